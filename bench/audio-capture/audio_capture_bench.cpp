@@ -78,7 +78,8 @@ bool WriteRaw(const std::string& path, const Samples& samples) {
 
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 20);
-    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
+    const int rounds =
+        roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
     kSeconds = std::clamp(argc > 2 ? std::atoi(argv[2]) : 600, 10, 3600);
     kFrames = kSeconds * 50;
     char pattern[] = "/tmp/audio_capture_bench-XXXXXX";
@@ -88,26 +89,44 @@ int main(int argc, char** argv) {
     }
     const std::string folder = pattern;
     const size_t samples = size_t(kFrames) * v7test::kHarnessFrameSamples;
-    const Samples near = v7test::Looped(v7test::Normalized(v7test::MakeSpeech(folder, "near", kNearText, "en"), -3),
-                                        samples);
+    const Samples near = v7test::Looped(
+        v7test::Normalized(v7test::MakeSpeech(folder, "near", kNearText, "en"), -3), samples);
     const Samples far = v7test::Looped(
         v7test::Normalized(v7test::MakeSpeech(folder, "far", kFarText, "en+f3"), -6), samples);
     if (near.empty() || far.empty() || (near[samples / 3] == 0 && near[samples / 2] == 0)) {
-        std::fprintf(stderr, "audio_capture_bench: espeak-ng or sox failed (scripts/setup installs them)\n");
+        std::fprintf(
+            stderr, "audio_capture_bench: espeak-ng or sox failed (scripts/setup installs them)\n");
         std::filesystem::remove_all(folder);
         return 1;
     }
     // The microphone's signal of a first pass is what ffmpeg encodes.
     Samples microphone;
     int packets = 0;
-    if (RunOurs(near, far, &microphone, &packets) < 0 || !WriteRaw(folder + "/microphone.raw", microphone)) {
+    if (RunOurs(near, far, &microphone, &packets) < 0 ||
+        !WriteRaw(folder + "/microphone.raw", microphone)) {
         std::fprintf(stderr, "audio_capture_bench: the session could not be set up\n");
         std::filesystem::remove_all(folder);
         return 1;
     }
-    std::vector<std::string> command = {"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-threads", "1",
-                                        "-f", "s16le", "-ar", "16000", "-ac", "1", "-i", folder + "/microphone.raw",
-                                        "-c:a", "libspeex", "-b:a", "16k"};
+    std::vector<std::string> command = {"/usr/bin/ffmpeg",
+                                        "-nostdin",
+                                        "-loglevel",
+                                        "error",
+                                        "-y",
+                                        "-threads",
+                                        "1",
+                                        "-f",
+                                        "s16le",
+                                        "-ar",
+                                        "16000",
+                                        "-ac",
+                                        "1",
+                                        "-i",
+                                        folder + "/microphone.raw",
+                                        "-c:a",
+                                        "libspeex",
+                                        "-b:a",
+                                        "16k"};
     std::vector<std::string> startUp = command;
     command.insert(command.end(), {"-f", "ogg", folder + "/ffmpeg.ogg"});
     startUp.insert(startUp.end(), {"-t", "0.1", "-f", "ogg", folder + "/start-up.ogg"});
@@ -121,7 +140,8 @@ int main(int argc, char** argv) {
         starts.push_back(RunForCpu(startUp));
     }
     std::filesystem::remove_all(folder);
-    if (*std::min_element(theirs.begin(), theirs.end()) < 0 || *std::min_element(starts.begin(), starts.end()) < 0) {
+    if (*std::min_element(theirs.begin(), theirs.end()) < 0 ||
+        *std::min_element(starts.begin(), starts.end()) < 0) {
         std::fprintf(stderr, "audio_capture_bench: ffmpeg failed (scripts/setup installs it)\n");
         return 1;
     }
@@ -130,13 +150,16 @@ int main(int argc, char** argv) {
     const double theirSeconds = std::max(Median(theirs) - startSeconds, 1e-9);
     const double ourFps = kFrames / std::max(ourSeconds, 1e-9);
     const double theirFps = kFrames / theirSeconds;
-    std::printf("%d s of speech with an echo, %d frames of 20 ms, %d rounds (medians of CPU time)\n\n", kSeconds,
-                kFrames, rounds);
+    std::printf(
+        "%d s of speech with an echo, %d frames of 20 ms, %d rounds (medians of CPU time)\n\n",
+        kSeconds, kFrames, rounds);
     std::printf("%-44s %9s %11s %8s\n", "", "CPU ms", "frames/s", "x real");
-    std::printf("%-44s %9.0f %11.0f %8.1f   (%d packets)\n", "ours: capture chain with Speex WB 16 kbit/s",
-                ourSeconds * 1000, ourFps, kSeconds / std::max(ourSeconds, 1e-9), packets);
-    std::printf("%-44s %9.0f %11.0f %8.1f   (start-up %.0f ms, not counted)\n", "ffmpeg -c:a libspeex -b:a 16k",
-                theirSeconds * 1000, theirFps, kSeconds / theirSeconds, startSeconds * 1000);
+    std::printf("%-44s %9.0f %11.0f %8.1f   (%d packets)\n",
+                "ours: capture chain with Speex WB 16 kbit/s", ourSeconds * 1000, ourFps,
+                kSeconds / std::max(ourSeconds, 1e-9), packets);
+    std::printf("%-44s %9.0f %11.0f %8.1f   (start-up %.0f ms, not counted)\n",
+                "ffmpeg -c:a libspeex -b:a 16k", theirSeconds * 1000, theirFps,
+                kSeconds / theirSeconds, startSeconds * 1000);
     std::printf("\nours / ffmpeg: %.2f in frames per second\n", ourFps / theirFps);
     const bool fast = kSeconds / std::max(ourSeconds, 1e-9) >= kGoal;
     std::printf("goal of %.0f times real time on one core: %s\n", kGoal, fast ? "met" : "NOT met");

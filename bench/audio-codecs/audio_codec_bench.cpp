@@ -47,8 +47,8 @@ std::vector<uint8_t> MakeSpeech(const std::string& folder, const std::string& ra
         "swans swam south, and a shy chef shared fresh fish with the quick brown fox.";
     const std::string oneTake = folder + "/take.raw";
     if (RunForCpu({"espeak-ng", "-v", "en", "-s", "160", "-w", wav, text}) < 0) return {};
-    if (RunForCpu({"sox", wav, "-r", std::to_string(kRate), "-c", "1", "-b", "16", "-e", "signed-integer", "-t",
-                   "raw", oneTake}) < 0) {
+    if (RunForCpu({"sox", wav, "-r", std::to_string(kRate), "-c", "1", "-b", "16", "-e",
+                   "signed-integer", "-t", "raw", oneTake}) < 0) {
         return {};
     }
     const std::vector<uint8_t> take = ReadFile(oneTake);
@@ -57,7 +57,8 @@ std::vector<uint8_t> MakeSpeech(const std::string& folder, const std::string& ra
     const size_t bytes = size_t(kSeconds * kRate) * 2;
     while (speech.size() < bytes) speech.insert(speech.end(), take.begin(), take.end());
     speech.resize(bytes);
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(speech.data()), std::streamsize(bytes));
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(speech.data()), std::streamsize(bytes));
     return speech;
 }
 
@@ -87,7 +88,8 @@ struct Contender {
 
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 50);
-    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 5, 1, 50);
+    const int rounds =
+        roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 5, 1, 50);
     char pattern[] = "/tmp/audio_codec_bench-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
@@ -97,27 +99,38 @@ int main(int argc, char** argv) {
     const std::string raw = folder + "/speech.raw";
     const std::vector<uint8_t> speech = MakeSpeech(folder, raw);
     if (speech.empty()) {
-        std::fprintf(stderr, "audio_codec_bench: espeak-ng or sox failed (scripts/setup installs them)\n");
+        std::fprintf(stderr,
+                     "audio_codec_bench: espeak-ng or sox failed (scripts/setup installs them)\n");
         std::filesystem::remove_all(folder);
         return 1;
     }
     const std::vector<Contender> contenders = {
-        {"Speex wideband 16 kbit/s (17)", kAudioCodecSpeexWB16k,
-         {"-c:a", "libspeex", "-b:a", "16000", "-cbr_quality", "8", "-compression_level", "3"}, "ogg"},
-        {"MP3 average 32 kbit/s (21)", kAudioCodecMP3, {"-c:a", "libmp3lame", "-abr", "1", "-b:a", "32k"}, "mp3"},
-        {"AAC-LC 16 kbit/s (22)", kAudioCodecAACEncoder, {"-c:a", "aac", "-b:a", "16k", "-aac_tns", "0"}, "adts"},
+        {"Speex wideband 16 kbit/s (17)",
+         kAudioCodecSpeexWB16k,
+         {"-c:a", "libspeex", "-b:a", "16000", "-cbr_quality", "8", "-compression_level", "3"},
+         "ogg"},
+        {"MP3 average 32 kbit/s (21)",
+         kAudioCodecMP3,
+         {"-c:a", "libmp3lame", "-abr", "1", "-b:a", "32k"},
+         "mp3"},
+        {"AAC-LC 16 kbit/s (22)",
+         kAudioCodecAACEncoder,
+         {"-c:a", "aac", "-b:a", "16k", "-aac_tns", "0"},
+         "adts"},
     };
-    std::printf("%.0f s of speech at %d Hz, %d rounds (medians of CPU time)\n\n", kSeconds, kRate, rounds);
-    std::printf("%-30s %8s %7s %9s %10s %9s %7s %10s %8s\n", "codec", "ours ms", "x real", "ours KiB", "ffmpeg ms",
-                "start-up", "x real", "ffmpeg KiB", "ours/ff");
+    std::printf("%.0f s of speech at %d Hz, %d rounds (medians of CPU time)\n\n", kSeconds, kRate,
+                rounds);
+    std::printf("%-30s %8s %7s %9s %10s %9s %7s %10s %8s\n", "codec", "ours ms", "x real",
+                "ours KiB", "ffmpeg ms", "start-up", "x real", "ffmpeg KiB", "ours/ff");
     bool allFast = true;
     for (const Contender& contender : contenders) {
         std::vector<double> ours;
         std::vector<double> theirs;
         size_t ourBytes = 0;
         const std::string output = folder + "/ffmpeg." + contender.format;
-        std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-threads", "1",
-                                            "-f", "s16le", "-ar", std::to_string(kRate), "-ac", "1", "-i", raw};
+        std::vector<std::string> command = {
+            "ffmpeg", "-nostdin", "-loglevel",           "error", "-y", "-threads", "1", "-f",
+            "s16le",  "-ar",      std::to_string(kRate), "-ac",   "1",  "-i",       raw};
         command.insert(command.end(), contender.ffmpegCodec.begin(), contender.ffmpegCodec.end());
         std::vector<std::string> startUp = command;
         command.insert(command.end(), {"-f", contender.format, output});
@@ -131,8 +144,10 @@ int main(int argc, char** argv) {
         const double ourSeconds = Median(ours);
         const double startSeconds = Median(starts);
         const double theirSeconds = Median(theirs) - startSeconds;
-        const double theirBytes = double(std::filesystem::exists(output) ? std::filesystem::file_size(output) : 0);
-        if (*std::min_element(ours.begin(), ours.end()) < 0 || *std::min_element(theirs.begin(), theirs.end()) < 0 ||
+        const double theirBytes =
+            double(std::filesystem::exists(output) ? std::filesystem::file_size(output) : 0);
+        if (*std::min_element(ours.begin(), ours.end()) < 0 ||
+            *std::min_element(theirs.begin(), theirs.end()) < 0 ||
             *std::min_element(starts.begin(), starts.end()) < 0) {
             std::printf("%-30s failed\n", contender.name);
             allFast = false;
@@ -140,11 +155,13 @@ int main(int argc, char** argv) {
         }
         const double ourSpeed = kSeconds / std::max(ourSeconds, 1e-9);
         allFast = allFast && ourSpeed >= kGoal;
-        std::printf("%-30s %8.1f %7.0f %9.1f %10.1f %9.1f %7.0f %10.1f %8.2f\n", contender.name, ourSeconds * 1000,
-                    ourSpeed, double(ourBytes) / 1024, theirSeconds * 1000, startSeconds * 1000,
-                    kSeconds / std::max(theirSeconds, 1e-9), theirBytes / 1024, ourSeconds / std::max(theirSeconds, 1e-9));
+        std::printf("%-30s %8.1f %7.0f %9.1f %10.1f %9.1f %7.0f %10.1f %8.2f\n", contender.name,
+                    ourSeconds * 1000, ourSpeed, double(ourBytes) / 1024, theirSeconds * 1000,
+                    startSeconds * 1000, kSeconds / std::max(theirSeconds, 1e-9), theirBytes / 1024,
+                    ourSeconds / std::max(theirSeconds, 1e-9));
     }
-    std::printf("\nevery encoder of ours at least %.0fx real time on one core: %s\n", kGoal, allFast ? "yes" : "NO");
+    std::printf("\nevery encoder of ours at least %.0fx real time on one core: %s\n", kGoal,
+                allFast ? "yes" : "NO");
     std::filesystem::remove_all(folder);
     return allFast ? 0 : 1;
 }

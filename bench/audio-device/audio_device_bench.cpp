@@ -81,15 +81,17 @@ private:
     size_t m_nCursor = 0;
 };
 
-double DeviceShare(const std::vector<int16_t>& far, const std::vector<int16_t>& near, int seconds, long* frames) {
+double DeviceShare(const std::vector<int16_t>& far, const std::vector<int16_t>& near, int seconds,
+                   long* frames) {
     const std::string in = "/tmp/audio_device_bench_in.raw";
     const std::string out = "/tmp/audio_device_bench_out.raw";
     if (FILE* file = std::fopen(in.c_str(), "wb")) {
         std::fwrite(near.data(), sizeof(int16_t), near.size(), file);
         std::fclose(file);
     }
-    auto backend = std::make_shared<CFileAudioBackend>(std::vector<FileAudioEndpoint>{{"in", "In", in, true}},
-                                                       std::vector<FileAudioEndpoint>{{"out", "Out", out, true}});
+    auto backend = std::make_shared<CFileAudioBackend>(
+        std::vector<FileAudioEndpoint>{{"in", "In", in, true}},
+        std::vector<FileAudioEndpoint>{{"out", "Out", out, true}});
     FarEnd sink(far);
     double share = -1;
     {
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
     const int rounds = v7bench::TakeRounds(argc, argv, 1, 1, 20);
     int seconds = kSeconds;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::clamp(std::atoi(argv[i + 1]), 1, 3600);
+        if (std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::clamp(std::atoi(argv[i + 1]), 1, 3600);
     }
     std::vector<int16_t> far;
     std::vector<int16_t> near;
@@ -158,17 +161,20 @@ int main(int argc, char** argv) {
                 effects.Process(frame.data(), far.data() + long(i) * kSamples, scratch.data());
             }
         }));
-        ffmpegRounds.push_back(v7bench::RunForCpu({"ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", "16000", "-ac",
-                                                   "1", "-i", input, "-af", "afftdn", "-f", "null", "-"}));
+        ffmpegRounds.push_back(
+            v7bench::RunForCpu({"ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", "16000", "-ac",
+                                "1", "-i", input, "-af", "afftdn", "-f", "null", "-"}));
     }
     std::remove(input.c_str());
     const double webrtc = v7bench::Median(webrtcRounds);
     const double speex = v7bench::Median(speexRounds);
-    const bool ffmpegRan = std::none_of(ffmpegRounds.begin(), ffmpegRounds.end(), [](double cpu) { return cpu < 0; });
+    const bool ffmpegRan =
+        std::none_of(ffmpegRounds.begin(), ffmpegRounds.end(), [](double cpu) { return cpu < 0; });
     const double ffmpegCpu = ffmpegRan ? v7bench::Median(ffmpegRounds) : -1;
 
-    std::printf("one minute of full duplex, CPU as a share of one core (budget 10 %%), medians of %d rounds:\n",
-                rounds);
+    std::printf(
+        "one minute of full duplex, CPU as a share of one core (budget 10 %%), medians of %d rounds:\n",
+        rounds);
     std::printf("  webrtc echo cancelling (mode 0)   %6.2f %%\n", webrtc);
     std::printf("  speex canceller + preprocessor    %6.2f %%\n", speex);
     if (ffmpegCpu >= 0) {
@@ -178,7 +184,8 @@ int main(int argc, char** argv) {
     }
     long frames = 0;
     const double device = DeviceShare(far, near, seconds, &frames);
-    std::printf("  the echo-cancelling device, %d s of full duplex on the file device, whole process: %.2f %% (%ld frames)\n",
-                seconds, device, frames);
+    std::printf(
+        "  the echo-cancelling device, %d s of full duplex on the file device, whole process: %.2f %% (%ld frames)\n",
+        seconds, device, frames);
     return webrtc <= 10 && speex <= 10 && device >= 0 && device <= 10 ? 0 : 1;
 }

@@ -53,7 +53,8 @@ std::vector<Bytes> MakeStream(int index, const std::string& raw) {
     const double peak = 32767 * std::pow(10.0, -36 / 20.0);
     Bytes pcm(size_t(kFrames) * kFrameBytes);
     for (size_t i = 0; i < pcm.size() / 2; ++i) {
-        const auto sample = int16_t(std::lround(peak * std::sin(2 * M_PI * hz * double(i) / kRate + index)));
+        const auto sample =
+            int16_t(std::lround(peak * std::sin(2 * M_PI * hz * double(i) / kRate + index)));
         pcm[2 * i] = uint8_t(sample);
         pcm[2 * i + 1] = uint8_t(uint16_t(sample) >> 8);
     }
@@ -62,11 +63,13 @@ std::vector<Bytes> MakeStream(int index, const std::string& raw) {
     std::vector<Bytes> packets(kFrames, Bytes(kPacketBytes));
     Bytes decoded(size_t(kFrames) * kFrameBytes);
     for (int f = 0; f < kFrames; ++f) {
-        encoder->Encode(pcm.data() + f * kFrameBytes, kFrameBytes, packets[size_t(f)].data(), kPacketBytes);
-        decoder->Decode(packets[size_t(f)].data(), kPacketBytes, decoded.data() + f * kFrameBytes, kFrameBytes);
+        encoder->Encode(pcm.data() + f * kFrameBytes, kFrameBytes, packets[size_t(f)].data(),
+                        kPacketBytes);
+        decoder->Decode(packets[size_t(f)].data(), kPacketBytes, decoded.data() + f * kFrameBytes,
+                        kFrameBytes);
     }
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(decoded.data()),
-                                               std::streamsize(decoded.size()));
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(decoded.data()), std::streamsize(decoded.size()));
     return packets;
 }
 
@@ -93,13 +96,15 @@ double MixOurs(const std::vector<std::vector<Bytes>>& streams, Bytes* mixed) {
 // The CPU seconds of single 20 ms frames of 1,024 streams, one per frame.
 std::vector<double> MixLargeTable() {
     CVelAudioSessionMixer mixer;
-    for (int s = 0; s < kLargeTable; ++s) mixer.AddStream(kAudioCodecG711A, uint16_t(s), nullptr, 0);
+    for (int s = 0; s < kLargeTable; ++s)
+        mixer.AddStream(kAudioCodecG711A, uint16_t(s), nullptr, 0);
     Bytes packet(kPacketBytes);
     for (size_t i = 0; i < packet.size(); ++i) packet[i] = uint8_t(i * 13);
     Bytes out(kFrameBytes);
     std::vector<double> frames;
     for (int f = 0; f < kLargeFrames; ++f) {
-        for (int s = 0; s < kLargeTable; ++s) mixer.ReceiveStreamData(uint16_t(s), packet.data(), kPacketBytes);
+        for (int s = 0; s < kLargeTable; ++s)
+            mixer.ReceiveStreamData(uint16_t(s), packet.data(), kPacketBytes);
         const double start = ThreadCpuSeconds();
         const int n = mixer.MixStreams(out.data(), kFrameBytes);
         frames.push_back(ThreadCpuSeconds() - start);
@@ -126,7 +131,8 @@ int LargestDifference(const Bytes& ours, const Bytes& theirs, size_t* differing)
 
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 20);
-    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
+    const int rounds =
+        roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
     char pattern[] = "/tmp/audio_mixer_bench-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
@@ -134,19 +140,23 @@ int main(int argc, char** argv) {
     }
     const std::string folder = pattern;
     std::vector<std::vector<Bytes>> streams;
-    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-threads", "1"};
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error",
+                                        "-y",     "-threads", "1"};
     for (int s = 0; s < kStreams; ++s) {
         const std::string raw = folder + "/in" + std::to_string(s) + ".raw";
         streams.push_back(MakeStream(s, raw));
-        command.insert(command.end(), {"-f", "s16le", "-ar", std::to_string(kRate), "-ac", "1", "-i", raw});
+        command.insert(command.end(),
+                       {"-f", "s16le", "-ar", std::to_string(kRate), "-ac", "1", "-i", raw});
     }
-    command.insert(command.end(), {"-filter_complex", "amix=inputs=" + std::to_string(kStreams) + ":normalize=0",
-                                   "-f", "s16le", "-ac", "1"});
+    command.insert(command.end(),
+                   {"-filter_complex", "amix=inputs=" + std::to_string(kStreams) + ":normalize=0",
+                    "-f", "s16le", "-ac", "1"});
     std::vector<std::string> startUp = command;
     command.push_back(folder + "/ffmpeg.raw");
     startUp.insert(startUp.end(), {"-t", "0.1", folder + "/start-up.raw"});
 
-    std::printf("%d streams of %d s at %d Hz, %d rounds (medians of CPU time)\n\n", kStreams, kSeconds, kRate, rounds);
+    std::printf("%d streams of %d s at %d Hz, %d rounds (medians of CPU time)\n\n", kStreams,
+                kSeconds, kRate, rounds);
     std::vector<double> ours, theirs, starts;
     Bytes ourMix;
     for (int round = 0; round < rounds; ++round) {
@@ -155,10 +165,12 @@ int main(int argc, char** argv) {
         starts.push_back(RunForCpu(startUp));
     }
     const std::vector<double> large = MixLargeTable();
-    bool ok = *std::min_element(ours.begin(), ours.end()) >= 0 && *std::min_element(theirs.begin(), theirs.end()) >= 0 &&
+    bool ok = *std::min_element(ours.begin(), ours.end()) >= 0 &&
+              *std::min_element(theirs.begin(), theirs.end()) >= 0 &&
               *std::min_element(starts.begin(), starts.end()) >= 0 && !large.empty();
     if (!ok) {
-        std::fprintf(stderr, "audio_mixer_bench: a mix or ffmpeg failed (scripts/setup installs ffmpeg)\n");
+        std::fprintf(stderr,
+                     "audio_mixer_bench: a mix or ffmpeg failed (scripts/setup installs ffmpeg)\n");
         std::filesystem::remove_all(folder);
         return 1;
     }
@@ -169,21 +181,23 @@ int main(int argc, char** argv) {
     const Bytes theirMix = ReadFile(folder + "/ffmpeg.raw");
     const int largest = LargestDifference(ourMix, theirMix, &differing);
     std::printf("%-34s %10s %12s %10s\n", "", "CPU ms", "x real time", "ours/ff");
-    std::printf("%-34s %10.1f %12.0f %10.3f\n", "ours, MixStreams", ourSeconds * 1000, kSeconds / ourSeconds,
-                ourSeconds / std::max(theirSeconds, 1e-9));
-    std::printf("%-34s %10.1f %12.0f   (start-up %.1f ms)\n", "ffmpeg amix=inputs=32:normalize=0", theirSeconds * 1000,
-                kSeconds / std::max(theirSeconds, 1e-9), startSeconds * 1000);
-    std::printf("the mixes: %zu and %zu samples, %zu differ, by at most %d\n\n", ourMix.size() / 2, theirMix.size() / 2,
-                differing, largest);
+    std::printf("%-34s %10.1f %12.0f %10.3f\n", "ours, MixStreams", ourSeconds * 1000,
+                kSeconds / ourSeconds, ourSeconds / std::max(theirSeconds, 1e-9));
+    std::printf("%-34s %10.1f %12.0f   (start-up %.1f ms)\n", "ffmpeg amix=inputs=32:normalize=0",
+                theirSeconds * 1000, kSeconds / std::max(theirSeconds, 1e-9), startSeconds * 1000);
+    std::printf("the mixes: %zu and %zu samples, %zu differ, by at most %d\n\n", ourMix.size() / 2,
+                theirMix.size() / 2, differing, largest);
     std::vector<double> sorted(large.begin() + 1, large.end());
     std::sort(sorted.begin(), sorted.end());
     const double largeMedian = Median(large) * 1000;
     const double large95 = sorted[sorted.size() * 95 / 100] * 1000;
     const bool fast = largeMedian <= kLargeGoalMs;
-    std::printf("one 20 ms frame of %d streams, %d frames: median %.3f ms, 95th percentile %.3f ms, slowest %.3f ms, "
-                "the first %.3f ms\n",
-                kLargeTable, kLargeFrames, largeMedian, large95, sorted.back() * 1000, large[0] * 1000);
-    std::printf("the median frame at most %.0f ms on one core: %s\n", kLargeGoalMs, fast ? "yes" : "NO");
+    std::printf(
+        "one 20 ms frame of %d streams, %d frames: median %.3f ms, 95th percentile %.3f ms, slowest %.3f ms, "
+        "the first %.3f ms\n",
+        kLargeTable, kLargeFrames, largeMedian, large95, sorted.back() * 1000, large[0] * 1000);
+    std::printf("the median frame at most %.0f ms on one core: %s\n", kLargeGoalMs,
+                fast ? "yes" : "NO");
     std::filesystem::remove_all(folder);
     return fast ? 0 : 1;
 }

@@ -68,7 +68,8 @@ std::string Finish(Child& child) {
     if (child.out >= 0) {
         char buffer[4096];
         ssize_t n = 0;
-        while ((n = ::read(child.out, buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<size_t>(n));
+        while ((n = ::read(child.out, buffer, sizeof(buffer))) > 0)
+            text.append(buffer, static_cast<size_t>(n));
         ::close(child.out);
     }
     int status = 0;
@@ -110,7 +111,8 @@ Round Run(int stressors, int seconds, int processors) {
     const std::string count = std::to_string(seconds);
     Child stress;
     if (stressors > 0)
-        stress = Start({"stress-ng", "--cpu", std::to_string(stressors), "--timeout", std::to_string(seconds + 3) + "s"},
+        stress = Start({"stress-ng", "--cpu", std::to_string(stressors), "--timeout",
+                        std::to_string(seconds + 3) + "s"},
                        false);
     // The stressors settle before anything is measured.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -150,8 +152,10 @@ int main(int argc, char** argv) {
         volatile uint64_t n = 0;
         while (!stop.load(std::memory_order_relaxed)) n = n + 1;
     });
-    std::printf("%d processors, %d one-second samples per run, medians of %d runs\n", processors, seconds, rounds);
-    std::printf("%-10s %9s %9s %6s   %9s %9s %6s\n", "stressors", "own", "pidstat", "", "machine", "mpstat", "");
+    std::printf("%d processors, %d one-second samples per run, medians of %d runs\n", processors,
+                seconds, rounds);
+    std::printf("%-10s %9s %9s %6s   %9s %9s %6s\n", "stressors", "own", "pidstat", "", "machine",
+                "mpstat", "");
     bool allWithin = true;
     for (const int stressors : {0, 1, processors}) {
         std::vector<double> ownOurs, ownPidstat, allOurs, allMpstat;
@@ -170,11 +174,13 @@ int main(int argc, char** argv) {
         const bool ownOk = std::fabs(r.ownOurs - r.ownPidstat) <= 5;
         const bool allOk = std::fabs(r.allOurs - r.allMpstat) <= 5;
         allWithin = allWithin && ownOk && allOk;
-        std::printf("%-10d %8.1f%% %8.1f%% %6s   %8.1f%% %8.1f%% %6s\n", stressors, r.ownOurs, r.ownPidstat,
-                    ownOk ? "ok" : "OFF", r.allOurs, r.allMpstat, allOk ? "ok" : "OFF");
+        std::printf("%-10d %8.1f%% %8.1f%% %6s   %8.1f%% %8.1f%% %6s\n", stressors, r.ownOurs,
+                    r.ownPidstat, ownOk ? "ok" : "OFF", r.allOurs, r.allMpstat,
+                    allOk ? "ok" : "OFF");
     }
     stop = true;
     busy.join();
-    std::printf("%s\n", allWithin ? "all within 5 points" : "some figures differ by more than 5 points");
+    std::printf("%s\n",
+                allWithin ? "all within 5 points" : "some figures differ by more than 5 points");
     return allWithin ? 0 : 1;
 }

@@ -49,8 +49,7 @@ struct Client {
 
 using v7test::FileMd5;
 
-void MakeSource(const std::string& path, uint64_t mib)
-{
+void MakeSource(const std::string& path, uint64_t mib) {
     std::string block(1 << 20, '\0');
     uint32_t x = 12345;
     for (char& c : block) {
@@ -65,8 +64,7 @@ void MakeSource(const std::string& path, uint64_t mib)
 }
 
 // Runs a program to its exit and measures it as a whole.
-Run RunProgram(const std::vector<std::string>& argv)
-{
+Run RunProgram(const std::vector<std::string>& argv) {
     Run run;
     const v7bench::ProgramRun program = v7bench::RunProgram(argv);
     if (!program.started) {
@@ -87,16 +85,14 @@ std::condition_variable g_done;
 bool g_reported = false;
 int g_status = -1;
 
-void OnResult(DownloadResult* result, void*)
-{
+void OnResult(DownloadResult* result, void*) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_status = result->nStatus;
     g_reported = true;
     g_done.notify_all();
 }
 
-int RunClient(const std::string& url, const std::string& target)
-{
+int RunClient(const std::string& url, const std::string& target) {
     CHttpDownload download;
     if (!download.Init(&OnResult, nullptr)) return 2;
     ProxySettings direct;
@@ -114,8 +110,7 @@ int RunClient(const std::string& url, const std::string& target)
     return g_status == kDownloadDone ? 0 : 1;
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
@@ -127,8 +122,7 @@ struct Medians {
     int good = 0;
 };
 
-Medians MediansOf(const Client& client)
-{
+Medians MediansOf(const Client& client) {
     std::vector<double> wall, cpu, peak;
     Medians m;
     for (const Run& run : client.runs) {
@@ -155,9 +149,9 @@ std::vector<Ratio> g_ratios;
 
 // All rounds against one server; false when a result was wrong.
 bool BenchServer(const std::string& serverName, const std::string& url, const std::string& self,
-                 const std::string& out, const std::string& md5, uint64_t mib, int rounds)
-{
-    std::vector<Client> clients = {{"ours, 10 segments", {}}, {"aria2c -x10 -s10", {}}, {"curl", {}}};
+                 const std::string& out, const std::string& md5, uint64_t mib, int rounds) {
+    std::vector<Client> clients = {
+        {"ours, 10 segments", {}}, {"aria2c -x10 -s10", {}}, {"curl", {}}};
     const bool haveAria = !v7test::FindProgram("aria2c").empty();
     const bool haveCurl = !v7test::FindProgram("curl").empty();
     bool allGood = true;
@@ -172,8 +166,8 @@ bool BenchServer(const std::string& serverName, const std::string& url, const st
             } else if (which == 1) {
                 if (!haveAria) continue;
                 run = RunProgram({"aria2c", "-q", "-x10", "-s10", "--allow-overwrite=true",
-                                  "--auto-file-renaming=false", "--no-conf", "--all-proxy=", "-d", out, "-o",
-                                  "result.bin", url});
+                                  "--auto-file-renaming=false", "--no-conf", "--all-proxy=", "-d",
+                                  out, "-o", "result.bin", url});
             } else {
                 if (!haveCurl) continue;
                 run = RunProgram({"curl", "-s", "-f", "--noproxy", "*", "-o", target, url});
@@ -184,7 +178,8 @@ bool BenchServer(const std::string& serverName, const std::string& url, const st
             }
             if (!run.ok) {
                 allGood = false;
-                std::printf("  %s, round %d: %s\n", clients[which].name.c_str(), round + 1, run.note.c_str());
+                std::printf("  %s, round %d: %s\n", clients[which].name.c_str(), round + 1,
+                            run.note.c_str());
             }
             ::unlink(target.c_str());
             clients[which].runs.push_back(run);
@@ -192,9 +187,10 @@ bool BenchServer(const std::string& serverName, const std::string& url, const st
     }
 
     const double bytes = static_cast<double>(mib) * 1048576.0;
-    std::printf("\n%s, %llu MiB, medians of %d rounds\n", serverName.c_str(), static_cast<unsigned long long>(mib),
-                rounds);
-    std::printf("%-22s %8s %10s %8s %10s %6s\n", "client", "wall s", "MiB/s", "CPU s", "peak MiB", "MD5 ok");
+    std::printf("\n%s, %llu MiB, medians of %d rounds\n", serverName.c_str(),
+                static_cast<unsigned long long>(mib), rounds);
+    std::printf("%-22s %8s %10s %8s %10s %6s\n", "client", "wall s", "MiB/s", "CPU s", "peak MiB",
+                "MD5 ok");
     for (const Client& client : clients) {
         if (client.runs.empty()) {
             std::printf("%-22s not installed\n", client.name.c_str());
@@ -202,27 +198,30 @@ bool BenchServer(const std::string& serverName, const std::string& url, const st
         }
         const Medians m = MediansOf(client);
         std::printf("%-22s %8.2f %10.1f %8.2f %10.1f %3d/%zu\n", client.name.c_str(), m.wall,
-                    m.wall > 0 ? bytes / 1048576.0 / m.wall : 0.0, m.cpu, m.peak, m.good, client.runs.size());
+                    m.wall > 0 ? bytes / 1048576.0 / m.wall : 0.0, m.cpu, m.peak, m.good,
+                    client.runs.size());
     }
     const Medians ours = MediansOf(clients[0]);
     for (size_t other = 1; other < clients.size(); ++other) {
         const Medians theirs = MediansOf(clients[other]);
         if (theirs.good == 0 || ours.good == 0) continue;
-        std::printf("ours / %-15s wall %.2f x, CPU %.2f x, peak memory %.2f x\n", clients[other].name.c_str(),
-                    ours.wall / theirs.wall, ours.cpu / theirs.cpu, ours.peak / theirs.peak);
+        std::printf("ours / %-15s wall %.2f x, CPU %.2f x, peak memory %.2f x\n",
+                    clients[other].name.c_str(), ours.wall / theirs.wall, ours.cpu / theirs.cpu,
+                    ours.peak / theirs.peak);
         const std::string server = serverName == "nginx" ? "nginx" : "stand-in";
         const std::string tool = other == 1 ? "aria2c" : "curl";
         const std::string work = "download-" + std::to_string(mib) + "mib-" + server;
-        g_ratios.push_back({work + "-wall-vs-" + tool, ours.wall, theirs.wall, "wall s, ours / " + clients[other].name});
-        g_ratios.push_back({work + "-cpu-vs-" + tool, ours.cpu, theirs.cpu, "CPU s, ours / " + clients[other].name});
+        g_ratios.push_back({work + "-wall-vs-" + tool, ours.wall, theirs.wall,
+                            "wall s, ours / " + clients[other].name});
+        g_ratios.push_back({work + "-cpu-vs-" + tool, ours.cpu, theirs.cpu,
+                            "CPU s, ours / " + clients[other].name});
     }
     return allGood;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--client") == 0) return RunClient(argv[2], argv[3]);
 
     uint64_t mib = 1024;
@@ -236,7 +235,8 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
             dir = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: download_bench [--size MiB] [--rounds N] [--dir FOLDER]\n");
+            std::fprintf(stderr,
+                         "usage: download_bench [--size MiB] [--rounds N] [--dir FOLDER]\n");
             return 2;
         }
     }
@@ -262,12 +262,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the stand-in server did not start: %s\n", server.Error().c_str());
             return 1;
         }
-        allGood = BenchServer("stand-in server", server.Url("/seg/big.bin"), self, out, md5, mib, rounds) && allGood;
+        allGood = BenchServer("stand-in server", server.Url("/seg/big.bin"), self, out, md5, mib,
+                              rounds) &&
+                  allGood;
     }
     {
         v7test::NginxServer nginx;
         if (nginx.Start(served)) {
-            allGood = BenchServer("nginx", nginx.Url("/big.bin"), self, out, md5, mib, rounds) && allGood;
+            allGood =
+                BenchServer("nginx", nginx.Url("/big.bin"), self, out, md5, mib, rounds) && allGood;
         } else {
             std::printf("\nnginx: %s\n", nginx.Error().c_str());
         }

@@ -43,23 +43,61 @@ std::vector<double> Figures(const std::vector<Times>& runs, bool wall) {
     return values;
 }
 
-double MedianOf(const std::vector<Times>& runs, bool wall) { return v7bench::Median(Figures(runs, wall)); }
+double MedianOf(const std::vector<Times>& runs, bool wall) {
+    return v7bench::Median(Figures(runs, wall));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 20);
-    const int rounds = roundsOption > 0 ? roundsOption : std::max(1, std::min(20, argc > 1 ? std::atoi(argv[1]) : 3));
+    const int rounds = roundsOption > 0
+                           ? roundsOption
+                           : std::max(1, std::min(20, argc > 1 ? std::atoi(argv[1]) : 3));
     const std::string dir = (std::filesystem::temp_directory_path() / "mp4_editor_bench").string();
     std::filesystem::create_directories(dir);
     std::string input = argc > 2 ? argv[2] : dir + "/hour-as-recorded.mp4";
     if (argc <= 2 && !std::filesystem::exists(input)) {
         std::printf("making a 1-hour recording with ffmpeg ...\n");
-        if (RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15,setsar=0",
-                     "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000", "-t", "3600", "-c:v", "libx264",
-                     "-preset", "faster", "-tune", "zerolatency", "-bf", "0", "-g", "30", "-b:v", "512k",
-                     "-x264-params", "cabac=0:8x8dct=0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "16000", "-ac",
-                     "1", "-video_track_timescale", "16000", input})
+        if (RunTool({"ffmpeg",
+                     "-v",
+                     "error",
+                     "-y",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc2=size=320x240:rate=15,setsar=0",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=440:sample_rate=16000",
+                     "-t",
+                     "3600",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "faster",
+                     "-tune",
+                     "zerolatency",
+                     "-bf",
+                     "0",
+                     "-g",
+                     "30",
+                     "-b:v",
+                     "512k",
+                     "-x264-params",
+                     "cabac=0:8x8dct=0",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-c:a",
+                     "aac",
+                     "-ar",
+                     "16000",
+                     "-ac",
+                     "1",
+                     "-video_track_timescale",
+                     "16000",
+                     input})
                 .wall < 0) {
             std::fprintf(stderr, "ffmpeg could not make the recording\n");
             return 1;
@@ -75,20 +113,26 @@ int main(int argc, char** argv) {
     };
     const std::string cut = v7bench::BesideThisProgram("mp4_editor_cut");
     std::vector<Work> works = {
-        {"mp4-cut-stream-copy", 27001,
-         {"ffmpeg", "-v", "error", "-y", "-ss", "1800", "-to", "1820", "-i", input, "-c", "copy", dir + "/ffmpeg.mp4"},
-         {}, {}},
-        {"mp4-cut-frame-exact", 27009,
-         {"ffmpeg", "-v", "error", "-y", "-ss", "1800.5333", "-to", "1820", "-i", input, "-c:v", "libx264", "-preset",
-          "superfast", "-c:a", "copy", dir + "/ffmpeg-exact.mp4"},
-         {}, {}},
+        {"mp4-cut-stream-copy",
+         27001,
+         {"ffmpeg", "-v", "error", "-y", "-ss", "1800", "-to", "1820", "-i", input, "-c", "copy",
+          dir + "/ffmpeg.mp4"},
+         {},
+         {}},
+        {"mp4-cut-frame-exact",
+         27009,
+         {"ffmpeg", "-v", "error", "-y", "-ss", "1800.5333", "-to", "1820", "-i", input, "-c:v",
+          "libx264", "-preset", "superfast", "-c:a", "copy", dir + "/ffmpeg-exact.mp4"},
+         {},
+         {}},
     };
     for (int r = 0; r < rounds; ++r) {
         for (Work& work : works) {
             // The two sides take turns in which goes first.
             for (int k = 0; k < 2; ++k) {
                 if ((k + r) % 2 == 0) {
-                    work.ours.push_back(RunTool({cut, input, dir + "/ours.mp4", std::to_string(work.first), "27300"}));
+                    work.ours.push_back(RunTool(
+                        {cut, input, dir + "/ours.mp4", std::to_string(work.first), "27300"}));
                 } else {
                     work.theirs.push_back(RunTool(work.ffmpeg));
                 }
@@ -100,24 +144,27 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("20 s cuts out of %s, medians of %d rounds\n", input.c_str(), rounds);
-    std::printf("  %-22s %10s %10s %12s %12s\n", "", "ours wall", "ours CPU", "ffmpeg wall", "ffmpeg CPU");
+    std::printf("  %-22s %10s %10s %12s %12s\n", "", "ours wall", "ours CPU", "ffmpeg wall",
+                "ffmpeg CPU");
     for (const Work& work : works) {
         std::printf("  %-22s %9.3fs %9.3fs %11.3fs %11.3fs\n", work.name, MedianOf(work.ours, true),
-                    MedianOf(work.ours, false), MedianOf(work.theirs, true), MedianOf(work.theirs, false));
+                    MedianOf(work.ours, false), MedianOf(work.theirs, true),
+                    MedianOf(work.theirs, false));
     }
     std::printf("  spread of the rounds (s, smallest-largest)\n");
     for (const Work& work : works) {
-        std::printf("  %-22s %10s %10s %12s %12s\n", work.name, v7bench::Spread(Figures(work.ours, true)).c_str(),
+        std::printf("  %-22s %10s %10s %12s %12s\n", work.name,
+                    v7bench::Spread(Figures(work.ours, true)).c_str(),
                     v7bench::Spread(Figures(work.ours, false)).c_str(),
                     v7bench::Spread(Figures(work.theirs, true)).c_str(),
                     v7bench::Spread(Figures(work.theirs, false)).c_str());
     }
     for (const Work& work : works) {
         const std::string tool = work.first == 27001 ? "ffmpeg -c copy" : "ffmpeg re-encoding";
-        v7bench::PrintRatio(std::string(work.name) + "-wall", MedianOf(work.ours, true), MedianOf(work.theirs, true),
-                            "wall s, mp4_editor_cut / " + tool);
-        v7bench::PrintRatio(std::string(work.name) + "-cpu", MedianOf(work.ours, false), MedianOf(work.theirs, false),
-                            "CPU s, mp4_editor_cut / " + tool);
+        v7bench::PrintRatio(std::string(work.name) + "-wall", MedianOf(work.ours, true),
+                            MedianOf(work.theirs, true), "wall s, mp4_editor_cut / " + tool);
+        v7bench::PrintRatio(std::string(work.name) + "-cpu", MedianOf(work.ours, false),
+                            MedianOf(work.theirs, false), "CPU s, mp4_editor_cut / " + tool);
     }
     return 0;
 }

@@ -23,9 +23,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     v7test::StatusLog log;
-    const int status = v7test::EditToEnd(argv[1], argv[2], {{uint32_t(first), uint32_t(last)}}, log);
+    const int status =
+        v7test::EditToEnd(argv[1], argv[2], {{uint32_t(first), uint32_t(last)}}, log);
     if (status != kEditorFinished) {
-        std::fprintf(stderr, "mp4_editor_cut: the job ended with %d %s\n", status, log.failureReason.c_str());
+        std::fprintf(stderr, "mp4_editor_cut: the job ended with %d %s\n", status,
+                     log.failureReason.c_str());
         return 1;
     }
     return 0;

@@ -25,7 +25,8 @@
 namespace {
 
 double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 using v7bench::Median;
@@ -55,7 +56,8 @@ Read ReadThroughIterators(const std::string& path) {
     const double start = Now();
     VideoIterator video(&context, &queue, &clock);
     AudioIterator audio(&context, &queue, &clock);
-    for (MP4FileIterator* iterator : {static_cast<MP4FileIterator*>(&video), static_cast<MP4FileIterator*>(&audio)}) {
+    for (MP4FileIterator* iterator :
+         {static_cast<MP4FileIterator*>(&video), static_cast<MP4FileIterator*>(&audio)}) {
         while (iterator->HasMore()) {
             (void)iterator->GetNextSample();
             while (queue.Size() > 0) {
@@ -74,7 +76,8 @@ Read ReadThroughIterators(const std::string& path) {
 
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 50);
-    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 5, 1, 50);
+    const int rounds =
+        roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 5, 1, 50);
     std::string path = argc > 2 ? argv[2] : "";
     std::filesystem::path folder;
     if (path.empty()) {
@@ -84,18 +87,23 @@ int main(int argc, char** argv) {
         path = (folder / "720p-10min.mp4").string();
         std::printf("making a 10-minute 720p recording with ffmpeg...\n");
         std::fflush(stdout);
-        if (RunForWall({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25", "-f",
-                        "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "600", "-c:v", "libx264",
-                        "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2",
-                        "-ar", "44100", path}) < 0) {
+        if (RunForWall({"ffmpeg",   "-v",        "error", "-y",
+                        "-f",       "lavfi",     "-i",    "testsrc2=size=1280x720:rate=25",
+                        "-f",       "lavfi",     "-i",    "sine=frequency=440:sample_rate=44100",
+                        "-t",       "600",       "-c:v",  "libx264",
+                        "-preset",  "ultrafast", "-g",    "25",
+                        "-pix_fmt", "yuv420p",   "-c:a",  "aac",
+                        "-ac",      "2",         "-ar",   "44100",
+                        path}) < 0) {
             std::fprintf(stderr, "ffmpeg could not make the recording\n");
             return 1;
         }
     }
     const double megabytes = double(std::filesystem::file_size(path)) / 1e6;
-    const std::vector<std::string> copy = {"ffmpeg", "-v", "error", "-i", path, "-c", "copy", "-f", "null", "-"};
-    const std::vector<std::string> startUp = {"ffmpeg", "-v", "error", "-t", "1", "-i", path,
-                                              "-c", "copy", "-f", "null", "-"};
+    const std::vector<std::string> copy = {"ffmpeg", "-v",   "error", "-i",   path,
+                                           "-c",     "copy", "-f",    "null", "-"};
+    const std::vector<std::string> startUp = {"ffmpeg", "-v", "error", "-t", "1",    "-i",
+                                              path,     "-c", "copy",  "-f", "null", "-"};
 
     std::vector<double> ours, theirs, start;
     Read last;
@@ -110,13 +118,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double ffmpeg = std::max(1e-6, Median(theirs) - Median(start));
-    std::printf("%s: %.1f MB, %u packets, %.1f MB of packet bytes\n", path.c_str(), megabytes, last.nPackets,
-                double(last.nBytes) / 1e6);
+    std::printf("%s: %.1f MB, %u packets, %.1f MB of packet bytes\n", path.c_str(), megabytes,
+                last.nPackets, double(last.nBytes) / 1e6);
     std::printf("iterators:        %.3f s  %8.1f MB/s\n", Median(ours), megabytes / Median(ours));
-    std::printf("ffmpeg -c copy:   %.3f s  %8.1f MB/s  (the whole process %.3f s, less its start-up %.3f s:\n"
-                "                  stream probing, which decodes pictures, as we do not)\n",
-                ffmpeg, megabytes / ffmpeg, Median(theirs), Median(start));
-    std::printf("ratio (ours / ffmpeg's time): %.2f x, median of %d rounds\n", Median(ours) / ffmpeg, rounds);
+    std::printf(
+        "ffmpeg -c copy:   %.3f s  %8.1f MB/s  (the whole process %.3f s, less its start-up %.3f s:\n"
+        "                  stream probing, which decodes pictures, as we do not)\n",
+        ffmpeg, megabytes / ffmpeg, Median(theirs), Median(start));
+    std::printf("ratio (ours / ffmpeg's time): %.2f x, median of %d rounds\n",
+                Median(ours) / ffmpeg, rounds);
     if (!folder.empty()) std::filesystem::remove_all(folder);
     return 0;
 }

@@ -107,7 +107,8 @@ double Record(const std::string& input, const std::string& output) {
 
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 20);
-    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
+    const int rounds =
+        roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
     std::string path = argc > 2 ? argv[2] : "";
     char pattern[] = "/tmp/v7-recorder-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;

@@ -30,7 +30,10 @@
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Runs a program; its wall time (negative on a failure), its standard output in `out`.
 double Run(const std::vector<std::string>& argv, std::string* out = nullptr) {
@@ -63,7 +66,8 @@ double Run(const std::vector<std::string>& argv, std::string* out = nullptr) {
 
 double Duration(const std::string& path) {
     std::string out;
-    if (Run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &out) < 0)
+    if (Run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path},
+            &out) < 0)
         return -1;
     return std::atof(out.c_str());
 }
@@ -79,8 +83,9 @@ int main(int argc, char** argv) {
     const std::string rate = publishing ? "44100" : "16000";
     const std::string input = argc > 1 ? argv[1] : dir + (publishing ? "/thirty.mp4" : "/ten.mp4");
     if (argc <= 1 && !std::filesystem::exists(input) &&
-        Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + rate, "-t",
-             publishing ? "1800" : "600", "-c:a", "aac", "-ar", rate, "-ac", "1", input}) < 0) {
+        Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+             "sine=frequency=440:sample_rate=" + rate, "-t", publishing ? "1800" : "600", "-c:a",
+             "aac", "-ar", rate, "-ac", "1", input}) < 0) {
         std::fprintf(stderr, "ffmpeg could not make the source\n");
         return 1;
     }
@@ -100,9 +105,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             const double time =
-                publishing ? Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-ac", "1", "-b:a", "16k", theirs})
-                           : Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-c:a", "libmp3lame", "-abr", "1",
-                                  "-b:a", "24k", theirs});
+                publishing ? Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-ac", "1",
+                                  "-b:a", "16k", theirs})
+                           : Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-c:a",
+                                  "libmp3lame", "-abr", "1", "-b:a", "24k", theirs});
             if (time < 0) return 1;
             theirTimes.push_back(time);
         }
@@ -110,10 +116,10 @@ int main(int argc, char** argv) {
     const double ourTime = v7bench::Median(ourTimes);
     const double theirTime = v7bench::Median(theirTimes);
     std::printf("%.1f s of sound from %s, medians of %d rounds\n", length, input.c_str(), rounds);
-    std::printf("  converter   %7.3f s  %7.1f x real time  duration %.3f s\n", ourTime, length / ourTime,
-                Duration(ours));
-    std::printf("  ffmpeg      %7.3f s  %7.1f x real time  duration %.3f s\n", theirTime, length / theirTime,
-                Duration(theirs));
+    std::printf("  converter   %7.3f s  %7.1f x real time  duration %.3f s\n", ourTime,
+                length / ourTime, Duration(ours));
+    std::printf("  ffmpeg      %7.3f s  %7.1f x real time  duration %.3f s\n", theirTime,
+                length / theirTime, Duration(theirs));
     std::printf("  speed ratio (ours/ffmpeg) %.2f\n", theirTime / ourTime);
     return 0;
 }

@@ -40,7 +40,10 @@ constexpr int kPictureHeight = 1080;
 constexpr size_t kPictureBytes = kPictureWidth * kPictureHeight * 3 / 2;  // one 4:2:0 picture
 constexpr size_t kMaxNotifications = 1 << 20;
 
-int64_t Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
 
 // Post times by sequence number; the sequence travels in the notification.
 std::vector<std::atomic<int64_t>> g_posted(kMaxNotifications);
@@ -58,7 +61,9 @@ public:
             } else if (record->GetId() == kMsgVideoBps) {
                 seq = static_cast<int>(static_cast<const VideoBpsMsgArg&>(*record).GetRate());
             } else if (record->GetId() == kMsgDrawScreenShareVideo) {
-                seq = std::get<0>(static_cast<const TAbsMesssageArg<ScreenShareVideoArgs>&>(*record).Get()).value4;
+                seq = std::get<0>(
+                          static_cast<const TAbsMesssageArg<ScreenShareVideoArgs>&>(*record).Get())
+                          .value4;
             }
             if (seq >= 0 && static_cast<size_t>(seq) < kMaxNotifications)
                 latencyNs.push_back(Now() - g_posted[static_cast<size_t>(seq)].load());
@@ -76,7 +81,8 @@ public:
 double Percentile(std::vector<int64_t> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+    const size_t at =
+        std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
     return static_cast<double>(values[at]) / 1000.0;  // microseconds
 }
 
@@ -172,16 +178,19 @@ int main(int argc, char** argv) {
                 if (tick % 30 == 0)
                     for (int user = 2; user < 2 + kParticipants; ++user)
                         send(static_cast<uint32_t>(user), [user](INotificationReceiver& r, int n) {
-                            r.OnVideoBps(static_cast<uint16_t>(user), 0, static_cast<double>(n), 0.0);
+                            r.OnVideoBps(static_cast<uint16_t>(user), 0, static_cast<double>(n),
+                                         0.0);
                         });
                 if (tick % 2 == 0) {
                     ++pictures;
                     send(2, [picture](INotificationReceiver& r, int n) {
                         r.OnScreenShareVideoData(_ScreenShareVideoData{
-                            kPictureWidth, n, static_cast<int32_t>(picture->size()), picture->data()});
+                            kPictureWidth, n, static_cast<int32_t>(picture->size()),
+                            picture->data()});
                     });
                 }
-                std::this_thread::sleep_until(begin + std::chrono::microseconds(33333) * (tick + 1));
+                std::this_thread::sleep_until(begin +
+                                              std::chrono::microseconds(33333) * (tick + 1));
             }
         });
 
@@ -213,7 +222,8 @@ int main(int argc, char** argv) {
         figures.latencyTail = Percentile(sink.latencyNs, 0.99);
         figures.handled = sink.handled;
         figures.handledPerSecond = static_cast<double>(sink.handled) / elapsed;
-        figures.copiedMiB = static_cast<double>(pictures) * kPictureBytes / (1024.0 * 1024.0) / elapsed;
+        figures.copiedMiB =
+            static_cast<double>(pictures) * kPictureBytes / (1024.0 * 1024.0) / elapsed;
         roomRounds.push_back(figures);
         sysbenchRounds.push_back(SysbenchMemory());
     }
@@ -227,19 +237,23 @@ int main(int argc, char** argv) {
     };
     const double sysbench = v7bench::Median(sysbenchRounds);
     const RoomRound& last = roomRounds.back();
-    std::printf("busy room for %d s: %d participants' meters at 10/s, bit rates at 1/s, %dx%d share at 15/s"
-                " (medians of %d rounds)\n",
-                seconds, kParticipants, kPictureWidth, kPictureHeight, rounds);
-    std::printf("engine thread per callback: median %.1f us, 99th percentile %.1f us (%zu callbacks)\n",
-                median(&RoomRound::callbackMedian), median(&RoomRound::callbackTail), last.callbacks);
+    std::printf(
+        "busy room for %d s: %d participants' meters at 10/s, bit rates at 1/s, %dx%d share at 15/s"
+        " (medians of %d rounds)\n",
+        seconds, kParticipants, kPictureWidth, kPictureHeight, rounds);
+    std::printf(
+        "engine thread per callback: median %.1f us, 99th percentile %.1f us (%zu callbacks)\n",
+        median(&RoomRound::callbackMedian), median(&RoomRound::callbackTail), last.callbacks);
     std::printf("post to handler:            median %.1f us, 99th percentile %.1f us\n",
                 median(&RoomRound::latencyMedian), median(&RoomRound::latencyTail));
-    std::printf("notifications handled:      %.0f per second (%zu)\n", median(&RoomRound::handledPerSecond),
-                last.handled);
+    std::printf("notifications handled:      %.0f per second (%zu)\n",
+                median(&RoomRound::handledPerSecond), last.handled);
     std::printf("pictures copied:            %.1f MiB/s\n", median(&RoomRound::copiedMiB));
     if (sysbench > 0)
-        std::printf("sysbench memory write:      %.1f MiB/s (one thread, 1 MiB blocks)\n", sysbench);
+        std::printf("sysbench memory write:      %.1f MiB/s (one thread, 1 MiB blocks)\n",
+                    sysbench);
     else
-        std::printf("sysbench memory write:      not measured (sysbench missing; scripts/setup installs it)\n");
+        std::printf(
+            "sysbench memory write:      not measured (sysbench missing; scripts/setup installs it)\n");
     return 0;
 }

@@ -75,8 +75,12 @@ const char* const kScripts[] = {
 };
 
 const char* const kUrls[] = {
-    "http://www.example.com/index.html", "https://secure.example.com/login", "http://intranet/",
-    "http://10.1.2.3/",                  "http://192.168.1.5/admin",         "http://localhost/",
+    "http://www.example.com/index.html",
+    "https://secure.example.com/login",
+    "http://intranet/",
+    "http://10.1.2.3/",
+    "http://192.168.1.5/admin",
+    "http://localhost/",
     "http://a.b.c.example.net/x",
 };
 
@@ -167,7 +171,8 @@ Figure MeasureHere(Fn once, double seconds) {
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
     const double count = std::max<double>(1, static_cast<double>(done));
-    return {static_cast<double>(done) / elapsed, (v7bench::ProcessCpuSeconds() - cpu) / count, failures};
+    return {static_cast<double>(done) / elapsed, (v7bench::ProcessCpuSeconds() - cpu) / count,
+            failures};
 }
 
 // The same on `threads` threads at once.
@@ -190,8 +195,8 @@ Figure MeasureThreads(Fn once, double seconds, int threads) {
     for (auto& worker : workers) worker.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
     const double count = std::max<double>(1, static_cast<double>(done.load()));
-    return {static_cast<double>(done.load()) / elapsed, (v7bench::ProcessCpuSeconds() - cpu) / count,
-            failures.load()};
+    return {static_cast<double>(done.load()) / elapsed,
+            (v7bench::ProcessCpuSeconds() - cpu) / count, failures.load()};
 }
 
 // pacparser parsing each time in `processes` processes of one thread each. Each
@@ -219,7 +224,8 @@ Figure MeasureProcesses(double seconds, int processes) {
             } else {
                 counts[1] = 1;
             }
-            const bool written = write(fds[1], counts, sizeof counts) == static_cast<ssize_t>(sizeof counts);
+            const bool written =
+                write(fds[1], counts, sizeof counts) == static_cast<ssize_t>(sizeof counts);
             _exit(written ? 0 : 1);
         }
         close(fds[1]);
@@ -234,7 +240,8 @@ Figure MeasureProcesses(double seconds, int processes) {
     std::size_t failures = processes - static_cast<int>(children.size());
     for (std::size_t c = 0; c < children.size(); ++c) {
         std::size_t counts[2] = {0, 0};
-        if (read(reads[c], counts, sizeof counts) != static_cast<ssize_t>(sizeof counts)) ++failures;
+        if (read(reads[c], counts, sizeof counts) != static_cast<ssize_t>(sizeof counts))
+            ++failures;
         close(reads[c]);
         int status = 0;
         waitpid(children[c], &status, 0);
@@ -242,7 +249,8 @@ Figure MeasureProcesses(double seconds, int processes) {
         failures += counts[1];
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
-    return {static_cast<double>(done) / elapsed, (ChildrenCpu() - cpu) / std::max<double>(1, double(done)), failures};
+    return {static_cast<double>(done) / elapsed,
+            (ChildrenCpu() - cpu) / std::max<double>(1, double(done)), failures};
 }
 
 // Both sides on every pair; prints and counts the pairs that differ.
@@ -255,8 +263,8 @@ std::size_t CompareAnswers() {
         ReferenceParsingEachTime(i, &reference);
         if (ours == reference) continue;
         ++differing;
-        std::printf("answers differ: script %zu, %s: ours \"%s\", pacparser \"%s\"\n", i % kScriptCount, UrlOf(i),
-                    ours.c_str(), reference.c_str());
+        std::printf("answers differ: script %zu, %s: ours \"%s\", pacparser \"%s\"\n",
+                    i % kScriptCount, UrlOf(i), ours.c_str(), reference.c_str());
     }
     return differing;
 }
@@ -289,15 +297,20 @@ Summary SummaryOf(const std::vector<Figure>& rounds) {
 double PerEvaluation(const Figure& f) { return f.perSecond > 0 ? 1.0 / f.perSecond : -1.0; }
 
 void PrintRow(const char* label, const Summary& ours, const Summary& reference) {
-    const double ratio = PerEvaluation(reference.median) > 0 ? PerEvaluation(ours.median) / PerEvaluation(reference.median) : 0;
-    std::printf("%-34s %7.1f us (%5.1f-%5.1f) %7.1f us (%6.1f-%6.1f) %6.2f   %7.1f us %7.1f us\n", label,
-                PerEvaluation(ours.median) * 1e6, ours.fastest * 1e6, ours.slowest * 1e6,
-                PerEvaluation(reference.median) * 1e6, reference.fastest * 1e6, reference.slowest * 1e6, ratio,
-                ours.median.cpuPerEvaluation * 1e6, reference.median.cpuPerEvaluation * 1e6);
+    const double ratio = PerEvaluation(reference.median) > 0
+                             ? PerEvaluation(ours.median) / PerEvaluation(reference.median)
+                             : 0;
+    std::printf("%-34s %7.1f us (%5.1f-%5.1f) %7.1f us (%6.1f-%6.1f) %6.2f   %7.1f us %7.1f us\n",
+                label, PerEvaluation(ours.median) * 1e6, ours.fastest * 1e6, ours.slowest * 1e6,
+                PerEvaluation(reference.median) * 1e6, reference.fastest * 1e6,
+                reference.slowest * 1e6, ratio, ours.median.cpuPerEvaluation * 1e6,
+                reference.median.cpuPerEvaluation * 1e6);
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_pac [--rounds N] [--seconds S]   (or: bench_pac [seconds] [rounds])\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_pac [--rounds N] [--seconds S]   (or: bench_pac [seconds] [rounds])\n");
     return 2;
 }
 
@@ -331,14 +344,17 @@ int main(int argc, char** argv) {
     }
     const std::size_t differing = CompareAnswers();
 
-    std::vector<Figure> ourRounds, eachTimeRounds, parsedOnceRounds, ourParallelRounds, eachTimeParallelRounds;
+    std::vector<Figure> ourRounds, eachTimeRounds, parsedOnceRounds, ourParallelRounds,
+        eachTimeParallelRounds;
     for (int round = 0; round < rounds; ++round) {
         for (int k = 0; k < 2; ++k) {
             if ((k + round) % 2 == 0) {
                 ourRounds.push_back(MeasureHere([](std::size_t i) { return Ours(i); }, seconds));
-                ourParallelRounds.push_back(MeasureThreads([](std::size_t i) { return Ours(i); }, seconds, kParallel));
+                ourParallelRounds.push_back(
+                    MeasureThreads([](std::size_t i) { return Ours(i); }, seconds, kParallel));
             } else {
-                eachTimeRounds.push_back(MeasureHere([](std::size_t i) { return ReferenceParsingEachTime(i); }, seconds));
+                eachTimeRounds.push_back(MeasureHere(
+                    [](std::size_t i) { return ReferenceParsingEachTime(i); }, seconds));
                 parsedOnceRounds.push_back(MeasureHere(&ReferenceParsedOnce, seconds));
                 eachTimeParallelRounds.push_back(MeasureProcesses(seconds, kParallel));
             }
@@ -346,17 +362,21 @@ int main(int argc, char** argv) {
     }
     const Summary ours = SummaryOf(ourRounds), eachTime = SummaryOf(eachTimeRounds);
     const Summary parsedOnce = SummaryOf(parsedOnceRounds);
-    const Summary oursParallel = SummaryOf(ourParallelRounds), eachTimeParallel = SummaryOf(eachTimeParallelRounds);
+    const Summary oursParallel = SummaryOf(ourParallelRounds),
+                  eachTimeParallel = SummaryOf(eachTimeParallelRounds);
 
-    std::printf("time a proxy script evaluation (%zu scripts x %zu URLs, %.1f s each, medians of %d rounds, "
-                "fastest-slowest round in brackets)\n",
-                kScriptCount, kUrlCount, seconds, rounds);
-    std::printf("%-34s %24s %25s %6s   %10s %10s\n", "", "ours", "pacparser", "ratio", "ours CPU", "theirs CPU");
+    std::printf(
+        "time a proxy script evaluation (%zu scripts x %zu URLs, %.1f s each, medians of %d rounds, "
+        "fastest-slowest round in brackets)\n",
+        kScriptCount, kUrlCount, seconds, rounds);
+    std::printf("%-34s %24s %25s %6s   %10s %10s\n", "", "ours", "pacparser", "ratio", "ours CPU",
+                "theirs CPU");
     PrintRow("one thread, parsing each time", ours, eachTime);
     PrintRow("one thread, script parsed once", ours, parsedOnce);
     PrintRow("eight threads, parsing each time", oursParallel, eachTimeParallel);
-    std::printf("(pacparser is started once per process; its eight are processes: it keeps one engine per "
-                "process)\n");
+    std::printf(
+        "(pacparser is started once per process; its eight are processes: it keeps one engine per "
+        "process)\n");
 
     const std::size_t failures = ours.median.failures + oursParallel.median.failures;
     const std::size_t referenceFailures =
@@ -365,20 +385,25 @@ int main(int argc, char** argv) {
         std::printf("failed evaluations: ours %zu, pacparser %zu\n", failures, referenceFailures);
     }
     if (differing > 0) std::printf("%zu script and URL pairs answered differently\n", differing);
-    v7bench::PrintRatio("pac-evaluation-vs-pacparser-parsing-each-time", PerEvaluation(ours.median),
-                        PerEvaluation(eachTime.median),
-                        "s an evaluation on one thread, ours / pacparser_parse_pac_string + pacparser_find_proxy");
-    v7bench::PrintRatio("pac-evaluation-cpu-vs-pacparser-parsing-each-time", ours.median.cpuPerEvaluation,
-                        eachTime.median.cpuPerEvaluation, "CPU s an evaluation, ours / pacparser parsing each time");
-    v7bench::PrintRatio("pac-evaluation-8-way-vs-pacparser-parsing-each-time", PerEvaluation(oursParallel.median),
-                        PerEvaluation(eachTimeParallel.median),
-                        "s an evaluation, eight threads / eight pacparser processes parsing each time");
+    v7bench::PrintRatio(
+        "pac-evaluation-vs-pacparser-parsing-each-time", PerEvaluation(ours.median),
+        PerEvaluation(eachTime.median),
+        "s an evaluation on one thread, ours / pacparser_parse_pac_string + pacparser_find_proxy");
+    v7bench::PrintRatio("pac-evaluation-cpu-vs-pacparser-parsing-each-time",
+                        ours.median.cpuPerEvaluation, eachTime.median.cpuPerEvaluation,
+                        "CPU s an evaluation, ours / pacparser parsing each time");
+    v7bench::PrintRatio(
+        "pac-evaluation-8-way-vs-pacparser-parsing-each-time", PerEvaluation(oursParallel.median),
+        PerEvaluation(eachTimeParallel.median),
+        "s an evaluation, eight threads / eight pacparser processes parsing each time");
     v7bench::PrintRatio("pac-evaluation-8-way-cpu-vs-pacparser-parsing-each-time",
-                        oursParallel.median.cpuPerEvaluation, eachTimeParallel.median.cpuPerEvaluation,
+                        oursParallel.median.cpuPerEvaluation,
+                        eachTimeParallel.median.cpuPerEvaluation,
                         "CPU s an evaluation, eight ways, parsing each time");
-    v7bench::PrintRatio("pac-evaluation-vs-pacparser-script-parsed-once", PerEvaluation(ours.median),
-                        PerEvaluation(parsedOnce.median),
-                        "s an evaluation on one thread, ours / pacparser_find_proxy alone on a script parsed "
-                        "once (for comparison: one global kept, the script not run again)");
+    v7bench::PrintRatio(
+        "pac-evaluation-vs-pacparser-script-parsed-once", PerEvaluation(ours.median),
+        PerEvaluation(parsedOnce.median),
+        "s an evaluation on one thread, ours / pacparser_find_proxy alone on a script parsed "
+        "once (for comparison: one global kept, the script not run again)");
     return failures + referenceFailures + differing > 0 ? 1 : 0;
 }

@@ -33,7 +33,8 @@ std::unique_ptr<UserImp> MakeUser(int id, const wxString& name) {
     record.role = kRoleThree;
     const std::wstring wide = name.ToStdWstring();
     size_t i = 0;
-    for (; i < wide.size() && i + 1 < std::size(record.name); ++i) record.name[i] = static_cast<char16_t>(wide[i]);
+    for (; i < wide.size() && i + 1 < std::size(record.name); ++i)
+        record.name[i] = static_cast<char16_t>(wide[i]);
     record.name[i] = 0;
     return std::make_unique<UserImp>(user);
 }
@@ -41,7 +42,8 @@ std::unique_ptr<UserImp> MakeUser(int id, const wxString& name) {
 // A first-level GB2312 character (rows 16-55) as UTF-8.
 std::string ChineseCharacter(std::mt19937& random) {
     std::uniform_int_distribution<int> row(16, 54), column(1, 94);
-    const std::string bytes{static_cast<char>(row(random) + 0xA0), static_cast<char>(column(random) + 0xA0)};
+    const std::string bytes{static_cast<char>(row(random) + 0xA0),
+                            static_cast<char>(column(random) + 0xA0)};
     return v7::platform::DecodeAnsi(bytes, 936).value_or("?");
 }
 
@@ -50,12 +52,15 @@ std::string ChineseCharacter(std::mt19937& random) {
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 200);
     const int participants = argc > 1 ? std::max(1, std::min(std::atoi(argv[1]), 65535)) : 1000;
-    const int rounds = roundsOption > 0 ? roundsOption : argc > 2 ? std::max(1, std::min(std::atoi(argv[2]), 200)) : 15;
+    const int rounds = roundsOption > 0 ? roundsOption
+                       : argc > 2       ? std::max(1, std::min(std::atoi(argv[2]), 200))
+                                        : 15;
     wxInitializer init;
     if (!init.IsOk()) return 1;
 
     std::mt19937 random(5489);
-    const char* latin[] = {"Anna", "Bob", "Zhang Wei", "Daniel", "Hannah", "Li Na", "Oscar", "Mei", "Sandra"};
+    const char* latin[] = {"Anna",  "Bob",   "Zhang Wei", "Daniel", "Hannah",
+                           "Li Na", "Oscar", "Mei",       "Sandra"};
     std::vector<std::unique_ptr<UserImp>> owned;
     std::vector<IUser*> users;
     std::string allNames;
@@ -92,7 +97,8 @@ int main(int argc, char** argv) {
         for (const IUser* user : users) {
             wxString name;
             user->GetDisplayName(name);
-            found += v7::platform::EncodeAnsi(name.utf8_string(), 936).value_or("").size() > 0 ? 0 : 1;
+            found +=
+                v7::platform::EncodeAnsi(name.utf8_string(), 936).value_or("").size() > 0 ? 0 : 1;
         }
         conversion.push_back(v7bench::ThreadCpuSeconds() - start);
     }
@@ -108,22 +114,27 @@ int main(int argc, char** argv) {
     close(emptyFd);
     std::vector<double> iconvTimes;
     for (int round = 0; round < rounds; ++round) {
-        const double full = v7bench::RunForCpu({"iconv", "-f", "UTF-8", "-t", "GBK", "-o", "/dev/null", namesPath});
-        const double bare = v7bench::RunForCpu({"iconv", "-f", "UTF-8", "-t", "GBK", "-o", "/dev/null", emptyPath});
+        const double full =
+            v7bench::RunForCpu({"iconv", "-f", "UTF-8", "-t", "GBK", "-o", "/dev/null", namesPath});
+        const double bare =
+            v7bench::RunForCpu({"iconv", "-f", "UTF-8", "-t", "GBK", "-o", "/dev/null", emptyPath});
         if (full >= 0 && bare >= 0) iconvTimes.push_back(std::max(full - bare, 0.0));
     }
     unlink(namesPath);
     unlink(emptyPath);
 
-    std::printf("participants %d, query \"%s\" typed letter by letter, %d rounds (%zu matches in all)\n",
-                participants, query.utf8_string().c_str(), rounds, found);
-    std::printf("search per keystroke (names, initials, sort): %.3f ms median CPU\n", v7bench::Median(perKey) * 1e3);
+    std::printf(
+        "participants %d, query \"%s\" typed letter by letter, %d rounds (%zu matches in all)\n",
+        participants, query.utf8_string().c_str(), rounds, found);
+    std::printf("search per keystroke (names, initials, sort): %.3f ms median CPU\n",
+                v7bench::Median(perKey) * 1e3);
     std::printf("the names to GBK in-process, once:             %.3f ms median CPU\n",
                 v7bench::Median(conversion) * 1e3);
     if (iconvTimes.empty())
         std::printf("iconv: not run (missing, or it failed)\n");
     else
-        std::printf("iconv -t GBK over the same names:              %.3f ms median CPU (its start left out)\n",
-                    v7bench::Median(iconvTimes) * 1e3);
+        std::printf(
+            "iconv -t GBK over the same names:              %.3f ms median CPU (its start left out)\n",
+            v7bench::Median(iconvTimes) * 1e3);
     return 0;
 }

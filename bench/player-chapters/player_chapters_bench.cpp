@@ -42,20 +42,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string Description(int chapters) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info>\n  <Title>Bench</Title>\n  <Recording>\n"
-                       "    <TotalChapter>" + std::to_string(chapters) + "</TotalChapter>\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info>\n  <Title>Bench</Title>\n  <Recording>\n"
+        "    <TotalChapter>" +
+        std::to_string(chapters) + "</TotalChapter>\n";
     for (int chapter = 1; chapter <= chapters; ++chapter) {
-        text += "    <Chapter><ID>" + std::to_string(chapter) +
-                "</ID><Duration>15000</Duration><SceneCount>3</SceneCount><FileCount>1</FileCount>"
-                "<MP4Source>1</MP4Source><MP3Source>0</MP3Source>\n      <Media><MediaFile><ID>1</ID><HasVideo>1</HasVideo>"
-                "<HasAudio>1</HasAudio><VideoWidth>640</VideoWidth><VideoHeight>480</VideoHeight><AudioBitRate>64</AudioBitRate>"
-                "<VideoBitRate>512</VideoBitRate><FrameRate>25</FrameRate><KeyFrameRate>2</KeyFrameRate>"
-                "<File>media/a.mp4</File><Size>1</Size></MediaFile></Media>\n      <Scenes>\n";
+        text +=
+            "    <Chapter><ID>" + std::to_string(chapter) +
+            "</ID><Duration>15000</Duration><SceneCount>3</SceneCount><FileCount>1</FileCount>"
+            "<MP4Source>1</MP4Source><MP3Source>0</MP3Source>\n      <Media><MediaFile><ID>1</ID><HasVideo>1</HasVideo>"
+            "<HasAudio>1</HasAudio><VideoWidth>640</VideoWidth><VideoHeight>480</VideoHeight><AudioBitRate>64</AudioBitRate>"
+            "<VideoBitRate>512</VideoBitRate><FrameRate>25</FrameRate><KeyFrameRate>2</KeyFrameRate>"
+            "<File>media/a.mp4</File><Size>1</Size></MediaFile></Media>\n      <Scenes>\n";
         for (int scene = 0; scene < 3; ++scene) {
-            text += "        <Scene><ID>" + std::to_string(scene + 1) + "</ID><Title>Scene " + std::to_string(scene + 1) +
-                    "</Title><File>index/s.png</File><Size>1</Size><StartTime>" + std::to_string(scene * 5000) +
-                    "</StartTime><EndTime>" + std::to_string(scene * 5000 + 4999) + "</EndTime><Keywords>k" +
-                    std::to_string(chapter) + "</Keywords><Notes>n" + std::to_string(chapter) + "</Notes></Scene>\n";
+            text += "        <Scene><ID>" + std::to_string(scene + 1) + "</ID><Title>Scene " +
+                    std::to_string(scene + 1) +
+                    "</Title><File>index/s.png</File><Size>1</Size><StartTime>" +
+                    std::to_string(scene * 5000) + "</StartTime><EndTime>" +
+                    std::to_string(scene * 5000 + 4999) + "</EndTime><Keywords>k" +
+                    std::to_string(chapter) + "</Keywords><Notes>n" + std::to_string(chapter) +
+                    "</Notes></Scene>\n";
         }
         text += "      </Scenes>\n    </Chapter>\n";
     }
@@ -99,7 +105,8 @@ Opening Open(const std::string& folder, int chapters) {
             }
             if (first && bar->GetSelector()->GetCount() == static_cast<unsigned>(chapters)) break;
         }
-        opening.fMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        opening.fMilliseconds =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         opening.nNotebooks = CountNotebooks(bar);
     }
     frame->Destroy();
@@ -118,8 +125,8 @@ pid_t StartXvfb() {
     if (pid == 0) {
         ::close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -138,7 +145,8 @@ pid_t StartXvfb() {
 int main(int argc, char** argv) {
     int rounds = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::clamp(std::atoi(argv[i + 1]), 1, 50);
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::clamp(std::atoi(argv[i + 1]), 1, 50);
     }
     const pid_t xvfb = StartXvfb();
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
@@ -168,10 +176,12 @@ int main(int argc, char** argv) {
             code = 0;
             for (int round = 0; round < rounds && code == 0; ++round) {
                 for (int chapters : sizes) {
-                    player::PL7InfoProfile::GetInstance()->SetWorkDir(wxString::FromUTF8(folder + "/" + std::to_string(chapters)));
+                    player::PL7InfoProfile::GetInstance()->SetWorkDir(
+                        wxString::FromUTF8(folder + "/" + std::to_string(chapters)));
                     const Opening opening = Open(folder, chapters);
                     if (opening.fMilliseconds < 0) {
-                        std::fprintf(stderr, "bench_player_chapters: %d chapters did not open\n", chapters);
+                        std::fprintf(stderr, "bench_player_chapters: %d chapters did not open\n",
+                                     chapters);
                         code = 1;
                         break;
                     }
@@ -181,16 +191,22 @@ int main(int argc, char** argv) {
             }
             std::filesystem::remove_all(folder);
             if (code == 0) {
-                std::printf("opening until the first chapter shows, median of %d rounds (spread max - min):\n", rounds);
+                std::printf(
+                    "opening until the first chapter shows, median of %d rounds (spread max - min):\n",
+                    rounds);
                 for (int chapters : sizes) {
                     std::vector<double> values = times[chapters];
                     std::sort(values.begin(), values.end());
-                    std::printf("  %5d chapters  %9.1f ms  (%.1f)  notebooks after the opening: %d\n", chapters,
-                                v7bench::Median(values), values.back() - values.front(), notebooks[chapters]);
+                    std::printf(
+                        "  %5d chapters  %9.1f ms  (%.1f)  notebooks after the opening: %d\n",
+                        chapters, v7bench::Median(values), values.back() - values.front(),
+                        notebooks[chapters]);
                 }
                 const double reference = std::max(0.001, v7bench::Median(times[20]));
-                std::printf("ratio open-500-chapters %.2f\n", v7bench::Median(times[500]) / reference);
-                std::printf("ratio open-2000-chapters %.2f\n", v7bench::Median(times[2000]) / reference);
+                std::printf("ratio open-500-chapters %.2f\n",
+                            v7bench::Median(times[500]) / reference);
+                std::printf("ratio open-2000-chapters %.2f\n",
+                            v7bench::Median(times[2000]) / reference);
             }
         }
         wxEventLoopBase::SetActive(nullptr);

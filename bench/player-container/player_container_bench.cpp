@@ -31,7 +31,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMediaFiles = 8;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -58,7 +60,8 @@ void WriteNoise(const fs::path& path, std::uint64_t bytes, std::uint64_t seed) {
             state ^= state << 17;
             word = state;
         }
-        const std::uint64_t size = std::min<std::uint64_t>(bytes - written, block.size() * sizeof(block[0]));
+        const std::uint64_t size =
+            std::min<std::uint64_t>(bytes - written, block.size() * sizeof(block[0]));
         out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(size));
         written += size;
     }
@@ -68,10 +71,13 @@ void WriteNoise(const fs::path& path, std::uint64_t bytes, std::uint64_t seed) {
 void MakeWorkFolder(const fs::path& folder, std::uint64_t megabytes) {
     fs::create_directories(folder / "media");
     fs::create_directories(folder / "index");
-    std::ofstream(folder / "info.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Recording/></Info>\n";
-    for (int i = 0; i < 20; ++i) WriteNoise(folder / "index" / ("s" + std::to_string(i) + ".jpg"), 20000, 100 + i);
+    std::ofstream(folder / "info.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Recording/></Info>\n";
+    for (int i = 0; i < 20; ++i)
+        WriteNoise(folder / "index" / ("s" + std::to_string(i) + ".jpg"), 20000, 100 + i);
     const std::uint64_t each = megabytes * 1024 * 1024 / kMediaFiles;
-    for (int i = 0; i < kMediaFiles; ++i) WriteNoise(folder / "media" / ("c" + std::to_string(i) + ".mp4"), each, i + 1);
+    for (int i = 0; i < kMediaFiles; ++i)
+        WriteNoise(folder / "media" / ("c" + std::to_string(i) + ".mp4"), each, i + 1);
 }
 
 }  // namespace
@@ -81,7 +87,8 @@ int main(int argc, char** argv) {
     int rounds = 3;
     std::string base;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--megabytes")) megabytes = std::strtoull(argv[i + 1], nullptr, 10);
+        if (!std::strcmp(argv[i], "--megabytes"))
+            megabytes = std::strtoull(argv[i + 1], nullptr, 10);
         if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--folder")) base = argv[i + 1];
     }
@@ -95,7 +102,8 @@ int main(int argc, char** argv) {
     wxLogNull quiet;
     const fs::path root = base;
     const fs::path work = root / "work";
-    std::printf("making a work folder of %llu MB in %s\n", static_cast<unsigned long long>(megabytes), base.c_str());
+    std::printf("making a work folder of %llu MB in %s\n",
+                static_cast<unsigned long long>(megabytes), base.c_str());
     MakeWorkFolder(work, megabytes);
 
     const fs::path ours = root / "ours.zyph";
@@ -104,7 +112,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         fs::remove(ours);
         auto start = Clock::now();
-        if (!player::SaveZyphContainer(wxString::FromUTF8(work.string()), wxString::FromUTF8(ours.string()), nullptr)) {
+        if (!player::SaveZyphContainer(wxString::FromUTF8(work.string()),
+                                       wxString::FromUTF8(ours.string()), nullptr)) {
             std::fprintf(stderr, "the player's packing failed\n");
             return 1;
         }
@@ -112,7 +121,9 @@ int main(int argc, char** argv) {
 
         fs::remove(theirs);
         start = Clock::now();
-        if (!Run("cd " + Quote(work.string()) + " && zip -0 -r -q " + Quote(theirs.string()) + " .")) return 1;
+        if (!Run("cd " + Quote(work.string()) + " && zip -0 -r -q " + Quote(theirs.string()) +
+                 " ."))
+            return 1;
         packZip.push_back(Since(start));
 
         const fs::path unpacked = root / "unpacked";
@@ -140,12 +151,12 @@ int main(int argc, char** argv) {
     }
     const double mb = static_cast<double>(megabytes);
     std::printf("%-28s %10s %10s %8s\n", "", "ours s", "tool s", "ratio");
-    std::printf("%-28s %10.2f %10.2f %8.2f   (%.0f MB/s beside %.0f MB/s)\n", "save (beside zip -0 -r)",
-                Median(packOurs), Median(packZip), Median(packOurs) / Median(packZip), mb / Median(packOurs),
-                mb / Median(packZip));
-    std::printf("%-28s %10.2f %10.2f %8.2f   (%.0f MB/s beside %.0f MB/s)\n", "open (beside unzip)", Median(openOurs),
-                Median(openUnzip), Median(openOurs) / Median(openUnzip), mb / Median(openOurs),
-                mb / Median(openUnzip));
+    std::printf("%-28s %10.2f %10.2f %8.2f   (%.0f MB/s beside %.0f MB/s)\n",
+                "save (beside zip -0 -r)", Median(packOurs), Median(packZip),
+                Median(packOurs) / Median(packZip), mb / Median(packOurs), mb / Median(packZip));
+    std::printf("%-28s %10.2f %10.2f %8.2f   (%.0f MB/s beside %.0f MB/s)\n", "open (beside unzip)",
+                Median(openOurs), Median(openUnzip), Median(openOurs) / Median(openUnzip),
+                mb / Median(openOurs), mb / Median(openUnzip));
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

@@ -45,7 +45,8 @@ public:
     ~Child() { Stop(); }
 
     // `displayFd`: the write end of a pipe left open as descriptor 3 (Xvfb -displayfd 3).
-    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int displayFd = -1) {
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               int displayFd = -1) {
         m_pid = fork();
         if (m_pid < 0) return false;
         if (m_pid == 0) {
@@ -105,8 +106,8 @@ public:
     bool Start() {
         int fds[2];
         if (pipe(fds) != 0) return false;
-        const bool started = m_server.Start({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-                                             "tcp", "-noreset"},
+        const bool started = m_server.Start({"Xvfb", "-displayfd", "3", "-screen", "0",
+                                             "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                                             {}, fds[1]);
         close(fds[1]);
         std::string number;
@@ -126,8 +127,8 @@ private:
 };
 
 struct Sample {
-    double client = -1;  // the player's processes, CPU seconds a second
-    double server = -1;  // their X server's
+    double client = -1;   // the player's processes, CPU seconds a second
+    double server = -1;   // their X server's
     double peakMiB = -1;  // the players' peak resident memory, together
 };
 
@@ -143,7 +144,8 @@ double PeakMiB(pid_t pid) {
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // CPU seconds a second of `clients` and of the server over `seconds`, after `settle`.
-Sample Measure(const std::vector<const Child*>& clients, const XServer& x, double settle, double seconds) {
+Sample Measure(const std::vector<const Child*>& clients, const XServer& x, double settle,
+               double seconds) {
     Sleep(settle);
     auto total = [&] {
         double sum = 0;
@@ -182,26 +184,30 @@ Sample RunPlayer(const std::string& program, const std::string& folder, double s
     std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
     std::ofstream(config + "/general.ini") << "[General]\n";
     Child player;
-    if (!player.Start({program, V7_SAMPLE_RECORDING}, {display, "HOME=" + home, "NO_AT_BRIDGE=1",
-                                                                  "GSETTINGS_BACKEND=memory"}))
+    if (!player.Start({program, V7_SAMPLE_RECORDING},
+                      {display, "HOME=" + home, "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"}))
         return {};
     // The frame opens and unpacks the recording, then plays from its start.
     const Sample sample = Measure({&player}, x, 2.5, seconds);
     if (!player.Running()) return {};
-    std::system(("DISPLAY=" + x.Display() + " import -window root '" + folder + "/player.png' 2>/dev/null").c_str());
+    std::system(
+        ("DISPLAY=" + x.Display() + " import -window root '" + folder + "/player.png' 2>/dev/null")
+            .c_str());
     return sample;
 }
 
-Sample RunMpv(const std::string& folder, const std::string& left, const std::string& right, double seconds) {
+Sample RunMpv(const std::string& folder, const std::string& left, const std::string& right,
+              double seconds) {
     XServer x;
     if (!x.Start()) return {};
     const std::string display = "DISPLAY=" + x.Display();
     auto mpv = [&](Child& child, const std::string& file, const std::string& geometry) {
-        return child.Start({"mpv", "--no-config", "--vo=x11", "--ao=null", "--hwdec=no", "--vd-lavc-threads=1",
-                            "--loop-file=inf", "--no-osc", "--osd-level=0", "--no-input-default-bindings",
-                            "--really-quiet", "--geometry=" + geometry, "--autofit=" + geometry.substr(0, geometry.find('+')),
-                            file},
-                           {display});
+        return child.Start(
+            {"mpv", "--no-config", "--vo=x11", "--ao=null", "--hwdec=no", "--vd-lavc-threads=1",
+             "--loop-file=inf", "--no-osc", "--osd-level=0", "--no-input-default-bindings",
+             "--really-quiet", "--geometry=" + geometry,
+             "--autofit=" + geometry.substr(0, geometry.find('+')), file},
+            {display});
     };
     Child first, second;
     if (!mpv(first, folder + "/media/c1_left.mp4", left + "+0+80") ||
@@ -209,7 +215,9 @@ Sample RunMpv(const std::string& folder, const std::string& left, const std::str
         return {};
     const Sample sample = Measure({&first, &second}, x, 2.5, seconds);
     if (!first.Running() || !second.Running()) return {};
-    std::system(("DISPLAY=" + x.Display() + " import -window root '" + folder + "/mpv.png' 2>/dev/null").c_str());
+    std::system(
+        ("DISPLAY=" + x.Display() + " import -window root '" + folder + "/mpv.png' 2>/dev/null")
+            .c_str());
     return sample;
 }
 
@@ -233,26 +241,32 @@ int main(int argc, char** argv) {
         } else if (arg == "--player" && i + 1 < argc) {
             program = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_player_playback [--rounds N] [--seconds S] [--left WxH] [--right WxH] [--player PATH]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_player_playback [--rounds N] [--seconds S] [--left WxH] [--right WxH] [--player PATH]\n");
             return 2;
         }
     }
     char pattern[] = "/tmp/v7-playback-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string folder = pattern;
-    if (std::system(("cd '" + folder + "' && unzip -q -o '" V7_SAMPLE_RECORDING "' 'media/*'").c_str()) != 0) {
+    if (std::system(
+            ("cd '" + folder + "' && unzip -q -o '" V7_SAMPLE_RECORDING "' 'media/*'").c_str()) !=
+        0) {
         std::fprintf(stderr, "the sample recording %s cannot be unpacked\n", V7_SAMPLE_RECORDING);
         return 1;
     }
-    std::printf("the sample's first chapter: %s and mpv (--vo=x11, panes %s and %s), %d rounds of %.0f s\n",
-                program.c_str(), left.c_str(), right.c_str(), rounds, seconds);
+    std::printf(
+        "the sample's first chapter: %s and mpv (--vo=x11, panes %s and %s), %d rounds of %.0f s\n",
+        program.c_str(), left.c_str(), right.c_str(), rounds, seconds);
     std::vector<double> ours, oursX, theirs, theirsX, oursPeak, theirsPeak;
     for (int round = 0; round < rounds; ++round) {
         for (int k = 0; k < 2; ++k) {
             const bool playerTurn = (k + round) % 2 == 0;
-            const Sample s = playerTurn ? RunPlayer(program, folder, seconds) : RunMpv(folder, left, right, seconds);
-            std::printf("round %d %-6s  client %.3f  X server %.3f CPU s/s  peak %.1f MiB\n", round + 1,
-                        playerTurn ? "player" : "mpv", s.client, s.server, s.peakMiB);
+            const Sample s = playerTurn ? RunPlayer(program, folder, seconds)
+                                        : RunMpv(folder, left, right, seconds);
+            std::printf("round %d %-6s  client %.3f  X server %.3f CPU s/s  peak %.1f MiB\n",
+                        round + 1, playerTurn ? "player" : "mpv", s.client, s.server, s.peakMiB);
             std::fflush(stdout);
             if (s.client < 0 || s.server < 0) continue;
             (playerTurn ? ours : theirs).push_back(s.client);
@@ -260,16 +274,20 @@ int main(int argc, char** argv) {
             if (s.peakMiB > 0) (playerTurn ? oursPeak : theirsPeak).push_back(s.peakMiB);
         }
     }
-    const double o = ours.empty() ? -1 : v7bench::Median(ours), t = theirs.empty() ? -1 : v7bench::Median(theirs);
-    const double ox = oursX.empty() ? -1 : v7bench::Median(oursX), tx = theirsX.empty() ? -1 : v7bench::Median(theirsX);
-    std::printf("\nmedians, CPU seconds a second of playback: player %.3f (with its X server %.3f), "
-                "mpv %.3f (%.3f); screens in %s\n",
-                o, ox, t, tx, folder.c_str());
+    const double o = ours.empty() ? -1 : v7bench::Median(ours),
+                 t = theirs.empty() ? -1 : v7bench::Median(theirs);
+    const double ox = oursX.empty() ? -1 : v7bench::Median(oursX),
+                 tx = theirsX.empty() ? -1 : v7bench::Median(theirsX);
+    std::printf(
+        "\nmedians, CPU seconds a second of playback: player %.3f (with its X server %.3f), "
+        "mpv %.3f (%.3f); screens in %s\n",
+        o, ox, t, tx, folder.c_str());
     v7bench::PrintRatio("playback-two-panes-cpu", o, t, "CPU s/s, player / two mpv --vo=x11");
     v7bench::PrintRatio("playback-two-panes-cpu-with-x-server", ox, tx,
                         "CPU s/s with the X server's, player / two mpv --vo=x11");
     const double op = oursPeak.empty() ? -1 : v7bench::Median(oursPeak);
     const double tp = theirsPeak.empty() ? -1 : v7bench::Median(theirsPeak);
-    v7bench::PrintRatio("playback-two-panes-peak-memory", op, tp, "MiB peak resident, player / two mpv --vo=x11 together");
+    v7bench::PrintRatio("playback-two-panes-peak-memory", op, tp,
+                        "MiB peak resident, player / two mpv --vo=x11 together");
     return ours.empty() || theirs.empty() ? 1 : 0;
 }

@@ -39,7 +39,8 @@ double Median(std::vector<double> values) {
 
 double Print(const char* label, int requests, int failures, double seconds) {
     const double rate = seconds > 0 ? requests / seconds : 0.0;
-    std::printf("%-44s %6d requests %4d failed %8.3f s %9.1f req/s\n", label, requests, failures, seconds, rate);
+    std::printf("%-44s %6d requests %4d failed %8.3f s %9.1f req/s\n", label, requests, failures,
+                seconds, rate);
     return failures == 0 ? rate : 0.0;
 }
 
@@ -51,7 +52,8 @@ bool Fetch(HttpCurl& http, const std::string& url) {
 }
 
 // One curl process for every request, from a config file; false when it fails.
-double RunCurl(const std::string& curl, const std::string& config, int requests, const char* label) {
+double RunCurl(const std::string& curl, const std::string& config, int requests,
+               const char* label) {
     const std::string command = "'" + curl + "' -s -f --noproxy '*' -K '" + config + "'";
     const auto start = Clock::now();
     const int rc = std::system(command.c_str());
@@ -63,7 +65,9 @@ double RunCurl(const std::string& curl, const std::string& config, int requests,
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 200);
     const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    const int rounds = roundsOption > 0 ? roundsOption : argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int rounds = roundsOption > 0 ? roundsOption
+                       : argc > 2       ? std::max(1, std::atoi(argv[2]))
+                                        : 5;
     v7test::TempDir root;
     root.Write("small.txt", std::string(512, 'x'));
     v7test::TestServer server({root.Path(), false, {}});
@@ -117,18 +121,22 @@ int main(int argc, char** argv) {
         std::printf("round %d\n", round + 1);
         for (int k = 0; k < 4; ++k) {
             switch ((k + round) % 4) {
-            case 0:
-                ourFresh.push_back(runOursFresh());
-                break;
-            case 1:
-                if (!curl.empty()) curlFresh.push_back(RunCurl(curl, freshConfig, requests, "curl --next, Connection: close"));
-                break;
-            case 2:
-                ourReused.push_back(runOursReused());
-                break;
-            default:
-                if (!curl.empty()) curlReused.push_back(RunCurl(curl, reusedConfig, requests, "curl, one connection"));
-                break;
+                case 0:
+                    ourFresh.push_back(runOursFresh());
+                    break;
+                case 1:
+                    if (!curl.empty())
+                        curlFresh.push_back(
+                            RunCurl(curl, freshConfig, requests, "curl --next, Connection: close"));
+                    break;
+                case 2:
+                    ourReused.push_back(runOursReused());
+                    break;
+                default:
+                    if (!curl.empty())
+                        curlReused.push_back(
+                            RunCurl(curl, reusedConfig, requests, "curl, one connection"));
+                    break;
             }
         }
     }
@@ -136,14 +144,15 @@ int main(int argc, char** argv) {
 
     // A round with a failure counts as a rate of 0, which the median shows.
     const double oursFreshRate = Median(ourFresh), oursReusedRate = Median(ourReused);
-    std::printf("\nmedians of %d rounds (req/s): ours fresh %.1f, ours reused %.1f", rounds, oursFreshRate,
-                oursReusedRate);
+    std::printf("\nmedians of %d rounds (req/s): ours fresh %.1f, ours reused %.1f", rounds,
+                oursFreshRate, oursReusedRate);
     if (!curlFresh.empty()) {
         const double curlFreshRate = Median(curlFresh), curlReusedRate = Median(curlReused);
         std::printf(", curl fresh %.1f, curl reused %.1f\n", curlFreshRate, curlReusedRate);
         if (curlFreshRate > 0 && curlReusedRate > 0) {
-            std::printf("ours / curl: fresh connections %.2f x, one connection %.2f x (request rates)\n",
-                        oursFreshRate / curlFreshRate, oursReusedRate / curlReusedRate);
+            std::printf(
+                "ours / curl: fresh connections %.2f x, one connection %.2f x (request rates)\n",
+                oursFreshRate / curlFreshRate, oursReusedRate / curlReusedRate);
         }
     } else {
         std::printf("\n");

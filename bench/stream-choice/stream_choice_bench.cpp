@@ -48,7 +48,9 @@ std::string ImageReply() {
 
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 200);
-    const int rounds = roundsOption > 0 ? roundsOption : argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = roundsOption > 0 ? roundsOption
+                       : argc > 1       ? std::max(1, std::atoi(argv[1]))
+                                        : 5;
     char pattern[] = "/tmp/v7-bench-stream-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 1;
     ::setenv("HOME", pattern, 1);

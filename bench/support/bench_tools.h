@@ -117,18 +117,20 @@ inline std::string Spread(const std::vector<double>& values) {
 // One closing line, "ratio <work> <ours/reference>", then what was compared; "n/a"
 // when either side did not run. Every benchmark ends with one line per work and
 // measure (wall, CPU), so that runs can be compared by grep.
-inline void PrintRatio(const std::string& work, double ours, double reference, const std::string& what) {
+inline void PrintRatio(const std::string& work, double ours, double reference,
+                       const std::string& what) {
     if (ours < 0 || reference <= 0) {
         std::printf("ratio %s n/a  # %s\n", work.c_str(), what.c_str());
         return;
     }
-    std::printf("ratio %s %.2f  # %s: %.4g / %.4g\n", work.c_str(), ours / reference, what.c_str(), ours,
-                reference);
+    std::printf("ratio %s %.2f  # %s: %.4g / %.4g\n", work.c_str(), ours / reference, what.c_str(),
+                ours, reference);
 }
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
 }
 
 // Takes "--rounds N" (or "--rounds=N") out of the arguments, so that the positional

@@ -56,7 +56,8 @@ void CountConnections(v7test::TestServer& server, Measure& m) {
     std::set<std::string> peers;
     const std::regex peer(R"re("peer": *([0-9]+))re");
     m.requests = 0;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), peer); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), peer); it != std::sregex_iterator();
+         ++it) {
         peers.insert((*it)[1].str());
         ++m.requests;
     }
@@ -114,7 +115,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
             dir = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: update_download_bench [--files N] [--max MiB] [--rounds N] [--plain] [--dir FOLDER]\n");
+            std::fprintf(
+                stderr,
+                "usage: update_download_bench [--files N] [--max MiB] [--rounds N] [--plain] [--dir FOLDER]\n");
             return 2;
         }
     }
@@ -147,12 +150,13 @@ int main(int argc, char** argv) {
     // files answer ranges as a static-file server does, unless --plain asks for
     // the whole file to every request.
     {
-        const std::string setup = "{\"tree\": " + v7test::TestServer::Quote(tree) + ", \"ranges\": " + (plain ? "false" : "true") + "}";
+        const std::string setup = "{\"tree\": " + v7test::TestServer::Quote(tree) +
+                                  ", \"ranges\": " + (plain ? "false" : "true") + "}";
         const std::string setupFile = dir + "/setup.json";
         std::ofstream(setupFile) << setup;
         Measure ignored;
-        RunProgram({"curl", "-s", "-f", "--noproxy", "*", "-X", "POST", "--data-binary", "@" + setupFile,
-                    server.Url("/__patch/setup")},
+        RunProgram({"curl", "-s", "-f", "--noproxy", "*", "-X", "POST", "--data-binary",
+                    "@" + setupFile, server.Url("/__patch/setup")},
                    ignored);
         if (!ignored.note.empty()) {
             std::fprintf(stderr, "the patch service cannot be set up: %s\n", ignored.note.c_str());
@@ -160,7 +164,9 @@ int main(int argc, char** argv) {
         }
     }
     const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-    auto url = [&](const PatchFile& file) { return "http://" + host + "/morvanex-idm/patch/" + file.strName + ".bin"; };
+    auto url = [&](const PatchFile& file) {
+        return "http://" + host + "/morvanex-idm/patch/" + file.strName + ".bin";
+    };
     auto check = [&](const std::string& folder, Measure& m) {
         for (int i = 0; i < count; ++i) {
             const std::string path = folder + "/" + files[i].strName;
@@ -199,11 +205,13 @@ int main(int argc, char** argv) {
         const std::string out = dir + "/aria2";
         const std::string list = dir + "/aria2.txt";
         std::ofstream input(list);
-        for (const PatchFile& file : files) input << url(file) << "\n  out=" << file.strName << "\n";
+        for (const PatchFile& file : files)
+            input << url(file) << "\n  out=" << file.strName << "\n";
         input.close();
-        RunProgram({"aria2c", "-q", "-j10", "-x1", "--allow-overwrite=true", "--auto-file-renaming=false", "--no-conf",
-                    "--all-proxy=", "-d", out, "-i", list},
-                   m);
+        RunProgram(
+            {"aria2c", "-q", "-j10", "-x1", "--allow-overwrite=true", "--auto-file-renaming=false",
+             "--no-conf", "--all-proxy=", "-d", out, "-i", list},
+            m);
         check(out, m);
     };
     auto runCurl = [&](Measure& m) {
@@ -213,10 +221,13 @@ int main(int argc, char** argv) {
         const std::string config = dir + "/curl.txt";
         std::ofstream input(config);
         for (const PatchFile& file : files) {
-            input << "url = \"" << url(file) << "\"\noutput = \"" << out << "/" << file.strName << "\"\n";
+            input << "url = \"" << url(file) << "\"\noutput = \"" << out << "/" << file.strName
+                  << "\"\n";
         }
         input.close();
-        RunProgram({"curl", "-s", "-f", "--noproxy", "*", "--parallel", "--parallel-max", "10", "-K", config}, m);
+        RunProgram({"curl", "-s", "-f", "--noproxy", "*", "--parallel", "--parallel-max", "10",
+                    "-K", config},
+                   m);
         check(out, m);
     };
 
@@ -252,28 +263,35 @@ int main(int argc, char** argv) {
         results.push_back(median);
     }
 
-    std::printf("\n%d rounds, medians\n%-30s %8s %8s %10s %14s  %s\n", rounds, "client", "wall s", "CPU s",
-                "MiB/s", "connections", "files with the right MD5");
+    std::printf("\n%d rounds, medians\n%-30s %8s %8s %10s %14s  %s\n", rounds, "client", "wall s",
+                "CPU s", "MiB/s", "connections", "files with the right MD5");
     bool allGood = true;
     for (const Measure& m : results) {
         if (!m.ran) {
-            std::printf("%-30s %8s %8s %10s %14s  %s\n", m.name.c_str(), "-", "-", "-", "-", m.note.c_str());
+            std::printf("%-30s %8s %8s %10s %14s  %s\n", m.name.c_str(), "-", "-", "-", "-",
+                        m.note.c_str());
             continue;
         }
         allGood = allGood && m.good == count;
-        const std::string connections = std::to_string(m.connections) + " / " + std::to_string(m.requests);
+        const std::string connections =
+            std::to_string(m.connections) + " / " + std::to_string(m.requests);
         std::printf("%-30s %8.2f %8.2f %10.1f %14s  %d of %d%s%s\n", m.name.c_str(), m.wall, m.cpu,
-                    total / 1048576.0 / m.wall, connections.c_str(), m.good, count, m.note.empty() ? "" : ", ",
-                    m.note.c_str());
+                    total / 1048576.0 / m.wall, connections.c_str(), m.good, count,
+                    m.note.empty() ? "" : ", ", m.note.c_str());
     }
-    std::printf("\n%d files, %.1f MiB in all; connections / requests as the server saw them (most of a round)\n",
-                count, total / 1048576.0);
+    std::printf(
+        "\n%d files, %.1f MiB in all; connections / requests as the server saw them (most of a round)\n",
+        count, total / 1048576.0);
     const Measure& ours = results[0];
     const std::string work = "update-" + std::to_string(count) + "-files";
     auto side = [&](const Measure& m, bool wall) { return m.ran ? (wall ? m.wall : m.cpu) : -1.0; };
-    v7bench::PrintRatio(work + "-wall-vs-curl", side(ours, true), side(results[2], true), "wall s, curl --parallel");
-    v7bench::PrintRatio(work + "-cpu-vs-curl", side(ours, false), side(results[2], false), "CPU s, curl --parallel");
-    v7bench::PrintRatio(work + "-wall-vs-aria2c", side(ours, true), side(results[1], true), "wall s, aria2c -j10");
-    v7bench::PrintRatio(work + "-cpu-vs-aria2c", side(ours, false), side(results[1], false), "CPU s, aria2c -j10");
+    v7bench::PrintRatio(work + "-wall-vs-curl", side(ours, true), side(results[2], true),
+                        "wall s, curl --parallel");
+    v7bench::PrintRatio(work + "-cpu-vs-curl", side(ours, false), side(results[2], false),
+                        "CPU s, curl --parallel");
+    v7bench::PrintRatio(work + "-wall-vs-aria2c", side(ours, true), side(results[1], true),
+                        "wall s, aria2c -j10");
+    v7bench::PrintRatio(work + "-cpu-vs-aria2c", side(ours, false), side(results[1], false),
+                        "CPU s, aria2c -j10");
     return allGood ? 0 : 1;
 }

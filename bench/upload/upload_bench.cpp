@@ -60,13 +60,15 @@ public:
             ::close(out[0]);
             ::close(out[1]);
             ::setenv("PYTHONPATH", V7_TEST_SERVER_DIR, 1);
-            ::execlp("python3", "python3", "-m", "v7server", "--root", root.c_str(), static_cast<char*>(nullptr));
+            ::execlp("python3", "python3", "-m", "v7server", "--root", root.c_str(),
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
         FILE* stream = ::fdopen(out[0], "r");
         char line[64] = {};
-        const bool ok = m_pid > 0 && stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr &&
+        const bool ok = m_pid > 0 && stream != nullptr &&
+                        std::fgets(line, sizeof line, stream) != nullptr &&
                         std::sscanf(line, "PORT %d", &m_nPort) == 1;
         if (stream != nullptr) {
             std::fclose(stream);
@@ -94,7 +96,8 @@ bool MakeFile(const std::string& path, std::uint64_t size) {
         for (auto& word : block) {
             word = random();
         }
-        const auto n = static_cast<std::streamsize>(std::min<std::uint64_t>(size - written, block.size() * 8));
+        const auto n =
+            static_cast<std::streamsize>(std::min<std::uint64_t>(size - written, block.size() * 8));
         out.write(reinterpret_cast<const char*>(block.data()), n);
         written += static_cast<std::uint64_t>(n);
     }
@@ -142,8 +145,8 @@ constexpr int kDefaultRounds = 3;
 
 void PrintRow(const char* what, double seconds, std::uint64_t bytes, const std::string& note) {
     const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
-    std::printf("  %-34s %8.2f s  %9.1f MiB/s  %s\n", what, seconds, seconds > 0 ? mib / seconds : 0.0,
-                note.c_str());
+    std::printf("  %-34s %8.2f s  %9.1f MiB/s  %s\n", what, seconds,
+                seconds > 0 ? mib / seconds : 0.0, note.c_str());
 }
 
 // Notes when the first and the last piece of body data left.
@@ -178,7 +181,8 @@ int main(int argc, char** argv) {
     const std::string root = work + "/root";
     fs::create_directories(root);
     const std::string file = work + "/source.bin";
-    std::printf("upload_bench: %llu MiB in %s\n", static_cast<unsigned long long>(mib), work.c_str());
+    std::printf("upload_bench: %llu MiB in %s\n", static_cast<unsigned long long>(mib),
+                work.c_str());
     if (!MakeFile(file, size)) {
         std::fprintf(stderr, "cannot write %s\n", file.c_str());
         return 1;
@@ -187,7 +191,8 @@ int main(int argc, char** argv) {
     {
         StandInServer server;
         if (!server.Start(root)) {
-            std::fprintf(stderr, "the stand-in server did not start (python3 and %s needed)\n", V7_TEST_SERVER_DIR);
+            std::fprintf(stderr, "the stand-in server did not start (python3 and %s needed)\n",
+                         V7_TEST_SERVER_DIR);
             fs::remove_all(work);
             return 1;
         }
@@ -195,7 +200,8 @@ int main(int argc, char** argv) {
         std::printf("digest\n");
         auto start = Clock::now();
         CFileMD5 md5;
-        const std::string ours = md5.GetDigest(CFileMD5::WholeFile, 0, v7::platform::Utf8ToUtf16(file), nullptr);
+        const std::string ours =
+            md5.GetDigest(CFileMD5::WholeFile, 0, v7::platform::Utf8ToUtf16(file), nullptr);
         PrintRow("CFileMD5", SecondsSince(start), size, ours);
         start = Clock::now();
         const std::string theirs = HexToDigestText(FirstLine("md5sum '" + file + "'"));
@@ -205,8 +211,8 @@ int main(int argc, char** argv) {
             status = 1;
         }
 
-        std::printf("upload to %s, %d rounds, ours and curl in turns (medians)\n", server.BaseUrl().c_str(),
-                    rounds);
+        std::printf("upload to %s, %d rounds, ours and curl in turns (medians)\n",
+                    server.BaseUrl().c_str(), rounds);
         // Each run starts from an empty store, with the disk's earlier writes
         // flushed, so that neither pays for what the other left behind.
         auto freshStore = [&] {
@@ -262,9 +268,10 @@ int main(int argc, char** argv) {
             const double cpuBefore = childrenCpu();
             const auto begin = Clock::now();
             const std::string answer = FirstLine(
-                "curl -s --noproxy '*' -X POST -T '" + file + "' -H 'Expect:' -H 'MORVANEX_UPLOAD: CONTINUE_UPLOAD@0'" +
-                " -H 'MORVANEX_MD5: " + ours + "' -H 'MORVANEX_FILE_LEN: " + std::to_string(size) + "' " +
-                server.BaseUrl() + kDefaultUploadPath);
+                "curl -s --noproxy '*' -X POST -T '" + file +
+                "' -H 'Expect:' -H 'MORVANEX_UPLOAD: CONTINUE_UPLOAD@0'" +
+                " -H 'MORVANEX_MD5: " + ours + "' -H 'MORVANEX_FILE_LEN: " + std::to_string(size) +
+                "' " + server.BaseUrl() + kDefaultUploadPath);
             seconds = SecondsSince(begin);
             cpu = childrenCpu() - cpuBefore;
             const bool ok = answer.rfind("FINISH_UPLOAD_OK/uploads/" + ours, 0) == 0;
@@ -295,30 +302,39 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        const double digestPass = Median(digestPasses), transfer = Median(transfers), whole = Median(wholes);
+        const double digestPass = Median(digestPasses), transfer = Median(transfers),
+                     whole = Median(wholes);
         const double curlSeconds = Median(curls);
         PrintRow("CHttpUpload, digest pass", digestPass, size,
                  "negotiation and whole-file digest, to the first body byte");
-        PrintRow("CHttpUpload, transfer", transfer, size, "first body byte to the server's stored, checked answer");
-        PrintRow("CHttpUpload, all of it", whole, size, std::to_string(wholes.size()) + " good runs");
-        PrintRow("curl, one data request", curlSeconds, size, std::to_string(curls.size()) + " good runs");
+        PrintRow("CHttpUpload, transfer", transfer, size,
+                 "first body byte to the server's stored, checked answer");
+        PrintRow("CHttpUpload, all of it", whole, size,
+                 std::to_string(wholes.size()) + " good runs");
+        PrintRow("curl, one data request", curlSeconds, size,
+                 std::to_string(curls.size()) + " good runs");
         if (transfer > 0 && whole > 0 && curlSeconds > 0) {
-            std::printf("ours / curl (speed): transfer %.2f x, whole upload with its digest %.2f x\n",
-                        curlSeconds / transfer, curlSeconds / whole);
+            std::printf(
+                "ours / curl (speed): transfer %.2f x, whole upload with its digest %.2f x\n",
+                curlSeconds / transfer, curlSeconds / whole);
         }
         const double cpuOurs = oursCpu.empty() ? -1 : Median(oursCpu);
         const double cpuCurl = curlCpu.empty() ? -1 : Median(curlCpu);
         std::printf("CPU: ours %.2f s, curl %.2f s\n", cpuOurs, cpuCurl);
-        std::printf("spread of the rounds (s, smallest-largest): digest pass %s, transfer %s, all of it %s, curl %s;"
-                    " CPU ours %s, curl %s\n",
-                    v7bench::Spread(digestPasses).c_str(), v7bench::Spread(transfers).c_str(),
-                    v7bench::Spread(wholes).c_str(), v7bench::Spread(curls).c_str(), v7bench::Spread(oursCpu).c_str(),
-                    v7bench::Spread(curlCpu).c_str());
-        v7bench::PrintRatio("upload-transfer-wall", transfers.empty() ? -1 : transfer, curls.empty() ? -1 : curlSeconds,
+        std::printf(
+            "spread of the rounds (s, smallest-largest): digest pass %s, transfer %s, all of it %s, curl %s;"
+            " CPU ours %s, curl %s\n",
+            v7bench::Spread(digestPasses).c_str(), v7bench::Spread(transfers).c_str(),
+            v7bench::Spread(wholes).c_str(), v7bench::Spread(curls).c_str(),
+            v7bench::Spread(oursCpu).c_str(), v7bench::Spread(curlCpu).c_str());
+        v7bench::PrintRatio("upload-transfer-wall", transfers.empty() ? -1 : transfer,
+                            curls.empty() ? -1 : curlSeconds,
                             "s, CHttpUpload's transfer / curl's one data request");
-        v7bench::PrintRatio("upload-whole-wall", wholes.empty() ? -1 : whole, curls.empty() ? -1 : curlSeconds,
+        v7bench::PrintRatio("upload-whole-wall", wholes.empty() ? -1 : whole,
+                            curls.empty() ? -1 : curlSeconds,
                             "s, CHttpUpload with its digest pass / curl's one data request");
-        v7bench::PrintRatio("upload-whole-cpu", cpuOurs, cpuCurl, "CPU s, CHttpUpload with its digest / curl");
+        v7bench::PrintRatio("upload-whole-cpu", cpuOurs, cpuCurl,
+                            "CPU s, CHttpUpload with its digest / curl");
     }
     fs::remove_all(work);
     return status;

@@ -66,11 +66,13 @@ public:
 int main(int argc, char** argv) {
     const int rounds = v7bench::TakeRounds(argc, argv, 3);
     const int frames = std::clamp(argc > 1 ? std::atoi(argv[1]) : 200, 2, 2000);
-    const std::string dir = std::filesystem::temp_directory_path() / ("video_capture_bench." + std::to_string(getpid()));
+    const std::string dir = std::filesystem::temp_directory_path() /
+                            ("video_capture_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string raw = dir + "/yuyv1280x720.raw";
-    if (RunForCpu({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720", "-frames:v",
-                   std::to_string(frames), "-pix_fmt", "yuyv422", "-f", "rawvideo", raw}) < 0) {
+    if (RunForCpu({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                   "testsrc2=size=1280x720", "-frames:v", std::to_string(frames), "-pix_fmt",
+                   "yuyv422", "-f", "rawvideo", raw}) < 0) {
         std::printf("ffmpeg could not make the frames\n");
         return 1;
     }
@@ -98,9 +100,28 @@ int main(int argc, char** argv) {
         }
     };
     auto ffmpeg = [&](int count) {
-        return RunForCpu({"ffmpeg", "-threads", "1", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "yuyv422",
-                          "-s", "1280x720", "-i", raw, "-frames:v", std::to_string(count), "-vf",
-                          "scale=854:480:flags=bilinear,crop=640:480:107:0", "-pix_fmt", "yuv420p", "-f", "null", "-"});
+        return RunForCpu({"ffmpeg",
+                          "-threads",
+                          "1",
+                          "-loglevel",
+                          "error",
+                          "-f",
+                          "rawvideo",
+                          "-pix_fmt",
+                          "yuyv422",
+                          "-s",
+                          "1280x720",
+                          "-i",
+                          raw,
+                          "-frames:v",
+                          std::to_string(count),
+                          "-vf",
+                          "scale=854:480:flags=bilinear,crop=640:480:107:0",
+                          "-pix_fmt",
+                          "yuv420p",
+                          "-f",
+                          "null",
+                          "-"});
     };
     std::vector<double> copiesRuns, cropsRuns, totalRuns, ffmpegRuns, startRuns;
     for (int round = 0; round < rounds; ++round) {
@@ -121,11 +142,12 @@ int main(int argc, char** argv) {
     const double copies = Median(copiesRuns);
     const double crops = Median(cropsRuns);
     const double theirs = Median(ffmpegRuns) - Median(startRuns);
-    std::printf("1280x720 YUYV -> 640x480 I420 (intermediate %dx480), %d frames, CPU ms a frame,"
-                " medians of %d rounds:\n",
-                stages.Intermediate(), done, rounds);
-    std::printf("  ours   copies %.3f  convert+crop %.3f  total %.3f\n", copies * 1000 / done, crops * 1000 / done,
-                Median(totalRuns) * 1000 / done);
+    std::printf(
+        "1280x720 YUYV -> 640x480 I420 (intermediate %dx480), %d frames, CPU ms a frame,"
+        " medians of %d rounds:\n",
+        stages.Intermediate(), done, rounds);
+    std::printf("  ours   copies %.3f  convert+crop %.3f  total %.3f\n", copies * 1000 / done,
+                crops * 1000 / done, Median(totalRuns) * 1000 / done);
     std::printf("  ffmpeg scale+crop %.3f\n", theirs > 0 ? theirs * 1000 / (done - 1) : 0.0);
     std::filesystem::remove_all(dir);
     return 0;

@@ -27,8 +27,8 @@ namespace {
 constexpr int kMaxSide = 4096;
 
 bool ParseSize(const char* text, int& width, int& height) {
-    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width >= 16 && height >= 16 && width <= kMaxSide &&
-           height <= kMaxSide && width % 2 == 0 && height % 2 == 0;
+    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width >= 16 && height >= 16 &&
+           width <= kMaxSide && height <= kMaxSide && width % 2 == 0 && height % 2 == 0;
 }
 
 // The access units of an Annex B stream: a unit starts at parameter sets, SEI
@@ -53,7 +53,8 @@ std::vector<std::pair<size_t, size_t>> AccessUnits(const std::vector<uint8_t>& s
     starts.push_back(unitStart);
     std::vector<std::pair<size_t, size_t>> units;
     for (size_t i = 0; i < starts.size(); ++i)
-        units.emplace_back(starts[i], (i + 1 < starts.size() ? starts[i + 1] : stream.size()) - starts[i]);
+        units.emplace_back(starts[i],
+                           (i + 1 < starts.size() ? starts[i + 1] : stream.size()) - starts[i]);
     return units;
 }
 
@@ -86,11 +87,13 @@ int Encode(int codec, int width, int height, const char* rawPath, const char* ou
     bool failed = false;
     auto write = [&](int bytes) {
         if (bytes < 0) failed = true;
-        if (bytes > 0 && std::fwrite(coded.data(), 1, size_t(bytes), out.get()) != size_t(bytes)) failed = true;
+        if (bytes > 0 && std::fwrite(coded.data(), 1, size_t(bytes), out.get()) != size_t(bytes))
+            failed = true;
     };
     while (std::fread(picture.data(), 1, pictureSize, raw.get()) == pictureSize) {
         int type = 0;
-        write(encoder->Encode(picture.data(), int(pictureSize), coded.data(), int(coded.size()), type));
+        write(encoder->Encode(picture.data(), int(pictureSize), coded.data(), int(coded.size()),
+                              type));
         ++frames;
     }
     for (int type = 0;;) {
@@ -128,7 +131,9 @@ int main(int argc, char** argv) {
     int width = 0;
     int height = 0;
     if (argc == 6 && std::strcmp(argv[1], "encode") == 0 && ParseSize(argv[3], width, height)) {
-        const int codec = std::strcmp(argv[2], "x264") == 0 ? 2 : std::strcmp(argv[2], "xvid") == 0 ? 3 : 0;
+        const int codec = std::strcmp(argv[2], "x264") == 0   ? 2
+                          : std::strcmp(argv[2], "xvid") == 0 ? 3
+                                                              : 0;
         if (codec != 0) return Encode(codec, width, height, argv[4], argv[5]);
     }
     if (argc == 4 && std::strcmp(argv[1], "decode") == 0 && ParseSize(argv[2], width, height))

@@ -72,8 +72,9 @@ void Conversions(int frames, int rounds, const std::string& dir) {
     for (const Case& c : cases) {
         const std::string size = SizeText(c.width, c.height);
         const std::string raw = dir + "/" + c.fromName + size + ".raw";
-        if (RunForCpu({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size,
-                       "-frames:v", std::to_string(frames), "-pix_fmt", c.fromName, "-f", "rawvideo", raw}) < 0) {
+        if (RunForCpu({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                       "testsrc2=size=" + size, "-frames:v", std::to_string(frames), "-pix_fmt",
+                       c.fromName, "-f", "rawvideo", raw}) < 0) {
             std::printf("ffmpeg could not make the frames\n");
             return;
         }
@@ -90,9 +91,12 @@ void Conversions(int frames, int rounds, const std::string& dir) {
             return ThreadCpuSeconds() - start;
         };
         auto ffmpeg = [&](int count) {
-            return RunForCpu({"ffmpeg", "-threads", "1", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt",
-                              c.fromName, "-s", size, "-i", raw, "-frames:v", std::to_string(count), "-sws_flags",
-                              "bilinear", "-pix_fmt", c.toName, "-f", "null", "-"});
+            return RunForCpu(
+                {"ffmpeg",     "-threads", "1",        "-loglevel", "error",
+                 "-f",         "rawvideo", "-pix_fmt", c.fromName,  "-s",
+                 size,         "-i",       raw,        "-frames:v", std::to_string(count),
+                 "-sws_flags", "bilinear", "-pix_fmt", c.toName,    "-f",
+                 "null",       "-"});
         };
         std::vector<double> oursRuns, ffmpegRuns, startRuns;
         for (int round = 0; round < rounds; ++round) {
@@ -109,8 +113,9 @@ void Conversions(int frames, int rounds, const std::string& dir) {
         const double theirs = Median(ffmpegRuns) - Median(startRuns);
         const double oursFps = done / ours;
         const double theirsFps = theirs > 0 ? (done - 1) / theirs : 0;
-        std::printf("%-22s %12.0f %12.0f %8.2f\n", (std::string(c.fromName) + "->" + c.toName + " " + size).c_str(),
-                    oursFps, theirsFps, theirsFps > 0 ? oursFps / theirsFps : 0);
+        std::printf("%-22s %12.0f %12.0f %8.2f\n",
+                    (std::string(c.fromName) + "->" + c.toName + " " + size).c_str(), oursFps,
+                    theirsFps, theirsFps > 0 ? oursFps / theirsFps : 0);
         std::filesystem::remove(raw);
     }
 }
@@ -124,7 +129,8 @@ void Pump(int ms) {
 }
 
 void DrawnFrames(int frames, int rounds) {
-    auto* host = new wxFrame(nullptr, wxID_ANY, "bench host", wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
+    auto* host =
+        new wxFrame(nullptr, wxID_ANY, "bench host", wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
     host->SetClientSize(1280, 720);
     host->Show();
     Pump(300);
@@ -153,8 +159,10 @@ void DrawnFrames(int frames, int rounds) {
             drawn = renderer->DrawCount() - before;
             if (drawn > 0) perFrame.push_back(cpu / drawn);
         }
-        std::printf("type %d (%s): %d frames drawn a round, %.2f ms CPU each (median of %zu rounds)\n", type,
-                    type == kRenderGL ? "OpenGL" : "cairo", drawn, Median(perFrame) * 1000, perFrame.size());
+        std::printf(
+            "type %d (%s): %d frames drawn a round, %.2f ms CPU each (median of %zu rounds)\n",
+            type, type == kRenderGL ? "OpenGL" : "cairo", drawn, Median(perFrame) * 1000,
+            perFrame.size());
         DestroyVideoRender(renderer);
         Pump(100);
     }

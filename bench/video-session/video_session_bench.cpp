@@ -157,7 +157,8 @@ std::string X264Options(const std::vector<uint8_t>& stream) {
     const auto at = std::search(stream.begin(), stream.end(), kMark, kMark + std::strlen(kMark));
     if (sps + sizeof kSps >= stream.end() || at == stream.end()) return "";
     std::string options = "profile_idc=" + std::to_string(sps[sizeof kSps]) + " ";
-    for (auto it = at + long(std::strlen(kMark)); it != stream.end() && *it >= 0x20 && *it < 0x7F; ++it)
+    for (auto it = at + long(std::strlen(kMark)); it != stream.end() && *it >= 0x20 && *it < 0x7F;
+         ++it)
         options += char(*it);
     return options;
 }
@@ -167,10 +168,12 @@ std::string X264Options(const std::vector<uint8_t>& stream) {
 class Loopback final : public IVelVideoSessionEvent {
 public:
     Loopback(IVelVideoSession* session, int frames) : m_pSession(session), m_nFrames(frames) {}
-    void OnEncodedFrame(int16_t, int16_t, const uint8_t* data, int size, int, int width, int height) override {
+    void OnEncodedFrame(int16_t, int16_t, const uint8_t* data, int size, int, int width,
+                        int height) override {
         const int frame = ++m_nSeen;
         if (frame > kWarmUpFrames + m_nFrames) return;
-        for (int16_t id : {1000, 1001}) m_pSession->DeliverRemoteFrame(id, 0, data, size, 2, width, height);
+        for (int16_t id : {1000, 1001})
+            m_pSession->DeliverRemoteFrame(id, 0, data, size, 2, width, height);
         std::lock_guard<std::mutex> hold(m_lock);
         if (frame == 1) m_first.assign(data, data + size);
         if (frame > kWarmUpFrames) m_nBytes += size;
@@ -180,7 +183,8 @@ public:
         }
         if (frame == kWarmUpFrames + m_nFrames) {
             m_fCpu = ProcessCpuSeconds() - m_fCpuStart;
-            m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+            m_fSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
             wxTheApp->CallAfter([] {
                 if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->Exit();
             });
@@ -212,7 +216,7 @@ public:
 };
 
 struct Round {
-    double cpu = -1;  // CPU seconds of the measured frames
+    double cpu = -1;       // CPU seconds of the measured frames
     double decodeCpu = 0;  // of them the decodes' (ffmpeg)
     double seconds = 0;
     double kbits = 0;
@@ -244,8 +248,8 @@ Round RunSession(int frames) {
     const bool ready = camera != nullptr && session->GetCaptureSizes(camera, sizes, false) &&
                        session->AddRemoteVideo(1000, 0, 2, kWidth, kHeight, false, 320, 240) &&
                        session->AddRemoteVideo(1001, 0, 2, kWidth, kHeight, false, 320, 240) &&
-                       session->StartLocalVideo(999, 0, camera, &size, 2, kBitrate, kRate, nullptr, kKeySeconds,
-                                                false, 320, 240, false, 4);
+                       session->StartLocalVideo(999, 0, camera, &size, 2, kBitrate, kRate, nullptr,
+                                                kKeySeconds, false, 320, 240, false, 4);
     if (!ready) {
         std::printf("the capture did not start (error %d)\n", session->GetLastError());
     } else {
@@ -265,15 +269,17 @@ Round RunSession(int frames) {
     return result;
 }
 
-std::vector<std::string> EncodeCommand(const std::string& clip, int count, bool live, const std::string& coded) {
+std::vector<std::string> EncodeCommand(const std::string& clip, int count, bool live,
+                                       const std::string& coded) {
     std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
     if (live) command.push_back("-re");
     const std::vector<std::string> rest = {
         "-stream_loop", "-1", "-f", "rawvideo", "-pix_fmt", "yuyv422", "-s",
-        std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", std::to_string(kRate), "-i", clip,
-        "-frames:v", std::to_string(count), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "superfast",
-        "-tune", "zerolatency", "-b:v", std::to_string(kBitrate) + "k", "-g", std::to_string(kKeySeconds * kRate),
-        "-keyint_min", std::to_string(kRate), "-f", "h264", coded,
+        std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", std::to_string(kRate), "-i",
+        clip, "-frames:v", std::to_string(count), "-pix_fmt", "yuv420p", "-c:v", "libx264",
+        "-preset", "superfast", "-tune", "zerolatency", "-b:v", std::to_string(kBitrate) + "k",
+        "-g", std::to_string(kKeySeconds * kRate), "-keyint_min", std::to_string(kRate), "-f",
+        "h264", coded,
         // The preview's picture, as the session converts each one for its renderer.
         "-frames:v", std::to_string(count), "-pix_fmt", "bgra", "-f", "null", "-"};
     command.insert(command.end(), rest.begin(), rest.end());
@@ -299,8 +305,8 @@ Round RunFfmpegLive(const std::string& dir, int frames) {
     auto pipeline = [&](int count, const std::string& coded) {
         const std::string decode = "ffmpeg -nostdin -loglevel error -f h264 -i ";
         const std::string script = decode + "'" + second + "' -f null - & " +
-                                   Quoted(EncodeCommand(clip, count, true, "-")) + " | tee '" + coded + "' '" +
-                                   second + "' | " + decode + "- -f null -; wait";
+                                   Quoted(EncodeCommand(clip, count, true, "-")) + " | tee '" +
+                                   coded + "' '" + second + "' | " + decode + "- -f null -; wait";
         return RunForCpu({"sh", "-c", script});
     };
     const std::string warmUp = dir + "/warm-up.h264";
@@ -369,7 +375,8 @@ int main(int argc, char** argv) {
         std::printf("no display: the session needs one for its renderers\n");
         return 1;
     }
-    const std::string dir = std::filesystem::temp_directory_path() / ("video_session_bench." + std::to_string(getpid()));
+    const std::string dir = std::filesystem::temp_directory_path() /
+                            ("video_session_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     if (!WriteClip(dir + "/clip.yuyv")) {
         std::printf("the clip could not be written in %s\n", dir.c_str());
@@ -384,8 +391,9 @@ int main(int argc, char** argv) {
         (void)manager->Start(4);
         manager->Release();
     }
-    std::printf("%d rounds of %d frames (%d s) after %d warm-up frames, 640 x 480 at %d frames a second\n", rounds,
-                frames, seconds, kWarmUpFrames, kRate);
+    std::printf(
+        "%d rounds of %d frames (%d s) after %d warm-up frames, 640 x 480 at %d frames a second\n",
+        rounds, frames, seconds, kWarmUpFrames, kRate);
     const double video = double(frames) / kRate;
     std::vector<double> ours;
     std::vector<double> theirs;
@@ -398,23 +406,25 @@ int main(int argc, char** argv) {
         const Round session = RunSession(frames);
         const Round ffmpeg = RunFfmpegLive(dir, frames);
         if (session.cpu < 0 || ffmpeg.cpu <= 0) {
-            std::printf("round %d: %s did not run to its end\n", round + 1, session.cpu < 0 ? "the session" : "ffmpeg");
+            std::printf("round %d: %s did not run to its end\n", round + 1,
+                        session.cpu < 0 ? "the session" : "ffmpeg");
             failed = true;
             break;
         }
         ours.push_back(session.cpu / video);
         theirs.push_back(ffmpeg.cpu / video);
         ratios.push_back(ours.back() / theirs.back());
-        std::printf("round %d: session %.3f s CPU a second of video (%d frames in %.1f s, %.0f kbit/s), ffmpeg live "
-                    "%.3f (%.0f kbit/s): %.2f x\n",
-                    round + 1, ours.back(), frames, session.seconds, session.kbits, theirs.back(), ffmpeg.kbits,
-                    ratios.back());
+        std::printf(
+            "round %d: session %.3f s CPU a second of video (%d frames in %.1f s, %.0f kbit/s), ffmpeg live "
+            "%.3f (%.0f kbit/s): %.2f x\n",
+            round + 1, ours.back(), frames, session.seconds, session.kbits, theirs.back(),
+            ffmpeg.kbits, ratios.back());
         if (batch) {
             const Round flatOut = RunFfmpegBatch(dir, frames);
             if (flatOut.cpu > 0) {
                 batches.push_back(flatOut.cpu / video);
-                std::printf("  ffmpeg as a batch job %.3f (the decodes %.3f of it)\n", batches.back(),
-                            flatOut.decodeCpu / video);
+                std::printf("  ffmpeg as a batch job %.3f (the decodes %.3f of it)\n",
+                            batches.back(), flatOut.decodeCpu / video);
             }
         }
         std::fflush(stdout);
@@ -437,12 +447,13 @@ int main(int argc, char** argv) {
                     lastTheirs.options.c_str());
     }
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("medians: session %.3f s CPU a second of video, ffmpeg live %.3f; the rounds' ratios %.2f to %.2f\n",
-                Median(ours), Median(theirs), *low, *high);
+    std::printf(
+        "medians: session %.3f s CPU a second of video, ffmpeg live %.3f; the rounds' ratios %.2f to %.2f\n",
+        Median(ours), Median(theirs), *low, *high);
     v7bench::PrintRatio("video-session-steady-state-cpu", Median(ours), Median(theirs),
                         "CPU seconds a second of video after the warm-up, session / ffmpeg live");
     if (!batches.empty())
-        v7bench::PrintRatio("video-session-steady-state-cpu-batch-peer", Median(ours), Median(batches),
-                            "the same against ffmpeg as a batch job");
+        v7bench::PrintRatio("video-session-steady-state-cpu-batch-peer", Median(ours),
+                            Median(batches), "the same against ffmpeg as a batch job");
     return 0;
 }

@@ -27,11 +27,13 @@ using v7bench::RunForWall;
 namespace {
 
 double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool HasCalc() {
-    return access("/usr/lib/libreoffice/program/libsclo.so", F_OK) == 0 && system("command -v soffice >/dev/null") == 0;
+    return access("/usr/lib/libreoffice/program/libsclo.so", F_OK) == 0 &&
+           system("command -v soffice >/dev/null") == 0;
 }
 
 }  // namespace
@@ -39,7 +41,9 @@ bool HasCalc() {
 int main(int argc, char** argv) {
     const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 50);
     const int count = argc > 1 ? std::max(1, std::min(std::atoi(argv[1]), 65535)) : 10000;
-    const int rounds = roundsOption > 0 ? roundsOption : argc > 2 ? std::max(1, std::min(std::atoi(argv[2]), 50)) : 5;
+    const int rounds = roundsOption > 0 ? roundsOption
+                       : argc > 2       ? std::max(1, std::min(std::atoi(argv[2]), 50))
+                                        : 5;
     wxInitializer init;
     if (!init.IsOk()) return 1;
     char folderTemplate[] = "/tmp/bench-xls-XXXXXX";
@@ -49,9 +53,11 @@ int main(int argc, char** argv) {
     std::string csv;
     SignInRows rows;
     for (int i = 0; i < count; ++i) {
-        const std::string name = i % 3 == 0 ? "\xE5\xBC\xA0\xE4\xB8\x89" + std::to_string(i) : "user" + std::to_string(i);
+        const std::string name = i % 3 == 0 ? "\xE5\xBC\xA0\xE4\xB8\x89" + std::to_string(i)
+                                            : "user" + std::to_string(i);
         report += "<item name=\"" + name + "\" num=\"" + std::to_string(i % 7) + "\" time=\"" +
-                  std::to_string(1420000000000LL + i * 1000LL) + "\" seconds=\"" + std::to_string(i * 3) + "\"/>";
+                  std::to_string(1420000000000LL + i * 1000LL) + "\" seconds=\"" +
+                  std::to_string(i * 3) + "\"/>";
     }
     report += "</detail></report>";
     std::string error;
@@ -78,18 +84,22 @@ int main(int argc, char** argv) {
         }
         ours.push_back(Now() - begin);
         if (calc) {
-            theirs.push_back(RunForWall({"soffice", "--headless", "--convert-to", "xls", "--outdir", folder, csvPath}));
-            start.push_back(RunForWall({"soffice", "--headless", "--convert-to", "xls", "--outdir", folder, tinyPath}));
+            theirs.push_back(RunForWall(
+                {"soffice", "--headless", "--convert-to", "xls", "--outdir", folder, csvPath}));
+            start.push_back(RunForWall(
+                {"soffice", "--headless", "--convert-to", "xls", "--outdir", folder, tinyPath}));
         }
     }
     struct stat info {};
     stat((folder + "/ours.xls").c_str(), &info);
-    std::printf("rows %d, rounds %d, our workbook %lld bytes\n", count, rounds, static_cast<long long>(info.st_size));
+    std::printf("rows %d, rounds %d, our workbook %lld bytes\n", count, rounds,
+                static_cast<long long>(info.st_size));
     std::printf("ours (report read beforehand, rows written): median %.3f s\n", Median(ours));
     if (calc) {
         const double net = Median(theirs) - Median(start);
-        std::printf("LibreOffice Calc csv -> xls: median %.3f s, its start %.3f s, without it %.3f s; ratio ours/theirs %.2f\n",
-                    Median(theirs), Median(start), net, net > 0 ? Median(ours) / net : 0.0);
+        std::printf(
+            "LibreOffice Calc csv -> xls: median %.3f s, its start %.3f s, without it %.3f s; ratio ours/theirs %.2f\n",
+            Median(theirs), Median(start), net, net > 0 ? Median(ours) / net : 0.0);
     } else {
         std::printf("LibreOffice Calc is not installed (libreoffice-calc-nogui): no comparison\n");
     }

@@ -15,14 +15,16 @@ namespace v7 {
 
 inline void LogToolkitAssertion(const wxString& file, int line, const wxString& function,
                                 const wxString& condition, const wxString& message) {
-    v7::platform::DebugTrace("toolkit assertion failed at " + file.utf8_string() + ":" +
-                             std::to_string(line) + " in " + function.utf8_string() + ": " +
-                             condition.utf8_string() +
-                             (message.empty() ? std::string() : " (" + message.utf8_string() + ")"));
+    v7::platform::DebugTrace(
+        "toolkit assertion failed at " + file.utf8_string() + ":" + std::to_string(line) + " in " +
+        function.utf8_string() + ": " + condition.utf8_string() +
+        (message.empty() ? std::string() : " (" + message.utf8_string() + ")"));
 }
 
 // Returns the handler it replaces.
-inline wxAssertHandler_t InstallAssertionLogger() { return wxSetAssertHandler(&LogToolkitAssertion); }
+inline wxAssertHandler_t InstallAssertionLogger() {
+    return wxSetAssertHandler(&LogToolkitAssertion);
+}
 
 // What every program calls first: the logger in release builds only.
 inline void InstallReleaseAssertionLogger() {

@@ -36,14 +36,18 @@ public:
         for (const std::string& path : Candidates(domain.utf8_string(), lang.utf8_string())) {
             std::string bytes;
             if (!ReadCatalogue(path, bytes)) continue;
-            const std::optional<v7::platform::CheckedCatalogue> checked = v7::platform::CheckCatalogue(bytes);
+            const std::optional<v7::platform::CheckedCatalogue> checked =
+                v7::platform::CheckCatalogue(bytes);
             if (!checked) {
-                v7::platform::DebugTrace("catalogue " + path + " is not a readable catalogue: not used");
+                v7::platform::DebugTrace("catalogue " + path +
+                                         " is not a readable catalogue: not used");
                 return nullptr;
             }
             TraceDropped(path, checked->dropped);
             return wxMsgCatalog::CreateFromData(
-                wxScopedCharBuffer::CreateNonOwned(checked->strBytes.data(), checked->strBytes.size()), domain);
+                wxScopedCharBuffer::CreateNonOwned(checked->strBytes.data(),
+                                                   checked->strBytes.size()),
+                domain);
         }
         return nullptr;
     }
@@ -66,7 +70,8 @@ public:
 
 private:
     std::vector<std::string> Candidates(const std::string& domain, const std::string& lang) const {
-        if (lang.empty() || lang.find('/') != std::string::npos || lang == "." || lang == "..") return {};
+        if (lang.empty() || lang.find('/') != std::string::npos || lang == "." || lang == "..")
+            return {};
         const std::string folder = m_strLangDir + "/" + lang;
         return {folder + "/" + domain + ".mo", folder + "/LC_MESSAGES/" + domain + ".mo"};
     }
@@ -76,7 +81,8 @@ private:
         if (!std::filesystem::is_regular_file(path, error)) return false;
         const std::uintmax_t size = std::filesystem::file_size(path, error);
         if (error || size > v7::platform::kMaxCatalogueBytes) {
-            v7::platform::DebugTrace("catalogue " + path + " is larger than any catalogue: not used");
+            v7::platform::DebugTrace("catalogue " + path +
+                                     " is larger than any catalogue: not used");
             return false;
         }
         std::ifstream in(path, std::ios::binary);
@@ -86,12 +92,14 @@ private:
 
     static void TraceDropped(const std::string& path, const std::vector<std::string>& dropped) {
         for (std::size_t i = 0; i < dropped.size() && i < kNamedDroppedTranslations; ++i) {
-            v7::platform::DebugTrace("catalogue " + path + ": the translation of \"" + dropped[i].substr(0, 200) +
-                                     "\" asks for other arguments than its original; the original is shown");
+            v7::platform::DebugTrace(
+                "catalogue " + path + ": the translation of \"" + dropped[i].substr(0, 200) +
+                "\" asks for other arguments than its original; the original is shown");
         }
         if (dropped.size() > kNamedDroppedTranslations) {
-            v7::platform::DebugTrace("catalogue " + path + ": " + std::to_string(dropped.size()) +
-                                     " translations in all ask for other arguments than their originals");
+            v7::platform::DebugTrace(
+                "catalogue " + path + ": " + std::to_string(dropped.size()) +
+                " translations in all ask for other arguments than their originals");
         }
     }
 

@@ -37,8 +37,10 @@ inline std::string MakePellinord7ProfileDir() {
     // alone (its parents are made as usual).
     const wxString parent = wxFileName(dir).GetPath();
     if (!wxFileName::DirExists(dir) &&
-        ((!parent.empty() && !wxFileName::Mkdir(parent, 0777, wxPATH_MKDIR_FULL)) || !wxFileName::Mkdir(dir, 0700))) {
-        V7_LOG_ERROR("profile", "cannot create the profile folder %s", static_cast<const char*>(dir.utf8_str()));
+        ((!parent.empty() && !wxFileName::Mkdir(parent, 0777, wxPATH_MKDIR_FULL)) ||
+         !wxFileName::Mkdir(dir, 0700))) {
+        V7_LOG_ERROR("profile", "cannot create the profile folder %s",
+                     static_cast<const char*>(dir.utf8_str()));
     }
     return std::string(dir.utf8_str());
 }

@@ -11,8 +11,8 @@ inline constexpr int kExitCodeOk = 5100;
 inline constexpr int kExitCodeCancel = 5101;
 inline constexpr int kExitCodeNoDialog = -1;
 
-inline constexpr int kExitStatusOk = kExitCodeOk & 0xff;            // 236
-inline constexpr int kExitStatusCancel = kExitCodeCancel & 0xff;    // 237
+inline constexpr int kExitStatusOk = kExitCodeOk & 0xff;              // 236
+inline constexpr int kExitStatusCancel = kExitCodeCancel & 0xff;      // 237
 inline constexpr int kExitStatusNoDialog = kExitCodeNoDialog & 0xff;  // 255
 
 }  // namespace v7::settings

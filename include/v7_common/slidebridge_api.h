@@ -27,7 +27,8 @@ inline constexpr const char* kSlideBridgeSetNotifyEvent = "PPTP_SetNotifyEvent";
 inline constexpr const char* kSlideBridgePosChange = "PPTP_PosChange";
 inline constexpr const char* kSlideBridgeRelease = "PPTP_Release";
 inline constexpr const char* kSlideBridgeIsInstalled = "PPTP_IsPowerPointInstalled";
-using PPTP_InitFunction = bool (*)(const char16_t*, const char16_t*, int, int, int, int, unsigned long*, int*, int*);
+using PPTP_InitFunction = bool (*)(const char16_t*, const char16_t*, int, int, int, int,
+                                   unsigned long*, int*, int*);
 using PPTP_SetNotifyEventFunction = void (*)(IVelPPTPresentationEvent*);
 using PPTP_PosChangeFunction = bool (*)(int, int, int, int, int*, int*, bool);
 using PPTP_ReleaseFunction = bool (*)();

@@ -32,8 +32,8 @@ inline gint BytesThatFit(const gchar* text, gint length, glong held, glong most)
 // Both run before the control's own insertion; `limit` carries the maximum length.
 // The part that fits goes in by the same road (and passes there); the control moves
 // the caller's place past it, as the caller of the insertion expects.
-inline void LimitViewInsertion(GtkTextBuffer* buffer, GtkTextIter* location, gchar* text, gint length,
-                               gpointer limit) {
+inline void LimitViewInsertion(GtkTextBuffer* buffer, GtkTextIter* location, gchar* text,
+                               gint length, gpointer limit) {
     const gint kept = BytesThatFit(text, length, gtk_text_buffer_get_char_count(buffer),
                                    static_cast<glong>(GPOINTER_TO_SIZE(limit)));
     if (kept < 0) return;
@@ -42,7 +42,8 @@ inline void LimitViewInsertion(GtkTextBuffer* buffer, GtkTextIter* location, gch
     if (kept > 0) gtk_text_buffer_insert(buffer, location, text, kept);
 }
 
-inline void LimitEntryInsertion(GtkEditable* editable, gchar* text, gint length, gint* position, gpointer limit) {
+inline void LimitEntryInsertion(GtkEditable* editable, gchar* text, gint length, gint* position,
+                                gpointer limit) {
     const gint kept = BytesThatFit(text, length, gtk_entry_get_text_length(GTK_ENTRY(editable)),
                                    static_cast<glong>(GPOINTER_TO_SIZE(limit)));
     if (kept < 0) return;
@@ -65,7 +66,8 @@ inline void LimitTextLength(wxTextCtrl& control, std::size_t most) {
         return;
     }
     if (widget && GTK_IS_ENTRY(widget)) {
-        g_signal_connect(widget, "insert-text", G_CALLBACK(detail::LimitEntryInsertion), GSIZE_TO_POINTER(most));
+        g_signal_connect(widget, "insert-text", G_CALLBACK(detail::LimitEntryInsertion),
+                         GSIZE_TO_POINTER(most));
         return;
     }
 #endif

@@ -18,12 +18,19 @@ public:
         ShowMessageWithIcon(text, caption, MessageIcon::kInformation);
     }
 
-    void ShowMessageWithIcon(const std::string& text, const std::string& caption, MessageIcon icon) override {
+    void ShowMessageWithIcon(const std::string& text, const std::string& caption,
+                             MessageIcon icon) override {
         long style = wxOK | wxCENTRE;
         switch (icon) {
-            case MessageIcon::kInformation: style |= wxICON_INFORMATION; break;
-            case MessageIcon::kExclamation: style |= wxICON_EXCLAMATION; break;
-            case MessageIcon::kError: style |= wxICON_ERROR; break;
+            case MessageIcon::kInformation:
+                style |= wxICON_INFORMATION;
+                break;
+            case MessageIcon::kExclamation:
+                style |= wxICON_EXCLAMATION;
+                break;
+            case MessageIcon::kError:
+                style |= wxICON_ERROR;
+                break;
         }
         wxMessageBox(Translated(text), Translated(caption), style);
     }
@@ -36,10 +43,13 @@ public:
     }
 
     std::string ChooseFile(const FileChooserRequest& request) override {
-        const long style = request.bSave ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        const wxString wildcard =
-            request.strWildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : Translated(request.strWildcard);
-        wxFileDialog dialog(nullptr, Translated(request.strPrompt), wxString::FromUTF8(request.strDefaultDir),
+        const long style = request.bSave ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT)
+                                         : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        const wxString wildcard = request.strWildcard.empty()
+                                      ? wxString(wxFileSelectorDefaultWildcardStr)
+                                      : Translated(request.strWildcard);
+        wxFileDialog dialog(nullptr, Translated(request.strPrompt),
+                            wxString::FromUTF8(request.strDefaultDir),
                             wxString::FromUTF8(request.strDefaultFile), wildcard, style);
         if (dialog.ShowModal() != wxID_OK) return std::string();
         return std::string(dialog.GetPath().utf8_str());
@@ -47,13 +57,14 @@ public:
 
     std::optional<std::string> AskText(const std::string& message, const std::string& caption,
                                        const std::string& value) override {
-        wxTextEntryDialog dialog(nullptr, Translated(message),
-                                 Translated(caption), wxString::FromUTF8(value),
-                                 wxOK | wxCANCEL | wxCENTRE);
+        wxTextEntryDialog dialog(nullptr, Translated(message), Translated(caption),
+                                 wxString::FromUTF8(value), wxOK | wxCANCEL | wxCENTRE);
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
         return dialog.GetValue().utf8_string();
     }
 
 private:
-    static wxString Translated(const std::string& text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+    static wxString Translated(const std::string& text) {
+        return wxGetTranslation(wxString::FromUTF8(text));
+    }
 };

@@ -25,39 +25,40 @@
 namespace conference_engine {
 
 class CameraCoder {
- public:
-  using Loop = std::shared_future<std::shared_ptr<const CodedLoop>>;
+public:
+    using Loop = std::shared_future<std::shared_ptr<const CodedLoop>>;
 
-  // A camera cell's rate, and a loop of one key interval.
-  static constexpr int kKbps = 256;
-  static constexpr int kLoopSeconds = 2;
+    // A camera cell's rate, and a loop of one key interval.
+    static constexpr int kKbps = 256;
+    static constexpr int kLoopSeconds = 2;
 
-  // Loops of `fps` pictures a second.
-  explicit CameraCoder(int fps);
-  // Cameras still queued are not coded: their loops come empty.
-  ~CameraCoder();
-  CameraCoder(const CameraCoder&) = delete;
-  CameraCoder& operator=(const CameraCoder&) = delete;
+    // Loops of `fps` pictures a second.
+    explicit CameraCoder(int fps);
+    // Cameras still queued are not coded: their loops come empty.
+    ~CameraCoder();
+    CameraCoder(const CameraCoder&) = delete;
+    CameraCoder& operator=(const CameraCoder&) = delete;
 
-  // GUI thread. The loop of `user`'s camera shown as `name`; `make` draws the
-  // camera, and is called only when no loop of that name is known yet.
-  Loop LoopOf(int user, const std::string& name, const std::function<std::unique_ptr<PictureSource>()>& make);
-  void Forget(int user);
+    // GUI thread. The loop of `user`'s camera shown as `name`; `make` draws the
+    // camera, and is called only when no loop of that name is known yet.
+    Loop LoopOf(int user, const std::string& name,
+                const std::function<std::unique_ptr<PictureSource>()>& make);
+    void Forget(int user);
 
- private:
-  struct Job {
-    std::unique_ptr<PictureSource> camera;
-    std::promise<std::shared_ptr<const CodedLoop>> done;
-  };
-  void Run();
+private:
+    struct Job {
+        std::unique_ptr<PictureSource> camera;
+        std::promise<std::shared_ptr<const CodedLoop>> done;
+    };
+    void Run();
 
-  const int m_fps;
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  std::map<int, std::pair<std::string, Loop>> m_loops;  // guarded by m_lock
-  std::deque<Job> m_queue;                               // guarded by m_lock
-  bool m_stop = false;                                   // guarded by m_lock
-  std::thread m_thread;
+    const int m_fps;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::map<int, std::pair<std::string, Loop>> m_loops;  // guarded by m_lock
+    std::deque<Job> m_queue;                              // guarded by m_lock
+    bool m_stop = false;                                  // guarded by m_lock
+    std::thread m_thread;
 };
 
 }  // namespace conference_engine

@@ -20,31 +20,31 @@ constexpr int kHugeListCount = 65535;
 constexpr int kHugeInputCount = 100000;
 
 class EngineFaults {
- public:
-  std::atomic<bool> failStart{false};
-  // The user list gains a participant between the count call and the fill call.
-  std::atomic<bool> listGrowsBetweenCalls{false};
-  // The fill call of the user list writes a count above the room it was given.
-  std::atomic<bool> listOverstatesFill{false};
-  std::atomic<TextFault> textFault{TextFault::kNone};
-  std::atomic<CountFault> countFault{CountFault::kNone};
-  std::atomic<CellFault> cellFault{CellFault::kNone};
-  // Custom messages reach the client with kind 999 instead of 1000 + type.
-  std::atomic<bool> customKindBelow1000{false};
+public:
+    std::atomic<bool> failStart{false};
+    // The user list gains a participant between the count call and the fill call.
+    std::atomic<bool> listGrowsBetweenCalls{false};
+    // The fill call of the user list writes a count above the room it was given.
+    std::atomic<bool> listOverstatesFill{false};
+    std::atomic<TextFault> textFault{TextFault::kNone};
+    std::atomic<CountFault> countFault{CountFault::kNone};
+    std::atomic<CellFault> cellFault{CellFault::kNone};
+    // Custom messages reach the client with kind 999 instead of 1000 + type.
+    std::atomic<bool> customKindBelow1000{false};
 
-  // Operations (by name, e.g. "SetPresenter") that fail: -1 or false.
-  void FailOperation(const std::string& operation, bool fail = true);
-  bool Fails(const std::string& operation) const;
-  void Reset();
+    // Operations (by name, e.g. "SetPresenter") that fail: -1 or false.
+    void FailOperation(const std::string& operation, bool fail = true);
+    bool Fails(const std::string& operation) const;
+    void Reset();
 
- private:
-  mutable std::mutex m_mutex;
-  std::set<std::string> m_failing;  // guarded by m_mutex
+private:
+    mutable std::mutex m_mutex;
+    std::set<std::string> m_failing;  // guarded by m_mutex
 };
 
 // Switches that act before any controller exists.
 struct CreationFaults {
-  std::atomic<bool> failCreate{false};
+    std::atomic<bool> failCreate{false};
 };
 CreationFaults& GlobalCreationFaults();
 

@@ -31,25 +31,25 @@ namespace conference_engine {
 class SimulatedEngine;
 
 struct ScenarioError {
-  std::string file;
-  int line = 0;
-  std::string message;
-  // "file:line: message"
-  std::string Text() const;
+    std::string file;
+    int line = 0;
+    std::string message;
+    // "file:line: message"
+    std::string Text() const;
 };
 
 struct ScenarioStep {
-  int line = 0;
-  std::chrono::milliseconds delay{0};
-  std::string event;  // empty: wait for the delay
-  std::string action;
-  std::vector<std::string> args;
+    int line = 0;
+    std::chrono::milliseconds delay{0};
+    std::string event;  // empty: wait for the delay
+    std::string action;
+    std::vector<std::string> args;
 };
 
 struct ScenarioScript {
-  std::string file;
-  std::vector<ScenarioStep> steps;
-  std::vector<ScenarioError> errors;
+    std::string file;
+    std::vector<ScenarioStep> steps;
+    std::vector<ScenarioError> errors;
 };
 
 // Limits a script's values are held to before anything acts on them.
@@ -66,42 +66,42 @@ std::string ScenarioFileFromEnvironment();
 
 // Plays one script on its own thread against an engine.
 class ScenarioPlayer {
- public:
-  using ErrorSink = std::function<void(const ScenarioError&)>;
+public:
+    using ErrorSink = std::function<void(const ScenarioError&)>;
 
-  // Errors go to the sink as they are found; by default to standard error.
-  ScenarioPlayer(SimulatedEngine& engine, ScenarioScript script, ErrorSink sink = nullptr);
-  ~ScenarioPlayer();  // stops the play and joins its thread
-  ScenarioPlayer(const ScenarioPlayer&) = delete;
-  ScenarioPlayer& operator=(const ScenarioPlayer&) = delete;
+    // Errors go to the sink as they are found; by default to standard error.
+    ScenarioPlayer(SimulatedEngine& engine, ScenarioScript script, ErrorSink sink = nullptr);
+    ~ScenarioPlayer();  // stops the play and joins its thread
+    ScenarioPlayer(const ScenarioPlayer&) = delete;
+    ScenarioPlayer& operator=(const ScenarioPlayer&) = delete;
 
-  static std::unique_ptr<ScenarioPlayer> FromEnvironment(SimulatedEngine& engine);
+    static std::unique_ptr<ScenarioPlayer> FromEnvironment(SimulatedEngine& engine);
 
-  // Plays the delays this many times faster (tests); call before Begin.
-  void SetSpeed(int factor);
-  void Begin();
-  void Stop();
-  // True when every step has played (or failed) within the time.
-  bool WaitFinished(std::chrono::milliseconds timeout);
-  std::vector<ScenarioError> Errors() const;
-  size_t StepsPlayed() const;
+    // Plays the delays this many times faster (tests); call before Begin.
+    void SetSpeed(int factor);
+    void Begin();
+    void Stop();
+    // True when every step has played (or failed) within the time.
+    bool WaitFinished(std::chrono::milliseconds timeout);
+    std::vector<ScenarioError> Errors() const;
+    size_t StepsPlayed() const;
 
- private:
-  void Run();
-  bool Play(const ScenarioStep& step, std::string& error);
-  void Report(int line, const std::string& message);
+private:
+    void Run();
+    bool Play(const ScenarioStep& step, std::string& error);
+    void Report(int line, const std::string& message);
 
-  SimulatedEngine& m_engine;
-  const ScenarioScript m_script;
-  ErrorSink m_sink;
-  int m_speed = 1;
-  std::atomic<bool> m_stop{false};
-  std::atomic<size_t> m_played{0};
-  mutable std::mutex m_mutex;
-  std::condition_variable m_changed;   // stop asked, or the play ended
-  bool m_finished = false;             // guarded by m_mutex
-  std::vector<ScenarioError> m_errors; // guarded by m_mutex
-  std::thread m_thread;
+    SimulatedEngine& m_engine;
+    const ScenarioScript m_script;
+    ErrorSink m_sink;
+    int m_speed = 1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<size_t> m_played{0};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;    // stop asked, or the play ended
+    bool m_finished = false;              // guarded by m_mutex
+    std::vector<ScenarioError> m_errors;  // guarded by m_mutex
+    std::thread m_thread;
 };
 
 }  // namespace conference_engine

@@ -25,42 +25,42 @@ class IVelAudioSession;
 namespace conference_engine {
 
 class ToneOutput {
- public:
-  static constexpr int kRate = 16000;
-  static constexpr int kPacketSamples = 320;  // 20 ms
-  static constexpr double kFullPeak = 8192.0;
+public:
+    static constexpr int kRate = 16000;
+    static constexpr int kPacketSamples = 320;  // 20 ms
+    static constexpr double kFullPeak = 8192.0;
 
-  static double FrequencyOf(uint16_t id);
-  static double PeakOf(int level);
+    static double FrequencyOf(uint16_t id);
+    static double PeakOf(int level);
 
-  ToneOutput();
-  ~ToneOutput();  // stops the thread and the session
-  ToneOutput(const ToneOutput&) = delete;
-  ToneOutput& operator=(const ToneOutput&) = delete;
+    ToneOutput();
+    ~ToneOutput();  // stops the thread and the session
+    ToneOutput(const ToneOutput&) = delete;
+    ToneOutput& operator=(const ToneOutput&) = delete;
 
-  // Level 0 to 100; the session starts with the first level above 0. False
-  // when the sound device cannot be opened.
-  bool Set(uint16_t id, int level);
-  // The participant's stream goes (it left).
-  void Remove(uint16_t id);
-  void RemoveAll();
+    // Level 0 to 100; the session starts with the first level above 0. False
+    // when the sound device cannot be opened.
+    bool Set(uint16_t id, int level);
+    // The participant's stream goes (it left).
+    void Remove(uint16_t id);
+    void RemoveAll();
 
- private:
-  struct Voice {
-    int level = 0;
-    double phase = 0;
-    bool added = false;  // the session knows the stream
-  };
-  bool StartLocked();
-  void Run();
+private:
+    struct Voice {
+        int level = 0;
+        double phase = 0;
+        bool added = false;  // the session knows the stream
+    };
+    bool StartLocked();
+    void Run();
 
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  std::map<uint16_t, Voice> m_voices;  // guarded by m_lock
-  bool m_stop = false;                 // guarded by m_lock
-  bool m_failed = false;               // guarded by m_lock
-  IVelAudioSession* m_session = nullptr;  // made under m_lock, used by the thread
-  std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::map<uint16_t, Voice> m_voices;     // guarded by m_lock
+    bool m_stop = false;                    // guarded by m_lock
+    bool m_failed = false;                  // guarded by m_lock
+    IVelAudioSession* m_session = nullptr;  // made under m_lock, used by the thread
+    std::thread m_thread;
 };
 
 }  // namespace conference_engine

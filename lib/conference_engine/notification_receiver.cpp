@@ -2,4 +2,6 @@
 
 void AbsNotificationReceiver::OnLiveBufferFull(unsigned long /*value*/) { ++m_ulLiveBufferFull; }
 
-unsigned long AbsNotificationReceiver::LiveBufferFullCount() const { return m_ulLiveBufferFull.load(); }
+unsigned long AbsNotificationReceiver::LiveBufferFullCount() const {
+    return m_ulLiveBufferFull.load();
+}

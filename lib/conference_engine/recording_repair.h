@@ -23,9 +23,9 @@ inline constexpr size_t kMaxRepairIndexBytes = size_t{256} << 20;
 inline constexpr size_t kMaxRepairFolderEntries = 4096;
 
 struct RepairOutcome {
-  bool repaired = false;
-  std::string why;        // what made the repair fail, for the log
-  uint64_t samples = 0;   // in the repaired movie, every track together
+    bool repaired = false;
+    std::string why;       // what made the repair fail, for the log
+    uint64_t samples = 0;  // in the repaired movie, every track together
 };
 
 // Repairs the recording in `folder` into `output`. On success the movie is at

@@ -68,7 +68,8 @@ bool CConfigBase::SetBool(const BoolKey& key, bool value, bool& member) {
     return true;
 }
 
-bool CConfigBase::SetPassword(const TextKey& key, const std::string& password, std::string& member) {
+bool CConfigBase::SetPassword(const TextKey& key, const std::string& password,
+                              std::string& member) {
     if (!m_bOpen) {
         return false;
     }

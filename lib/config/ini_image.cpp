@@ -111,7 +111,8 @@ std::unique_ptr<CIniImage> CIniImage::FromFile(const std::string& path, std::str
     std::string content(static_cast<size_t>(info.st_size) + 1, '\0');
     file.read(content.data(), static_cast<std::streamsize>(content.size()));
     if (file.bad() || static_cast<size_t>(file.gcount()) == content.size()) {
-        return fail("The settings file " + path + " cannot be read (it changed while it was read).");
+        return fail("The settings file " + path +
+                    " cannot be read (it changed while it was read).");
     }
     content.resize(static_cast<size_t>(file.gcount()));
     std::unique_ptr<CIniImage> image = FromBytes(content);
@@ -178,7 +179,8 @@ void CIniImage::KeepSections(std::string_view fileBytes) {
             continue;
         }
         ini_text::Section& own = source[entry.index];
-        m_kept[section.name] = KeptSection{ini_text::EncodeIniLines(section.text), std::move(own.text)};
+        m_kept[section.name] =
+            KeptSection{ini_text::EncodeIniLines(section.text), std::move(own.text)};
     }
 }
 
@@ -262,6 +264,7 @@ std::string CIniImage::ToBytes() const {
     return ini_text::MarkWhereNeeded(std::move(bytes));
 }
 
-bool CIniImage::SaveTo(const std::string& path, v7::platform::FilePrivacy privacy, std::string* error) const {
+bool CIniImage::SaveTo(const std::string& path, v7::platform::FilePrivacy privacy,
+                       std::string* error) const {
     return v7::platform::WriteFileAtomically(path, ToBytes(), privacy, error);
 }

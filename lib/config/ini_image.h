@@ -4,11 +4,11 @@
 //
 // Reading detects the encoding (see ini_text.h: a byte-order mark, UTF-16 told
 // by its NUL bytes, otherwise UTF-8 with Windows-1252 for the bytes that are
-// not valid UTF-8) and keeps every line, also after a NUL byte. Writing gives UTF-8 without a byte-order mark and CR LF
-// line ends; a group that nothing changed keeps the file's own bytes (its line
-// ends, its Windows-1252 bytes) when the file was read as UTF-8. Comments, blank lines and unknown groups and keys stay where they
-// are; group and key names match without regard to letter case, and a key that
-// exists keeps the file's spelling. Booleans are written as 1 and 0.
+// not valid UTF-8) and keeps every line, also after a NUL byte. Writing gives UTF-8 without a
+// byte-order mark and CR LF line ends; a group that nothing changed keeps the file's own bytes (its
+// line ends, its Windows-1252 bytes) when the file was read as UTF-8. Comments, blank lines and
+// unknown groups and keys stay where they are; group and key names match without regard to letter
+// case, and a key that exists keeps the file's spelling. Booleans are written as 1 and 0.
 
 #include <atomic>
 #include <cstddef>

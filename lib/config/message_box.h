@@ -20,8 +20,8 @@ struct FileChooserRequest {
     std::string strPrompt;       // the chooser's title
     std::string strDefaultDir;   // the folder it opens in; empty for the current one
     std::string strDefaultFile;  // the name it proposes
-    std::string strWildcard;     // "Images (*.png)|*.png" as the toolkit reads it; empty for all files
-    bool bSave = false;          // a file to write rather than one to open
+    std::string strWildcard;  // "Images (*.png)|*.png" as the toolkit reads it; empty for all files
+    bool bSave = false;       // a file to write rather than one to open
 };
 
 class IMessageBox {
@@ -32,7 +32,8 @@ public:
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
     // A box with an OK button and the given icon; presenters that tell no icons
     // apart show it as ShowMessage does.
-    virtual void ShowMessageWithIcon(const std::string& text, const std::string& caption, MessageIcon icon) {
+    virtual void ShowMessageWithIcon(const std::string& text, const std::string& caption,
+                                     MessageIcon icon) {
         (void)icon;
         ShowMessage(text, caption);
     }
@@ -54,7 +55,8 @@ public:
     }
     // A text-entry box with OK and Cancel, `value` filled in: the text as typed
     // on OK, std::nullopt on Cancel. A presenter that cannot ask answers Cancel.
-    virtual std::optional<std::string> AskText(const std::string& message, const std::string& caption,
+    virtual std::optional<std::string> AskText(const std::string& message,
+                                               const std::string& caption,
                                                const std::string& value) {
         (void)message;
         (void)caption;

@@ -39,7 +39,8 @@ int ServerGroupPosition(const std::string& name) {
 
 // The positions from 1 to limit that have a group, in order. Looks only at the
 // groups the file has, so a huge Count costs nothing.
-std::vector<std::pair<int, std::string>> server_ini::ServerGroups(const CIniImage& image, int limit) {
+std::vector<std::pair<int, std::string>> server_ini::ServerGroups(const CIniImage& image,
+                                                                  int limit) {
     std::map<int, std::string> groups;
     for (const std::string& name : image.GroupNames()) {
         const int position = ServerGroupPosition(name);
@@ -49,7 +50,6 @@ std::vector<std::pair<int, std::string>> server_ini::ServerGroups(const CIniImag
     }
     return {groups.begin(), groups.end()};
 }
-
 
 // The file holds scrambled passwords: it stays readable by its owner only.
 CServerConfig::CServerConfig() : CConfigBase(v7::platform::FilePrivacy::kOwnerOnly) {}
@@ -209,7 +209,8 @@ void CServerConfig::WriteDefault(int position) {
     m_nDefault = position;
     m_currentEntry = position > 0 ? m_servers[position - 1] : ServerEntry();
     if (CIniImage* image = Image()) {
-        (void)image->WriteInt(si::kServers, si::kDefault.szName, position);  // fails only on a closed image
+        (void)image->WriteInt(si::kServers, si::kDefault.szName,
+                              position);  // fails only on a closed image
     }
 }
 

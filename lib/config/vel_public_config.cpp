@@ -17,7 +17,9 @@ constexpr char kGeneralSaveError[] = "Save general.ini error";
 
 }  // namespace
 
-CVelPublicConfig* CVelPublicConfig::GetInstance() { return CSingletonHolder<CVelPublicConfig>::GetInstance(); }
+CVelPublicConfig* CVelPublicConfig::GetInstance() {
+    return CSingletonHolder<CVelPublicConfig>::GetInstance();
+}
 
 void CVelPublicConfig::ReleaseInstance() { CSingletonHolder<CVelPublicConfig>::ReleaseInstance(); }
 
@@ -144,7 +146,8 @@ bool CVelPublicConfig::Save() {
     if (m_pScheduleImage) {
         // schedule.ini holds a scrambled proxy password (see CScheduleConfig).
         if (!WriteShared(*m_pScheduleImage, false) ||
-            !m_pScheduleImage->SaveTo(m_strSchedulePath, v7::platform::FilePrivacy::kOwnerAndGroup)) {
+            !m_pScheduleImage->SaveTo(m_strSchedulePath,
+                                      v7::platform::FilePrivacy::kOwnerAndGroup)) {
             GetMessageBox().ShowMessage(kScheduleSaveError, kMessageCaption);
             ok = false;
         }

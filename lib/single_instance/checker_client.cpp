@@ -45,7 +45,8 @@ private:
 // Waits for `events` on `fd` until `deadline`; false on time-out or error.
 bool WaitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         pollfd entry{fd, events, 0};
         const int n = ::poll(&entry, 1, static_cast<int>(left));
@@ -92,7 +93,8 @@ bool IsOwnSocket(const std::string& path) {
 
 PokeResult CCheckerClient::Poke(const std::string& socketPath, const std::string& topic) const {
     sockaddr_un address{};
-    if (socketPath.empty() || socketPath.size() >= sizeof(address.sun_path) || !IsOwnSocket(socketPath)) {
+    if (socketPath.empty() || socketPath.size() >= sizeof(address.sun_path) ||
+        !IsOwnSocket(socketPath)) {
         return PokeResult::Unreachable;
     }
     address.sun_family = AF_UNIX;
@@ -108,8 +110,8 @@ PokeResult CCheckerClient::Poke(const std::string& socketPath, const std::string
         if (errno != EINPROGRESS && errno != EAGAIN) return PokeResult::Unreachable;
         int error = 0;
         socklen_t size = sizeof(error);
-        if (!WaitFor(fd, POLLOUT, deadline) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
-            error != 0) {
+        if (!WaitFor(fd, POLLOUT, deadline) ||
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
             return PokeResult::Unreachable;
         }
     }

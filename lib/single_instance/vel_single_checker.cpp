@@ -40,7 +40,8 @@ public:
         // longer than this is stuck, and going on without it is the lesser harm.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) ||
+                std::chrono::steady_clock::now() > deadline) {
                 V7_LOG_WARN("single instance", "going on without the start guard %s", path.c_str());
                 return;
             }
@@ -121,10 +122,12 @@ bool CVelSingleChecker::Check(wxApp* application, bool silent) {
         CStartGuard guard(folder + "/" + m_strName + ".guard");
         wxLogNull quiet;  // a stale lock the toolkit clears is no news for the user
         m_pChecker = std::make_unique<wxSingleInstanceChecker>();
-        if (!m_pChecker->Create(wxString::FromUTF8(si::LockFileName(m_strName)), wxString::FromUTF8(folder))) {
+        if (!m_pChecker->Create(wxString::FromUTF8(si::LockFileName(m_strName)),
+                                wxString::FromUTF8(folder))) {
             m_pChecker = std::make_unique<wxSingleInstanceChecker>();
             if (wxTheApp != nullptr && !m_pChecker->CreateDefault())
-                V7_LOG_WARN("single-instance", "no instance lock could be made: a second copy is not noticed");
+                V7_LOG_WARN("single-instance",
+                            "no instance lock could be made: a second copy is not noticed");
         }
         anotherRuns = m_pChecker->IsAnotherRunning();
         if (!anotherRuns) {
@@ -142,9 +145,10 @@ bool CVelSingleChecker::Check(wxApp* application, bool silent) {
         wxLogNull quiet;
         const si::PokeResult poked = si::CCheckerClient().Poke(socketPath, si::kCheckerTopic);
         if (poked != si::PokeResult::Delivered)
-            V7_LOG_WARN("single-instance", "the running copy of %s %s at %s", m_strName.c_str(),
-                        poked == si::PokeResult::Refused ? "refused the request" : "was not reached",
-                        socketPath.c_str());
+            V7_LOG_WARN(
+                "single-instance", "the running copy of %s %s at %s", m_strName.c_str(),
+                poked == si::PokeResult::Refused ? "refused the request" : "was not reached",
+                socketPath.c_str());
     }
     return true;
 }

@@ -15,7 +15,8 @@
 class CCheckerConnection : public wxConnection {
 public:
     // The data is not looked at: any execute request from this user is a poke.
-    bool OnExecute(const wxString& topic, const void* data, size_t size, wxIPCFormat format) override;
+    bool OnExecute(const wxString& topic, const void* data, size_t size,
+                   wxIPCFormat format) override;
     // The server owns its connection; the toolkit's default would delete it here.
     bool OnDisconnect() override { return true; }
 };
@@ -40,5 +41,5 @@ private:
 
     std::string m_strName;
     std::unique_ptr<wxSingleInstanceChecker> m_pChecker;  // null when none
-    std::unique_ptr<CCheckerServer> m_pServer;             // null when none
+    std::unique_ptr<CCheckerServer> m_pServer;            // null when none
 };

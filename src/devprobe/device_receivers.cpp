@@ -71,10 +71,13 @@ void CAudioOutputTestEvent::OnTestSoundEnd(bool ended) {
 
 void CAudioInputMixerEvent::OnMixerChange(int, int, int captureVolume, int) {
     if (captureVolume < 0) return;
-    RunOnGuiThread(m_handle, [captureVolume](CDeviceTest& test) { test.OnInputMixerChange(captureVolume); });
+    RunOnGuiThread(m_handle,
+                   [captureVolume](CDeviceTest& test) { test.OnInputMixerChange(captureVolume); });
 }
 
 void CAudioOutputMixerEvent::OnMixerChange(int, int, int, int playbackVolume) {
     if (playbackVolume < 0) return;
-    RunOnGuiThread(m_handle, [playbackVolume](CDeviceTest& test) { test.OnOutputMixerChange(playbackVolume); });
+    RunOnGuiThread(m_handle, [playbackVolume](CDeviceTest& test) {
+        test.OnOutputMixerChange(playbackVolume);
+    });
 }

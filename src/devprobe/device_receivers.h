@@ -86,7 +86,8 @@ private:
 class CAudioInputMixerEvent final : public IVelAudioMixerEvent {
 public:
     explicit CAudioInputMixerEvent(DeviceTestHandle handle) : m_handle(std::move(handle)) {}
-    void OnMixerChange(int captureMute, int playbackMute, int captureVolume, int playbackVolume) override;
+    void OnMixerChange(int captureMute, int playbackMute, int captureVolume,
+                       int playbackVolume) override;
 
 private:
     DeviceTestHandle m_handle;
@@ -95,7 +96,8 @@ private:
 class CAudioOutputMixerEvent final : public IVelAudioMixerEvent {
 public:
     explicit CAudioOutputMixerEvent(DeviceTestHandle handle) : m_handle(std::move(handle)) {}
-    void OnMixerChange(int captureMute, int playbackMute, int captureVolume, int playbackVolume) override;
+    void OnMixerChange(int captureMute, int playbackMute, int captureVolume,
+                       int playbackVolume) override;
 
 private:
     DeviceTestHandle m_handle;

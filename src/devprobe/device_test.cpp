@@ -21,7 +21,9 @@ const wxColour kPassedColour(0, 255, 0);
 const wxColour kFailedColour(255, 0, 0);
 
 // Device texts are UTF-8 here: the code-page steps of the records are identity.
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string FieldText(const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
+}
 
 std::string IdOf(const VideoDeviceInfo& camera) {
     return FieldText(camera.szDevicePath, sizeof(camera.szDevicePath));
@@ -37,7 +39,8 @@ std::string NameOf(const AudioDeviceInfo& device) {
 // The first record with both the stored id and name, else with the id, else
 // with the name, else 0.
 template <typename Record>
-int MatchDevice(const std::vector<Record>& records, const std::string& name, const std::string& id) {
+int MatchDevice(const std::vector<Record>& records, const std::string& name,
+                const std::string& id) {
     auto find = [&](auto matches) -> int {
         for (size_t i = 0; i < records.size(); ++i) {
             if (matches(records[i])) return int(i);
@@ -49,7 +52,8 @@ int MatchDevice(const std::vector<Record>& records, const std::string& name, con
         index = find([&](const Record& r) { return IdOf(r) == id && NameOf(r) == name; });
     }
     if (index < 0 && !id.empty()) index = find([&](const Record& r) { return IdOf(r) == id; });
-    if (index < 0 && !name.empty()) index = find([&](const Record& r) { return NameOf(r) == name; });
+    if (index < 0 && !name.empty())
+        index = find([&](const Record& r) { return NameOf(r) == name; });
     return index < 0 ? 0 : index;
 }
 
@@ -66,7 +70,8 @@ int MeterValue(int level) { return std::min(100, std::max(0, level) * 400 / 3276
 
 CDeviceTest::CDeviceTest(DeviceSessionMakers makers, std::string testSoundPath)
     : m_makers(std::move(makers)), m_strTestSoundPath(std::move(testSoundPath)) {
-    if (m_strTestSoundPath.empty()) m_strTestSoundPath = v7::common::GetProgramDir() + "/skin/sound/test.snd";
+    if (m_strTestSoundPath.empty())
+        m_strTestSoundPath = v7::common::GetProgramDir() + "/skin/sound/test.snd";
 }
 
 CDeviceTest::~CDeviceTest() {
@@ -115,8 +120,8 @@ void CDeviceTest::CreateSessions() {
 
     m_pInput = m_makers.createAudio();
     if (m_pInput != nullptr && m_pInput->Init(true, true, true, 17, 20, 40, 16000, 2, 1, 2, 1)) {
-        m_pInput->SetAudioTuning(float(settings.dAGCFactor), float(settings.dAGCDefault), settings.nAudioDelay,
-                                 float(settings.dAECRatio));
+        m_pInput->SetAudioTuning(float(settings.dAGCFactor), float(settings.dAGCDefault),
+                                 settings.nAudioDelay, float(settings.dAECRatio));
         m_pInput->SetVolumeEvent(m_pInputVolumeEvent.get());
         m_pInput->SetMixerEvent(m_pInputMixerEvent.get());
         m_pInput->SetTestEvent(m_pInputTestEvent.get());
@@ -143,10 +148,12 @@ void CDeviceTest::EnumerateDevices() {
         }
     }
     // The same for each audio direction.
-    auto listAudio = [](IVelAudioSession* session, bool capture, std::vector<AudioDeviceInfo>* records) {
+    auto listAudio = [](IVelAudioSession* session, bool capture,
+                        std::vector<AudioDeviceInfo>* records) {
         short count = 0;
         const auto get = [&](AudioDeviceInfo* into) {
-            return capture ? session->GetCaptureDevices(&count, into) : session->GetPlaybackDevices(&count, into);
+            return capture ? session->GetCaptureDevices(&count, into)
+                           : session->GetPlaybackDevices(&count, into);
         };
         if (!get(nullptr) || count < 1) return false;
         records->assign(size_t(count), AudioDeviceInfo());
@@ -174,10 +181,12 @@ void CDeviceTest::InitControls() {
         }
     }
     if (!m_bOutputReady || m_speakers.empty()) {
-        for (int id : {ID_PLAY_TEST_SOUND, ID_PLAYBACK_VOLUME, ID_ADVANCED_PLAYBACK}) Control(id)->Disable();
+        for (int id : {ID_PLAY_TEST_SOUND, ID_PLAYBACK_VOLUME, ID_ADVANCED_PLAYBACK})
+            Control(id)->Disable();
     }
     if (!m_bInputReady || m_microphones.empty()) {
-        for (int id : {ID_TEST_MICROPHONE, ID_CAPTURE_VOLUME, ID_ADVANCED_CAPTURE}) Control(id)->Disable();
+        for (int id : {ID_TEST_MICROPHONE, ID_CAPTURE_VOLUME, ID_ADVANCED_CAPTURE})
+            Control(id)->Disable();
     }
     static_cast<wxCheckBox*>(Control(ID_DONT_SHOW_AGAIN))->SetValue(!settings.bShowAVWizard);
 
@@ -219,19 +228,23 @@ bool CDeviceTest::MatchVideoDevice(int* index) const {
 
 bool CDeviceTest::MatchCaptureDevice(int* index) const {
     const DeviceSettings& s = m_pDialog->Settings();
-    *index = MatchDevice(m_microphones, s.strAudioCaptureDeviceName, s.strAudioCaptureDeviceIDString);
+    *index =
+        MatchDevice(m_microphones, s.strAudioCaptureDeviceName, s.strAudioCaptureDeviceIDString);
     return true;
 }
 
 bool CDeviceTest::MatchPlaybackDevice(int* index) const {
     const DeviceSettings& s = m_pDialog->Settings();
-    *index = MatchDevice(m_speakers, s.strAudioPlaybackDeviceName, s.strAudioPlaybackDeviceIDString);
+    *index =
+        MatchDevice(m_speakers, s.strAudioPlaybackDeviceName, s.strAudioPlaybackDeviceIDString);
     return true;
 }
 
 // ---- What the wizard saves ----
 
-std::optional<SelectedDevice> CDeviceTest::SelectedCamera() const { return Selected(m_cameras, m_nSelectedCamera); }
+std::optional<SelectedDevice> CDeviceTest::SelectedCamera() const {
+    return Selected(m_cameras, m_nSelectedCamera);
+}
 
 std::optional<SelectedDevice> CDeviceTest::SelectedMicrophone() const {
     return Selected(m_microphones, m_nSelectedMicrophone);
@@ -247,7 +260,8 @@ VideoDeviceInfo* CDeviceTest::SelectedCameraRecord() {
 }
 
 const AudioDeviceInfo* CDeviceTest::SelectedMicrophoneRecord() const {
-    if (m_nSelectedMicrophone < 0 || size_t(m_nSelectedMicrophone) >= m_microphones.size()) return nullptr;
+    if (m_nSelectedMicrophone < 0 || size_t(m_nSelectedMicrophone) >= m_microphones.size())
+        return nullptr;
     return &m_microphones[size_t(m_nSelectedMicrophone)];
 }
 
@@ -275,8 +289,8 @@ bool CDeviceTest::StartPreview() {
             break;
         }
     }
-    if (!m_pVideo->StartLocalVideo(kPreviewId, kPreviewChannel, camera, &size, 2, 192, 15, nullptr, 2, true, 320,
-                                   240, false, 4)) {
+    if (!m_pVideo->StartLocalVideo(kPreviewId, kPreviewChannel, camera, &size, 2, 192, 15, nullptr,
+                                   2, true, 320, 240, false, 4)) {
         return false;
     }
     m_pVideo->SetVideoWindow(kPreviewId, kPreviewChannel, m_pDialog->GetPreviewWindow());
@@ -297,7 +311,8 @@ void CDeviceTest::MovePreview() {
 
 void CDeviceTest::OnVideoDeviceSelected(wxCommandEvent& event) {
     const int selection = event.GetSelection();
-    if (selection == m_nSelectedCamera || selection < 0 || size_t(selection) >= m_cameras.size()) return;
+    if (selection == m_nSelectedCamera || selection < 0 || size_t(selection) >= m_cameras.size())
+        return;
     m_nSelectedCamera = selection;
     if (m_bPreviewRunning) {
         StopPreview();
@@ -324,12 +339,14 @@ void CDeviceTest::OnEnableVideo(wxCommandEvent& event) {
 }
 
 void CDeviceTest::OnSelectInput(wxCommandEvent&) {
-    if (m_bPreviewRunning) m_pVideo->ShowCrossbarPage(kPreviewId, kPreviewChannel, SelectedCameraRecord(), m_pDialog);
+    if (m_bPreviewRunning)
+        m_pVideo->ShowCrossbarPage(kPreviewId, kPreviewChannel, SelectedCameraRecord(), m_pDialog);
 }
 
 void CDeviceTest::OnVideoSetting(wxCommandEvent&) {
     if (m_bPreviewRunning) {
-        m_pVideo->ShowCaptureFilterPage(kPreviewId, kPreviewChannel, SelectedCameraRecord(), m_pDialog);
+        m_pVideo->ShowCaptureFilterPage(kPreviewId, kPreviewChannel, SelectedCameraRecord(),
+                                        m_pDialog);
     }
 }
 
@@ -359,13 +376,15 @@ void CDeviceTest::ShowOutputLevel(int level) { SetMeter(ID_PLAYBACK_METER, Meter
 // ---- System volumes ----
 
 void CDeviceTest::OnInputMixerChange(int captureVolume) {
-    if (auto* slider = dynamic_cast<wxSlider*>(Control(ID_CAPTURE_VOLUME)); slider && captureVolume >= 0) {
+    if (auto* slider = dynamic_cast<wxSlider*>(Control(ID_CAPTURE_VOLUME));
+        slider && captureVolume >= 0) {
         slider->SetValue(captureVolume);
     }
 }
 
 void CDeviceTest::OnOutputMixerChange(int playbackVolume) {
-    if (auto* slider = dynamic_cast<wxSlider*>(Control(ID_PLAYBACK_VOLUME)); slider && playbackVolume >= 0) {
+    if (auto* slider = dynamic_cast<wxSlider*>(Control(ID_PLAYBACK_VOLUME));
+        slider && playbackVolume >= 0) {
         slider->SetValue(playbackVolume);
     }
 }
@@ -379,7 +398,8 @@ void CDeviceTest::OnPlaybackVolume(wxCommandEvent& event) {
 }
 
 void CDeviceTest::OnAdvancedCapture(wxCommandEvent&) {
-    if (m_bInputReady && !m_microphones.empty()) m_pInput->OpenVolumePanel(SelectedMicrophoneRecord(), true);
+    if (m_bInputReady && !m_microphones.empty())
+        m_pInput->OpenVolumePanel(SelectedMicrophoneRecord(), true);
 }
 
 void CDeviceTest::OnAdvancedPlayback(wxCommandEvent&) {
@@ -419,7 +439,8 @@ void CDeviceTest::ToggleMicTest(bool start) {
     UpdateMicTestUi();
 }
 
-void CDeviceTest::SetMicTestTexts(const wxString& instruction, const wxString& sentence, const wxColour& colour) {
+void CDeviceTest::SetMicTestTexts(const wxString& instruction, const wxString& sentence,
+                                  const wxColour& colour) {
     m_pDialog->MicTestInstruction()->SetLabel(instruction);
     wxStaticText* text = m_pDialog->MicTestSentence();
     text->SetLabel(sentence);
@@ -434,18 +455,19 @@ void CDeviceTest::UpdateMicTestUi() {
     if (m_bMicTestRunning && m_bMeteringRunning) {
         button->SetBitmapLabel(pictures.small[kSmallStop]);
         button->SetToolTip(_("Cancel Test Microphone"));
-        SetMicTestTexts(_("Please click test button and read following:"), _("I am testing microphone"),
-                        kSentenceColour);
+        SetMicTestTexts(_("Please click test button and read following:"),
+                        _("I am testing microphone"), kSentenceColour);
         return;
     }
     button->SetBitmapLabel(pictures.small[kSmallStart]);
     button->SetToolTip(_("Test Microphone"));
     if (m_bMicTestRunning) {
         m_bMicTestRunning = false;
-        SetMicTestTexts(_("Please check your device and test again:"), _("Test Microphone Error!"), kFailedColour);
+        SetMicTestTexts(_("Please check your device and test again:"), _("Test Microphone Error!"),
+                        kFailedColour);
     } else {
-        SetMicTestTexts(_("Please click test button and read following:"), _("I am testing microphone"),
-                        kSentenceColour);
+        SetMicTestTexts(_("Please click test button and read following:"),
+                        _("I am testing microphone"), kSentenceColour);
     }
 }
 
@@ -458,7 +480,8 @@ void CDeviceTest::OnMicTestResult(bool passed) {
     button->SetToolTip(_("Test Microphone"));
     DeviceSettings& settings = m_pDialog->Settings();
     if (passed) {
-        SetMicTestTexts(_("Please click test button and read following:"), _("Test Microphone OK!"), kPassedColour);
+        SetMicTestTexts(_("Please click test button and read following:"), _("Test Microphone OK!"),
+                        kPassedColour);
         float gain = float(settings.dAGCFactor);
         float gainDefault = float(settings.dAGCDefault);
         int delay = settings.nAudioDelay;
@@ -469,7 +492,8 @@ void CDeviceTest::OnMicTestResult(bool passed) {
         settings.nAudioDelay = delay;
         settings.dAECRatio = ratio;
     } else {
-        SetMicTestTexts(_("Please check your device and test again:"), _("Test Microphone Error!"), kFailedColour);
+        SetMicTestTexts(_("Please check your device and test again:"), _("Test Microphone Error!"),
+                        kFailedColour);
         settings.nAudioDelay = 0;
         settings.dAGCFactor = 10.0;
         settings.dAGCDefault = 10.0;
@@ -483,12 +507,16 @@ void CDeviceTest::OnMicTestTimeout(wxTimerEvent&) {
 
 void CDeviceTest::OnCaptureDeviceSelected(wxCommandEvent& event) {
     const int selection = event.GetSelection();
-    if (selection == m_nSelectedMicrophone || selection < 0 || size_t(selection) >= m_microphones.size()) return;
+    if (selection == m_nSelectedMicrophone || selection < 0 ||
+        size_t(selection) >= m_microphones.size())
+        return;
     m_nSelectedMicrophone = selection;
     if (m_pInput != nullptr) {
         const std::string microphone = NameOf(*SelectedMicrophoneRecord());
-        const std::string speaker = m_bOutputReady && SelectedSpeakerRecord() ? NameOf(*SelectedSpeakerRecord()) : "";
-        m_pInput->OpenVolumeControl(microphone.c_str(), m_bOutputReady ? speaker.c_str() : nullptr, 0);
+        const std::string speaker =
+            m_bOutputReady && SelectedSpeakerRecord() ? NameOf(*SelectedSpeakerRecord()) : "";
+        m_pInput->OpenVolumeControl(microphone.c_str(), m_bOutputReady ? speaker.c_str() : nullptr,
+                                    0);
     }
     if (m_bMicTestRunning) {
         StopMetering();
@@ -509,7 +537,8 @@ void CDeviceTest::OnPlayTestSound(wxCommandEvent&) {
     } else {
         if (!m_bOutputStarted) {
             m_bOutputStarted =
-                m_pOutput != nullptr && m_pOutput->Start(SelectedMicrophoneRecord(), SelectedSpeakerRecord(), true, true);
+                m_pOutput != nullptr &&
+                m_pOutput->Start(SelectedMicrophoneRecord(), SelectedSpeakerRecord(), true, true);
             if (!m_bOutputStarted) {
                 UpdateTestSoundUi();
                 return;
@@ -592,13 +621,15 @@ void CDeviceTest::OnPlaybackDeviceSelected(wxCommandEvent& event) {
         static_cast<wxSlider*>(Control(ID_PLAYBACK_VOLUME))->SetValue(volume);
     }
     const int selection = event.GetSelection();
-    if (selection == m_nSelectedSpeaker || selection < 0 || size_t(selection) >= m_speakers.size()) return;
+    if (selection == m_nSelectedSpeaker || selection < 0 || size_t(selection) >= m_speakers.size())
+        return;
     m_nSelectedSpeaker = selection;
     if (m_pOutput != nullptr) {
         const std::string microphone =
             m_bInputReady && SelectedMicrophoneRecord() ? NameOf(*SelectedMicrophoneRecord()) : "";
         const std::string speaker = NameOf(*SelectedSpeakerRecord());
-        m_pOutput->OpenVolumeControl(m_bInputReady ? microphone.c_str() : nullptr, speaker.c_str(), 0);
+        m_pOutput->OpenVolumeControl(m_bInputReady ? microphone.c_str() : nullptr, speaker.c_str(),
+                                     0);
     }
     if (m_bTestSoundPlaying) {
         m_bTestSoundPlaying = false;
@@ -608,7 +639,8 @@ void CDeviceTest::OnPlaybackDeviceSelected(wxCommandEvent& event) {
             m_pOutput->Stop();
             m_bOutputStarted = false;
         }
-        m_bOutputStarted = m_pOutput->Start(SelectedMicrophoneRecord(), SelectedSpeakerRecord(), true, true);
+        m_bOutputStarted =
+            m_pOutput->Start(SelectedMicrophoneRecord(), SelectedSpeakerRecord(), true, true);
         if (m_bOutputStarted) m_bTestSoundPlaying = PlayTestSound();
     }
     UpdateTestSoundUi();

@@ -124,7 +124,8 @@ private:
     const AudioDeviceInfo* SelectedSpeakerRecord() const;
     wxWindow* Control(int id) const;
     void SetMeter(int id, int value);
-    void SetMicTestTexts(const wxString& instruction, const wxString& sentence, const wxColour& colour);
+    void SetMicTestTexts(const wxString& instruction, const wxString& sentence,
+                         const wxColour& colour);
     void RestartMicTestTimer();
 
     DeviceSessionMakers m_makers;

@@ -57,7 +57,8 @@ bool DevprobeApp::OnInit() {
 
     // A machine without a camera (CI) lists the engine's test pattern camera,
     // as V7_AUDIO_BACKEND=file gives it sound devices.
-    if (const char* testCamera = std::getenv("V7_TEST_CAMERA"); testCamera && std::strcmp(testCamera, "1") == 0) {
+    if (const char* testCamera = std::getenv("V7_TEST_CAMERA");
+        testCamera && std::strcmp(testCamera, "1") == 0) {
         v7::media::SetTestCameraEnabled(true);
     }
 
@@ -66,8 +67,9 @@ bool DevprobeApp::OnInit() {
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
 
-    auto* wizard = new devprobedlg(nullptr, ID_DEVPROBEDLG, _("Meetingdesk A/V Test"), wxDefaultPosition,
-                                   wxSize(400, 300), devprobedlg::kStyle, std::make_unique<CDeviceTest>());
+    auto* wizard =
+        new devprobedlg(nullptr, ID_DEVPROBEDLG, _("Meetingdesk A/V Test"), wxDefaultPosition,
+                        wxSize(400, 300), devprobedlg::kStyle, std::make_unique<CDeviceTest>());
     m_nResult = wizard->ShowModal();
     // The media engine's render manager keeps a hidden frame of its own for the
     // life of the process, so the loop is ended by the wizard's deletion rather

@@ -127,7 +127,7 @@ private:
     int m_nDragX = 0;
     int m_nDragY = 0;
     bool m_bInitialised = false;  // OnInitDialog has run
-    bool m_bEnded = false;  // Enter, Exit or a close request ended the wizard
+    bool m_bEnded = false;        // Enter, Exit or a close request ended the wizard
     wxTimer m_micTestTimer;
 
     wxDECLARE_EVENT_TABLE();

@@ -45,7 +45,8 @@ int g_nTimerPeriod = 0;  // 0: none begun
 bool EndOtherInstance(int holderPid) {
     if (v7::platform::EndOtherCopy(static_cast<pid_t>(holderPid))) return true;
     const wxFileName exe(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("meetingdesk"));
-    HxLogWrite(kHxLogDetail, kSource, __LINE__, "无法结束进程[%s]", exe.GetFullName().utf8_string().c_str());
+    HxLogWrite(kHxLogDetail, kSource, __LINE__, "无法结束进程[%s]",
+               exe.GetFullName().utf8_string().c_str());
     return false;
 }
 
@@ -70,7 +71,8 @@ bool MeetingdeskApp::OnInit() {
     m_pChecker = std::make_unique<v7::platform::CInstanceLock>("MEETINGDESK");
     if (m_pChecker->IsAnotherRunning()) {
         const int answer = ShowFlyMessageBoxModal(
-            true, 10, ID_FLY_YES, nullptr, wxGetTranslation(wxString::FromUTF8("检查到有会议程序正在运行! 是否终止它？")),
+            true, 10, ID_FLY_YES, nullptr,
+            wxGetTranslation(wxString::FromUTF8("检查到有会议程序正在运行! 是否终止它？")),
             wxGetTranslation(wxT("Information")), wxYES_NO);
         if (answer != ID_FLY_YES) {
             m_pChecker.reset();
@@ -85,7 +87,8 @@ bool MeetingdeskApp::OnInit() {
     g_nTimerPeriod = v7::platform::BeginTimerPeriod();
     wxInitAllImageHandlers();
     if (!HttpCurl::GlobalInit())
-        HxLogWrite(4, kSource, __LINE__, "%s", "libcurl did not initialise: the next transfer tries again");
+        HxLogWrite(4, kSource, __LINE__, "%s",
+                   "libcurl did not initialise: the next transfer tries again");
     // 6. The conference parameters.
     const wxString path = argc > 1 ? argv[1] : wxString();
     if (!LoadSessionCfg(path)) {
@@ -99,8 +102,8 @@ bool MeetingdeskApp::OnInit() {
     }
     // 8. to 10. The first log line.
     meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
-    const std::string user =
-        meetingdesk_startup::MakeLogUserText(session.GetClientDisplayName(), v7::platform::GetLocalAddress());
+    const std::string user = meetingdesk_startup::MakeLogUserText(session.GetClientDisplayName(),
+                                                                  v7::platform::GetLocalAddress());
     // Reading the parameters handed their log server to the log.
     HxLogInit(HxLogGetServerHost().c_str(), HxLogGetServerPort(), user.c_str());
     // 11. and 12.: their messages have told the user already.
@@ -109,8 +112,8 @@ bool MeetingdeskApp::OnInit() {
     // 13. The main frame.
     auto* frame = new CMainFrame();
     // The frame adds the room's title to the prefix itself.
-    if (!frame->Create(nullptr, wxID_ANY, CMainFrame::BaseTitle(),
-                       wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE | wxMAXIMIZE | wxTAB_TRAVERSAL)) {
+    if (!frame->Create(nullptr, wxID_ANY, CMainFrame::BaseTitle(), wxDefaultPosition,
+                       wxSize(800, 600), wxDEFAULT_FRAME_STYLE | wxMAXIMIZE | wxTAB_TRAVERSAL)) {
         delete frame;
         ReleaseResources();
         return false;
@@ -168,15 +171,21 @@ int MeetingdeskApp::FilterEvent(wxEvent& event) {
     return Event_Skip;
 }
 
-bool MeetingdeskApp::LoadSessionCfg(const wxString& path) { return meetingdesk_startup::LoadSessionCfg(path); }
+bool MeetingdeskApp::LoadSessionCfg(const wxString& path) {
+    return meetingdesk_startup::LoadSessionCfg(path);
+}
 
 bool MeetingdeskApp::LoadGeneralCfg(const wxString& path) {
     return meetingdesk_startup::LoadGeneralCfg(path, v7::common::GetProgramDir());
 }
 
-bool MeetingdeskApp::LoadVersionCfg(const wxString& path) { return meetingdesk_startup::LoadVersionCfg(path); }
+bool MeetingdeskApp::LoadVersionCfg(const wxString& path) {
+    return meetingdesk_startup::LoadVersionCfg(path);
+}
 
-bool MeetingdeskApp::LoadRecordCfg(const wxString& path) { return meetingdesk_startup::LoadRecordCfg(path); }
+bool MeetingdeskApp::LoadRecordCfg(const wxString& path) {
+    return meetingdesk_startup::LoadRecordCfg(path);
+}
 
 int main(int argc, char** argv) {
     // A failed assertion is a line in the trace, never a box: the code goes on

@@ -61,8 +61,8 @@ void RemoveLeftoverCopies(const std::string& folder) {
         const std::string found = entry->d_name;
         if (found.size() == prefix.size() + 6 && found.compare(0, prefix.size(), prefix) == 0) {
             if (::unlinkat(::dirfd(entries), entry->d_name, 0) != 0)
-                V7_LOG_WARN("patchrunner", "cannot remove the leftover copy %s/%s: %s", folder.c_str(),
-                            entry->d_name, std::strerror(errno));
+                V7_LOG_WARN("patchrunner", "cannot remove the leftover copy %s/%s: %s",
+                            folder.c_str(), entry->d_name, std::strerror(errno));
         }
     }
     ::closedir(entries);
@@ -81,7 +81,8 @@ PatchrunnerOptions ParsePatchrunnerOptions(const std::vector<std::string>& args)
         if (StartsWith(arg, "-sz", rest)) {
             // Digits only, and no more than fit: anything else is no size.
             options.size.reset();
-            if (!rest.empty() && rest.size() <= 19 && rest.find_first_not_of("0123456789") == std::string::npos) {
+            if (!rest.empty() && rest.size() <= 19 &&
+                rest.find_first_not_of("0123456789") == std::string::npos) {
                 options.size = std::stoull(rest);
             }
         }
@@ -94,8 +95,8 @@ PatchrunnerOptions ParsePatchrunnerOptions(const std::vector<std::string>& args)
 }
 
 bool IsBareFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 std::optional<int64_t> ParseHandOffTime(const std::string& text) {
@@ -109,7 +110,8 @@ std::optional<int64_t> ParseHandOffTime(const std::string& text) {
     auto number = [&text](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
     const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
     const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59) {
         return std::nullopt;
     }
     std::tm parts{};
@@ -124,16 +126,17 @@ std::optional<int64_t> ParseHandOffTime(const std::string& text) {
     return static_cast<int64_t>(utc) - 8 * 3600;
 }
 
-bool ReplaceChecked(const std::string& source, const std::string& target, uint64_t size, const std::string& sha256,
-                    const std::optional<int64_t>& access, const std::optional<int64_t>& modification,
-                    std::string& reason) {
+bool ReplaceChecked(const std::string& source, const std::string& target, uint64_t size,
+                    const std::string& sha256, const std::optional<int64_t>& access,
+                    const std::optional<int64_t>& modification, std::string& reason) {
     const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (from < 0) {
         reason = "no new file";
         return false;
     }
     struct stat info {};
-    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) != size) {
+    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) != size) {
         ::close(from);
         reason = "the new file is not the one announced";
         return false;
@@ -166,7 +169,8 @@ bool ReplaceChecked(const std::string& source, const std::string& target, uint64
     if (ok && (access || modification)) {
         struct timespec times[2];
         times[0] = access ? timespec{static_cast<time_t>(*access), 0} : timespec{0, UTIME_OMIT};
-        times[1] = modification ? timespec{static_cast<time_t>(*modification), 0} : timespec{0, UTIME_OMIT};
+        times[1] = modification ? timespec{static_cast<time_t>(*modification), 0}
+                                : timespec{0, UTIME_OMIT};
         ok = ::futimens(to.Fd(), times) == 0;
         if (!ok) reason = "cannot set the times";
     }
@@ -179,7 +183,8 @@ bool ReplaceChecked(const std::string& source, const std::string& target, uint64
         ok = false;
     }
     if (ok && !to.Replace(target)) {
-        reason = std::string("cannot put the new file in place: ") + std::strerror(to.ErrorNumber());
+        reason =
+            std::string("cannot put the new file in place: ") + std::strerror(to.ErrorNumber());
         ok = false;
     }
     return ok;
@@ -223,8 +228,8 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
     int waited = 0;
     while (FindRunning(*context.pProcesses, target) != 0) {
         if (waited >= context.nWaitLimitMillis) {
-            V7_LOG_ERROR("patchrunner", "%s still runs after %s s; nothing was changed", target.c_str(),
-                         std::to_string(waited / 1000).c_str());
+            V7_LOG_ERROR("patchrunner", "%s still runs after %s s; nothing was changed",
+                         target.c_str(), std::to_string(waited / 1000).c_str());
             return kPatchrunnerUpdaterRuns;
         }
         context.fnSleep(context.nWaitMillis);
@@ -235,7 +240,8 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
     if (Exists(source)) {
         if (!options.size || options.strSha256.empty()) {
             // Without both checks a file planted in the patch folder would be copied.
-            V7_LOG_ERROR("patchrunner", "no size or no SHA-256 for %s, nothing copied", options.strName.c_str());
+            V7_LOG_ERROR("patchrunner", "no size or no SHA-256 for %s, nothing copied",
+                         options.strName.c_str());
             status = kPatchrunnerFailed;
         } else {
             const std::optional<int64_t> creation = ParseHandOffTime(options.strCreation);
@@ -250,23 +256,28 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
                 if (!access) access = creation;
             }
             std::string reason;
-            if (ReplaceChecked(source, target, *options.size, options.strSha256, access, modification, reason)) {
-                // Replaced all the same; the handed-on file left behind is only checked again next time.
+            if (ReplaceChecked(source, target, *options.size, options.strSha256, access,
+                               modification, reason)) {
+                // Replaced all the same; the handed-on file left behind is only checked again next
+                // time.
                 if (::unlink(source.c_str()) != 0)
                     V7_LOG_WARN("patchrunner", "cannot remove the handed-on %s: %s", source.c_str(),
                                 std::strerror(errno));
             } else {
-                V7_LOG_ERROR("patchrunner", "%s not replaced: %s", options.strName.c_str(), reason.c_str());
+                V7_LOG_ERROR("patchrunner", "%s not replaced: %s", options.strName.c_str(),
+                             reason.c_str());
                 status = kPatchrunnerFailed;
             }
         }
     }
 
     if (options.bEndRecorder) {
-        const pid_t recorder = FindRunning(*context.pProcesses, context.strProgramDir + "/" + kRecorderName);
+        const pid_t recorder =
+            FindRunning(*context.pProcesses, context.strProgramDir + "/" + kRecorderName);
         // Asked to end first (SIGTERM), forced only after its time.
         if (recorder != 0 && !context.pProcesses->End(recorder, kEndRecorderMillis))
-            V7_LOG_WARN("patchrunner", "the recorder (process %d) did not end", static_cast<int>(recorder));
+            V7_LOG_WARN("patchrunner", "the recorder (process %d) did not end",
+                        static_cast<int>(recorder));
     }
 
     if (options.bRestart && Exists(target)) {

@@ -16,15 +16,15 @@
 #include "platform/process/program_launcher.h"
 
 struct PatchrunnerOptions {
-    std::string strName;          // "-n": the bare file name to replace
-    std::string strCreation;      // "-ct", "_" already a blank
-    std::string strModification;  // "-mt"
-    std::string strAccess;        // "-at"
-    std::optional<uint64_t> size; // "-sz": the checked size of the new file
-    std::string strSha256;        // "-sha256": its digest, lower-case hex
-    bool bRestart = true;         // "-donotrestart" clears it
-    bool bEndRecorder = true;     // "-donotkilllumora" clears it
-    bool bUnattended = false;     // "-a": nobody watches; no box is shown
+    std::string strName;           // "-n": the bare file name to replace
+    std::string strCreation;       // "-ct", "_" already a blank
+    std::string strModification;   // "-mt"
+    std::string strAccess;         // "-at"
+    std::optional<uint64_t> size;  // "-sz": the checked size of the new file
+    std::string strSha256;         // "-sha256": its digest, lower-case hex
+    bool bRestart = true;          // "-donotrestart" clears it
+    bool bEndRecorder = true;      // "-donotkilllumora" clears it
+    bool bUnattended = false;      // "-a": nobody watches; no box is shown
 };
 
 // Every argument is tested against each option by its beginning; the value
@@ -52,9 +52,9 @@ inline constexpr int kDefaultWaitLimitMillis = 60000;
 // The exit statuses of a pass.
 enum PatchrunnerStatus : int {
     kPatchrunnerOk = 0,
-    kPatchrunnerFailed = 1,        // the new file was not put in place, or the restart failed
-    kPatchrunnerWrongUse = 2,      // no bare file name to replace
-    kPatchrunnerUpdaterRuns = 3,   // the updater did not end within the limit: nothing changed
+    kPatchrunnerFailed = 1,       // the new file was not put in place, or the restart failed
+    kPatchrunnerWrongUse = 2,     // no bare file name to replace
+    kPatchrunnerUpdaterRuns = 3,  // the updater did not end within the limit: nothing changed
 };
 
 struct PatchrunnerContext {
@@ -79,9 +79,9 @@ struct PatchrunnerContext {
 // whole. The new file has the installed one's mode (never through a link, never
 // setuid or setgid), else 0755. Access and modification times are set when
 // given. False with the reason; target and source are then as they were.
-bool ReplaceChecked(const std::string& source, const std::string& target, uint64_t size, const std::string& sha256,
-                    const std::optional<int64_t>& access, const std::optional<int64_t>& modification,
-                    std::string& reason);
+bool ReplaceChecked(const std::string& source, const std::string& target, uint64_t size,
+                    const std::string& sha256, const std::optional<int64_t>& access,
+                    const std::optional<int64_t>& modification, std::string& reason);
 
 // The pass after the single-instance check; the program's exit status
 // (PatchrunnerStatus). The new file is copied only with the size and the

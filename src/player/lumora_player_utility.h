@@ -12,7 +12,8 @@ class scoped_handle {
 public:
     scoped_handle(Handle handle, Release release, Handle empty)
         : m_handle(handle), m_release(release), m_empty(empty) {
-        wxASSERT_MSG(m_release != nullptr, "Precondition violation: cannot initialise with a NULL function pointer");
+        wxASSERT_MSG(m_release != nullptr,
+                     "Precondition violation: cannot initialise with a NULL function pointer");
     }
     ~scoped_handle() { reset(m_empty); }
     scoped_handle(const scoped_handle&) = delete;
@@ -24,7 +25,8 @@ public:
     // Releases the handle held and takes `handle`.
     void reset(Handle handle) {
         if (m_handle != m_empty) {
-            wxASSERT_MSG(m_release != nullptr, "Invariant violation: function pointer must not be NULL");
+            wxASSERT_MSG(m_release != nullptr,
+                         "Invariant violation: function pointer must not be NULL");
             if (m_release != nullptr) m_release(m_handle);
         }
         m_handle = handle;

@@ -6,7 +6,9 @@
 namespace {
 
 struct WxStringHash {
-    size_t operator()(const wxString& s) const { return std::hash<std::wstring>()(s.ToStdWstring()); }
+    size_t operator()(const wxString& s) const {
+        return std::hash<std::wstring>()(s.ToStdWstring());
+    }
 };
 
 AnswerHint JudgeTexts(const wxString& question, const std::vector<wxString>& answers) {
@@ -34,7 +36,8 @@ bool IsQuestionComplete(const PollQuestion& question) {
     // A stored record counts every answer it holds; the editor drops empty ones
     // when it stores a question, so only a record read from a file can have them.
     if (question.question.empty() || question.answers.size() < 2) return false;
-    std::unordered_set<wxString, WxStringHash> seen(question.answers.begin(), question.answers.end());
+    std::unordered_set<wxString, WxStringHash> seen(question.answers.begin(),
+                                                    question.answers.end());
     return seen.size() == question.answers.size();
 }
 

@@ -15,7 +15,8 @@ enum class AnswerHint { None, NoQuestion, TooFewAnswers, Duplicated };
 
 // Judges a question text and its answers. Empty answers do not count; answers
 // are equal only when they are exactly the same text.
-[[nodiscard]] AnswerHint JudgeAnswers(const wxString& question, const std::vector<wxString>& answers);
+[[nodiscard]] AnswerHint JudgeAnswers(const wxString& question,
+                                      const std::vector<wxString>& answers);
 
 // Whether a stored question may be saved: a text, at least two answers, no two equal.
 [[nodiscard]] bool IsQuestionComplete(const PollQuestion& question);

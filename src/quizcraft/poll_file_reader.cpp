@@ -55,10 +55,12 @@ bool NestsTooDeep(std::string_view bytes) {
 // False, with the reason in the developer's trace, for a text longer than a poll holds.
 bool FitsInAPoll(const wxString& text, const char* what, size_t question) {
     if (text.length() <= kMaxPollTextLength) return true;
-    V7_LOG_ERROR("quizcraft",
-                 "question %zu of the poll file has %s of %zu characters, more than the %zu a poll holds; the file is "
-                 "not opened",
-                 question, what, static_cast<size_t>(text.length()), static_cast<size_t>(kMaxPollTextLength));
+    V7_LOG_ERROR(
+        "quizcraft",
+        "question %zu of the poll file has %s of %zu characters, more than the %zu a poll holds; the file is "
+        "not opened",
+        question, what, static_cast<size_t>(text.length()),
+        static_cast<size_t>(kMaxPollTextLength));
     return false;
 }
 
@@ -138,8 +140,8 @@ bool LoadPollFile(const wxString& path, PollQuestions& questions) {
     const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
     if (length < 0) return false;
     if (static_cast<unsigned long long>(length) > kMaxPollFileSize) {
-        V7_LOG_ERROR("quizcraft", "the poll file '%s' is larger than %s MiB", path.utf8_string().c_str(),
-                     std::to_string(kMaxPollFileSize >> 20).c_str());
+        V7_LOG_ERROR("quizcraft", "the poll file '%s' is larger than %s MiB",
+                     path.utf8_string().c_str(), std::to_string(kMaxPollFileSize >> 20).c_str());
         return false;
     }
     std::string bytes(static_cast<size_t>(length), '\0');

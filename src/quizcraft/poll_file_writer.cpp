@@ -29,13 +29,27 @@ void AppendEscaped(std::string& out, const wxString& value) {
     for (wxString::const_iterator it = value.begin(); it != value.end(); ++it) {
         const wxUniChar::value_type c = (*it).GetValue();
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\r': out += "&#xD;"; break;
-            case '\n': out += "&#xA;"; break;
-            case '\t': out += "&#x9;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\r':
+                out += "&#xD;";
+                break;
+            case '\n':
+                out += "&#xA;";
+                break;
+            case '\t':
+                out += "&#x9;";
+                break;
             default:
                 if (IsXmlChar(c)) v7::platform::AppendUtf8(out, c);
                 break;
@@ -136,9 +150,10 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     // A file the reader refuses would lose the whole poll at its next opening.
     const long tooLong = FirstQuestionTooLong(questions);
     if (tooLong >= 0) {
-        V7_LOG_ERROR("quizcraft", "question %s holds a text longer than %s characters; '%s' is not written",
-                     std::to_string(tooLong + 1).c_str(), std::to_string(kMaxPollTextLength).c_str(),
-                     path.utf8_string().c_str());
+        V7_LOG_ERROR("quizcraft",
+                     "question %s holds a text longer than %s characters; '%s' is not written",
+                     std::to_string(tooLong + 1).c_str(),
+                     std::to_string(kMaxPollTextLength).c_str(), path.utf8_string().c_str());
         return false;
     }
     const std::string bytes = FormatPollFile(questions);

@@ -30,8 +30,8 @@ bool Quizcraft::SavePoll() {
     long failing = -1;
     if (!CheckAllQuestions(failing)) {
         SelectRow(failing);
-        m_pPrompts->MessageBox(_("Cannot save, please complete the quesion and answers."), _("Error"),
-                               wxOK | wxICON_ERROR, nullptr);
+        m_pPrompts->MessageBox(_("Cannot save, please complete the quesion and answers."),
+                               _("Error"), wxOK | wxICON_ERROR, nullptr);
         return false;
     }
     // The fields take no longer text, but a file holding one would not open again:
@@ -46,8 +46,9 @@ bool Quizcraft::SavePoll() {
         return false;
     }
     if (m_strFileName.empty()) {
-        const wxString path = m_pPrompts->ChooseFile(this, _("Please provide a name for POL file"), kDefaultName,
-                                                     kPollFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        const wxString path =
+            m_pPrompts->ChooseFile(this, _("Please provide a name for POL file"), kDefaultName,
+                                   kPollFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (path.empty()) return false;
         m_strFileName = path;
     }
@@ -63,21 +64,23 @@ bool Quizcraft::SavePoll() {
 
 void Quizcraft::OpenPoll(bool fileChosen) {
     if (m_bModified) {
-        const int answer = m_pPrompts->MessageBox(_("Modification has not been saved. Save?"), _("Confirm"),
-                                                  wxYES_NO | wxICON_QUESTION, this);
+        const int answer = m_pPrompts->MessageBox(_("Modification has not been saved. Save?"),
+                                                  _("Confirm"), wxYES_NO | wxICON_QUESTION, this);
         // Unsaved edits are given up only once another poll has replaced them:
         // a failed save, a cancelled dialog or an unreadable file keeps them.
         if (answer == wxYES && !SavePoll()) return;
     }
     if (!fileChosen) {
-        const wxString path = m_pPrompts->ChooseFile(this, _("Please choose a POL file"), wxString(), kPollFilter,
-                                                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        const wxString path =
+            m_pPrompts->ChooseFile(this, _("Please choose a POL file"), wxString(), kPollFilter,
+                                   wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (path.empty()) return;
         m_strFileName = path;
     }
     if (!LoadPollFile(m_strFileName, m_questions)) {
         m_strFileName.clear();
-        m_pPrompts->MessageBox(_("Failed to open, invalid poll file."), _("Error"), wxOK | wxICON_ERROR, nullptr);
+        m_pPrompts->MessageBox(_("Failed to open, invalid poll file."), _("Error"),
+                               wxOK | wxICON_ERROR, nullptr);
         return;
     }
     m_bModified = false;
@@ -96,8 +99,8 @@ void Quizcraft::OnSaveClick(wxCommandEvent&) { SavePoll(); }
 
 void Quizcraft::OnCloseWindow(wxCloseEvent& event) {
     if (m_bModified && m_pQuestionList->GetItemCount() > 0) {
-        const int answer =
-            m_pPrompts->MessageBox(_("Save changes?"), _("Confirm"), wxYES_NO | wxCANCEL | wxCENTRE, this);
+        const int answer = m_pPrompts->MessageBox(_("Save changes?"), _("Confirm"),
+                                                  wxYES_NO | wxCANCEL | wxCENTRE, this);
         // The window closes on Yes only when the poll reached its file.
         const bool keepOpen = answer == wxCANCEL || (answer == wxYES && !SavePoll());
         if (keepOpen && event.CanVeto()) {

@@ -18,10 +18,14 @@ namespace {
 
 wxString HintText(AnswerHint hint) {
     switch (hint) {
-        case AnswerHint::NoQuestion: return _("Please provide question.");
-        case AnswerHint::TooFewAnswers: return _("Please provide at least 2 answers.");
-        case AnswerHint::Duplicated: return _("Duplicated answers.");
-        case AnswerHint::None: break;
+        case AnswerHint::NoQuestion:
+            return _("Please provide question.");
+        case AnswerHint::TooFewAnswers:
+            return _("Please provide at least 2 answers.");
+        case AnswerHint::Duplicated:
+            return _("Duplicated answers.");
+        case AnswerHint::None:
+            break;
     }
     return wxString();
 }
@@ -39,7 +43,8 @@ void Quizcraft::SelectRow(long index) {
     if (index < 0 || index >= m_pQuestionList->GetItemCount()) return;
     const long current = SelectedRow();
     m_bSelecting = true;
-    if (current >= 0 && current != index) m_pQuestionList->SetItemState(current, 0, wxLIST_STATE_SELECTED);
+    if (current >= 0 && current != index)
+        m_pQuestionList->SetItemState(current, 0, wxLIST_STATE_SELECTED);
     m_pQuestionList->SetItemState(index, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                   wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     m_bSelecting = false;
@@ -191,7 +196,9 @@ void Quizcraft::OnAnswerTextUpdated(wxCommandEvent& event) {
     }
 }
 
-void Quizcraft::OnRemoveAnswerClick(wxCommandEvent& event) { RemoveAnswerRow(event.GetId() - ID_ANSWER_REMOVE); }
+void Quizcraft::OnRemoveAnswerClick(wxCommandEvent& event) {
+    RemoveAnswerRow(event.GetId() - ID_ANSWER_REMOVE);
+}
 
 void Quizcraft::RemoveAnswerRow(int row) {
     if (!m_rows.IsInUse(row)) return;
@@ -232,8 +239,8 @@ void Quizcraft::NewQuestion() {
 }
 
 void Quizcraft::DeleteQuestion() {
-    if (m_pPrompts->MessageBox(_("Delete the selected question?"), _("Confirm"), wxOK | wxCANCEL | wxICON_QUESTION,
-                               this) != wxOK)
+    if (m_pPrompts->MessageBox(_("Delete the selected question?"), _("Confirm"),
+                               wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
         return;
     const long i = SelectedRow();
     if (i < 0) return;

@@ -22,37 +22,43 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-wxBEGIN_EVENT_TABLE(Quizcraft, wxFrame)
-    EVT_CLOSE(Quizcraft::OnCloseWindow)
-    EVT_MENU(ID_OPEN, Quizcraft::OnOpenClick)
-    EVT_MENU(ID_SAVE, Quizcraft::OnSaveClick)
-    EVT_UPDATE_UI(ID_SAVE, Quizcraft::OnSaveUpdate)
-    EVT_MENU(ID_EXIT, Quizcraft::OnExitClick)
-    EVT_MENU(ID_NEW, Quizcraft::OnNewClick)
-    EVT_MENU(ID_DELETE, Quizcraft::OnDeleteClick)
-    EVT_UPDATE_UI(ID_DELETE, Quizcraft::OnDeleteUpdate)
-    EVT_MENU(ID_MOVE_UP, Quizcraft::OnMoveUpClick)
-    EVT_UPDATE_UI(ID_MOVE_UP, Quizcraft::OnMoveUpUpdate)
-    EVT_MENU(ID_MOVE_DOWN, Quizcraft::OnMoveDownClick)
-    EVT_UPDATE_UI(ID_MOVE_DOWN, Quizcraft::OnMoveDownUpdate)
-    EVT_MENU(ID_ABOUT, Quizcraft::OnAboutClick)
-    EVT_LIST_ITEM_SELECTED(ID_QUESTION_LIST, Quizcraft::OnListctrlSelected)
-    EVT_LIST_ITEM_DESELECTED(ID_QUESTION_LIST, Quizcraft::OnListctrlDeselected)
-    EVT_TEXT(ID_QUESTION_TEXT, Quizcraft::OnQuestionTextUpdated)
-    EVT_RADIOBUTTON(ID_SINGLE_ANSWER, Quizcraft::OnSingleAnswerSelected)
-    EVT_RADIOBUTTON(ID_MULTIPLE_ANSWERS, Quizcraft::OnMultipleAnswersSelected)
-    EVT_CHECKBOX(ID_IDENTIFY_RESPONDENT, Quizcraft::OnIdentifyRespondentClick)
-    EVT_UPDATE_UI(ID_QUESTION_TEXT, Quizcraft::OnEditorUpdate)
-    EVT_UPDATE_UI(ID_SINGLE_ANSWER, Quizcraft::OnEditorUpdate)
-    EVT_UPDATE_UI(ID_MULTIPLE_ANSWERS, Quizcraft::OnEditorUpdate)
-    EVT_UPDATE_UI(ID_IDENTIFY_RESPONDENT, Quizcraft::OnEditorUpdate)
+wxBEGIN_EVENT_TABLE(Quizcraft,
+                    wxFrame) EVT_CLOSE(Quizcraft::OnCloseWindow) EVT_MENU(ID_OPEN,
+                                                                          Quizcraft::OnOpenClick)
+    EVT_MENU(ID_SAVE, Quizcraft::OnSaveClick) EVT_UPDATE_UI(ID_SAVE, Quizcraft::OnSaveUpdate)
+        EVT_MENU(ID_EXIT, Quizcraft::OnExitClick) EVT_MENU(ID_NEW, Quizcraft::OnNewClick) EVT_MENU(
+            ID_DELETE, Quizcraft::OnDeleteClick) EVT_UPDATE_UI(ID_DELETE, Quizcraft::OnDeleteUpdate)
+            EVT_MENU(ID_MOVE_UP, Quizcraft::OnMoveUpClick) EVT_UPDATE_UI(ID_MOVE_UP,
+                                                                         Quizcraft::OnMoveUpUpdate)
+                EVT_MENU(ID_MOVE_DOWN, Quizcraft::OnMoveDownClick) EVT_UPDATE_UI(
+                    ID_MOVE_DOWN, Quizcraft::OnMoveDownUpdate) EVT_MENU(ID_ABOUT,
+                                                                        Quizcraft::OnAboutClick)
+                    EVT_LIST_ITEM_SELECTED(ID_QUESTION_LIST, Quizcraft::OnListctrlSelected)
+                        EVT_LIST_ITEM_DESELECTED(ID_QUESTION_LIST, Quizcraft::OnListctrlDeselected)
+                            EVT_TEXT(ID_QUESTION_TEXT, Quizcraft::OnQuestionTextUpdated)
+                                EVT_RADIOBUTTON(ID_SINGLE_ANSWER, Quizcraft::OnSingleAnswerSelected)
+                                    EVT_RADIOBUTTON(ID_MULTIPLE_ANSWERS,
+                                                    Quizcraft::OnMultipleAnswersSelected)
+                                        EVT_CHECKBOX(ID_IDENTIFY_RESPONDENT,
+                                                     Quizcraft::OnIdentifyRespondentClick)
+                                            EVT_UPDATE_UI(ID_QUESTION_TEXT,
+                                                          Quizcraft::OnEditorUpdate)
+                                                EVT_UPDATE_UI(ID_SINGLE_ANSWER,
+                                                              Quizcraft::OnEditorUpdate)
+                                                    EVT_UPDATE_UI(ID_MULTIPLE_ANSWERS,
+                                                                  Quizcraft::OnEditorUpdate)
+                                                        EVT_UPDATE_UI(ID_IDENTIFY_RESPONDENT,
+                                                                      Quizcraft::OnEditorUpdate)
     // The answer rows follow the same rule, so no edit is typed into a question
     // that no longer has a row selected.
-    EVT_UPDATE_UI_RANGE(ID_ANSWER_TEXT, ID_ANSWER_TEXT + AnswerRows::kRows - 1, Quizcraft::OnEditorUpdate)
-    EVT_UPDATE_UI_RANGE(ID_ANSWER_REMOVE, ID_ANSWER_REMOVE + AnswerRows::kRows - 1, Quizcraft::OnEditorUpdate)
-wxEND_EVENT_TABLE()
+    EVT_UPDATE_UI_RANGE(ID_ANSWER_TEXT, ID_ANSWER_TEXT + AnswerRows::kRows - 1,
+                        Quizcraft::OnEditorUpdate)
+        EVT_UPDATE_UI_RANGE(ID_ANSWER_REMOVE, ID_ANSWER_REMOVE + AnswerRows::kRows - 1,
+                            Quizcraft::OnEditorUpdate) wxEND_EVENT_TABLE()
 
-Quizcraft::Quizcraft() { Init(); }
+            Quizcraft::Quizcraft() {
+    Init();
+}
 
 Quizcraft::Quizcraft(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size, long style) {
@@ -117,8 +123,9 @@ void Quizcraft::CreateControls() {
                                        wxSP_3DSASH | wxSP_3DBORDER | wxNO_BORDER);
     m_pSplitter->SetMinimumPaneSize(150);
 
-    m_pQuestionList = new wxListCtrl(m_pSplitter, ID_QUESTION_LIST, wxDefaultPosition, wxSize(100, 100),
-                                     wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
+    m_pQuestionList =
+        new wxListCtrl(m_pSplitter, ID_QUESTION_LIST, wxDefaultPosition, wxSize(100, 100),
+                       wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
     m_pQuestionList->SetImageList(m_pStateImages.get(), wxIMAGE_LIST_SMALL);
     m_pQuestionList->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, 20);
     m_pQuestionList->InsertColumn(1, _("ID"), wxLIST_FORMAT_LEFT, 45);
@@ -131,7 +138,8 @@ void Quizcraft::CreateControls() {
     m_pStatusBar->SetStatusText(wxString());
 
     // One identifier past the rows belongs to no control; the range is bound as a whole.
-    Bind(wxEVT_TEXT, &Quizcraft::OnAnswerTextUpdated, this, ID_ANSWER_TEXT, ID_ANSWER_TEXT + AnswerRows::kRows);
+    Bind(wxEVT_TEXT, &Quizcraft::OnAnswerTextUpdated, this, ID_ANSWER_TEXT,
+         ID_ANSWER_TEXT + AnswerRows::kRows);
     Bind(wxEVT_BUTTON, &Quizcraft::OnRemoveAnswerClick, this, ID_ANSWER_REMOVE,
          ID_ANSWER_REMOVE + AnswerRows::kRows);
 }
@@ -165,7 +173,6 @@ void Quizcraft::CreateToolbar(const QuizcraftImages& images) {
                             images.toolbar[t.picture + 6], wxITEM_NORMAL, t.help, t.help);
     }
     m_pToolBar->Realize();
-
 }
 
 void Quizcraft::CreateMenus() {
@@ -195,7 +202,8 @@ void Quizcraft::CreateEditPanel(const QuizcraftImages& images) {
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
     m_pEditPanel->SetSizer(panelSizer);
 
-    panelSizer->Add(new wxStaticText(m_pEditPanel, wxID_STATIC, _("Question:")), 0, wxEXPAND | wxALL, 5);
+    panelSizer->Add(new wxStaticText(m_pEditPanel, wxID_STATIC, _("Question:")), 0,
+                    wxEXPAND | wxALL, 5);
     m_pQuestionText = new wxTextCtrl(m_pEditPanel, ID_QUESTION_TEXT, wxString(), wxDefaultPosition,
                                      wxSize(-1, 60), wxTE_MULTILINE);
     // The fields hold no more than a poll file may, so what is saved opens again.
@@ -209,8 +217,9 @@ void Quizcraft::CreateEditPanel(const QuizcraftImages& images) {
         AnswerRow& row = m_answerRows[n];
         row.sizer = new wxBoxSizer(wxHORIZONTAL);
         m_pAnswerSizer->Add(row.sizer, 0, wxEXPAND | wxALL, 0);
-        row.picture = new wxStaticBitmap(m_pEditPanel, ID_ANSWER_PICTURE + n, images.multipleAnswers[n], wxDefaultPosition,
-                                         wxSize(32, 15), 0);
+        row.picture =
+            new wxStaticBitmap(m_pEditPanel, ID_ANSWER_PICTURE + n, images.multipleAnswers[n],
+                               wxDefaultPosition, wxSize(32, 15), 0);
         row.sizer->Add(row.picture, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         row.text = new wxTextCtrl(m_pEditPanel, ID_ANSWER_TEXT + n, wxString());
         v7::common::LimitTextLength(*row.text, kMaxPollTextLength);
@@ -225,18 +234,22 @@ void Quizcraft::CreateEditPanel(const QuizcraftImages& images) {
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     panelSizer->Add(bottom, 0, wxEXPAND | wxALL, 5);
-    auto* answerMode = new wxStaticBoxSizer(new wxStaticBox(m_pEditPanel, wxID_ANY, _("Answer Mode")), wxHORIZONTAL);
+    auto* answerMode = new wxStaticBoxSizer(
+        new wxStaticBox(m_pEditPanel, wxID_ANY, _("Answer Mode")), wxHORIZONTAL);
     bottom->Add(answerMode, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_pSingleAnswer = new wxRadioButton(answerMode->GetStaticBox(), ID_SINGLE_ANSWER, _("Single Answer"),
-                                        wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_pSingleAnswer =
+        new wxRadioButton(answerMode->GetStaticBox(), ID_SINGLE_ANSWER, _("Single Answer"),
+                          wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     answerMode->Add(m_pSingleAnswer, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_pMultipleAnswers = new wxRadioButton(answerMode->GetStaticBox(), ID_MULTIPLE_ANSWERS, _("Multiple Answers"));
+    m_pMultipleAnswers =
+        new wxRadioButton(answerMode->GetStaticBox(), ID_MULTIPLE_ANSWERS, _("Multiple Answers"));
     answerMode->Add(m_pMultipleAnswers, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pMultipleAnswers->SetValue(true);
-    auto* pollMode = new wxStaticBoxSizer(new wxStaticBox(m_pEditPanel, wxID_ANY, _("Poll Mode")), wxHORIZONTAL);
+    auto* pollMode =
+        new wxStaticBoxSizer(new wxStaticBox(m_pEditPanel, wxID_ANY, _("Poll Mode")), wxHORIZONTAL);
     bottom->Add(pollMode, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_pIdentifyRespondent = new wxCheckBox(pollMode->GetStaticBox(), ID_IDENTIFY_RESPONDENT,
-                                           _("Identify Respondent"));
+    m_pIdentifyRespondent =
+        new wxCheckBox(pollMode->GetStaticBox(), ID_IDENTIFY_RESPONDENT, _("Identify Respondent"));
     m_pIdentifyRespondent->SetValue(true);
     pollMode->Add(m_pIdentifyRespondent, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
@@ -253,7 +266,8 @@ void Quizcraft::OnAboutClick(wxCommandEvent&) {
     info.SetName(_("Quizcraft"));
     info.SetVersion(_("7.0"));
     info.SetDescription(_("\nQuizcraft for Dravenholtium.\n"));
-    info.SetCopyright(_("Copyright (C) the Pellinord7 developers. Free to use within the organisation."));
+    info.SetCopyright(
+        _("Copyright (C) the Pellinord7 developers. Free to use within the organisation."));
     // A reserved example domain: the project keeps no web site of its own.
     info.SetWebSite("https://quizcraft.example/", _("Quizcraft on the web"));
     // Without an icon of its own the toolkit shows its missing-image picture.

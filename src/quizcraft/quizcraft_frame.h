@@ -41,12 +41,14 @@ struct AnswerRow {
 class Quizcraft : public wxFrame {
 public:
     Quizcraft();
-    Quizcraft(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-              const wxSize& size = wxSize(800, 700), long style = wxDEFAULT_FRAME_STYLE);
+    Quizcraft(wxWindow* parent, wxWindowID id, const wxString& title,
+              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(800, 700),
+              long style = wxDEFAULT_FRAME_STYLE);
     ~Quizcraft() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(800, 700), long style = wxDEFAULT_FRAME_STYLE);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(800, 700),
+                long style = wxDEFAULT_FRAME_STYLE);
 
     // Who answers the window's questions; the toolkit's dialogs until replaced.
     void SetPrompts(std::unique_ptr<QuizcraftPrompts> prompts);

@@ -22,16 +22,20 @@ wxImage Blank(int width, int height) {
 // Reads a strip of `count` pictures of width x height each.
 template <size_t N>
 void LoadStrip(const wxString& name, int width, int height, std::array<wxBitmap, N>& out) {
-    const wxString path = wxFileName(QuizcraftProgramFolder() + "/skin/quizcraft", name).GetFullPath();
+    const wxString path =
+        wxFileName(QuizcraftProgramFolder() + "/skin/quizcraft", name).GetFullPath();
     wxImage strip;
     if (wxFileName::FileExists(path)) {
         wxLogNull quiet;  // a broken picture is replaced, not reported
         strip.LoadFile(path, wxBITMAP_TYPE_PNG);
     }
-    const bool usable = strip.IsOk() && strip.GetWidth() >= width * static_cast<int>(N) && strip.GetHeight() >= height;
+    const bool usable = strip.IsOk() && strip.GetWidth() >= width * static_cast<int>(N) &&
+                        strip.GetHeight() >= height;
     for (size_t i = 0; i < N; ++i) {
-        out[i] = usable ? wxBitmap(strip.GetSubImage(wxRect(width * static_cast<int>(i), 0, width, height)))
-                        : wxBitmap(Blank(width, height));
+        out[i] =
+            usable
+                ? wxBitmap(strip.GetSubImage(wxRect(width * static_cast<int>(i), 0, width, height)))
+                : wxBitmap(Blank(width, height));
     }
 }
 

@@ -14,12 +14,14 @@ public:
 
     // A message box: `style` as for wxMessageBox (buttons, icon, wxCENTRE);
     // returns wxYES, wxNO, wxCANCEL or wxOK. `parent` may be null.
-    virtual int MessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) = 0;
+    virtual int MessageBox(const wxString& text, const wxString& caption, long style,
+                           wxWindow* parent) = 0;
 
     // A file dialog: `style` as for wxFileDialog (wxFD_OPEN, wxFD_SAVE, ...).
     // Returns the chosen full path, or an empty string when the user cancelled.
-    virtual wxString ChooseFile(wxWindow* parent, const wxString& prompt, const wxString& defaultName,
-                                const wxString& wildcard, long style) = 0;
+    virtual wxString ChooseFile(wxWindow* parent, const wxString& prompt,
+                                const wxString& defaultName, const wxString& wildcard,
+                                long style) = 0;
 
     virtual void AboutBox(const wxAboutDialogInfo& info, wxWindow* parent) = 0;
 };
@@ -27,7 +29,8 @@ public:
 // The toolkit's own dialogs.
 class DialogPrompts : public QuizcraftPrompts {
 public:
-    int MessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) override;
+    int MessageBox(const wxString& text, const wxString& caption, long style,
+                   wxWindow* parent) override;
     wxString ChooseFile(wxWindow* parent, const wxString& prompt, const wxString& defaultName,
                         const wxString& wildcard, long style) override;
     void AboutBox(const wxAboutDialogInfo& info, wxWindow* parent) override;

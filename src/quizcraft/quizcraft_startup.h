@@ -13,4 +13,5 @@
 class Quizcraft;
 
 // `args` are the command-line arguments after the program name.
-Quizcraft* StartQuizcraft(const std::vector<wxString>& args, std::unique_ptr<QuizcraftPrompts> prompts);
+Quizcraft* StartQuizcraft(const std::vector<wxString>& args,
+                          std::unique_ptr<QuizcraftPrompts> prompts);

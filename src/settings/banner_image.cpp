@@ -7,9 +7,13 @@ namespace {
 // How far from its end a whole JPEG may carry padding after its end marker.
 constexpr std::size_t kJpegTailWindow = 4096;
 
-std::uint32_t Byte(std::string_view bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
+std::uint32_t Byte(std::string_view bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]);
+}
 
-std::uint32_t BigEndian16(std::string_view bytes, std::size_t at) { return (Byte(bytes, at) << 8) | Byte(bytes, at + 1); }
+std::uint32_t BigEndian16(std::string_view bytes, std::size_t at) {
+    return (Byte(bytes, at) << 8) | Byte(bytes, at + 1);
+}
 
 std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
     return (BigEndian16(bytes, at) << 16) | BigEndian16(bytes, at + 2);
@@ -54,11 +58,13 @@ std::optional<BannerHeader> ReadJpeg(std::string_view bytes) {
         if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the data
         const std::uint32_t length = BigEndian16(bytes, at + 2);
         if (length < 2) return std::nullopt;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7 || at + 9 > bytes.size()) return std::nullopt;
             if (!HasJpegEnd(bytes)) return std::nullopt;
-            return Sized(BannerFormat::kJpeg, BigEndian16(bytes, at + 7), BigEndian16(bytes, at + 5));
+            return Sized(BannerFormat::kJpeg, BigEndian16(bytes, at + 7),
+                         BigEndian16(bytes, at + 5));
         }
         at += 2 + length;
     }
@@ -68,10 +74,12 @@ std::optional<BannerHeader> ReadJpeg(std::string_view bytes) {
 }  // namespace
 
 std::optional<BannerHeader> ReadBannerHeader(std::string_view bytes) {
-    if (bytes.size() >= 24 && bytes.substr(0, 8) == "\x89PNG\r\n\x1A\n" && bytes.substr(12, 4) == "IHDR") {
+    if (bytes.size() >= 24 && bytes.substr(0, 8) == "\x89PNG\r\n\x1A\n" &&
+        bytes.substr(12, 4) == "IHDR") {
         return Sized(BannerFormat::kPng, BigEndian32(bytes, 16), BigEndian32(bytes, 20));
     }
-    if (bytes.size() >= 4 && Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xD8 && Byte(bytes, 2) == 0xFF) {
+    if (bytes.size() >= 4 && Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xD8 &&
+        Byte(bytes, 2) == 0xFF) {
         return ReadJpeg(bytes);
     }
     if (bytes.size() >= 10 && (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a")) {

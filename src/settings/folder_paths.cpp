@@ -8,9 +8,7 @@
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Joins the components again with single separators: doubled separators give
 // no empty component, a leading and a trailing separator stay.

@@ -17,8 +17,9 @@ std::string NormalizeFolderPath(const std::string& text);
 std::string NormalizeFolderPathIn(const std::string& text, const std::string& programDir);
 
 // Default folders, each in the rebuilt form of NormalizeFolderPath.
-std::string DefaultAutoSavePath(const std::string& profileDir);          // profile/autosave
-std::string DefaultDownloadPath(const std::string& profileDir);          // profile/download
-std::string DefaultScheduleAutoSavePath(const std::string& programDir);  // program/schedule/autosave
+std::string DefaultAutoSavePath(const std::string& profileDir);  // profile/autosave
+std::string DefaultDownloadPath(const std::string& profileDir);  // profile/download
+std::string DefaultScheduleAutoSavePath(
+    const std::string& programDir);  // program/schedule/autosave
 // program/template/banner.jpg when that file exists; otherwise an empty text.
 std::string DefaultBannerImagePath(const std::string& programDir);

@@ -13,6 +13,8 @@ bool RunBusyRequest(wxWindow* over, const wxString& text, const std::function<bo
 }
 
 void ShowConfigSaveFailed(const std::string& path, const char* caption) {
-    const std::string text = std::string(wxGetTranslation("Can't save the configuration file ").utf8_str()) + path;
-    GetMessageBox().ShowMessageWithIcon(text, std::string(wxGetTranslation(caption).utf8_str()), MessageIcon::kError);
+    const std::string text =
+        std::string(wxGetTranslation("Can't save the configuration file ").utf8_str()) + path;
+    GetMessageBox().ShowMessageWithIcon(text, std::string(wxGetTranslation(caption).utf8_str()),
+                                        MessageIcon::kError);
 }

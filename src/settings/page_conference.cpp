@@ -27,10 +27,13 @@ namespace {
 bool Shown(const CConfigBase& config, bool value, const BoolKey& key) {
     return config.IsOpen() ? value : key.bDefault;
 }
-int Shown(const CConfigBase& config, int value, const IntKey& key) { return config.IsOpen() ? value : key.nDefault; }
+int Shown(const CConfigBase& config, int value, const IntKey& key) {
+    return config.IsOpen() ? value : key.nDefault;
+}
 
 // A transport's box followed on its row by what it costs.
-wxCheckBox* AddTransport(wxWindow* parent, wxSizer* sizer, int id, const char* label, const char* delay) {
+wxCheckBox* AddTransport(wxWindow* parent, wxSizer* sizer, int id, const char* label,
+                         const char* delay) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(row, 0, wxALIGN_LEFT | wxALL, 0);
     wxCheckBox* box = AddCheckBox(parent, row, id, label, true);
@@ -43,24 +46,27 @@ wxCheckBox* AddTransport(wxWindow* parent, wxSizer* sizer, int id, const char* l
 CConferencePage::~CConferencePage() {
     // The panel outlives the page by a moment while the dialog goes.
     if (m_pPanel) {
-        m_pPanel->Unbind(wxEVT_CHECKBOX, &CConferencePage::OnCheckProtocolClick, this, kIdConfUseUdp,
-                         kIdConfUseHttp);
-        m_pPanel->Unbind(wxEVT_BUTTON, &CConferencePage::OnButtonConfPathBrowseClick, this, kIdConfPathBrowse);
+        m_pPanel->Unbind(wxEVT_CHECKBOX, &CConferencePage::OnCheckProtocolClick, this,
+                         kIdConfUseUdp, kIdConfUseHttp);
+        m_pPanel->Unbind(wxEVT_BUTTON, &CConferencePage::OnButtonConfPathBrowseClick, this,
+                         kIdConfPathBrowse);
         m_pVideoHeight->Unbind(wxEVT_KILL_FOCUS, &CConferencePage::OnVideoHeightKillFocus, this);
     }
 }
 
 wxWindow* CConferencePage::Build(wxWindow* parent) {
     const SettingsPageInfo& info = GetPageInfo(kPageConference);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     m_pPanel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
 
     auto* settings = new wxStaticBoxSizer(wxVERTICAL, panel, _("Conference settings"));
     top->Add(settings, 1, wxEXPAND | wxALL, 5);
-    settings->Add(new wxStaticText(panel, wxID_STATIC, _("Save conference recordings in this folder")), 0,
-                  wxALIGN_LEFT | wxLEFT | wxRIGHT | wxTOP, 5);
+    settings->Add(
+        new wxStaticText(panel, wxID_STATIC, _("Save conference recordings in this folder")), 0,
+        wxALIGN_LEFT | wxLEFT | wxRIGHT | wxTOP, 5);
     m_pPath = AddFolderRow(panel, settings, kIdConfPath, kIdConfPathBrowse);
 
     auto* connections = new wxStaticBoxSizer(wxVERTICAL, panel, _("Connections"));
@@ -68,15 +74,17 @@ wxWindow* CConferencePage::Build(wxWindow* parent) {
     m_pUdp = AddTransport(panel, connections, kIdConfUseUdp, "UDP", "(short audio delay)");
     m_pTcp = AddTransport(panel, connections, kIdConfUseTcp, "TCP", "(medium audio delay)");
     m_pHttp = AddTransport(panel, connections, kIdConfUseHttp, "HTTP", "(long audio delay)");
-    m_pSaveLastConnection =
-        AddCheckBox(panel, connections, kIdConfSaveLastConnection, "Remember last successful connection", true);
+    m_pSaveLastConnection = AddCheckBox(panel, connections, kIdConfSaveLastConnection,
+                                        "Remember last successful connection", true);
 
-    m_pShowAvWizard =
-        AddCheckBox(panel, settings, kIdConfShowAvWizard, "Display A/V Test Dialog before entering conference", true);
+    m_pShowAvWizard = AddCheckBox(panel, settings, kIdConfShowAvWizard,
+                                  "Display A/V Test Dialog before entering conference", true);
     m_pSyncLayout = AddCheckBox(panel, settings, kIdConfSyncLayout, "Synchronise layout", true);
     m_pSyncLayout->Hide();
-    m_pRememberLastView = AddCheckBox(panel, settings, kIdConfRememberLastView, "Remeber last layout", true);
-    m_pOutlook = AddCheckBox(panel, settings, kIdConfOutlook, "Send Email invitation via Outlook", true);
+    m_pRememberLastView =
+        AddCheckBox(panel, settings, kIdConfRememberLastView, "Remeber last layout", true);
+    m_pOutlook =
+        AddCheckBox(panel, settings, kIdConfOutlook, "Send Email invitation via Outlook", true);
 
     auto* lower = new wxBoxSizer(wxHORIZONTAL);
     settings->Add(lower, 0, wxEXPAND | wxALL, 0);
@@ -85,7 +93,8 @@ wxWindow* CConferencePage::Build(wxWindow* parent) {
     lower->Add(recording, 1, wxEXPAND | wxALL, 5);
     wxBoxSizer* modeRow = AddFieldRow(panel, recording, "Mode");
     const wxString modes[] = {_("Full Screen"), _("Slide")};
-    m_pRecordingMode = new wxChoice(panel, kIdConfRecordingMode, wxDefaultPosition, wxDefaultSize, 2, modes);
+    m_pRecordingMode =
+        new wxChoice(panel, kIdConfRecordingMode, wxDefaultPosition, wxDefaultSize, 2, modes);
     m_pRecordingMode->SetSelection(wxNOT_FOUND);
     modeRow->Add(m_pRecordingMode, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     recording->Hide(modeRow);  // the label and the choice
@@ -120,8 +129,10 @@ wxWindow* CConferencePage::Build(wxWindow* parent) {
     hardware->Add(restart, 0, wxALIGN_LEFT | wxALL, 5);
     m_pKeepRatio = AddCheckBox(panel, video, kIdConfKeepRatio, "Keep Video Display Ratio", true);
 
-    panel->Bind(wxEVT_CHECKBOX, &CConferencePage::OnCheckProtocolClick, this, kIdConfUseUdp, kIdConfUseHttp);
-    panel->Bind(wxEVT_BUTTON, &CConferencePage::OnButtonConfPathBrowseClick, this, kIdConfPathBrowse);
+    panel->Bind(wxEVT_CHECKBOX, &CConferencePage::OnCheckProtocolClick, this, kIdConfUseUdp,
+                kIdConfUseHttp);
+    panel->Bind(wxEVT_BUTTON, &CConferencePage::OnButtonConfPathBrowseClick, this,
+                kIdConfPathBrowse);
     m_pVideoHeight->Bind(wxEVT_KILL_FOCUS, &CConferencePage::OnVideoHeightKillFocus, this);
     return panel;
 }
@@ -134,10 +145,12 @@ void CConferencePage::Load() {
     m_pUdp->SetValue(Shown(general, general.GetUseUDP(), gi::kUseUDP));
     m_pTcp->SetValue(Shown(general, general.GetUseTCP(), gi::kUseTCP));
     m_pHttp->SetValue(Shown(general, general.GetUseHTTP(), gi::kUseHTTP));
-    m_pSaveLastConnection->SetValue(Shown(general, general.GetSaveLastConnection(), gi::kSaveLastConnection));
+    m_pSaveLastConnection->SetValue(
+        Shown(general, general.GetSaveLastConnection(), gi::kSaveLastConnection));
     m_pShowAvWizard->SetValue(Shown(general, general.GetShowAVWizard(), gi::kShowAVWizard));
     m_pSyncLayout->SetValue(Shown(general, general.GetSyncLayout(), gi::kSyncLayout));
-    m_pRememberLastView->SetValue(Shown(general, general.GetRememberLastView(), gi::kRememberLastView));
+    m_pRememberLastView->SetValue(
+        Shown(general, general.GetRememberLastView(), gi::kRememberLastView));
     m_pOutlook->SetValue(Shown(general, general.GetOutlook(), gi::kOutlook));
 
     m_nLoadedRecordingMode = Shown(record, record.GetRecordingMode(), cr::kRecordingMode);
@@ -153,7 +166,8 @@ void CConferencePage::Load() {
     m_pHardwareDecode->SetValue(Shown(general, general.GetHardwareDecode(), gi::kHardwareDecode));
     m_pKeepRatio->SetValue(Shown(general, general.GetKeepRatio(), gi::kKeepRatio));
 
-    m_pPath->SetValue(FolderFieldText(general.IsOpen() ? general.GetAutoConfPath() : std::string()));
+    m_pPath->SetValue(
+        FolderFieldText(general.IsOpen() ? general.GetAutoConfPath() : std::string()));
 }
 
 void CConferencePage::Save(const SettingsSaveContext& context) {
@@ -190,10 +204,13 @@ void CConferencePage::Save(const SettingsSaveContext& context) {
 bool CConferencePage::ValidateConferencePage() {
     if (!GetSettingsMode().bConference) return true;
     CFieldCheck check(m_dialog, kPageConference);
-    return check.Range(m_pBitRate, "Video Bit Rate", 20, 20480, "Video bit rate should be between 20 and 20480") &&
+    return check.Range(m_pBitRate, "Video Bit Rate", 20, 20480,
+                       "Video bit rate should be between 20 and 20480") &&
            check.VideoHeight(m_pVideoHeight, "Video Size") &&
-           check.Range(m_pFrameRate, "Frame Rate", 1, 30, "Video frame rate should be between 1 and 30") &&
-           check.Range(m_pKeyFrame, "Key Frame Interval", 1, 10, "Key frame interval should be between 1 and 10");
+           check.Range(m_pFrameRate, "Frame Rate", 1, 30,
+                       "Video frame rate should be between 1 and 30") &&
+           check.Range(m_pKeyFrame, "Key Frame Interval", 1, 10,
+                       "Key frame interval should be between 1 and 10");
 }
 
 void CConferencePage::AfterFirstLoad() {
@@ -204,8 +221,11 @@ void CConferencePage::AfterFirstLoad() {
 
 void CConferencePage::OnCheckProtocolClick(wxCommandEvent& event) {
     auto* clicked = dynamic_cast<wxCheckBox*>(m_pPanel->FindWindow(event.GetId()));
-    if (!clicked || clicked->GetValue() || m_pUdp->GetValue() || m_pTcp->GetValue() || m_pHttp->GetValue()) return;
-    GetMessageBox().ShowMessageWithIcon("Please check at least one protocol", "Settings", MessageIcon::kExclamation);
+    if (!clicked || clicked->GetValue() || m_pUdp->GetValue() || m_pTcp->GetValue() ||
+        m_pHttp->GetValue())
+        return;
+    GetMessageBox().ShowMessageWithIcon("Please check at least one protocol", "Settings",
+                                        MessageIcon::kExclamation);
     clicked->SetValue(true);
 }
 

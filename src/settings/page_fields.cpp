@@ -32,7 +32,8 @@ wxCheckBox* AddCheckBox(wxWindow* parent, wxSizer* sizer, int id, const char* la
 wxBoxSizer* AddFieldRow(wxWindow* parent, wxSizer* sizer, const char* label) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(row, 0, wxEXPAND | wxALL, 0);
-    row->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 1,
+             wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return row;
 }
 
@@ -49,7 +50,8 @@ void AddUnitText(wxWindow* parent, wxSizer* sizer, const wxString& text) {
 wxTextCtrl* AddFolderRow(wxWindow* parent, wxSizer* sizer, int fieldId, int buttonId) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(row, 0, wxEXPAND | wxALL, 0);
-    auto* field = new wxTextCtrl(parent, fieldId, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    auto* field = new wxTextCtrl(parent, fieldId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                 wxTE_READONLY);
     field->SetMaxLength(kFolderFieldLength);
     field->SetBackgroundColour(wxColour(kReadOnlyGrey, kReadOnlyGrey, kReadOnlyGrey));
     row->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -76,7 +78,9 @@ std::string TakeFolderField(wxTextCtrl* field) {
 
 int FieldNumber(const wxTextCtrl* field) { return ReadFieldNumber(Utf8(field->GetValue())); }
 
-void ShowFieldNumber(wxTextCtrl* field, int value) { field->SetValue(wxString::Format("%d", value)); }
+void ShowFieldNumber(wxTextCtrl* field, int value) {
+    field->SetValue(wxString::Format("%d", value));
+}
 
 double GetScreenHeightToWidthRatio() {
     const wxRect screen = wxDisplay().GetGeometry();
@@ -84,12 +88,16 @@ double GetScreenHeightToWidthRatio() {
 }
 
 void ShowVideoWidth(const wxTextCtrl* height, wxTextCtrl* width, double heightToWidth) {
-    width->ChangeValue(wxString::Format("%ld", VideoWidthForHeight(FieldNumber(height), heightToWidth)));
+    width->ChangeValue(
+        wxString::Format("%ld", VideoWidthForHeight(FieldNumber(height), heightToWidth)));
 }
 
-bool CFieldCheck::Range(wxTextCtrl* field, const char* word, int low, int high, const char* rangeText) {
+bool CFieldCheck::Range(wxTextCtrl* field, const char* word, int low, int high,
+                        const char* rangeText) {
     if (field->GetValue().empty()) {
-        return Fail(field, wxString::Format(wxGetTranslation("Please enter %s."), wxGetTranslation(word)), false);
+        return Fail(field,
+                    wxString::Format(wxGetTranslation("Please enter %s."), wxGetTranslation(word)),
+                    false);
     }
     const int value = FieldNumber(field);
     if (value < low || value > high) return Fail(field, wxGetTranslation(rangeText), true);
@@ -98,13 +106,15 @@ bool CFieldCheck::Range(wxTextCtrl* field, const char* word, int low, int high, 
 
 bool CFieldCheck::VideoHeight(wxTextCtrl* field, const char* word) {
     if (!Range(field, word, 24, 2400, "Video height should be between 24 and 2400")) return false;
-    if (FieldNumber(field) % 4 != 0) return Fail(field, wxGetTranslation("Video height must be multiples of 4"), true);
+    if (FieldNumber(field) % 4 != 0)
+        return Fail(field, wxGetTranslation("Video height must be multiples of 4"), true);
     return true;
 }
 
 bool CFieldCheck::Fail(wxTextCtrl* field, const wxString& text, bool selectText) {
     m_dialog.ShowPage(m_kind);
-    GetMessageBox().ShowMessageWithIcon(Utf8(text), Utf8(wxGetTranslation("Settings")), MessageIcon::kExclamation);
+    GetMessageBox().ShowMessageWithIcon(Utf8(text), Utf8(wxGetTranslation("Settings")),
+                                        MessageIcon::kExclamation);
     if (selectText) field->SelectAll();
     field->SetFocus();
     return false;

@@ -46,8 +46,10 @@ bool IsFile(const std::string& path) {
 wxString Lower(const wxString& text) { return text.Lower(); }
 
 // The toolkit's text fields need more room than 30 pixels for three digits.
-wxTextCtrl* AddSmallField(wxWindow* parent, wxSizer* sizer, int id, long style = 0, int width = 30) {
-    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), style);
+wxTextCtrl* AddSmallField(wxWindow* parent, wxSizer* sizer, int id, long style = 0,
+                          int width = 30) {
+    auto* field =
+        new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), style);
     sizer->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return field;
 }
@@ -62,11 +64,16 @@ wxStaticText* AddText(wxWindow* parent, wxSizer* sizer, const wxString& text) {
 
 double OcrIntervalFromCode(int code) {
     switch (code) {
-        case 1: return 0.5;
-        case 2: return 1;
-        case 3: return 2;
-        case 4: return 3;
-        default: return 1;
+        case 1:
+            return 0.5;
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        case 4:
+            return 3;
+        default:
+            return 1;
     }
 }
 
@@ -80,27 +87,32 @@ int OcrIntervalToCode(double seconds) {
 
 std::string OcrIntervalItem(int code) {
     std::string text = Utf8(wxString::Format("%.1f", OcrIntervalFromCode(code)));
-    for (size_t at = text.find(".0"); at != std::string::npos; at = text.find(".0")) text.erase(at, 2);
+    for (size_t at = text.find(".0"); at != std::string::npos; at = text.find(".0"))
+        text.erase(at, 2);
     return text;
 }
 
 std::string WatermarkCopyPath(const std::string& profileDir, const std::string& source) {
     const std::string dotted = DottedExtensionOf(source);
-    return profileDir + "/template/images/watermark." + (dotted.empty() ? dotted : dotted.substr(1));
+    return profileDir + "/template/images/watermark." +
+           (dotted.empty() ? dotted : dotted.substr(1));
 }
 
 CGeneralPage::~CGeneralPage() {
     // The panel outlives the page by a moment while the dialog goes.
     if (m_pPanel) {
         m_pPanel->Unbind(wxEVT_CHECKBOX, &CGeneralPage::OnCheckOcrClick, this, kIdGeneralUseOcr);
-        m_pPanel->Unbind(wxEVT_CHECKBOX, &CGeneralPage::OnCheckWatermarkClick, this, kIdGeneralEnableWatermark);
-        m_pPanel->Unbind(wxEVT_BUTTON, &CGeneralPage::OnButtonWatermarkBrowseClick, this, kIdGeneralWatermarkBrowse);
+        m_pPanel->Unbind(wxEVT_CHECKBOX, &CGeneralPage::OnCheckWatermarkClick, this,
+                         kIdGeneralEnableWatermark);
+        m_pPanel->Unbind(wxEVT_BUTTON, &CGeneralPage::OnButtonWatermarkBrowseClick, this,
+                         kIdGeneralWatermarkBrowse);
     }
 }
 
 wxWindow* CGeneralPage::Build(wxWindow* parent) {
     const SettingsPageInfo& info = GetPageInfo(kPageGeneral);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     m_pPanel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
@@ -110,10 +122,11 @@ wxWindow* CGeneralPage::Build(wxWindow* parent) {
     // Read from the autostart entry and kept for the recorder; not shown.
     m_pAutoStart = AddCheckBox(panel, settings, kIdGeneralAutoStart, "Start with bootup", true);
     m_pAutoStart->Hide();
-    m_pCheckNewVersion = AddCheckBox(panel, settings, kIdGeneralCheckNewVersion, "Check new version on startup", true);
+    m_pCheckNewVersion = AddCheckBox(panel, settings, kIdGeneralCheckNewVersion,
+                                     "Check new version on startup", true);
     m_pCheckNewVersion->Hide();
-    m_pRemoveStaticVideo =
-        AddCheckBox(panel, settings, kIdGeneralRemoveStaticVideo, "Remove secondary video if it is static", false);
+    m_pRemoveStaticVideo = AddCheckBox(panel, settings, kIdGeneralRemoveStaticVideo,
+                                       "Remove secondary video if it is static", false);
     m_pGainLimit = AddCheckBox(panel, settings, kIdGeneralGainLimit, "Limit Gain", true);
 
     auto* indexRow = new wxBoxSizer(wxHORIZONTAL);
@@ -152,14 +165,18 @@ wxWindow* CGeneralPage::Build(wxWindow* parent) {
 
     auto* watermark = new wxStaticBoxSizer(wxVERTICAL, panel, _("Watermark"));
     settings->Add(watermark, 0, wxEXPAND | wxALL, 5);
-    m_pEnableWatermark = AddCheckBox(panel, watermark, kIdGeneralEnableWatermark, "Enable watermark", false);
-    m_pWatermarkFile = AddFolderRow(panel, watermark, kIdGeneralWatermarkFile, kIdGeneralWatermarkBrowse);
+    m_pEnableWatermark =
+        AddCheckBox(panel, watermark, kIdGeneralEnableWatermark, "Enable watermark", false);
+    m_pWatermarkFile =
+        AddFolderRow(panel, watermark, kIdGeneralWatermarkFile, kIdGeneralWatermarkBrowse);
     m_pWatermarkBrowse = dynamic_cast<wxButton*>(panel->FindWindow(kIdGeneralWatermarkBrowse));
     auto* alignRow = new wxBoxSizer(wxHORIZONTAL);
     watermark->Add(alignRow, 0, wxALIGN_LEFT);
-    const char* alignLabels[kAlignCount] = {"upper-left", "upper-right", "bottom-left", "bottom-right", "middle"};
+    const char* alignLabels[kAlignCount] = {"upper-left", "upper-right", "bottom-left",
+                                            "bottom-right", "middle"};
     for (int i = 0; i < kAlignCount; ++i) {
-        m_pAlign[i] = new wxRadioButton(panel, kIdGeneralAlignUpperLeft + i, wxGetTranslation(alignLabels[i]));
+        m_pAlign[i] = new wxRadioButton(panel, kIdGeneralAlignUpperLeft + i,
+                                        wxGetTranslation(alignLabels[i]));
         alignRow->Add(m_pAlign[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
     auto* sizeRow = new wxBoxSizer(wxHORIZONTAL);
@@ -172,8 +189,10 @@ wxWindow* CGeneralPage::Build(wxWindow* parent) {
     m_pWatermarkLabels[3] = AddText(panel, sizeRow, "%");
 
     panel->Bind(wxEVT_CHECKBOX, &CGeneralPage::OnCheckOcrClick, this, kIdGeneralUseOcr);
-    panel->Bind(wxEVT_CHECKBOX, &CGeneralPage::OnCheckWatermarkClick, this, kIdGeneralEnableWatermark);
-    panel->Bind(wxEVT_BUTTON, &CGeneralPage::OnButtonWatermarkBrowseClick, this, kIdGeneralWatermarkBrowse);
+    panel->Bind(wxEVT_CHECKBOX, &CGeneralPage::OnCheckWatermarkClick, this,
+                kIdGeneralEnableWatermark);
+    panel->Bind(wxEVT_BUTTON, &CGeneralPage::OnButtonWatermarkBrowseClick, this,
+                kIdGeneralWatermarkBrowse);
     return panel;
 }
 
@@ -191,7 +210,9 @@ void CGeneralPage::OnCheckOcrClick(wxCommandEvent& event) {
     m_pOcrInterval->Enable(event.IsChecked());
 }
 
-void CGeneralPage::OnCheckWatermarkClick(wxCommandEvent& event) { EnableWatermarkControls(event.IsChecked()); }
+void CGeneralPage::OnCheckWatermarkClick(wxCommandEvent& event) {
+    EnableWatermarkControls(event.IsChecked());
+}
 
 void CGeneralPage::OnButtonWatermarkBrowseClick(wxCommandEvent&) {
     FileChooserRequest request;
@@ -207,22 +228,25 @@ void CGeneralPage::Load() {
     const CVelPublicConfig& shared = *CVelPublicConfig::GetInstance();
     m_pAutoStart->SetValue(IsAutoStartRegistered());
     m_pCheckNewVersion->SetValue(shared.GetCheckNewVersion());
-    m_pIndexInterval->SetValue(wxString::Format("%lu", static_cast<unsigned long>(
-                                                           static_cast<unsigned>(shared.GetIndexInterval()))));
+    m_pIndexInterval->SetValue(wxString::Format(
+        "%lu", static_cast<unsigned long>(static_cast<unsigned>(shared.GetIndexInterval()))));
     m_pRemoveStaticVideo->SetValue(shared.GetSwitchToOneVideoWhenNoChange());
     m_pGainLimit->SetValue(shared.GetGainLimit());
 
     const wxString colorSpace = Lower(Wide(shared.GetVideo1ColorSpace()));
     for (unsigned i = 1; i < m_pColorSpace->GetCount(); ++i) {
-        if (Lower(m_pColorSpace->GetString(i)) == colorSpace) m_pColorSpace->SetSelection(static_cast<int>(i));
+        if (Lower(m_pColorSpace->GetString(i)) == colorSpace)
+            m_pColorSpace->SetSelection(static_cast<int>(i));
     }
 
     m_pUseOcr->SetValue(shared.GetUseOcr());
     m_pOcrLanguage->Enable(shared.GetUseOcr());
     m_pOcrInterval->Enable(shared.GetUseOcr());
-    const int language = m_pOcrLanguage->FindString(Wide(LangIdToLanguageName(shared.GetOcrLanguage())), true);
+    const int language =
+        m_pOcrLanguage->FindString(Wide(LangIdToLanguageName(shared.GetOcrLanguage())), true);
     if (language != wxNOT_FOUND) m_pOcrLanguage->SetSelection(language);
-    const int interval = m_pOcrInterval->FindString(Wide(OcrIntervalItem(shared.GetOcrInterval())), true);
+    const int interval =
+        m_pOcrInterval->FindString(Wide(OcrIntervalItem(shared.GetOcrInterval())), true);
     if (interval != wxNOT_FOUND) m_pOcrInterval->SetSelection(interval);
 
     if (shared.GetEnableWatermark()) m_pEnableWatermark->SetValue(true);
@@ -243,12 +267,14 @@ wxString CGeneralPage::CopyWatermark() {
     // A copy that did not happen keeps the chosen file: the stored path never
     // names a copy that is not there (or an older picture under that name).
     const std::size_t slash = destination.rfind('/');
-    if (IsFile(source) && MakeFolders(destination.substr(0, slash)) && CopyFileReplacing(source, destination)) {
+    if (IsFile(source) && MakeFolders(destination.substr(0, slash)) &&
+        CopyFileReplacing(source, destination)) {
         return copied;
     }
-    v7::platform::DebugTrace("The watermark " + source + " could not be copied to " + destination + ".");
-    GetMessageBox().ShowMessageWithIcon(Utf8(_("The watermark could not be copied.")), Utf8(_("Settings")),
-                                        MessageIcon::kError);
+    v7::platform::DebugTrace("The watermark " + source + " could not be copied to " + destination +
+                             ".");
+    GetMessageBox().ShowMessageWithIcon(Utf8(_("The watermark could not be copied.")),
+                                        Utf8(_("Settings")), MessageIcon::kError);
     return m_pWatermarkFile->GetValue();
 }
 
@@ -259,11 +285,13 @@ void CGeneralPage::Save(const SettingsSaveContext&) {
     shared.SetIndexInterval(FieldNumber(m_pIndexInterval));
     shared.SetGainLimit(m_pGainLimit->GetValue());
     const int colorSpace = m_pColorSpace->GetSelection();
-    shared.SetVideo1ColorSpace(colorSpace > 0 ? Utf8(m_pColorSpace->GetString(colorSpace)) : std::string());
+    shared.SetVideo1ColorSpace(colorSpace > 0 ? Utf8(m_pColorSpace->GetString(colorSpace))
+                                              : std::string());
     shared.SetSwitchToOneVideoWhenNoChange(m_pRemoveStaticVideo->GetValue());
     shared.SetUseOcr(m_pUseOcr->GetValue());
     shared.SetOcrLanguage(LanguageNameToLangId(Utf8(m_pOcrLanguage->GetStringSelection())));
-    shared.SetOcrInterval(OcrIntervalToCode(std::atof(Utf8(m_pOcrInterval->GetStringSelection()).c_str())));
+    shared.SetOcrInterval(
+        OcrIntervalToCode(std::atof(Utf8(m_pOcrInterval->GetStringSelection()).c_str())));
     shared.SetEnableWatermark(m_pEnableWatermark->GetValue());
     shared.SetWatermarkWidth(Utf8(m_pWatermarkWidth->GetValue()));
     shared.SetWatermarkOpacity(Utf8(m_pWatermarkOpacity->GetValue()));
@@ -289,7 +317,8 @@ bool CGeneralPage::ValidateGeneralPage() {
         return Fail(m_pIndexInterval, m_pIndexInterval, _("Video index interval is invalid"));
     }
     if (!m_pEnableWatermark->GetValue()) return true;
-    if (m_pWatermarkFile->GetValue().empty()) return Fail(m_pWatermarkBrowse, nullptr, _("Please enter Watermark File"));
+    if (m_pWatermarkFile->GetValue().empty())
+        return Fail(m_pWatermarkBrowse, nullptr, _("Please enter Watermark File"));
     if (!IsFile(Utf8(m_pWatermarkFile->GetValue()))) {
         return Fail(m_pWatermarkBrowse, nullptr, _("Watermark File does not exist"));
     }
@@ -299,7 +328,8 @@ bool CGeneralPage::ValidateGeneralPage() {
     }
     const int opacity = FieldNumber(m_pWatermarkOpacity);
     if (opacity < 1 || opacity > 100) {
-        return Fail(m_pWatermarkOpacity, m_pWatermarkOpacity, _("Opacity should be between 1 and 100"));
+        return Fail(m_pWatermarkOpacity, m_pWatermarkOpacity,
+                    _("Opacity should be between 1 and 100"));
     }
     return true;
 }

@@ -32,27 +32,33 @@ wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 
 wxString ChoiceText(const wxChoice* choice) {
     const int selected = choice->GetSelection();
-    return selected == wxNOT_FOUND ? wxString() : choice->GetString(static_cast<unsigned>(selected));
+    return selected == wxNOT_FOUND ? wxString()
+                                   : choice->GetString(static_cast<unsigned>(selected));
 }
 
 }  // namespace
 
-std::string HotKeyCombination(const std::string& key, bool ctrl) { return key + (ctrl ? "_1" : "_0"); }
+std::string HotKeyCombination(const std::string& key, bool ctrl) {
+    return key + (ctrl ? "_1" : "_0");
+}
 
 COneTouchPage::~COneTouchPage() {
     if (m_pPanel) {
-        m_pPanel->Unbind(wxEVT_CHECKBOX, &COneTouchPage::OnCheckAutoSaveClick, this, kIdOneTouchAutoSave);
-        m_pPanel->Unbind(wxEVT_BUTTON, &COneTouchPage::OnButtonAutoSaveBrowseClick, this, kIdOneTouchAutoSaveBrowse);
+        m_pPanel->Unbind(wxEVT_CHECKBOX, &COneTouchPage::OnCheckAutoSaveClick, this,
+                         kIdOneTouchAutoSave);
+        m_pPanel->Unbind(wxEVT_BUTTON, &COneTouchPage::OnButtonAutoSaveBrowseClick, this,
+                         kIdOneTouchAutoSaveBrowse);
         m_pPanel->Unbind(wxEVT_BUTTON, &COneTouchPage::OnButtonPublishPathBrowseClick, this,
                          kIdOneTouchPublishBrowse);
-        m_pPanel->Unbind(wxEVT_CHOICE, &COneTouchPage::OnChoiceHotKeySelected, this, kIdOneTouchHotKeyFirst,
-                         kIdOneTouchHotKeyLast);
+        m_pPanel->Unbind(wxEVT_CHOICE, &COneTouchPage::OnChoiceHotKeySelected, this,
+                         kIdOneTouchHotKeyFirst, kIdOneTouchHotKeyLast);
     }
 }
 
 wxWindow* COneTouchPage::Build(wxWindow* parent) {
     const SettingsPageInfo& info = GetPageInfo(kPageOneTouch);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     m_pPanel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
@@ -61,8 +67,10 @@ wxWindow* COneTouchPage::Build(wxWindow* parent) {
 
     auto* paths = new wxStaticBoxSizer(wxVERTICAL, panel, _("Path settings"));
     settings->Add(paths, 0, wxEXPAND | wxALL, 5);
-    m_pAutoSave = AddCheckBox(panel, paths, kIdOneTouchAutoSave, "Automatically save recordings in this folder", true);
-    m_pAutoSavePath = AddFolderRow(panel, paths, kIdOneTouchAutoSavePath, kIdOneTouchAutoSaveBrowse);
+    m_pAutoSave = AddCheckBox(panel, paths, kIdOneTouchAutoSave,
+                              "Automatically save recordings in this folder", true);
+    m_pAutoSavePath =
+        AddFolderRow(panel, paths, kIdOneTouchAutoSavePath, kIdOneTouchAutoSaveBrowse);
     m_pAutoSaveBrowse = panel->FindWindow(kIdOneTouchAutoSaveBrowse);
     // The publish folder is kept for the scheduler and not shown.
     auto* publishRow = new wxBoxSizer(wxHORIZONTAL);
@@ -78,13 +86,17 @@ wxWindow* COneTouchPage::Build(wxWindow* parent) {
     m_pPublishPath->Hide();
     publishBrowse->Hide();
 
-    m_pClosePpt = AddCheckBox(panel, settings, kIdOneTouchClosePpt, "Close PPT Silde Show after recording", false);
-    m_pPromptPause = AddCheckBox(panel, settings, kIdOneTouchPromptPause, "Prompt to pause recording", false);
+    m_pClosePpt = AddCheckBox(panel, settings, kIdOneTouchClosePpt,
+                              "Close PPT Silde Show after recording", false);
+    m_pPromptPause =
+        AddCheckBox(panel, settings, kIdOneTouchPromptPause, "Prompt to pause recording", false);
     m_pPromptPause->Hide();
-    m_pPromptStop = AddCheckBox(panel, settings, kIdOneTouchPromptStop, "Prompt to stop recording", false);
-    m_pAudioIndicate =
-        AddCheckBox(panel, settings, kIdOneTouchAudioIndicate, "Show volume indicator while recording", false);
-    m_pLiveOnly = AddCheckBox(panel, settings, kIdOneTouchLiveOnly, "Prompt to save during live broadcast", false);
+    m_pPromptStop =
+        AddCheckBox(panel, settings, kIdOneTouchPromptStop, "Prompt to stop recording", false);
+    m_pAudioIndicate = AddCheckBox(panel, settings, kIdOneTouchAudioIndicate,
+                                   "Show volume indicator while recording", false);
+    m_pLiveOnly = AddCheckBox(panel, settings, kIdOneTouchLiveOnly,
+                              "Prompt to save during live broadcast", false);
 
     auto* keys = new wxStaticBoxSizer(wxVERTICAL, panel, _("Hot key definition"));
     settings->Add(keys, 0, wxEXPAND | wxALL, 5);
@@ -105,8 +117,8 @@ wxWindow* COneTouchPage::Build(wxWindow* parent) {
         auto* plus = new wxStaticText(panel, wxID_STATIC, "+");
         entry.pKey = new wxChoice(panel, HotKeyChoiceId(row), wxDefaultPosition, wxSize(60, -1),
                                   row == 4 ? wxArrayString() : functionKeys);
-        for (wxWindow* window : std::initializer_list<wxWindow*>{entry.pCtrl, entry.pShift, entry.pAlt, plus,
-                                                                 entry.pKey}) {
+        for (wxWindow* window : std::initializer_list<wxWindow*>{entry.pCtrl, entry.pShift,
+                                                                 entry.pAlt, plus, entry.pKey}) {
             line->Add(window, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         }
         entry.pShift->Hide();
@@ -121,20 +133,23 @@ wxWindow* COneTouchPage::Build(wxWindow* parent) {
 
     // At least 100 wide and all as wide as the longest, so that the rows line up.
     int labelWidth = 100;
-    for (wxStaticText* label : labels) labelWidth = std::max(labelWidth, label->GetBestSize().GetWidth());
+    for (wxStaticText* label : labels)
+        labelWidth = std::max(labelWidth, label->GetBestSize().GetWidth());
     for (wxStaticText* label : labels) label->SetMinSize(wxSize(labelWidth, -1));
 
     auto* diskRow = new wxBoxSizer(wxHORIZONTAL);
     settings->Add(diskRow, 0, wxALIGN_LEFT);
-    diskRow->Add(new wxStaticText(panel, wxID_STATIC, _("Show warning when disk space less than")), 0,
-                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    diskRow->Add(new wxStaticText(panel, wxID_STATIC, _("Show warning when disk space less than")),
+                 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pDiskSpace = new wxTextCtrl(panel, kIdOneTouchDiskSpace);
     diskRow->Add(m_pDiskSpace, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     AddUnitText(panel, diskRow, _("MB"));
 
     panel->Bind(wxEVT_CHECKBOX, &COneTouchPage::OnCheckAutoSaveClick, this, kIdOneTouchAutoSave);
-    panel->Bind(wxEVT_BUTTON, &COneTouchPage::OnButtonAutoSaveBrowseClick, this, kIdOneTouchAutoSaveBrowse);
-    panel->Bind(wxEVT_BUTTON, &COneTouchPage::OnButtonPublishPathBrowseClick, this, kIdOneTouchPublishBrowse);
+    panel->Bind(wxEVT_BUTTON, &COneTouchPage::OnButtonAutoSaveBrowseClick, this,
+                kIdOneTouchAutoSaveBrowse);
+    panel->Bind(wxEVT_BUTTON, &COneTouchPage::OnButtonPublishPathBrowseClick, this,
+                kIdOneTouchPublishBrowse);
     panel->Bind(wxEVT_CHOICE, &COneTouchPage::OnChoiceHotKeySelected, this, kIdOneTouchHotKeyFirst,
                 kIdOneTouchHotKeyLast);
     return panel;
@@ -145,29 +160,43 @@ void COneTouchPage::OnCheckAutoSaveClick(wxCommandEvent& event) {
     m_pAutoSaveBrowse->Enable(event.IsChecked());
 }
 
-void COneTouchPage::OnButtonAutoSaveBrowseClick(wxCommandEvent&) { ChooseFolderInto(m_pAutoSavePath); }
+void COneTouchPage::OnButtonAutoSaveBrowseClick(wxCommandEvent&) {
+    ChooseFolderInto(m_pAutoSavePath);
+}
 
-void COneTouchPage::OnButtonPublishPathBrowseClick(wxCommandEvent&) { ChooseFolderInto(m_pPublishPath); }
+void COneTouchPage::OnButtonPublishPathBrowseClick(wxCommandEvent&) {
+    ChooseFolderInto(m_pPublishPath);
+}
 
 std::string COneTouchPage::StoredKey(int row) {
     const CGeneralConfig& general = *CGeneralConfig::GetInstance();
     switch (row) {
-        case 1: return general.GetKey1();
-        case 2: return general.GetKey2();
-        case 3: return general.GetKey3();
-        case 5: return general.GetKey5();
-        default: return std::string();
+        case 1:
+            return general.GetKey1();
+        case 2:
+            return general.GetKey2();
+        case 3:
+            return general.GetKey3();
+        case 5:
+            return general.GetKey5();
+        default:
+            return std::string();
     }
 }
 
 bool COneTouchPage::StoredCtrl(int row) {
     const CGeneralConfig& general = *CGeneralConfig::GetInstance();
     switch (row) {
-        case 1: return general.GetKey1UseCtrl();
-        case 2: return general.GetKey2UseCtrl();
-        case 3: return general.GetKey3UseCtrl();
-        case 5: return general.GetKey5UseCtrl();
-        default: return false;
+        case 1:
+            return general.GetKey1UseCtrl();
+        case 2:
+            return general.GetKey2UseCtrl();
+        case 3:
+            return general.GetKey3UseCtrl();
+        case 5:
+            return general.GetKey5UseCtrl();
+        default:
+            return false;
     }
 }
 
@@ -176,11 +205,20 @@ void COneTouchPage::Store(const HotKeyEntry& entry) {
     const std::string key = Utf8(ChoiceText(entry.pKey));
     const bool ctrl = entry.pCtrl->GetValue();
     switch (entry.nRow) {
-        case 1: general.SetKey1(key), general.SetKey1UseCtrl(ctrl); break;
-        case 2: general.SetKey2(key), general.SetKey2UseCtrl(ctrl); break;
-        case 3: general.SetKey3(key), general.SetKey3UseCtrl(ctrl); break;
-        case 5: general.SetKey5(key), general.SetKey5UseCtrl(ctrl); break;
-        default: break;
+        case 1:
+            general.SetKey1(key), general.SetKey1UseCtrl(ctrl);
+            break;
+        case 2:
+            general.SetKey2(key), general.SetKey2UseCtrl(ctrl);
+            break;
+        case 3:
+            general.SetKey3(key), general.SetKey3UseCtrl(ctrl);
+            break;
+        case 5:
+            general.SetKey5(key), general.SetKey5UseCtrl(ctrl);
+            break;
+        default:
+            break;
     }
 }
 
@@ -239,7 +277,8 @@ void COneTouchPage::Load() {
             m_hotKeys[row - 1].pCtrl->SetValue(StoredCtrl(row));
         }
         m_pLiveOnly->SetValue(general.GetLiveOnly());
-        m_pDiskSpace->SetValue(wxString::Format("%ld", static_cast<long>(general.GetAlertDiskSpace())));
+        m_pDiskSpace->SetValue(
+            wxString::Format("%ld", static_cast<long>(general.GetAlertDiskSpace())));
     } else if (mode.bScheduler) {
         const CScheduleConfig& schedule = *CScheduleConfig::GetInstance();
         m_pAutoSavePath->SetValue(schedule.GetAutoSavePath().empty()
@@ -270,8 +309,8 @@ void COneTouchPage::Save(const SettingsSaveContext&) {
         (void)TakeFolderField(m_pAutoSavePath);
         // An empty publish folder stays empty rather than becoming the
         // program folder.
-        const std::string publish = m_pPublishPath->GetValue().empty() ? std::string()
-                                                                       : TakeFolderField(m_pPublishPath);
+        const std::string publish =
+            m_pPublishPath->GetValue().empty() ? std::string() : TakeFolderField(m_pPublishPath);
         CScheduleConfig::GetInstance()->SetPublishPath(publish);
     }
 }
@@ -282,7 +321,8 @@ bool COneTouchPage::ValidateOneTouchPage() {
     if (m_pAutoSave->GetValue() && m_pAutoSavePath->GetValue().empty()) {
         m_dialog.ShowPage(kPageOneTouch);
         GetMessageBox().ShowMessage(
-            Utf8(wxString::Format(_("Please enter %s."), _("Automatically save folder"))), Utf8(_("Lumora")));
+            Utf8(wxString::Format(_("Please enter %s."), _("Automatically save folder"))),
+            Utf8(_("Lumora")));
         m_pAutoSavePath->SetFocus();
         return false;
     }
@@ -292,7 +332,8 @@ bool COneTouchPage::ValidateOneTouchPage() {
         for (size_t j = i + 1; j < 4; ++j) {
             if (Combination(first) == Combination(m_hotKeys[kStoredRows[j] - 1])) {
                 m_dialog.ShowPage(kPageOneTouch);
-                GetMessageBox().ShowMessage(Utf8(_("Hot keys conflict, please reset")), Utf8(_("Hot Key")));
+                GetMessageBox().ShowMessage(Utf8(_("Hot keys conflict, please reset")),
+                                            Utf8(_("Hot Key")));
                 return false;
             }
         }
@@ -300,7 +341,8 @@ bool COneTouchPage::ValidateOneTouchPage() {
     if (FieldNumber(m_pDiskSpace) > 0) return true;
     m_dialog.ShowPage(kPageOneTouch);
     GetMessageBox().ShowMessageWithIcon(
-        Utf8(wxString::Format(_("Show warning when disk space less than must be large than %d"), 0)),
+        Utf8(
+            wxString::Format(_("Show warning when disk space less than must be large than %d"), 0)),
         Utf8(_("Settings")), MessageIcon::kExclamation);
     m_pDiskSpace->SelectAll();
     m_pDiskSpace->SetFocus();

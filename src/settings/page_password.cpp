@@ -30,8 +30,10 @@ void Tell(const wxString& text, const char* caption) {
 }
 
 wxTextCtrl* AddRow(wxWindow* parent, wxSizer* grid, int id, const char* label, long style) {
-    grid->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), style);
+    grid->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 0,
+              wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* field =
+        new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), style);
     LimitTyping(field, kServerFieldLength);
     grid->Add(field, 1, wxEXPAND | wxALL, 5);
     return field;
@@ -52,13 +54,15 @@ int FindListedServer(const wxString& ip) {
 CPasswordPage::~CPasswordPage() {
     if (m_pPanel) {
         m_pPanel->Unbind(wxEVT_CHOICE, &CPasswordPage::OnChoiceServer, this, kIdPasswordServer);
-        m_pPanel->Unbind(wxEVT_BUTTON, &CPasswordPage::OnButtonChangePasswordCommitClick, this, kIdPasswordCommit);
+        m_pPanel->Unbind(wxEVT_BUTTON, &CPasswordPage::OnButtonChangePasswordCommitClick, this,
+                         kIdPasswordCommit);
     }
 }
 
 wxWindow* CPasswordPage::Build(wxWindow* parent) {
     const SettingsPageInfo& info = GetPageInfo(kPagePassword);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     m_pPanel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
@@ -68,7 +72,8 @@ wxWindow* CPasswordPage::Build(wxWindow* parent) {
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
     box->Add(grid, 0, wxEXPAND | wxALL, 5);
-    grid->Add(new wxStaticText(panel, wxID_STATIC, _("Server")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(new wxStaticText(panel, wxID_STATIC, _("Server")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+              5);
     m_pServer = new wxChoice(panel, kIdPasswordServer, wxDefaultPosition, wxSize(200, -1));
     grid->Add(m_pServer, 1, wxEXPAND | wxALL, 5);
     m_pCompany = AddRow(panel, grid, kIdPasswordCompany, "Company", 0);
@@ -80,7 +85,8 @@ wxWindow* CPasswordPage::Build(wxWindow* parent) {
     box->Add(m_pCommit, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     panel->Bind(wxEVT_CHOICE, &CPasswordPage::OnChoiceServer, this, kIdPasswordServer);
-    panel->Bind(wxEVT_BUTTON, &CPasswordPage::OnButtonChangePasswordCommitClick, this, kIdPasswordCommit);
+    panel->Bind(wxEVT_BUTTON, &CPasswordPage::OnButtonChangePasswordCommitClick, this,
+                kIdPasswordCommit);
     return panel;
 }
 
@@ -118,13 +124,15 @@ void CPasswordPage::SelectServer(int index) {
 }
 
 void CPasswordPage::EnableControls(bool enable) {
-    for (wxWindow* control : std::initializer_list<wxWindow*>{m_pCommit, m_pServer, m_pCompany, m_pUser, m_pOld,
-                                                                m_pNew, m_pRepeat}) {
+    for (wxWindow* control : std::initializer_list<wxWindow*>{m_pCommit, m_pServer, m_pCompany,
+                                                              m_pUser, m_pOld, m_pNew, m_pRepeat}) {
         control->Enable(enable);
     }
 }
 
-void CPasswordPage::OnChoiceServer(wxCommandEvent& event) { OnChoicePasswordServerSelected(event.GetSelection()); }
+void CPasswordPage::OnChoiceServer(wxCommandEvent& event) {
+    OnChoicePasswordServerSelected(event.GetSelection());
+}
 
 void CPasswordPage::OnChoicePasswordServerSelected(int index) {
     const std::vector<ServerEntry>& servers = CServerConfig::GetInstance()->GetServerList();
@@ -141,7 +149,8 @@ bool CPasswordPage::MissingField(wxTextCtrl* field, const char* word) {
 }
 
 void CPasswordPage::OnButtonChangePasswordCommitClick(wxCommandEvent&) {
-    const wxString server = m_pServer->GetSelection() == wxNOT_FOUND ? wxString() : m_pServer->GetStringSelection();
+    const wxString server =
+        m_pServer->GetSelection() == wxNOT_FOUND ? wxString() : m_pServer->GetStringSelection();
     const wxString company = m_pCompany->GetValue();
     const wxString user = m_pUser->GetValue();
     const wxString oldPassword = m_pOld->GetValue();
@@ -165,20 +174,22 @@ void CPasswordPage::OnButtonChangePasswordCommitClick(wxCommandEvent&) {
     chosen.strIP = Utf8(server);
     int listed = -1;
     const CServerConfig& servers = *CServerConfig::GetInstance();
-    const bool ssl =
-        servers.FindServer(chosen, listed) && servers.GetServerList()[static_cast<size_t>(listed)].bSSL;
+    const bool ssl = servers.FindServer(chosen, listed) &&
+                     servers.GetServerList()[static_cast<size_t>(listed)].bSSL;
     const wxString scrambledOld = wxString::FromUTF8(ScramblePassword(Utf8(oldPassword)));
     const std::string scrambledNew = ScramblePassword(Utf8(newPassword));
     wxString reply;
     const bool sent = RunBusyRequest(&m_dialog, wxGetTranslation("Please wait..."), [&] {
-        return m_dialog.GetSettingsRequest().ChangeUserPassword(server, company, user, scrambledOld,
-                                                               wxString::FromUTF8(scrambledNew), reply, ssl);
+        return m_dialog.GetSettingsRequest().ChangeUserPassword(
+            server, company, user, scrambledOld, wxString::FromUTF8(scrambledNew), reply, ssl);
     });
     if (!sent) {
-        Tell(wxGetTranslation("Can't connect to server: ") + server + wxGetTranslation("."), kCaption);
+        Tell(wxGetTranslation("Can't connect to server: ") + server + wxGetTranslation("."),
+             kCaption);
         return;
     }
-    const SettingsReplyResult result = ReadSettingsReply(reply, "OnButtonChangePasswordCommitClick");
+    const SettingsReplyResult result =
+        ReadSettingsReply(reply, "OnButtonChangePasswordCommitClick");
     if (result == SettingsReplyResult::kUnreadable) return;
     if (result == SettingsReplyResult::kRefused) {
         Tell(wxGetTranslation("Login failed, please check user id and password."), "Login");

@@ -58,9 +58,12 @@ void StoreInto(Config& config, const StoredProxy& values) {
     (void)config.SetProxyPassword(Utf8(values.strPassword));
 }
 
-wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, int id, const char* label, int length, long style) {
-    grid->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), style);
+wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, int id, const char* label, int length,
+                     long style) {
+    grid->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 0,
+              wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* field =
+        new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), style);
     LimitTyping(field, length);
     grid->Add(field, 1, wxEXPAND | wxALL, 5);
     return field;
@@ -98,7 +101,8 @@ SystemProxy CProxyPage::ReadSystemProxy() {
 
 wxWindow* CProxyPage::Build(wxWindow* parent) {
     const SettingsPageInfo& info = GetPageInfo(kPageProxy);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     m_pPanel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
@@ -107,7 +111,8 @@ wxWindow* CProxyPage::Build(wxWindow* parent) {
 
     auto* kinds = new wxBoxSizer(wxHORIZONTAL);
     box->Add(kinds, 0, wxEXPAND | wxALL, 0);
-    m_pNone = new wxRadioButton(panel, kIdProxyNone, _("No Proxy"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_pNone = new wxRadioButton(panel, kIdProxyNone, _("No Proxy"), wxDefaultPosition,
+                                wxDefaultSize, wxRB_GROUP);
     m_pSystem = new wxRadioButton(panel, kIdProxySystem, _("Use System Proxy"));
     m_pCustom = new wxRadioButton(panel, kIdProxyCustom, _("Custom Proxy"));
     for (wxRadioButton* button : {m_pNone, m_pSystem, m_pCustom}) {
@@ -164,7 +169,8 @@ void CProxyPage::ShowKind(int kind, bool fromStored) {
             }
             m_pUsername->ChangeValue(stored.strUsername);
             m_pPassword->ChangeValue(stored.strPassword);
-            for (wxTextCtrl* field : {m_pServer, m_pPort, m_pUsername, m_pPassword}) field->Enable(true);
+            for (wxTextCtrl* field : {m_pServer, m_pPort, m_pUsername, m_pPassword})
+                field->Enable(true);
             if (fromStored && stored.strServer.empty()) m_pServer->SetFocus();
             break;
         }
@@ -172,7 +178,8 @@ void CProxyPage::ShowKind(int kind, bool fromStored) {
             m_pSystem->SetValue(true);
             const SystemProxy system = ReadSystemProxy();
             m_pServer->ChangeValue(system.strHost);
-            m_pPort->ChangeValue(system.strHost.empty() ? wxString() : wxString::Format("%d", system.nPort));
+            m_pPort->ChangeValue(system.strHost.empty() ? wxString()
+                                                        : wxString::Format("%d", system.nPort));
             m_pServer->Enable(false);
             m_pPort->Enable(false);
             m_pUsername->ChangeValue(stored.strUsername);

@@ -37,7 +37,9 @@ bool IsFile(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool EndsWithSwf(const wxString& path) { return path.length() >= 4 && path.Right(4).Lower() == ".swf"; }
+bool EndsWithSwf(const wxString& path) {
+    return path.length() >= 4 && path.Right(4).Lower() == ".swf";
+}
 
 // The text after the last dot of the file name, without the dot; empty when
 // the name has none.
@@ -47,7 +49,8 @@ std::string ExtensionOf(const std::string& path) {
 }
 
 // A row of a label and a field that share the row's width.
-void AddFieldRow(wxWindow* parent, wxSizer* column, const char* label, wxTextCtrl* field, bool shown) {
+void AddFieldRow(wxWindow* parent, wxSizer* column, const char* label, wxTextCtrl* field,
+                 bool shown) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* text = new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label));
     row->Add(text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -60,7 +63,8 @@ void AddFieldRow(wxWindow* parent, wxSizer* column, const char* label, wxTextCtr
 }
 
 wxTextCtrl* NewField(wxWindow* parent, int id, unsigned long maxLength, long style = 0) {
-    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
+    auto* field =
+        new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
     field->SetMaxLength(maxLength);
     return field;
 }
@@ -69,7 +73,8 @@ wxTextCtrl* NewField(wxWindow* parent, int id, unsigned long maxLength, long sty
 
 wxWindow* CPublishSettingsPage::Build(wxWindow* parent) {
     const SettingsPageInfo& info = GetPageInfo(kPagePublish);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     auto* page = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(page);
 
@@ -93,7 +98,8 @@ wxWindow* CPublishSettingsPage::Build(wxWindow* parent) {
     publish->Add(background, 1, wxEXPAND | wxALL, 5);
     auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
     background->Add(pathRow, 0, wxEXPAND);
-    pathRow->Add(new wxStaticText(panel, wxID_STATIC, _("Image path")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    pathRow->Add(new wxStaticText(panel, wxID_STATIC, _("Image path")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pImagePath = NewField(panel, kIdPublishImagePath, 512, wxTE_READONLY);
     m_pImagePath->SetBackgroundColour(wxColour(220, 220, 220));
     pathRow->Add(m_pImagePath, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -101,16 +107,18 @@ wxWindow* CPublishSettingsPage::Build(wxWindow* parent) {
     pathRow->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     browse->Bind(wxEVT_BUTTON, &CPublishSettingsPage::OnBrowseClick, this);
 
-    auto* hint = new wxStaticText(panel, wxID_STATIC,
-                                  _("Please select file with following format: jpg, gif, bmp, png. The best size "
-                                    "of image is 4320 x 61 pixels"));
+    auto* hint = new wxStaticText(
+        panel, wxID_STATIC,
+        _("Please select file with following format: jpg, gif, bmp, png. The best size "
+          "of image is 4320 x 61 pixels"));
     hint->Wrap(400);
     background->Add(hint, 0, wxALL, 5);
     auto* previewLabel = new wxStaticText(panel, wxID_STATIC, _("Preview"));
     previewLabel->Wrap(400);
     background->Add(previewLabel, 0, wxALL, 5);
     const wxSize previewSize(kBannerPreviewWidth, kBannerPreviewHeight);
-    m_pPreview = new wxStaticBitmap(panel, kIdPublishPreview, wxNullBitmap, wxDefaultPosition, previewSize);
+    m_pPreview =
+        new wxStaticBitmap(panel, kIdPublishPreview, wxNullBitmap, wxDefaultPosition, previewSize);
     m_pPreview->SetMinSize(previewSize);
     background->Add(m_pPreview, 0, wxALL, 5);
     return panel;
@@ -163,8 +171,8 @@ void CPublishSettingsPage::Load() {
     m_strStoredBanner = shared.GetBannerImagePath();
     m_strStoredScheduleBanner = shared.GetScheduleBannerImagePath();
     const bool scheduler = GetSettingsMode().bScheduler;
-    std::string path =
-        NormalizeFolderPath(scheduler ? shared.GetScheduleBannerImagePath() : shared.GetBannerImagePath());
+    std::string path = NormalizeFolderPath(scheduler ? shared.GetScheduleBannerImagePath()
+                                                     : shared.GetBannerImagePath());
     if (!IsFile(path)) {
         const std::string fallback = Utf8(CSettingsDialog::GetDefaultBannerImagePath());
         if (IsFile(fallback)) path = NormalizeFolderPath(fallback);
@@ -175,13 +183,15 @@ void CPublishSettingsPage::Load() {
 
 bool CPublishSettingsPage::CopyBanner(const std::string& imagePath, const std::string& destination,
                                       v7::platform::FilePrivacy privacy) const {
-    if (NormalizeFolderPath(imagePath) == NormalizeFolderPath(destination)) return IsFile(destination);
+    if (NormalizeFolderPath(imagePath) == NormalizeFolderPath(destination))
+        return IsFile(destination);
     return IsFile(imagePath) && CopyFileReplacing(imagePath, destination, privacy);
 }
 
 void CPublishSettingsPage::ReportCopyFailure(const std::string& imagePath) {
     v7::platform::DebugTrace("The background image " + imagePath + " could not be copied.");
-    GetMessageBox().ShowMessageWithIcon("The image could not be copied.", "Settings", MessageIcon::kError);
+    GetMessageBox().ShowMessageWithIcon("The image could not be copied.", "Settings",
+                                        MessageIcon::kError);
 }
 
 void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
@@ -209,7 +219,8 @@ void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
             shared.SetBannerImagePath(stored);
             m_strStoredBanner = stored;
             if (!GeneratePublishTemplate(stored, CurrentPublishTemplatePlaces()))
-                V7_LOG_WARN("settings", "the publish template for %s was not all written", stored.c_str());
+                V7_LOG_WARN("settings", "the publish template for %s was not all written",
+                            stored.c_str());
         } else {
             shared.SetBannerImagePath(m_strStoredBanner);
             failed = true;

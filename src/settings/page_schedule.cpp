@@ -35,12 +35,14 @@ constexpr int kMinimumInterval = 60;
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 
-wxSpinCtrl* AddSpin(wxWindow* parent, wxSizer* sizer, int id, int low, int high, const char* initial) {
-    auto* spin = new wxSpinCtrl(parent, id, initial, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, low, high,
-                                ReadFieldNumber(initial));
+wxSpinCtrl* AddSpin(wxWindow* parent, wxSizer* sizer, int id, int low, int high,
+                    const char* initial) {
+    auto* spin = new wxSpinCtrl(parent, id, initial, wxDefaultPosition, wxDefaultSize,
+                                wxSP_ARROW_KEYS, low, high, ReadFieldNumber(initial));
     // Room for the highest number beside GTK's buttons: the 40 pixels the page
     // was drawn with elsewhere are less than GTK's spin control can be laid out in.
-    spin->SetInitialSize(spin->GetSizeFromTextSize(spin->GetTextExtent(wxString('0', std::to_string(high).size())).x));
+    spin->SetInitialSize(spin->GetSizeFromTextSize(
+        spin->GetTextExtent(wxString('0', std::to_string(high).size())).x));
     sizer->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return spin;
 }
@@ -54,11 +56,12 @@ int SpinNumber(const wxSpinCtrl* spin) {
 }
 
 // A row of a label, a field and a unit; the field is returned.
-wxTextCtrl* AddNumberRow(wxWindow* parent, wxSizer* sizer, const char* label, int id, const char* initial,
-                         const char* unit, unsigned long maxLength) {
+wxTextCtrl* AddNumberRow(wxWindow* parent, wxSizer* sizer, const char* label, int id,
+                         const char* initial, const char* unit, unsigned long maxLength) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(row, 0, wxALIGN_LEFT);
-    row->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* field = new wxTextCtrl(parent, id, initial);
     if (maxLength > 0) field->SetMaxLength(maxLength);
     row->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -82,11 +85,12 @@ CSchedulePage::~CSchedulePage() {
     if (m_pPanel) {
         m_pPanel->Unbind(wxEVT_BUTTON, &CSchedulePage::OnButtonScheduleAutoSaveBrowseClick, this,
                          kIdScheduleAutoSaveBrowse);
-        m_pPanel->Unbind(wxEVT_CHECKBOX, &CSchedulePage::OnCheckPublishPeriodClick, this, kIdSchedulePublishPeriod);
+        m_pPanel->Unbind(wxEVT_CHECKBOX, &CSchedulePage::OnCheckPublishPeriodClick, this,
+                         kIdSchedulePublishPeriod);
         m_pPanel->Unbind(wxEVT_CHECKBOX, &CSchedulePage::OnCheckDeleteRecordingsClick, this,
                          kIdScheduleDeleteRecordings);
-        m_pPanel->Unbind(wxEVT_SPINCTRL, &CSchedulePage::OnSpinPublishTimeUpdated, this, kIdScheduleStartHour,
-                         kIdScheduleEndMinute);
+        m_pPanel->Unbind(wxEVT_SPINCTRL, &CSchedulePage::OnSpinPublishTimeUpdated, this,
+                         kIdScheduleStartHour, kIdScheduleEndMinute);
     }
     if (m_pServerPanel) {
         m_pServerPanel->Unbind(wxEVT_BUTTON, &CSchedulePage::OnButtonScheduleRoomTestClick, this,
@@ -96,7 +100,8 @@ CSchedulePage::~CSchedulePage() {
 
 wxWindow* CSchedulePage::Build(wxWindow* parent) {
     const SettingsPageInfo& info = GetPageInfo(kPageSchedule);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     m_pPanel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
@@ -104,16 +109,18 @@ wxWindow* CSchedulePage::Build(wxWindow* parent) {
     top->Add(settings, 1, wxEXPAND | wxALL, 5);
 
     // Scheduled recordings are always saved; the box only says so.
-    m_pAutoSave = AddCheckBox(panel, settings, kIdScheduleAutoSave, "Automatically save recordings in this folder", true);
+    m_pAutoSave = AddCheckBox(panel, settings, kIdScheduleAutoSave,
+                              "Automatically save recordings in this folder", true);
     m_pAutoSave->Disable();
-    m_pAutoSavePath = AddFolderRow(panel, settings, kIdScheduleAutoSavePath, kIdScheduleAutoSaveBrowse);
-    m_pAutoPublish =
-        AddCheckBox(panel, settings, kIdScheduleAutoPublish, "Automatically publish recordings to server", false);
+    m_pAutoSavePath =
+        AddFolderRow(panel, settings, kIdScheduleAutoSavePath, kIdScheduleAutoSaveBrowse);
+    m_pAutoPublish = AddCheckBox(panel, settings, kIdScheduleAutoPublish,
+                                 "Automatically publish recordings to server", false);
 
     auto* period = new wxStaticBoxSizer(wxVERTICAL, panel, wxEmptyString);
     settings->Add(period, 0, wxEXPAND | wxALL, 5);
-    m_pPublishPeriod =
-        AddCheckBox(panel, period, kIdSchedulePublishPeriod, "Publish recordings to server only from", false);
+    m_pPublishPeriod = AddCheckBox(panel, period, kIdSchedulePublishPeriod,
+                                   "Publish recordings to server only from", false);
     const char* rowLabels[2] = {"Start time", "End time"};
     for (int row = 0; row < 2; ++row) {
         auto* line = new wxBoxSizer(wxHORIZONTAL);
@@ -127,33 +134,38 @@ wxWindow* CSchedulePage::Build(wxWindow* parent) {
     EnableTimes(false);
     auto* deleteRow = new wxBoxSizer(wxHORIZONTAL);
     period->Add(deleteRow, 0, wxALIGN_LEFT);
-    m_pDeleteRecordings =
-        AddCheckBox(panel, deleteRow, kIdScheduleDeleteRecordings, "Automatically delete recordings after", false);
+    m_pDeleteRecordings = AddCheckBox(panel, deleteRow, kIdScheduleDeleteRecordings,
+                                      "Automatically delete recordings after", false);
     m_pDeleteDays = AddSpin(panel, deleteRow, kIdScheduleDeleteDays, 0, 100, "7");
     m_pDeleteDays->Disable();
     AddUnitText(panel, deleteRow, _("days"));
     // Kept for the scheduler; never shown.
-    m_pEnableLive = AddCheckBox(panel, period, kIdScheduleEnableLive, "Live broadcast while recording", false);
+    m_pEnableLive =
+        AddCheckBox(panel, period, kIdScheduleEnableLive, "Live broadcast while recording", false);
     m_pEnableLive->Hide();
 
     auto* numbers = new wxStaticBoxSizer(wxVERTICAL, panel, wxEmptyString);
     settings->Add(numbers, 0, wxEXPAND | wxALL, 5);
-    m_pDiskSpace = AddNumberRow(panel, numbers, "Email to administrator when disk space less than", kIdScheduleDiskSpace,
-                                "500", "MB", 0);
-    m_pIdleInterval = AddNumberRow(panel, numbers, "When idle, download tasks every", kIdScheduleIdleInterval, "1800",
-                                   "seconds", 5);
-    m_pBusyInterval = AddNumberRow(panel, numbers, "During recording, download tasks every", kIdScheduleBusyInterval,
-                                   "60", "seconds", 5);
+    m_pDiskSpace = AddNumberRow(panel, numbers, "Email to administrator when disk space less than",
+                                kIdScheduleDiskSpace, "500", "MB", 0);
+    m_pIdleInterval = AddNumberRow(panel, numbers, "When idle, download tasks every",
+                                   kIdScheduleIdleInterval, "1800", "seconds", 5);
+    m_pBusyInterval = AddNumberRow(panel, numbers, "During recording, download tasks every",
+                                   kIdScheduleBusyInterval, "60", "seconds", 5);
 
-    panel->Bind(wxEVT_BUTTON, &CSchedulePage::OnButtonScheduleAutoSaveBrowseClick, this, kIdScheduleAutoSaveBrowse);
-    panel->Bind(wxEVT_CHECKBOX, &CSchedulePage::OnCheckPublishPeriodClick, this, kIdSchedulePublishPeriod);
-    panel->Bind(wxEVT_CHECKBOX, &CSchedulePage::OnCheckDeleteRecordingsClick, this, kIdScheduleDeleteRecordings);
-    panel->Bind(wxEVT_SPINCTRL, &CSchedulePage::OnSpinPublishTimeUpdated, this, kIdScheduleStartHour,
-                kIdScheduleEndMinute);
+    panel->Bind(wxEVT_BUTTON, &CSchedulePage::OnButtonScheduleAutoSaveBrowseClick, this,
+                kIdScheduleAutoSaveBrowse);
+    panel->Bind(wxEVT_CHECKBOX, &CSchedulePage::OnCheckPublishPeriodClick, this,
+                kIdSchedulePublishPeriod);
+    panel->Bind(wxEVT_CHECKBOX, &CSchedulePage::OnCheckDeleteRecordingsClick, this,
+                kIdScheduleDeleteRecordings);
+    panel->Bind(wxEVT_SPINCTRL, &CSchedulePage::OnSpinPublishTimeUpdated, this,
+                kIdScheduleStartHour, kIdScheduleEndMinute);
     // The Lumora-ID test's button sits on the Server page, built before this one.
     m_pServerPanel = m_dialog.GetPagePanel(kPageServer);
     if (m_pServerPanel) {
-        m_pServerPanel->Bind(wxEVT_BUTTON, &CSchedulePage::OnButtonScheduleRoomTestClick, this, kIdServerLumoraTest);
+        m_pServerPanel->Bind(wxEVT_BUTTON, &CSchedulePage::OnButtonScheduleRoomTestClick, this,
+                             kIdServerLumoraTest);
     }
     return panel;
 }
@@ -162,11 +174,17 @@ void CSchedulePage::EnableTimes(bool enable) {
     for (wxSpinCtrl* spin : m_pTimes) spin->Enable(enable);
 }
 
-void CSchedulePage::OnButtonScheduleAutoSaveBrowseClick(wxCommandEvent&) { ChooseFolderInto(m_pAutoSavePath); }
+void CSchedulePage::OnButtonScheduleAutoSaveBrowseClick(wxCommandEvent&) {
+    ChooseFolderInto(m_pAutoSavePath);
+}
 
-void CSchedulePage::OnCheckPublishPeriodClick(wxCommandEvent& event) { EnableTimes(event.IsChecked()); }
+void CSchedulePage::OnCheckPublishPeriodClick(wxCommandEvent& event) {
+    EnableTimes(event.IsChecked());
+}
 
-void CSchedulePage::OnCheckDeleteRecordingsClick(wxCommandEvent& event) { m_pDeleteDays->Enable(event.IsChecked()); }
+void CSchedulePage::OnCheckDeleteRecordingsClick(wxCommandEvent& event) {
+    m_pDeleteDays->Enable(event.IsChecked());
+}
 
 void CSchedulePage::OnSpinPublishTimeUpdated(wxSpinEvent& event) {
     auto* spin = dynamic_cast<wxSpinCtrl*>(m_pPanel->FindWindow(event.GetId()));
@@ -225,7 +243,8 @@ void CSchedulePage::Save(const SettingsSaveContext&) {
     schedule.SetAutoSavePath(TakeFolderField(m_pAutoSavePath));
     schedule.SetAutoPublish(m_pAutoPublish->GetValue());
     schedule.SetEnableSchedulePublication(m_pPublishPeriod->GetValue());
-    schedule.SetPublishStartTime(JoinScheduleTime(SpinNumber(m_pTimes[0]), SpinNumber(m_pTimes[1])));
+    schedule.SetPublishStartTime(
+        JoinScheduleTime(SpinNumber(m_pTimes[0]), SpinNumber(m_pTimes[1])));
     schedule.SetPublishEndTime(JoinScheduleTime(SpinNumber(m_pTimes[2]), SpinNumber(m_pTimes[3])));
     schedule.SetDeleteLocaleCopy(m_pDeleteRecordings->GetValue());
     schedule.SetDeleteWaitDays(SpinNumber(m_pDeleteDays));
@@ -248,25 +267,30 @@ bool CSchedulePage::ValidateSchedulePage() {
     if (m_pAutoSave->GetValue() && m_pAutoSavePath->GetValue().empty()) {
         m_dialog.ShowPage(kPageSchedule);
         GetMessageBox().ShowMessage(
-            Utf8(wxString::Format(_("Please enter %s."), _("Automatically save folder"))), Utf8(_("Settings")));
+            Utf8(wxString::Format(_("Please enter %s."), _("Automatically save folder"))),
+            Utf8(_("Settings")));
         m_pAutoSavePath->SetFocus();
         return false;
     }
     if (FieldNumber(m_pIdleInterval) < kMinimumInterval) {
-        return FailNumber(m_pIdleInterval,
-                          wxString::Format(_("Download tasks idle interval must be large than or equal to %d seconds"),
-                                           kMinimumInterval));
+        return FailNumber(
+            m_pIdleInterval,
+            wxString::Format(
+                _("Download tasks idle interval must be large than or equal to %d seconds"),
+                kMinimumInterval));
     }
     if (FieldNumber(m_pBusyInterval) < kMinimumInterval) {
         return FailNumber(
             m_pBusyInterval,
-            wxString::Format(_("Download tasks recording interval must be large than or equal to %d seconds"),
-                             kMinimumInterval));
+            wxString::Format(
+                _("Download tasks recording interval must be large than or equal to %d seconds"),
+                kMinimumInterval));
     }
     if (FieldNumber(m_pDiskSpace) <= 0) {
-        return FailNumber(m_pDiskSpace,
-                          wxString::Format(_("Email to administrator when disk space less than must be large than %d"),
-                                           0));
+        return FailNumber(
+            m_pDiskSpace,
+            wxString::Format(
+                _("Email to administrator when disk space less than must be large than %d"), 0));
     }
     return true;
 }
@@ -284,7 +308,8 @@ void CSchedulePage::OnButtonScheduleRoomTestClick(wxCommandEvent&) {
     const std::string caption = Utf8(_("Scheduled recording"));
 
     const auto missing = [&caption](wxWindow* field, const char* word) {
-        GetMessageBox().ShowMessage(Utf8(wxString::Format(_("Please enter %s."), wxGetTranslation(word))), caption);
+        GetMessageBox().ShowMessage(
+            Utf8(wxString::Format(_("Please enter %s."), wxGetTranslation(word))), caption);
         field->SetFocus();
     };
     if (server.empty()) return missing(serverBox, "Server");
@@ -294,20 +319,24 @@ void CSchedulePage::OnButtonScheduleRoomTestClick(wxCommandEvent&) {
     wxString reply;
     // With SSL the request goes over https; without, the server's answer decides.
     const bool sent = RunBusyRequest(&m_dialog, _("Please wait..."), [&] {
-        return m_dialog.GetSettingsRequest().CheckScheduleLumoraId(server, company, lumoraId, reply, ssl);
+        return m_dialog.GetSettingsRequest().CheckScheduleLumoraId(server, company, lumoraId, reply,
+                                                                   ssl);
     });
     if (!sent) {
-        GetMessageBox().ShowMessage(Utf8(_("Can't connect to server: ") + server + _(".")), Utf8(_("Schedule")));
+        GetMessageBox().ShowMessage(Utf8(_("Can't connect to server: ") + server + _(".")),
+                                    Utf8(_("Schedule")));
         return;
     }
     const SettingsReplyResult result = ReadSettingsReply(reply, "OnButtonScheduleRoomTestClick");
     if (result == SettingsReplyResult::kUnreadable) return;
     if (result == SettingsReplyResult::kRefused) {
-        GetMessageBox().ShowMessage(Utf8(_("Lumora Id") + " " + lumoraId + " " + _("does not exist.")), caption);
+        GetMessageBox().ShowMessage(
+            Utf8(_("Lumora Id") + " " + lumoraId + " " + _("does not exist.")), caption);
         lumoraField->SetFocus();
         return;
     }
-    GetMessageBox().ShowMessage(Utf8(_("Test for Lumora ID '") + lumoraId + _("' is successful.")), caption);
+    GetMessageBox().ShowMessage(Utf8(_("Test for Lumora ID '") + lumoraId + _("' is successful.")),
+                                caption);
     // Stored at once, whether the dialog is saved or cancelled later.
     CScheduleConfig& schedule = *CScheduleConfig::GetInstance();
     schedule.SetIP(Utf8(server));

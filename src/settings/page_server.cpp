@@ -31,7 +31,9 @@ wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 std::string Translated(const char* text) { return Utf8(wxGetTranslation(text)); }
 wxString Trimmed(const wxString& text) { return wxString(text).Trim(true).Trim(false); }
 
-void Tell(const wxString& text, const char* caption) { GetMessageBox().ShowMessage(Utf8(text), Translated(caption)); }
+void Tell(const wxString& text, const char* caption) {
+    GetMessageBox().ShowMessage(Utf8(text), Translated(caption));
+}
 
 // A label and a control in one row of `sizer`.
 wxStaticText* AddLabel(wxWindow* parent, wxSizer* row, const char* label) {
@@ -40,10 +42,12 @@ wxStaticText* AddLabel(wxWindow* parent, wxSizer* row, const char* label) {
     return text;
 }
 
-wxTextCtrl* AddTextRow(wxWindow* parent, wxSizer* grid, wxStaticText** label, const char* text, int id, long style) {
+wxTextCtrl* AddTextRow(wxWindow* parent, wxSizer* grid, wxStaticText** label, const char* text,
+                       int id, long style) {
     wxStaticText* made = AddLabel(parent, grid, text);
     if (label) *label = made;
-    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), style);
+    auto* field =
+        new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), style);
     LimitTyping(field, kServerFieldLength);
     grid->Add(field, 1, wxEXPAND | wxALL, 5);
     return field;
@@ -71,7 +75,8 @@ CServerPage::~CServerPage() {
     m_pPanel->Unbind(wxEVT_BUTTON, &CServerPage::OnButtonServerDeleteClick, this, kIdServerDelete);
     m_pPanel->Unbind(wxEVT_CHOICE, &CServerPage::OnChoiceLoginType, this, kIdServerLoginType);
     m_pPanel->Unbind(wxEVT_UPDATE_UI, &CServerPage::OnUpdateLoginType, this, kIdServerLoginType);
-    m_pPanel->Unbind(wxEVT_BUTTON, &CServerPage::OnButtonRefreshLoginTypesClick, this, kIdServerRefresh);
+    m_pPanel->Unbind(wxEVT_BUTTON, &CServerPage::OnButtonRefreshLoginTypesClick, this,
+                     kIdServerRefresh);
     m_pPanel->Unbind(wxEVT_CHECKBOX, &CServerPage::OnCheckAutoLoginClick, this, kIdServerAutoLogin);
     m_pPanel->Unbind(wxEVT_BUTTON, &CServerPage::OnButtonServerTestClick, this, kIdServerTest);
 }
@@ -79,7 +84,8 @@ CServerPage::~CServerPage() {
 wxWindow* CServerPage::Build(wxWindow* parent) {
     const bool scheduler = GetSettingsMode().bScheduler;
     const SettingsPageInfo& info = GetPageInfo(kPageServer);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     m_pPanel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
@@ -89,8 +95,8 @@ wxWindow* CServerPage::Build(wxWindow* parent) {
     auto* serverRow = new wxBoxSizer(wxHORIZONTAL);
     box->Add(serverRow, 0, wxEXPAND | wxALL, 0);
     AddLabel(panel, serverRow, "Server");
-    m_pServerBox = new wxComboBox(panel, kIdServerBox, wxEmptyString, wxDefaultPosition, wxSize(150, -1), 0,
-                                  nullptr, wxCB_DROPDOWN);
+    m_pServerBox = new wxComboBox(panel, kIdServerBox, wxEmptyString, wxDefaultPosition,
+                                  wxSize(150, -1), 0, nullptr, wxCB_DROPDOWN);
     serverRow->Add(m_pServerBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pDelete = new wxButton(panel, kIdServerDelete, _("Delete"));
     m_pDelete->Enable(false);
@@ -116,8 +122,8 @@ wxWindow* CServerPage::Build(wxWindow* parent) {
     grid->AddGrowableCol(1);
     box->Add(grid, 0, wxEXPAND | wxALL, 0);
     AddLabel(panel, grid, "Description");
-    m_pDescription = new wxTextCtrl(panel, kIdServerDescription, wxEmptyString, wxDefaultPosition, wxSize(200, 50),
-                                    wxTE_MULTILINE);
+    m_pDescription = new wxTextCtrl(panel, kIdServerDescription, wxEmptyString, wxDefaultPosition,
+                                    wxSize(200, 50), wxTE_MULTILINE);
     grid->Add(m_pDescription, 1, wxEXPAND | wxALL, 5);
 
     m_pAutoLogin = new wxCheckBox(panel, kIdServerAutoLogin, _("Auto login"));
@@ -132,10 +138,12 @@ wxWindow* CServerPage::Build(wxWindow* parent) {
     box->Add(fields, 0, wxEXPAND | wxALL, 0);
     m_pCompany = AddTextRow(panel, fields, &m_pCompanyLabel, "Company", kIdServerCompany, 0);
     m_pUser = AddTextRow(panel, fields, &m_pUserLabel, "Userid", kIdServerUser, 0);
-    m_pPassword = AddTextRow(panel, fields, &m_pPasswordLabel, "Password", kIdServerPassword, wxTE_PASSWORD);
+    m_pPassword =
+        AddTextRow(panel, fields, &m_pPasswordLabel, "Password", kIdServerPassword, wxTE_PASSWORD);
     wxStaticText* lumoraLabel = nullptr;
     m_pLumoraId = AddTextRow(panel, fields, &lumoraLabel, "Lumora ID", kIdServerLumoraId, 0);
-    for (wxWindow* window : std::initializer_list<wxWindow*>{m_pUserLabel, m_pUser, m_pPasswordLabel, m_pPassword}) {
+    for (wxWindow* window :
+         std::initializer_list<wxWindow*>{m_pUserLabel, m_pUser, m_pPasswordLabel, m_pPassword}) {
         window->Show(!scheduler);
     }
     lumoraLabel->Show(scheduler);
@@ -199,7 +207,9 @@ void CServerPage::Load() {
     if (m_pServerBox->GetCount() > 0 && !scheduler) m_pDelete->Enable(true);
 }
 
-void CServerPage::OnComboServer(wxCommandEvent& event) { OnComboServerSelected(event.GetSelection()); }
+void CServerPage::OnComboServer(wxCommandEvent& event) {
+    OnComboServerSelected(event.GetSelection());
+}
 
 void CServerPage::OnComboServerSelected(int index) {
     if (GetSettingsMode().bScheduler) return;
@@ -256,11 +266,13 @@ void CServerPage::NoteValueCutShort(int index, const ServerEntry& entry) {
         if (!CutShort(field.shown, field.stored)) continue;
         m_nCutServer = index;
         m_strCutServerShown = m_pServerBox->GetValue();
-        V7_LOG_WARN("settings",
-                    "the %s of server %s (%s characters) is longer than the Server page holds (%s shown); the page "
-                    "leaves that server in server.ini as it was",
-                    field.szName, std::to_string(index + 1).c_str(), std::to_string(Wide(field.stored).length()).c_str(),
-                    std::to_string(field.shown.length()).c_str());
+        V7_LOG_WARN(
+            "settings",
+            "the %s of server %s (%s characters) is longer than the Server page holds (%s shown); the page "
+            "leaves that server in server.ini as it was",
+            field.szName, std::to_string(index + 1).c_str(),
+            std::to_string(Wide(field.stored).length()).c_str(),
+            std::to_string(field.shown.length()).c_str());
         return;
     }
 }
@@ -288,8 +300,8 @@ void CServerPage::ApplyFieldKind(wxStaticText* label, wxWindow* field, int kind)
 }
 
 void CServerPage::ShowAllFields() {
-    for (wxWindow* window : std::initializer_list<wxWindow*>{m_pCompanyLabel, m_pCompany, m_pUserLabel, m_pUser,
-                                                               m_pPasswordLabel, m_pPassword}) {
+    for (wxWindow* window : std::initializer_list<wxWindow*>{
+             m_pCompanyLabel, m_pCompany, m_pUserLabel, m_pUser, m_pPasswordLabel, m_pPassword}) {
         window->Show(true);
         window->Enable(true);
     }
@@ -305,9 +317,11 @@ void CServerPage::OnChoiceLoginTypeSelected(bool byUser) {
     CPasswordPage* password = PasswordPage();
     if (selected >= 1 && static_cast<size_t>(selected) <= m_loginTypes.size()) {
         const LoginTypeEntry& type = m_loginTypes[static_cast<size_t>(selected) - 1];
-        if (type.company.strLabelKey == "lms_company_school") m_pCompanyLabel->SetLabel(_("School"));
+        if (type.company.strLabelKey == "lms_company_school")
+            m_pCompanyLabel->SetLabel(_("School"));
         ApplyFieldKind(m_pCompanyLabel, m_pCompany, type.company.nKind);
-        if (const char* label = UserLabelFor(type.user.strLabelKey)) m_pUserLabel->SetLabel(wxGetTranslation(label));
+        if (const char* label = UserLabelFor(type.user.strLabelKey))
+            m_pUserLabel->SetLabel(wxGetTranslation(label));
         ApplyFieldKind(m_pUserLabel, m_pUser, type.user.nKind);
         ApplyFieldKind(m_pPasswordLabel, m_pPassword, type.password.nKind);
         if (password) password->EnableControls(false);
@@ -337,7 +351,8 @@ void CServerPage::OnComboServerTextUpdated(wxCommandEvent& event) {
     event.Skip();
     if (GetSettingsMode().bScheduler || m_pServerBox->GetSelection() != wxNOT_FOUND) return;
     const wxString typed = m_pServerBox->GetValue();
-    for (wxTextCtrl* field : {m_pCompany, m_pUser, m_pPassword, m_pDescription}) field->ChangeValue(wxEmptyString);
+    for (wxTextCtrl* field : {m_pCompany, m_pUser, m_pPassword, m_pDescription})
+        field->ChangeValue(wxEmptyString);
     m_pAutoLogin->SetValue(false);
     m_pSsl->SetValue(false);
     if (m_pLoginType->GetStringSelection() == kManagementLogin) return;
@@ -361,7 +376,8 @@ void CServerPage::OnCheckAutoLoginClick(wxCommandEvent&) {
     const std::vector<ServerEntry>& servers = CServerConfig::GetInstance()->GetServerList();
     const int selected = m_pServerBox->GetSelection();
     if (selected >= 0 && selected < static_cast<int>(servers.size())) {
-        m_pPassword->ChangeValue(Wide(UnscramblePassword(servers[static_cast<size_t>(selected)].strPassword)));
+        m_pPassword->ChangeValue(
+            Wide(UnscramblePassword(servers[static_cast<size_t>(selected)].strPassword)));
     }
 }
 
@@ -418,7 +434,8 @@ void CServerPage::OnButtonServerTestClick(wxCommandEvent&) {
     }
 
     const auto missing = [](wxWindow* field, const char* word) {
-        Tell(wxString::Format(wxGetTranslation("Please enter %s."), wxGetTranslation(word)), kLoginCaption);
+        Tell(wxString::Format(wxGetTranslation("Please enter %s."), wxGetTranslation(word)),
+             kLoginCaption);
         field->SetFocus();
     };
     if (server.empty()) return missing(m_pServerBox, "Server");
@@ -428,12 +445,14 @@ void CServerPage::OnButtonServerTestClick(wxCommandEvent&) {
 
     const std::string password = ScramblePassword(Utf8(plainPassword));
     wxString reply;
-    const bool sent = RunBusyRequest(&m_dialog, wxGetTranslation("Connecting to server , please wait..."), [&] {
-        return m_dialog.GetSettingsRequest().Login(server, company, user, Wide(password), reply, type,
-                                                   m_pSsl->GetValue());
-    });
+    const bool sent =
+        RunBusyRequest(&m_dialog, wxGetTranslation("Connecting to server , please wait..."), [&] {
+            return m_dialog.GetSettingsRequest().Login(server, company, user, Wide(password), reply,
+                                                       type, m_pSsl->GetValue());
+        });
     if (!sent) {
-        Tell(wxGetTranslation("Can't connect to server: ") + server + wxGetTranslation("."), kLoginCaption);
+        Tell(wxGetTranslation("Can't connect to server: ") + server + wxGetTranslation("."),
+             kLoginCaption);
         return;
     }
     const SettingsReplyResult result = ReadSettingsReply(reply, "OnButtonServerTestClick");
@@ -486,7 +505,8 @@ void CServerPage::Save(const SettingsSaveContext&) {
     if (GetSettingsMode().bScheduler) {
         if (text.empty()) return;
         CScheduleConfig& schedule = *CScheduleConfig::GetInstance();
-        // False only while the file is closed, which this mode meant: nothing of it is written then.
+        // False only while the file is closed, which this mode meant: nothing of it is written
+        // then.
         (void)schedule.SetName(Utf8(text));
         (void)schedule.SetIP(Utf8(text));
         (void)schedule.SetDescription(Utf8(Trimmed(m_pDescription->GetValue())));
@@ -497,8 +517,10 @@ void CServerPage::Save(const SettingsSaveContext&) {
     if (text.empty()) return;
     if (m_nCutServer >= 0 && text == Trimmed(m_strCutServerShown)) {
         // Still the server whose value the fields cut: nothing of it is taken from them.
-        V7_LOG_WARN("settings", "server %s holds a value longer than the Server page holds; it was left as it was",
-                    std::to_string(m_nCutServer + 1).c_str());
+        V7_LOG_WARN(
+            "settings",
+            "server %s holds a value longer than the Server page holds; it was left as it was",
+            std::to_string(m_nCutServer + 1).c_str());
         return;
     }
 
@@ -510,7 +532,8 @@ void CServerPage::Save(const SettingsSaveContext&) {
     entry.bAutoLogin = m_pAutoLogin->GetValue();
     // A password is taken as typed: blanks may belong to it.
     const wxString plainPassword = m_pPassword->GetValue();
-    entry.strPassword = plainPassword.empty() ? std::string() : ScramblePassword(Utf8(plainPassword));
+    entry.strPassword =
+        plainPassword.empty() ? std::string() : ScramblePassword(Utf8(plainPassword));
     entry.bSSL = m_pSsl->GetValue();
     const int selected = m_pLoginType->GetSelection();
     if (selected >= 1 && static_cast<size_t>(selected) <= m_loginTypes.size()) {

@@ -16,15 +16,18 @@
 
 CSlidePage::~CSlidePage() {
     if (m_pPanel) {
-        m_pPanel->Unbind(wxEVT_CHECKBOX, &CSlidePage::OnCheckSlideAutoSaveClick, this, kIdSlideAutoSave);
-        m_pPanel->Unbind(wxEVT_BUTTON, &CSlidePage::OnButtonSlidePathBrowseClick, this, kIdSlidePathBrowse);
+        m_pPanel->Unbind(wxEVT_CHECKBOX, &CSlidePage::OnCheckSlideAutoSaveClick, this,
+                         kIdSlideAutoSave);
+        m_pPanel->Unbind(wxEVT_BUTTON, &CSlidePage::OnButtonSlidePathBrowseClick, this,
+                         kIdSlidePathBrowse);
         m_pVideoHeight->Unbind(wxEVT_KILL_FOCUS, &CSlidePage::OnSlideVideoHeightKillFocus, this);
     }
 }
 
 wxWindow* CSlidePage::Build(wxWindow* parent) {
     const SettingsPageInfo& info = GetPageInfo(kPageSlide);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     m_pPanel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
@@ -33,15 +36,18 @@ wxWindow* CSlidePage::Build(wxWindow* parent) {
     top->Add(settings, 1, wxEXPAND | wxALL, 5);
     auto* paths = new wxStaticBoxSizer(wxVERTICAL, panel, _("Path settings"));
     settings->Add(paths, 0, wxEXPAND | wxALL, 5);
-    m_pAutoSave = AddCheckBox(panel, paths, kIdSlideAutoSave, "Automatically save converted zyph in this folder", true);
+    m_pAutoSave = AddCheckBox(panel, paths, kIdSlideAutoSave,
+                              "Automatically save converted zyph in this folder", true);
     m_pPath = AddFolderRow(panel, paths, kIdSlidePath, kIdSlidePathBrowse);
 
     m_pShowAvSetting =
-        AddCheckBox(panel, settings, kIdSlideShowAvSetting, "Show audio/video settings during startup for slide recording",
-                 false);
-    m_pCompressImage = AddCheckBox(panel, settings, kIdSlideCompressImage, "Resize large images and compress file size", false);
+        AddCheckBox(panel, settings, kIdSlideShowAvSetting,
+                    "Show audio/video settings during startup for slide recording", false);
+    m_pCompressImage = AddCheckBox(panel, settings, kIdSlideCompressImage,
+                                   "Resize large images and compress file size", false);
     m_pScaleImage = AddCheckBox(panel, settings, kIdSlideScaleImage, "Fit to screen", false);
-    m_pShowSnapshotHelp = AddCheckBox(panel, settings, kIdSlideShowSnapshotHelp, "Show snapshot help", false);
+    m_pShowSnapshotHelp =
+        AddCheckBox(panel, settings, kIdSlideShowSnapshotHelp, "Show snapshot help", false);
 
     auto* video = new wxStaticBoxSizer(wxVERTICAL, panel, _("Slide Video"));
     settings->Add(video, 0, wxEXPAND | wxALL, 5);
@@ -103,9 +109,11 @@ void CSlidePage::Save(const SettingsSaveContext&) {
 bool CSlidePage::ValidateSlidePage() {
     if (!GetSettingsMode().bSlide) return true;
     CFieldCheck check(m_dialog, kPageSlide);
-    return check.Range(m_pBitRate, "Video Bit Rate", 20, 20480, "Video bit rate should be between 20 and 20480") &&
+    return check.Range(m_pBitRate, "Video Bit Rate", 20, 20480,
+                       "Video bit rate should be between 20 and 20480") &&
            check.VideoHeight(m_pVideoHeight, "Video Size") &&
-           check.Range(m_pFrameRate, "Frame Rate", 1, 30, "Video frame rate should be between 1 and 30");
+           check.Range(m_pFrameRate, "Frame Rate", 1, 30,
+                       "Video frame rate should be between 1 and 30");
 }
 
 void CSlidePage::AfterFirstLoad() {
@@ -114,7 +122,9 @@ void CSlidePage::AfterFirstLoad() {
     m_pVideoHeight->GetEventHandler()->ProcessEvent(lost);
 }
 
-void CSlidePage::OnCheckSlideAutoSaveClick(wxCommandEvent&) { EnableFolder(m_pAutoSave->GetValue()); }
+void CSlidePage::OnCheckSlideAutoSaveClick(wxCommandEvent&) {
+    EnableFolder(m_pAutoSave->GetValue());
+}
 
 void CSlidePage::OnButtonSlidePathBrowseClick(wxCommandEvent&) { ChooseFolderInto(m_pPath); }
 

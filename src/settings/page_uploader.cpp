@@ -12,13 +12,15 @@
 
 CUploaderPage::~CUploaderPage() {
     if (m_pPanel) {
-        m_pPanel->Unbind(wxEVT_BUTTON, &CUploaderPage::OnButtonUploaderPathBrowseClick, this, kIdUploaderPathBrowse);
+        m_pPanel->Unbind(wxEVT_BUTTON, &CUploaderPage::OnButtonUploaderPathBrowseClick, this,
+                         kIdUploaderPathBrowse);
     }
 }
 
 wxWindow* CUploaderPage::Build(wxWindow* parent) {
     const SettingsPageInfo& info = GetPageInfo(kPageUploader);
-    auto* panel = new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
+    auto* panel =
+        new wxPanel(parent, info.nPanelId, wxDefaultPosition, wxDefaultSize, info.nPanelStyle);
     m_pPanel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
@@ -31,7 +33,8 @@ wxWindow* CUploaderPage::Build(wxWindow* parent) {
                wxALIGN_LEFT | wxLEFT | wxRIGHT | wxTOP, 5);
     m_pPath = AddFolderRow(panel, paths, kIdUploaderPath, kIdUploaderPathBrowse);
 
-    panel->Bind(wxEVT_BUTTON, &CUploaderPage::OnButtonUploaderPathBrowseClick, this, kIdUploaderPathBrowse);
+    panel->Bind(wxEVT_BUTTON, &CUploaderPage::OnButtonUploaderPathBrowseClick, this,
+                kIdUploaderPathBrowse);
     return panel;
 }
 

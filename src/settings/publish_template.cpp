@@ -45,7 +45,8 @@ std::optional<std::string> ReadFileCapped(const std::string& path, std::size_t c
     if (fd < 0) return std::nullopt;
     std::optional<std::string> result;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= cap) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::size_t>(info.st_size) <= cap) {
         std::string bytes;
         bytes.reserve(static_cast<std::size_t>(info.st_size));
         char buffer[64 * 1024];
@@ -98,7 +99,8 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
 // overflow the stack), and a document type declaration brings entities that a
 // description of ours never has.
 bool IsAcceptableDescription(std::string_view bytes) {
-    const v7::platform::XmlMarkupCheck check = v7::platform::CheckXmlMarkup(bytes, kMaxDescriptionDepth);
+    const v7::platform::XmlMarkupCheck check =
+        v7::platform::CheckXmlMarkup(bytes, kMaxDescriptionDepth);
     return check.bWellFormed && !check.bDoctype;
 }
 
@@ -108,7 +110,8 @@ std::string UserConfigHome() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     if (configHome && configHome[0] == '/') return configHome;
     std::string home;
-    if (const char* fromEnvironment = std::getenv("HOME"); fromEnvironment && fromEnvironment[0] != '\0') {
+    if (const char* fromEnvironment = std::getenv("HOME");
+        fromEnvironment && fromEnvironment[0] != '\0') {
         home = fromEnvironment;
     } else if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
         home = entry->pw_dir;
@@ -140,13 +143,16 @@ std::string DecodeFragmentText(std::string_view bytes) {
         // Broken sequences become U+FFFD.
         return v7::platform::Utf16ToUtf8(v7::platform::Utf8ToUtf16(rest)).value_or(std::string());
     }
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return DecodeUtf16(bytes.substr(2), false);
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") return DecodeUtf16(bytes.substr(2), true);
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+        return DecodeUtf16(bytes.substr(2), false);
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF")
+        return DecodeUtf16(bytes.substr(2), true);
     if (v7::platform::IsValidUtf8(bytes)) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const char byte : bytes) {
-        v7::platform::AppendUtf8(text, v7::platform::Windows1252ToCodePoint(static_cast<unsigned char>(byte)));
+        v7::platform::AppendUtf8(
+            text, v7::platform::Windows1252ToCodePoint(static_cast<unsigned char>(byte)));
     }
     return text;
 }
@@ -156,7 +162,8 @@ std::string ReplaceAll(std::string text, const std::string& token, const std::st
     std::string result;
     result.reserve(text.size());
     std::size_t from = 0;
-    for (std::size_t at; (at = text.find(token, from)) != std::string::npos; from = at + token.size()) {
+    for (std::size_t at; (at = text.find(token, from)) != std::string::npos;
+         from = at + token.size()) {
         result.append(text, from, at - from);
         result += value;
     }
@@ -164,7 +171,8 @@ std::string ReplaceAll(std::string text, const std::string& token, const std::st
     return result;
 }
 
-std::optional<std::string> UpdatePublishDescription(std::string_view bytes, const std::string& topImage) {
+std::optional<std::string> UpdatePublishDescription(std::string_view bytes,
+                                                    const std::string& topImage) {
     if (bytes.size() > kMaxDescriptionBytes || !IsAcceptableDescription(bytes)) return std::nullopt;
     // The parser's complaints go to the log, and the user is not to see them.
     wxLogNull quiet;
@@ -186,7 +194,8 @@ std::optional<std::string> UpdatePublishDescription(std::string_view bytes, cons
     return saved;
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to, v7::platform::FilePrivacy privacy) {
+bool CopyFileReplacing(const std::string& from, const std::string& to,
+                       v7::platform::FilePrivacy privacy) {
     const std::optional<std::string> bytes = ReadFileCapped(from, kMaxBannerImageBytes);
     return bytes && v7::platform::WriteFileAtomically(to, *bytes, privacy);
 }
@@ -195,7 +204,8 @@ bool MakeFolders(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
     const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash)))
+        return false;
     return ::mkdir(path.c_str(), kFolderMode) == 0 || errno == EEXIST;
 }
 
@@ -209,19 +219,22 @@ bool GeneratePublishTemplate(const std::string& imagePath, const PublishTemplate
     const std::string shippedDescription = places.SourceDir() + "/image.xml";
     if (!IsFile(places.Description()) && IsFile(shippedDescription)) {
         if (!CopyFileIfMissing(shippedDescription, places.Description(), kDescriptionMode))
-            V7_LOG_WARN("settings", "the shipped description was not copied to %s", places.Description().c_str());
+            V7_LOG_WARN("settings", "the shipped description was not copied to %s",
+                        places.Description().c_str());
     }
     // 3. Picture or Flash.
     const bool flash = Lower(ext) == ".swf";
     const std::string token = flash ? kFlashToken : kPictureToken;
-    const std::string source = places.SourceDir() + (flash ? "/FlashTopTemp.htm" : "/ImgTopTemp.htm");
+    const std::string source =
+        places.SourceDir() + (flash ? "/FlashTopTemp.htm" : "/ImgTopTemp.htm");
     // 4. Without its source there is no template for this kind of image.
     if (!IsFile(source)) return false;
 
     bool complete = true;
     // 5. The fragment, in UTF-8 without a mark.
     if (const std::optional<std::string> bytes = ReadFileCapped(source, kMaxFragmentSourceBytes)) {
-        const std::string fragment = ReplaceAll(DecodeFragmentText(*bytes), token, "images/" + name);
+        const std::string fragment =
+            ReplaceAll(DecodeFragmentText(*bytes), token, "images/" + name);
         complete = v7::platform::WriteFileAtomically(places.TopFragment(), fragment,
                                                      v7::platform::FilePrivacy::kKeepMode) &&
                    complete;
@@ -231,12 +244,14 @@ bool GeneratePublishTemplate(const std::string& imagePath, const PublishTemplate
     // 6. The image beside it.
     const bool imageFolder = MakeFolders(places.ImageDir());
     if (IsFile(imagePath)) {
-        complete = imageFolder && CopyFileReplacing(imagePath, places.ImageDir() + "/toptemp" + ext) && complete;
+        complete = imageFolder &&
+                   CopyFileReplacing(imagePath, places.ImageDir() + "/toptemp" + ext) && complete;
     } else {
         complete = false;
     }
     // 7. The description names it.
-    const std::optional<std::string> description = ReadFileCapped(places.Description(), kMaxDescriptionBytes);
+    const std::optional<std::string> description =
+        ReadFileCapped(places.Description(), kMaxDescriptionBytes);
     const std::optional<std::string> updated =
         description ? UpdatePublishDescription(*description, "toptemp" + ext) : std::nullopt;
     if (updated) {

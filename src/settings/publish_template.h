@@ -67,7 +67,8 @@ std::string ReplaceAll(std::string text, const std::string& token, const std::st
 // declaration, nested too deeply, or with a root other than "MorVanex" (any
 // letter case). A root whose first child is not "Image" gives the document
 // written again unchanged in content.
-std::optional<std::string> UpdatePublishDescription(std::string_view bytes, const std::string& topImage);
+std::optional<std::string> UpdatePublishDescription(std::string_view bytes,
+                                                    const std::string& topImage);
 
 // The whole of a regular file no larger than `cap`; std::nullopt for a
 // missing, larger or unreadable file.
@@ -76,8 +77,9 @@ std::optional<std::string> ReadFileCapped(const std::string& path, std::size_t c
 // Copies `from` over `to` through a temporary file beside `to`; false (and
 // `to` untouched) when `from` is no regular file, is larger than
 // kMaxBannerImageBytes, or a read or write fails.
-[[nodiscard]] bool CopyFileReplacing(const std::string& from, const std::string& to,
-                                     v7::platform::FilePrivacy privacy = v7::platform::FilePrivacy::kKeepMode);
+[[nodiscard]] bool CopyFileReplacing(
+    const std::string& from, const std::string& to,
+    v7::platform::FilePrivacy privacy = v7::platform::FilePrivacy::kKeepMode);
 // Makes the folder and its missing parents (0755); true when it exists.
 bool MakeFolders(const std::string& path);
 

@@ -30,35 +30,33 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSettingsDialog, wxDialog);
 
-wxBEGIN_EVENT_TABLE(CSettingsDialog, wxDialog)
-    EVT_BUTTON(kIdOkButton, CSettingsDialog::OnOkClick)
+wxBEGIN_EVENT_TABLE(CSettingsDialog, wxDialog) EVT_BUTTON(kIdOkButton, CSettingsDialog::OnOkClick)
     EVT_BUTTON(kIdCancelButton, CSettingsDialog::OnCancelClick)
-    EVT_BUTTON(kIdApplyButton, CSettingsDialog::OnApplyClick)
-    EVT_MENU(kIdSettingsChanged, CSettingsDialog::OnSettingsChanged)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(kIdApplyButton, CSettingsDialog::OnApplyClick)
+            EVT_MENU(kIdSettingsChanged, CSettingsDialog::OnSettingsChanged) wxEND_EVENT_TABLE()
 
-namespace {
+                namespace {
+    // The image list's order; an icon's position equals its page's kind.
+    constexpr const char* kIconOrder[] = {
+        "images/config_server.xpm",     "images/config_password.xpm",  "images/config_proxy.xpm",
+        "images/config_conference.xpm", "images/config_recording.xpm", "images/config_schedule.xpm",
+        "images/config_slide.xpm",      "images/config_publish.xpm",   "images/config_general.xpm",
+        "images/config_uploader.xpm",
+    };
 
-// The image list's order; an icon's position equals its page's kind.
-constexpr const char* kIconOrder[] = {
-    "images/config_server.xpm",   "images/config_password.xpm", "images/config_proxy.xpm",
-    "images/config_conference.xpm", "images/config_recording.xpm", "images/config_schedule.xpm",
-    "images/config_slide.xpm",    "images/config_publish.xpm",  "images/config_general.xpm",
-    "images/config_uploader.xpm",
-};
-
-wxString Utf8(const std::string& text) { return wxString::FromUTF8(text); }
+    wxString Utf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 }  // namespace
 
 CSettingsDialog::CSettingsDialog() { Init(); }
 
-CSettingsDialog::CSettingsDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                                 const wxSize& size, long style)
+CSettingsDialog::CSettingsDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                                 const wxPoint& pos, const wxSize& size, long style)
     : CSettingsDialog(parent, id, title, pos, size, style, &MakeSettingsPage) {}
 
-CSettingsDialog::CSettingsDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                                 const wxSize& size, long style, SettingsPageFactory factory) {
+CSettingsDialog::CSettingsDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                                 const wxPoint& pos, const wxSize& size, long style,
+                                 SettingsPageFactory factory) {
     Init();
     m_factory = std::move(factory);
     Create(parent, id, title, pos, size, style);
@@ -80,7 +78,8 @@ void CSettingsDialog::Init() {
     m_bStopWatcher = false;
     // Created by the first dialog, opened by the later ones; without it the
     // dialog works unnotified and its saves pulse nothing.
-    if (!m_pChangeEvent) m_pChangeEvent = v7::platform::CNamedPulseEvent::Open(kSettingsChangeEventName);
+    if (!m_pChangeEvent)
+        m_pChangeEvent = v7::platform::CNamedPulseEvent::Open(kSettingsChangeEventName);
     m_pRequest = std::make_unique<CSettingsRequest>();
 }
 
@@ -103,8 +102,8 @@ void CSettingsDialog::StopWatcher() {
     m_pWatcher = nullptr;
 }
 
-bool CSettingsDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                             const wxSize& size, long style) {
+bool CSettingsDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                             const wxPoint& pos, const wxSize& size, long style) {
     if (!m_factory) m_factory = &MakeSettingsPage;
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, title, pos, size, style, "dialog");
@@ -209,9 +208,13 @@ void CSettingsDialog::ShowPage(PageKind kind) {
     if (found != m_pageMap.end()) m_pListBook->SetSelection(static_cast<size_t>(found->second));
 }
 
-wxString CSettingsDialog::GetDefaultAutoSavePath() { return Utf8(DefaultAutoSavePath(GetPellinord7ProfileDir())); }
+wxString CSettingsDialog::GetDefaultAutoSavePath() {
+    return Utf8(DefaultAutoSavePath(GetPellinord7ProfileDir()));
+}
 
-wxString CSettingsDialog::GetDefaultDownloadPath() { return Utf8(DefaultDownloadPath(GetPellinord7ProfileDir())); }
+wxString CSettingsDialog::GetDefaultDownloadPath() {
+    return Utf8(DefaultDownloadPath(GetPellinord7ProfileDir()));
+}
 
 wxString CSettingsDialog::GetDefaultScheduleAutoSavePath() {
     return Utf8(DefaultScheduleAutoSavePath(v7::common::GetProgramDir()));

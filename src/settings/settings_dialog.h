@@ -30,7 +30,8 @@ class CNamedPulseEvent;
 inline constexpr char kSettingsChangeEventName[] = "Global\\settings_change_event";
 
 // Makes the page of a kind; the program's own is MakeSettingsPage.
-using SettingsPageFactory = std::function<std::unique_ptr<ISettingsPage>(PageKind, CSettingsDialog&)>;
+using SettingsPageFactory =
+    std::function<std::unique_ptr<ISettingsPage>(PageKind, CSettingsDialog&)>;
 
 inline constexpr long kSettingsDialogStyle =
     wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
@@ -45,17 +46,17 @@ public:
     static constexpr int kEndCancel = 5101;
 
     CSettingsDialog();
-    CSettingsDialog(wxWindow* parent, wxWindowID id = kIdSettingsDialog, const wxString& title = wxString(),
-                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                    long style = kSettingsDialogStyle);
+    CSettingsDialog(wxWindow* parent, wxWindowID id = kIdSettingsDialog,
+                    const wxString& title = wxString(), const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = kSettingsDialogStyle);
     // The same with other pages (tests).
     CSettingsDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                     const wxSize& size, long style, SettingsPageFactory factory);
     ~CSettingsDialog() override;
 
-    bool Create(wxWindow* parent, wxWindowID id = kIdSettingsDialog, const wxString& title = wxString(),
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = kSettingsDialogStyle);
+    bool Create(wxWindow* parent, wxWindowID id = kIdSettingsDialog,
+                const wxString& title = wxString(), const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = kSettingsDialogStyle);
 
     static wxIcon GetIconResource(const wxString& name);
 
@@ -110,7 +111,7 @@ private:
     SettingsPageFactory m_factory;
     wxListbook* m_pListBook = nullptr;
     wxButton* m_pApplyButton = nullptr;
-    std::map<int, int> m_pageMap;  // PageKind -> list-book position
+    std::map<int, int> m_pageMap;                         // PageKind -> list-book position
     std::vector<std::unique_ptr<ISettingsPage>> m_pages;  // in PageOrder
     std::map<int, wxWindow*> m_panels;                    // PageKind -> panel
     std::function<void()> m_pulse;

@@ -29,12 +29,14 @@ constexpr PageKind kFileSaveOrder[] = {kPageServer, kPageProxy,    kPageConferen
 // Pages that write the shared settings, after these were read again.
 constexpr PageKind kSharedSaveOrder[] = {kPageGeneral, kPageUploader, kPagePublish};
 // Pages that have a check, in the order "-va" runs them.
-constexpr PageKind kCheckOrder[] = {kPageOneTouch, kPageSchedule, kPageGeneral, kPageConference, kPageSlide};
+constexpr PageKind kCheckOrder[] = {kPageOneTouch, kPageSchedule, kPageGeneral, kPageConference,
+                                    kPageSlide};
 
 // A file this mode never opened is not written and fails nothing.
 bool SaveIfOpen(CConfigBase& config) {
     if (!config.IsOpen() || config.Save()) return true;
-    V7_LOG_ERROR("settings", "cannot write %s: %s", config.GetPath().c_str(), config.GetLastError().c_str());
+    V7_LOG_ERROR("settings", "cannot write %s: %s", config.GetPath().c_str(),
+                 config.GetLastError().c_str());
     return false;
 }
 
@@ -120,17 +122,19 @@ void CSettingsDialog::OnApplyClick(wxCommandEvent&) {
         // The requests follow the proxy settings just saved.
         RememberProxySettings();
         for (PageKind kind : PageOrder()) GetPage(kind)->AfterApplied();
-        GetMessageBox().ShowMessageWithIcon(Translated("Saved successfully"), Translated("Settings"),
-                                            MessageIcon::kInformation);
+        GetMessageBox().ShowMessageWithIcon(Translated("Saved successfully"),
+                                            Translated("Settings"), MessageIcon::kInformation);
     } else {
-        GetMessageBox().ShowMessageWithIcon(Translated("Save failed"), Translated("Settings"), MessageIcon::kError);
+        GetMessageBox().ShowMessageWithIcon(Translated("Save failed"), Translated("Settings"),
+                                            MessageIcon::kError);
     }
 }
 
 // A settings dialog saved: the autostart entry may have changed meanwhile.
 void CSettingsDialog::OnSettingsChanged(wxCommandEvent&) {
     if (GetSettingsMode().bScheduler) return;
-    if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kIdGeneralAutoStart))) box->SetValue(IsAutoStartRegistered());
+    if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kIdGeneralAutoStart)))
+        box->SetValue(IsAutoStartRegistered());
 }
 void CSettingsDialog::RememberProxySettings() {
     CSettingsRequest& request = GetSettingsRequest();

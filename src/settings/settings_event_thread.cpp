@@ -15,8 +15,13 @@ void SetSettingsWatchStep(int milliseconds) {
     if (milliseconds >= 1) g_nWatchStepMs = milliseconds;
 }
 
-CEventThread::CEventThread(wxEvtHandler* dialog, v7::platform::CNamedPulseEvent* event, const std::atomic<bool>* stop)
-    : wxThread(wxTHREAD_JOINABLE), m_pDialog(dialog), m_pEvent(event), m_pStop(stop), m_nStepMs(g_nWatchStepMs) {}
+CEventThread::CEventThread(wxEvtHandler* dialog, v7::platform::CNamedPulseEvent* event,
+                           const std::atomic<bool>* stop)
+    : wxThread(wxTHREAD_JOINABLE),
+      m_pDialog(dialog),
+      m_pEvent(event),
+      m_pStop(stop),
+      m_nStepMs(g_nWatchStepMs) {}
 
 wxThread::ExitCode CEventThread::Entry() {
     if (m_pEvent == nullptr) return nullptr;

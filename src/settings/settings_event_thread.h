@@ -26,7 +26,8 @@ class CEventThread : public wxThread {
 public:
     // Neither the dialog, the event nor the stop flag is owned; the dialog
     // ends and joins the thread before it lets them go.
-    CEventThread(wxEvtHandler* dialog, v7::platform::CNamedPulseEvent* event, const std::atomic<bool>* stop);
+    CEventThread(wxEvtHandler* dialog, v7::platform::CNamedPulseEvent* event,
+                 const std::atomic<bool>* stop);
 
 protected:
     // Waits step after step until the stop flag is seen: a stop lets the

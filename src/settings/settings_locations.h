@@ -15,7 +15,9 @@ struct SettingsLocations {
     std::string ConfRecordIni() const { return strProfileDir + "/config/conf_record.ini"; }
     std::string ScheduleDir() const { return strProgramDir + "/schedule"; }
     std::string ScheduleIni() const { return ScheduleDir() + "/config/schedule.ini"; }
-    std::string Template(const std::string& fileName) const { return strProgramDir + "/config/" + fileName; }
+    std::string Template(const std::string& fileName) const {
+        return strProgramDir + "/config/" + fileName;
+    }
 };
 
 // The running program's folder and the user's profile folder (created on the

@@ -43,7 +43,8 @@ constexpr PageSwitch kPublish{"-ppublish", kPagePublish};
 // The page switches a mode looks at, in the order they are examined.
 std::vector<PageSwitch> PageSwitchesOf(const SettingsMode& mode) {
     if (mode.bOneTouch && mode.bScheduler && mode.bSlide) {
-        return {kServer, kPassword, kProxy, kConference, kGeneral, kRecording, kSchedule, kSlide, kPublish};
+        return {kServer,    kPassword, kProxy, kConference, kGeneral,
+                kRecording, kSchedule, kSlide, kPublish};
     }
     if (mode.bOneTouch) {
         return {kServer, kPassword, kProxy, kConference, kGeneral, kRecording, kPublish};
@@ -71,9 +72,9 @@ int PositionOf(PageKind named, const SettingsMode& mode) {
 }  // namespace
 
 const std::vector<PageKind>& PageOrder() {
-    static const std::vector<PageKind> s_order{kPageServer,  kPagePassword, kPageProxy,    kPageConference,
-                                               kPageGeneral, kPageOneTouch, kPageSchedule, kPageSlide,
-                                               kPagePublish, kPageUploader};
+    static const std::vector<PageKind> s_order{
+        kPageServer,   kPagePassword, kPageProxy, kPageConference, kPageGeneral,
+        kPageOneTouch, kPageSchedule, kPageSlide, kPagePublish,    kPageUploader};
     return s_order;
 }
 
@@ -93,16 +94,23 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
 
 bool PageIsListed(PageKind kind, const SettingsMode& mode) {
     switch (kind) {
-        case kPagePassword: return !mode.bScheduler;
-        case kPageConference: return mode.bConference;
-        case kPageOneTouch: return mode.bOneTouch && !mode.bConferenceOnly;
-        case kPageSchedule: return mode.bScheduler && !mode.bConferenceOnly;
-        case kPageSlide: return mode.bSlide && !mode.bConferenceOnly;
-        case kPageUploader: return !mode.bConferenceOnly;
+        case kPagePassword:
+            return !mode.bScheduler;
+        case kPageConference:
+            return mode.bConference;
+        case kPageOneTouch:
+            return mode.bOneTouch && !mode.bConferenceOnly;
+        case kPageSchedule:
+            return mode.bScheduler && !mode.bConferenceOnly;
+        case kPageSlide:
+            return mode.bSlide && !mode.bConferenceOnly;
+        case kPageUploader:
+            return !mode.bConferenceOnly;
         case kPageServer:
         case kPageProxy:
         case kPageGeneral:
-        case kPagePublish: return true;
+        case kPagePublish:
+            return true;
     }
     return false;
 }

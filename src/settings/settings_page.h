@@ -16,8 +16,8 @@ class wxWindow;
 
 // What a save is part of.
 struct SettingsSaveContext {
-    bool bHeadless = false;     // the headless run of a new profile
-    bool bFreshGeneral = false; // general.ini was copied from its template just now
+    bool bHeadless = false;      // the headless run of a new profile
+    bool bFreshGeneral = false;  // general.ini was copied from its template just now
 };
 
 // The fixed facts of a page: its title, icon, panel id and panel style.

@@ -85,7 +85,8 @@ bool CopyFileIfMissing(const std::string& from, const std::string& to, unsigned 
         ::close(in);
         return false;
     }
-    bool ok = v7::platform::CopyBytes(in, out.Fd()) && out.SetMode(static_cast<mode_t>(mode)) && out.Flush();
+    bool ok = v7::platform::CopyBytes(in, out.Fd()) && out.SetMode(static_cast<mode_t>(mode)) &&
+              out.Flush();
     ::close(in);
     // A file that appeared meanwhile stays.
     ok = ok && out.PlaceNew(to);
@@ -103,11 +104,13 @@ bool ProvisionProfile(SettingsMode& mode, bool headless, const SettingsLocations
     if (!mode.bOneTouch && !mode.bSlide) return freshGeneral;
 
     const std::string& profile = where.strProfileDir;
-    for (const std::string& folder : {profile, profile + "/autosave", profile + "/config", profile + "/publish",
-                                      profile + "/template", profile + "/template/images"}) {
+    for (const std::string& folder :
+         {profile, profile + "/autosave", profile + "/config", profile + "/publish",
+          profile + "/template", profile + "/template/images"}) {
         MakeFolder(folder, kProfileFolderMode);
     }
-    freshGeneral = CopyFileIfMissing(where.Template("general.ini"), where.GeneralIni(), kPrivateFile);
+    freshGeneral =
+        CopyFileIfMissing(where.Template("general.ini"), where.GeneralIni(), kPrivateFile);
     CopyFileIfMissing(where.Template("server.ini"), where.ServerIni(), kPrivateFile);
     // A headless run without the template leaves conf_record.ini alone,
     // whether or not the profile has one: the run then skips the conference.
@@ -127,13 +130,16 @@ bool OpenSettingsFiles(const SettingsMode& mode, const SettingsLocations& where)
         generalShared = true;
     }
     if (Exists(where.ScheduleIni())) {
-        if (!shared.LoadSchedule(where.ScheduleIni(), !generalShared)) return OpenFailed(where.ScheduleIni());
+        if (!shared.LoadSchedule(where.ScheduleIni(), !generalShared))
+            return OpenFailed(where.ScheduleIni());
     }
     if (mode.bOneTouch || mode.bSlide) {
         if (!OpenAndLoad(*CGeneralConfig::GetInstance(), where.GeneralIni())) return false;
         if (!OpenAndLoad(*CServerConfig::GetInstance(), where.ServerIni())) return false;
     }
-    if (mode.bScheduler && !OpenAndLoad(*CScheduleConfig::GetInstance(), where.ScheduleIni())) return false;
-    if (mode.bConference && !OpenAndLoad(*CConfRecordConfig::GetInstance(), where.ConfRecordIni())) return false;
+    if (mode.bScheduler && !OpenAndLoad(*CScheduleConfig::GetInstance(), where.ScheduleIni()))
+        return false;
+    if (mode.bConference && !OpenAndLoad(*CConfRecordConfig::GetInstance(), where.ConfRecordIni()))
+        return false;
     return true;
 }

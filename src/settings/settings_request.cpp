@@ -20,7 +20,9 @@ constexpr const char* kDialogSource = "settings_dialog";
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
-wxString Encoded(const wxString& text) { return wxString::FromUTF8(HttpCurl::UrlEncode(Utf8(text))); }
+wxString Encoded(const wxString& text) {
+    return wxString::FromUTF8(HttpCurl::UrlEncode(Utf8(text)));
+}
 
 // The reply as a log line carries it: passed as an argument, never as the
 // format, cut so that a huge reply cannot flood the log, and without the
@@ -32,7 +34,8 @@ wxString Loggable(const wxString& text) {
 }
 
 // A parsed reply whose root is VelMsg, or null after logging why not.
-std::unique_ptr<wxXmlDocument> LoadVelMsg(const wxString& reply, const char* source, const char* function) {
+std::unique_ptr<wxXmlDocument> LoadVelMsg(const wxString& reply, const char* source,
+                                          const char* function) {
     std::string diagnostic;
     std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(Utf8(reply), diagnostic);
     if (!document) {
@@ -53,8 +56,9 @@ std::unique_ptr<wxXmlDocument> LoadVelMsg(const wxString& reply, const char* sou
 
 CSettingsRequest::CSettingsRequest() = default;
 
-wxString BuildSettingsRequestAddress(const wxString& scheme, const wxString& server, const wxString& functionId,
-                                     const std::vector<wxString>& keys, const std::vector<wxString>& values) {
+wxString BuildSettingsRequestAddress(const wxString& scheme, const wxString& server,
+                                     const wxString& functionId, const std::vector<wxString>& keys,
+                                     const std::vector<wxString>& values) {
     wxString address = scheme + server + kServerRequestPath + "?functionid=" + Encoded(functionId);
     for (size_t i = 0; i < keys.size(); ++i) {
         address += "&" + keys[i] + "=";
@@ -64,8 +68,9 @@ wxString BuildSettingsRequestAddress(const wxString& scheme, const wxString& ser
 }
 
 bool CSettingsRequest::SendRequest(const wxString& server, const wxString& functionId,
-                                   const std::vector<wxString>& keys, const std::vector<wxString>& values,
-                                   wxString& reply, bool allowHttps, bool ssl) {
+                                   const std::vector<wxString>& keys,
+                                   const std::vector<wxString>& values, wxString& reply,
+                                   bool allowHttps, bool ssl) {
     // The server text goes into the address unescaped: anything but a host
     // with an optional port could change what is requested, or where.
     const wxString host = wxString(server).Trim(true).Trim(false);
@@ -86,8 +91,8 @@ bool CSettingsRequest::SendRequest(const wxString& server, const wxString& funct
         https = https || type == 3 || (type == 1 && allowHttps);
     }
     // The address carries passwords: it is never logged.
-    const std::string address =
-        Utf8(BuildSettingsRequestAddress(https ? "https://" : "http://", host, functionId, keys, values));
+    const std::string address = Utf8(BuildSettingsRequestAddress(https ? "https://" : "http://",
+                                                                 host, functionId, keys, values));
 
     HttpCurl client;
     client.SetTimeout(kRequestTimeout);
@@ -101,8 +106,8 @@ bool CSettingsRequest::SendRequest(const wxString& server, const wxString& funct
 }
 
 ProxySettings CSettingsRequest::Proxy() const {
-    return MakeProxySettings(Utf8(m_strProxyServer), Utf8(m_strProxyUserName), Utf8(m_strProxyPassword),
-                             m_nProxyPort, 0, m_nProxyUseType);
+    return MakeProxySettings(Utf8(m_strProxyServer), Utf8(m_strProxyUserName),
+                             Utf8(m_strProxyPassword), m_nProxyPort, 0, m_nProxyUseType);
 }
 
 std::string CSettingsRequest::GetConfigDir() const {
@@ -140,30 +145,33 @@ int CSettingsRequest::GetProtocolType(const wxString& server, bool ssl) {
     return answer.nType;
 }
 
-bool CSettingsRequest::Login(const wxString& server, const wxString& company, const wxString& userName,
-                             const wxString& password, wxString& reply, const wxString& loginType, bool ssl) {
-    return SendRequest(server, "login", {"usertype", "username", "password", "groupid", "logintype", "nocourse"},
-                       {"author", userName, password, company, loginType.Lower(), "1"}, reply, true, ssl);
+bool CSettingsRequest::Login(const wxString& server, const wxString& company,
+                             const wxString& userName, const wxString& password, wxString& reply,
+                             const wxString& loginType, bool ssl) {
+    return SendRequest(
+        server, "login", {"usertype", "username", "password", "groupid", "logintype", "nocourse"},
+        {"author", userName, password, company, loginType.Lower(), "1"}, reply, true, ssl);
 }
 
-bool CSettingsRequest::ChangeUserPassword(const wxString& server, const wxString& company, const wxString& userName,
-                                          const wxString& oldPassword, const wxString& newPassword,
-                                          wxString& reply, bool ssl) {
+bool CSettingsRequest::ChangeUserPassword(const wxString& server, const wxString& company,
+                                          const wxString& userName, const wxString& oldPassword,
+                                          const wxString& newPassword, wxString& reply, bool ssl) {
     return SendRequest(server, "change_user_password", {"username", "groupid", "oldpwd", "newpwd"},
                        {userName, company, oldPassword, newPassword}, reply, true, ssl);
 }
 
 bool CSettingsRequest::CheckScheduleLumoraId(const wxString& server, const wxString& company,
                                              const wxString& lumoraId, wxString& reply, bool ssl) {
-    return SendRequest(server, "check_schedule_lumora_id", {"lumoraid", "groupid"}, {lumoraId, company}, reply,
-                       false, ssl);
+    return SendRequest(server, "check_schedule_lumora_id", {"lumoraid", "groupid"},
+                       {lumoraId, company}, reply, false, ssl);
 }
 
 SettingsReplyResult ReadSettingsReply(const wxString& reply, const char* handler) {
     const std::unique_ptr<wxXmlDocument> document = LoadVelMsg(reply, kDialogSource, handler);
     if (!document) return SettingsReplyResult::kUnreadable;
     // Any RetCode child holding exactly "1" makes a success.
-    for (const wxXmlNode* child = document->GetRoot()->GetChildren(); child; child = child->GetNext()) {
+    for (const wxXmlNode* child = document->GetRoot()->GetChildren(); child;
+         child = child->GetNext()) {
         if (server_reply::IsElement(child, "RetCode") && server_reply::TextOf(child) == "1") {
             return SettingsReplyResult::kSucceeded;
         }

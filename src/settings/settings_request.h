@@ -33,21 +33,24 @@ public:
     // before it, on https whatever the answer; a server whose answer would
     // lower the scheme from https to http gets nothing (protocol_question.h).
     [[nodiscard]] bool SendRequest(const wxString& server, const wxString& functionId,
-                                   const std::vector<wxString>& keys, const std::vector<wxString>& values,
-                                   wxString& reply, bool allowHttps, bool ssl = false);
+                                   const std::vector<wxString>& keys,
+                                   const std::vector<wxString>& values, wxString& reply,
+                                   bool allowHttps, bool ssl = false);
     // The server's answer to get_protocol_type: 3 https always, 1 https where
     // the request allows it; 0 when unknown or refused.
     int GetProtocolType(const wxString& server, bool ssl = false);
 
     // The passwords come scrambled (ScramblePassword); they are sent as given.
-    [[nodiscard]] bool Login(const wxString& server, const wxString& company, const wxString& userName,
-                             const wxString& password, wxString& reply, const wxString& loginType,
-                             bool ssl = false);
-    [[nodiscard]] bool ChangeUserPassword(const wxString& server, const wxString& company, const wxString& userName,
-                                          const wxString& oldPassword, const wxString& newPassword, wxString& reply,
+    [[nodiscard]] bool Login(const wxString& server, const wxString& company,
+                             const wxString& userName, const wxString& password, wxString& reply,
+                             const wxString& loginType, bool ssl = false);
+    [[nodiscard]] bool ChangeUserPassword(const wxString& server, const wxString& company,
+                                          const wxString& userName, const wxString& oldPassword,
+                                          const wxString& newPassword, wxString& reply,
                                           bool ssl = false);
     [[nodiscard]] bool CheckScheduleLumoraId(const wxString& server, const wxString& company,
-                                             const wxString& lumoraId, wxString& reply, bool ssl = false);
+                                             const wxString& lumoraId, wxString& reply,
+                                             bool ssl = false);
 
     // The answers asked so far, keyed by the server text as the caller gave it.
     const std::map<wxString, int>& GetProtocolTypes() const { return m_protocolTypes; }
@@ -74,8 +77,9 @@ private:
 // The request address without the scheme's choice: scheme, the server text as
 // it is, the page, the encoded function id, then "&key=" and the encoded value
 // for each key (nothing after "=" where the values run out).
-wxString BuildSettingsRequestAddress(const wxString& scheme, const wxString& server, const wxString& functionId,
-                                     const std::vector<wxString>& keys, const std::vector<wxString>& values);
+wxString BuildSettingsRequestAddress(const wxString& scheme, const wxString& server,
+                                     const wxString& functionId, const std::vector<wxString>& keys,
+                                     const std::vector<wxString>& values);
 
 // What a page makes of a reply.
 enum class SettingsReplyResult {

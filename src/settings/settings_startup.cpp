@@ -45,8 +45,8 @@ bool InitSettings(const SettingsCommandLine& commandLine, const SettingsLocation
 }
 
 CSettingsDialog* CreateSettingsDialog() {
-    return new CSettingsDialog(nullptr, kIdSettingsDialog, _("Settings"), wxDefaultPosition, wxDefaultSize,
-                               kSettingsDialogStyle);
+    return new CSettingsDialog(nullptr, kIdSettingsDialog, _("Settings"), wxDefaultPosition,
+                               wxDefaultSize, kSettingsDialogStyle);
 }
 
 void FillDefaultPaths(CSettingsDialog&) {
@@ -70,7 +70,8 @@ void FillDefaultPaths(CSettingsDialog&) {
             filled = true;
         }
         if (filled && !general.Save())
-            V7_LOG_ERROR("settings", "cannot write %s: %s", general.GetPath().c_str(), general.GetLastError().c_str());
+            V7_LOG_ERROR("settings", "cannot write %s: %s", general.GetPath().c_str(),
+                         general.GetLastError().c_str());
         return;
     }
     CScheduleConfig& schedule = *CScheduleConfig::GetInstance();
@@ -85,7 +86,8 @@ void FillDefaultPaths(CSettingsDialog&) {
         filled = true;
     }
     if (filled && !schedule.Save())
-        V7_LOG_ERROR("settings", "cannot write %s: %s", schedule.GetPath().c_str(), schedule.GetLastError().c_str());
+        V7_LOG_ERROR("settings", "cannot write %s: %s", schedule.GetPath().c_str(),
+                     schedule.GetLastError().c_str());
 }
 
 void ReleaseSettingsConfigs() {

@@ -99,7 +99,9 @@ OUString ToOUString(const std::string& text) {
     return OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
 }
 
-std::string ToUtf8(const OUString& text) { return OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr(); }
+std::string ToUtf8(const OUString& text) {
+    return OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr();
+}
 
 css::beans::PropertyValue Property(const char* name, const css::uno::Any& value) {
     css::beans::PropertyValue property;
@@ -222,7 +224,8 @@ public:
         if (m_display == nullptr) return;
         XErrorTrap trap(m_display);
         for (Window window : TopLevelWindows()) {
-            if (IsOfficeWindow(window, false)) XWithdrawWindow(m_display, window, DefaultScreen(m_display));
+            if (IsOfficeWindow(window, false))
+                XWithdrawWindow(m_display, window, DefaultScreen(m_display));
         }
     }
 
@@ -271,13 +274,17 @@ public:
         event.xclient.format = 32;
         event.xclient.data.l[0] = 2;  // asked for by a pager, on the user's behalf
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        XSendEvent(m_display, DefaultRootWindow(m_display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XMapRaised(m_display, window);
     }
 
-    int ScreenWidth() override { return m_display ? DisplayWidth(m_display, DefaultScreen(m_display)) : 0; }
-    int ScreenHeight() override { return m_display ? DisplayHeight(m_display, DefaultScreen(m_display)) : 0; }
+    int ScreenWidth() override {
+        return m_display ? DisplayWidth(m_display, DefaultScreen(m_display)) : 0;
+    }
+    int ScreenHeight() override {
+        return m_display ? DisplayHeight(m_display, DefaultScreen(m_display)) : 0;
+    }
     int PixelsPerInchX() override { return PixelsPerInch(); }
     int PixelsPerInchY() override { return PixelsPerInch(); }
     void DebugOutput(const std::string& line) override { v7::platform::DebugTrace(line); }
@@ -323,8 +330,8 @@ private:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         const Atom list = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
-        if (XGetWindowProperty(m_display, root, list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(m_display, root, list, 0, 4096, False, XA_WINDOW, &type, &format,
+                               &count, &after, &data) == Success &&
             data != nullptr && format == 32) {
             const auto* ids = reinterpret_cast<const unsigned long*>(data);
             windows.assign(ids, ids + count);
@@ -335,7 +342,8 @@ private:
         Window rootOut = 0, parent = 0;
         Window* children = nullptr;
         unsigned int n = 0;
-        if (XQueryTree(m_display, root, &rootOut, &parent, &children, &n) != 0 && children != nullptr) {
+        if (XQueryTree(m_display, root, &rootOut, &parent, &children, &n) != 0 &&
+            children != nullptr) {
             windows.assign(children, children + n);
             XFree(children);
         }
@@ -349,8 +357,8 @@ private:
         unsigned char* data = nullptr;
         pid_t pid = 0;
         const Atom atom = XInternAtom(m_display, "_NET_WM_PID", False);
-        if (XGetWindowProperty(m_display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(m_display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
             data != nullptr && format == 32 && count == 1)
             pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data));
         if (data != nullptr) XFree(data);
@@ -375,7 +383,8 @@ private:
         if (name != "libreoffice") return false;
         if (show ? cls.rfind("LibreOffice ", 0) != 0 : cls != "libreoffice-impress") return false;
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(m_display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        if (XGetWindowAttributes(m_display, window, &attributes) == 0 ||
+            attributes.map_state != IsViewable)
             return false;
         char* title = nullptr;
         if (XFetchName(m_display, window, &title) != 0 && title != nullptr) {
@@ -409,7 +418,8 @@ private:
         event.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
         event.xclient.data.l[1] = static_cast<long>(full);
         event.xclient.data.l[3] = 1;  // a normal application
-        XSendEvent(m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSendEvent(m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
         XFlush(m_display);
     }
 
@@ -426,9 +436,10 @@ class OfficeProcess {
 public:
     ~OfficeProcess() { Stop(); }
 
-    // tempFolder takes the office's temporary files, which it leaves behind when it is ended by signal.
-    bool Start(const OfficeInstall& office, const std::string& profileUrl, const std::string& pipeName,
-               const std::string& tempFolder) {
+    // tempFolder takes the office's temporary files, which it leaves behind when it is ended by
+    // signal.
+    bool Start(const OfficeInstall& office, const std::string& profileUrl,
+               const std::string& pipeName, const std::string& tempFolder) {
         std::vector<std::string> args = {office.strBinary,
                                          "-env:UserInstallation=" + profileUrl,
                                          "--accept=pipe,name=" + pipeName + ";urp;",
@@ -439,7 +450,9 @@ public:
                                          "--nolockcheck"};
         std::vector<std::string> env;
         for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-            if (std::strncmp(*e, "SAL_USE_VCLPLUGIN=", 18) == 0 || std::strncmp(*e, "TMPDIR=", 7) == 0) continue;
+            if (std::strncmp(*e, "SAL_USE_VCLPLUGIN=", 18) == 0 ||
+                std::strncmp(*e, "TMPDIR=", 7) == 0)
+                continue;
             env.emplace_back(*e);
         }
         env.emplace_back("TMPDIR=" + tempFolder);
@@ -520,7 +533,8 @@ public:
         if (!m_bDead) {
             ::kill(-m_pid, SIGTERM);
             const auto deadline = Clock::now() + milliseconds(5000);
-            while (!m_bDead && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(20));
+            while (!m_bDead && Clock::now() < deadline)
+                std::this_thread::sleep_for(milliseconds(20));
             if (!m_bDead) ::kill(-m_pid, SIGKILL);
         }
         {
@@ -594,8 +608,8 @@ class ImpressPresentation;
 
 class EventHub {
 public:
-    IPresentationEventSink* sink = nullptr;      // caller's thread only
-    std::set<ImpressPresentation*> running;      // presentations whose show runs; caller's thread only
+    IPresentationEventSink* sink = nullptr;  // caller's thread only
+    std::set<ImpressPresentation*> running;  // presentations whose show runs; caller's thread only
 
     // Any thread: asks the caller's thread to report the end of the show of
     // `presentation` (null: of every show, the office having gone).
@@ -643,7 +657,8 @@ bool SeedProfile(const std::string& profile) {
     if (!v7::platform::MakePrivateFolder(user)) return false;
     FILE* file = std::fopen((user + "/registrymodifications.xcu").c_str(), "wx");
     if (file == nullptr) return false;
-    const bool written = std::fwrite(kSettings, 1, sizeof kSettings - 1, file) == sizeof kSettings - 1;
+    const bool written =
+        std::fwrite(kSettings, 1, sizeof kSettings - 1, file) == sizeof kSettings - 1;
     return std::fclose(file) == 0 && written;
 }
 
@@ -662,7 +677,7 @@ public:
     Reference<css::uno::XComponentContext> context;
     Reference<css::frame::XDesktop2> desktop;
     std::string strProfile;
-    unsigned long showWindow = 0;  // the X11 window of the running show
+    unsigned long showWindow = 0;    // the X11 window of the running show
     std::atomic<bool> bGone{false};  // the pipe to the office broke
 
     // Whether the office can no longer be reached.
@@ -677,7 +692,8 @@ OfficeSession::~OfficeSession() {
         } catch (const AutomationError& error) {
             V7_LOG_WARN("slidebridge", "the office was not asked to end: %s", error.what());
         } catch (const css::uno::Exception& error) {
-            V7_LOG_WARN("slidebridge", "the office refused to end: %s", ToUtf8(error.Message).c_str());
+            V7_LOG_WARN("slidebridge", "the office refused to end: %s",
+                        ToUtf8(error.Message).c_str());
         }
         process.WaitForExit(milliseconds(5000));
     }
@@ -707,7 +723,8 @@ bool OfficeSession::Start() {
         return false;
     }
     OUString profileUrl;
-    if (osl::FileBase::getFileURLFromSystemPath(ToOUString(strProfile), profileUrl) != osl::FileBase::E_None)
+    if (osl::FileBase::getFileURLFromSystemPath(ToOUString(strProfile), profileUrl) !=
+        osl::FileBase::E_None)
         return false;
     if (!SeedProfile(strProfile)) {
         V7_LOG_ERROR("slidebridge", "the office's profile could not be written");
@@ -737,7 +754,8 @@ bool OfficeSession::Start() {
         }
         if (process.Dead() || Clock::now() >= deadline) {
             V7_LOG_ERROR("slidebridge", "%s",
-                         process.Dead() ? "the office ended as it started" : "the office did not answer on its pipe");
+                         process.Dead() ? "the office ended as it started"
+                                        : "the office did not answer on its pipe");
             return false;
         }
         try {
@@ -799,7 +817,9 @@ public:
     void SAL_CALL endEvent(const Reference<css::animations::XAnimationNode>&) override {}
     void SAL_CALL repeat(const Reference<css::animations::XAnimationNode>&, sal_Int32) override {}
     // The controller goes when the show ends, however it ends.
-    void SAL_CALL disposing(const css::lang::EventObject&) override { EventHub::Post(m_hub, m_presentation); }
+    void SAL_CALL disposing(const css::lang::EventObject&) override {
+        EventHub::Post(m_hub, m_presentation);
+    }
 
 private:
     std::weak_ptr<EventHub> m_hub;
@@ -811,9 +831,11 @@ private:
 
 class ImpressShowWindow;
 
-class ImpressPresentation : public IPresentation, public std::enable_shared_from_this<ImpressPresentation> {
+class ImpressPresentation : public IPresentation,
+                            public std::enable_shared_from_this<ImpressPresentation> {
 public:
-    ImpressPresentation(std::shared_ptr<OfficeSession> session, Reference<css::lang::XComponent> document)
+    ImpressPresentation(std::shared_ptr<OfficeSession> session,
+                        Reference<css::lang::XComponent> document)
         : m_session(std::move(session)), m_document(std::move(document)) {}
     ~ImpressPresentation() override {
         m_session->hub->running.erase(this);
@@ -865,7 +887,8 @@ public:
         if (m_session->Gone()) return;
         try {
             Guarded(*m_session, kCallLimit, [&] {
-                if (Reference<css::awt::XWindow> window = ContainerWindow(); window.is()) window->setVisible(false);
+                if (Reference<css::awt::XWindow> window = ContainerWindow(); window.is())
+                    window->setVisible(false);
             });
         } catch (const AutomationError& error) {
             V7_LOG_WARN("slidebridge", "the document's window stays shown: %s", error.what());
@@ -916,8 +939,9 @@ void EventHub::WatchShow(const std::weak_ptr<EventHub>& hub, ImpressPresentation
             if (!live || live->running.count(watch->presentation) == 0) return G_SOURCE_REMOVE;
             bool running = false;
             try {
-                running = Guarded(*watch->presentation->m_session, kCallLimit,
-                                  [&] { return watch->presentation->m_show->isRunning() != sal_False; });
+                running = Guarded(*watch->presentation->m_session, kCallLimit, [&] {
+                    return watch->presentation->m_show->isRunning() != sal_False;
+                });
             } catch (const AutomationError& error) {
                 V7_LOG_WARN("slidebridge", "the show is taken as ended: %s", error.what());
             }
@@ -948,17 +972,20 @@ private:
 };
 
 // The slide's size in points, from the first page (1/100 mm).
-std::pair<float, float> SlideSize(OfficeSession& session, const Reference<css::lang::XComponent>& document) {
+std::pair<float, float> SlideSize(OfficeSession& session,
+                                  const Reference<css::lang::XComponent>& document) {
     return Guarded(session, kCallLimit, [&] {
         Reference<css::drawing::XDrawPagesSupplier> supplier(document, UNO_QUERY_THROW);
         Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
-        if (!pages.is() || pages->getCount() == 0) throw AutomationError("the presentation has no slides");
+        if (!pages.is() || pages->getCount() == 0)
+            throw AutomationError("the presentation has no slides");
         Reference<css::beans::XPropertySet> page(pages->getByIndex(0), UNO_QUERY_THROW);
         sal_Int32 width = 0, height = 0;
         page->getPropertyValue("Width") >>= width;
         page->getPropertyValue("Height") >>= height;
         if (width <= 0 || height <= 0) throw AutomationError("the slide has no size");
-        return std::make_pair(static_cast<float>(width * 72.0 / 2540.0), static_cast<float>(height * 72.0 / 2540.0));
+        return std::make_pair(static_cast<float>(width * 72.0 / 2540.0),
+                              static_cast<float>(height * 72.0 / 2540.0));
     });
 }
 
@@ -971,7 +998,8 @@ std::shared_ptr<IPageSetup> ImpressPresentation::GetPageSetup() {
 // window's place in pixels, at the desktop's resolution.
 class ImpressShowWindow : public ISlideShowWindow {
 public:
-    ImpressShowWindow(std::shared_ptr<ImpressPresentation> presentation) : m_presentation(std::move(presentation)) {
+    ImpressShowWindow(std::shared_ptr<ImpressPresentation> presentation)
+        : m_presentation(std::move(presentation)) {
         auto& windows = *m_presentation->m_session->windows;
         m_fTop = m_fLeft = 0;
         m_fWidth = static_cast<float>(windows.ScreenWidth() * 72.0 / windows.PixelsPerInchX());
@@ -997,9 +1025,12 @@ private:
         if (session.Gone()) throw AutomationError("the office has ended");
         field = points;
         auto& windows = *session.windows;
-        const auto pixels = [](float p, int ppi) { return static_cast<int>(std::lround(p * ppi / 72.0)); };
+        const auto pixels = [](float p, int ppi) {
+            return static_cast<int>(std::lround(p * ppi / 72.0));
+        };
         windows.MoveShow(session.showWindow, pixels(m_fLeft, windows.PixelsPerInchX()),
-                         pixels(m_fTop, windows.PixelsPerInchY()), pixels(m_fWidth, windows.PixelsPerInchX()),
+                         pixels(m_fTop, windows.PixelsPerInchY()),
+                         pixels(m_fWidth, windows.PixelsPerInchX()),
                          pixels(m_fHeight, windows.PixelsPerInchY()));
     }
 
@@ -1017,8 +1048,10 @@ public:
         ImpressPresentation& p = *m_presentation;
         OfficeSession& session = *p.m_session;
         Reference<css::presentation::XPresentation2> show = Guarded(session, kCallLimit, [&] {
-            Reference<css::presentation::XPresentationSupplier> supplier(p.m_document, UNO_QUERY_THROW);
-            Reference<css::presentation::XPresentation2> presentation(supplier->getPresentation(), UNO_QUERY_THROW);
+            Reference<css::presentation::XPresentationSupplier> supplier(p.m_document,
+                                                                         UNO_QUERY_THROW);
+            Reference<css::presentation::XPresentation2> presentation(supplier->getPresentation(),
+                                                                      UNO_QUERY_THROW);
             Reference<css::beans::XPropertySet> properties(presentation, UNO_QUERY_THROW);
             // The show gets a window of its own, which is then placed where
             // the caller wants it; the office starts such a show only while
@@ -1031,7 +1064,8 @@ public:
             return presentation;
         });
         Guarded(session, kCallLimit, [&] {
-            if (Reference<css::awt::XWindow> window = p.ContainerWindow(); window.is()) window->setVisible(true);
+            if (Reference<css::awt::XWindow> window = p.ContainerWindow(); window.is())
+                window->setVisible(true);
         });
         // The show starts once the document's window is on the screen.
         session.windows->WaitForDocumentWindow();
@@ -1067,7 +1101,8 @@ std::shared_ptr<ISlideShowSettings> ImpressPresentation::GetSlideShowSettings() 
 
 class ImpressPresentations : public IPresentations {
 public:
-    explicit ImpressPresentations(std::shared_ptr<OfficeSession> session) : m_session(std::move(session)) {}
+    explicit ImpressPresentations(std::shared_ptr<OfficeSession> session)
+        : m_session(std::move(session)) {}
 
     std::shared_ptr<IPresentation> Open(const std::string& path, int readOnly, int /*untitled*/,
                                         int withWindow) override {
@@ -1077,7 +1112,8 @@ public:
         if (error || ::stat(absolute.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             throw AutomationError("no presentation file at " + path);
         OUString url;
-        if (osl::FileBase::getFileURLFromSystemPath(ToOUString(absolute.string()), url) != osl::FileBase::E_None)
+        if (osl::FileBase::getFileURLFromSystemPath(ToOUString(absolute.string()), url) !=
+            osl::FileBase::E_None)
             throw AutomationError("the path has no URL");
         Reference<css::lang::XComponent> document = Guarded(*m_session, kLoadLimit, [&] {
             // A presentation from elsewhere runs no macros and fetches no links.
@@ -1111,7 +1147,8 @@ private:
 
 class ImpressApplication : public IPresentationApplication {
 public:
-    explicit ImpressApplication(std::shared_ptr<OfficeSession> session) : m_session(std::move(session)) {}
+    explicit ImpressApplication(std::shared_ptr<OfficeSession> session)
+        : m_session(std::move(session)) {}
     ~ImpressApplication() override { m_session->hub->sink = nullptr; }
 
     bool HasEventSource() override { return true; }
@@ -1142,7 +1179,8 @@ public:
             V7_LOG_ERROR("slidebridge", "the office did not start: %s", error.what());
             return nullptr;
         } catch (const css::uno::Exception& error) {
-            V7_LOG_ERROR("slidebridge", "the office did not start: %s", ToUtf8(error.Message).c_str());
+            V7_LOG_ERROR("slidebridge", "the office did not start: %s",
+                         ToUtf8(error.Message).c_str());
             return nullptr;
         }
         return std::make_shared<ImpressApplication>(session);
@@ -1155,6 +1193,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<IAutomationHost> MakeImpressAutomationHost() { return std::make_shared<ImpressHost>(); }
+std::shared_ptr<IAutomationHost> MakeImpressAutomationHost() {
+    return std::make_shared<ImpressHost>();
+}
 
 }  // namespace v7::slidebridge

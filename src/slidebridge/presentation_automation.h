@@ -129,7 +129,8 @@ class IAutomationHost {
 public:
     virtual ~IAutomationHost() = default;
     // Null when no program of that class is installed or it cannot start.
-    virtual std::shared_ptr<IPresentationApplication> CreateObject(const std::string& programId) = 0;
+    virtual std::shared_ptr<IPresentationApplication> CreateObject(
+        const std::string& programId) = 0;
     virtual IShowWindowSystem& Windows() = 0;
 };
 

@@ -49,18 +49,20 @@ void SetAutomationHostForTesting(std::shared_ptr<IAutomationHost> host) {
 using v7::slidebridge::CVelPPT;
 using v7::slidebridge::g_pController;
 
-SLIDEBRIDGE_EXPORT bool PPTP_Init(const char16_t* /*caption*/, const char16_t* path, int top, int left, int width,
-                                  int height, unsigned long* window, int* shownWidth, int* shownHeight) {
+SLIDEBRIDGE_EXPORT bool PPTP_Init(const char16_t* /*caption*/, const char16_t* path, int top,
+                                  int left, int width, int height, unsigned long* window,
+                                  int* shownWidth, int* shownHeight) {
     if (g_pController) return false;
     try {
-        std::shared_ptr<v7::slidebridge::IAutomationHost> host = v7::slidebridge::CurrentAutomationHost();
+        std::shared_ptr<v7::slidebridge::IAutomationHost> host =
+            v7::slidebridge::CurrentAutomationHost();
         if (!host) return false;
         g_pController = std::make_unique<CVelPPT>(std::move(host));
         // A path that is no UTF-16 text opens nothing.
         const std::optional<std::string> text = v7::slidebridge::PathText(path);
         if (path != nullptr && !text) return false;
-        return g_pController->Start(text ? text->c_str() : nullptr, top, left, width, height, window, shownWidth,
-                                    shownHeight);
+        return g_pController->Start(text ? text->c_str() : nullptr, top, left, width, height,
+                                    window, shownWidth, shownHeight);
     } catch (const std::exception& error) {
         V7_LOG_ERROR("slidebridge", "the show did not start: %s", error.what());
         return false;
@@ -74,11 +76,12 @@ SLIDEBRIDGE_EXPORT void PPTP_SetNotifyEvent(IVelPPTPresentationEvent* target) {
     if (g_pController) g_pController->SetNotifyTarget(target);
 }
 
-SLIDEBRIDGE_EXPORT bool PPTP_PosChange(int top, int left, int width, int height, int* shownWidth, int* shownHeight,
-                                       bool fullScreen) {
+SLIDEBRIDGE_EXPORT bool PPTP_PosChange(int top, int left, int width, int height, int* shownWidth,
+                                       int* shownHeight, bool fullScreen) {
     if (!g_pController) return false;
     try {
-        return g_pController->PosChange(top, left, width, height, shownWidth, shownHeight, fullScreen);
+        return g_pController->PosChange(top, left, width, height, shownWidth, shownHeight,
+                                        fullScreen);
     } catch (const std::exception& error) {
         V7_LOG_ERROR("slidebridge", "the show could not be moved: %s", error.what());
         return false;
@@ -101,13 +104,17 @@ SLIDEBRIDGE_EXPORT bool PPTP_Release() {
 
 SLIDEBRIDGE_EXPORT bool PPTP_IsPowerPointInstalled() {
     try {
-        std::shared_ptr<v7::slidebridge::IAutomationHost> host = v7::slidebridge::CurrentAutomationHost();
+        std::shared_ptr<v7::slidebridge::IAutomationHost> host =
+            v7::slidebridge::CurrentAutomationHost();
         return host && host->CreateObject(v7::slidebridge::kPresentationProgramId) != nullptr;
     } catch (const std::exception& error) {
-        V7_LOG_ERROR("slidebridge", "the presentation program could not be looked for: %s", error.what());
+        V7_LOG_ERROR("slidebridge", "the presentation program could not be looked for: %s",
+                     error.what());
         return false;
     } catch (...) {
-        V7_LOG_ERROR("slidebridge", "the presentation program could not be looked for: an exception of no known type");
+        V7_LOG_ERROR(
+            "slidebridge",
+            "the presentation program could not be looked for: an exception of no known type");
         return false;
     }
 }

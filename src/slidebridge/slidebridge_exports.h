@@ -12,8 +12,8 @@ extern "C" {
 // window and the size its slide is shown at come back through the three
 // out-values. False when the show cannot be started; a controller made by a
 // failed call stays until PPTP_Release.
-bool PPTP_Init(const char16_t* caption, const char16_t* path, int top, int left, int width, int height,
-               unsigned long* window, int* shownWidth, int* shownHeight);
+bool PPTP_Init(const char16_t* caption, const char16_t* path, int top, int left, int width,
+               int height, unsigned long* window, int* shownWidth, int* shownHeight);
 // The object told of the show's end; null clears it. Not owned.
 void PPTP_SetNotifyEvent(IVelPPTPresentationEvent* target);
 // Moves and resizes the running show, or switches it to full screen and back.

@@ -36,7 +36,8 @@ bool IsInside(const std::filesystem::path& path, const std::filesystem::path& fo
 
 }  // namespace
 
-CVelPPT::CVelPPT(std::shared_ptr<IAutomationHost> host) : m_pHost(std::move(host)), m_windows(m_pHost->Windows()) {
+CVelPPT::CVelPPT(std::shared_ptr<IAutomationHost> host)
+    : m_pHost(std::move(host)), m_windows(m_pHost->Windows()) {
     m_nPixelsPerInchX = m_windows.PixelsPerInchX();
     m_nPixelsPerInchY = m_windows.PixelsPerInchY();
     // A desktop that cannot tell counts as the usual 96.
@@ -44,8 +45,8 @@ CVelPPT::CVelPPT(std::shared_ptr<IAutomationHost> host) : m_pHost(std::move(host
     if (m_nPixelsPerInchY <= 0) m_nPixelsPerInchY = 96;
 }
 
-bool CVelPPT::Start(const char* path, int top, int left, int width, int height, unsigned long* window,
-                    int* shownWidth, int* shownHeight) {
+bool CVelPPT::Start(const char* path, int top, int left, int width, int height,
+                    unsigned long* window, int* shownWidth, int* shownHeight) {
     if (path == nullptr || width <= 0 || height <= 0) return false;
     try {
         m_application = m_pHost->CreateObject(kPresentationProgramId);
@@ -85,7 +86,8 @@ bool CVelPPT::Start(const char* path, int top, int left, int width, int height, 
 bool CVelPPT::PosChange(int top, int left, int width, int height, int* shownWidth, int* shownHeight,
                         bool fullScreen) {
     char line[128];
-    std::snprintf(line, sizeof line, "PPTP_PosChange top=%d left=%d w=%d h=%d", top, left, width, height);
+    std::snprintf(line, sizeof line, "PPTP_PosChange top=%d left=%d w=%d h=%d", top, left, width,
+                  height);
     m_windows.DebugOutput(line);
     if (width <= 0 || height <= 0 || m_bShowEnded) return false;
     try {
@@ -94,7 +96,8 @@ bool CVelPPT::PosChange(int top, int left, int width, int height, int* shownWidt
             const bool marked = (style & kStyleFullScreenMark) != 0;
             if (fullScreen && !marked) {
                 m_windows.SetStyle(m_hShowWnd, style | kStyleFullScreenMark);
-                m_windows.PlaceAtTop(m_hShowWnd, 0, 0, m_windows.ScreenWidth(), m_windows.ScreenHeight());
+                m_windows.PlaceAtTop(m_hShowWnd, 0, 0, m_windows.ScreenWidth(),
+                                     m_windows.ScreenHeight());
             } else if (!fullScreen && marked) {
                 m_windows.SetStyle(m_hShowWnd, style & ~kStyleFullScreenMark);
                 m_windows.PlaceAtTop(m_hShowWnd, left, top, width, height);

@@ -30,7 +30,8 @@ public:
     // path UTF-8; null path or a size not above 0: false.
     bool Start(const char* path, int top, int left, int width, int height, unsigned long* window,
                int* shownWidth, int* shownHeight);
-    bool PosChange(int top, int left, int width, int height, int* shownWidth, int* shownHeight, bool fullScreen);
+    bool PosChange(int top, int left, int width, int height, int* shownWidth, int* shownHeight,
+                   bool fullScreen);
     void SetNotifyTarget(IVelPPTPresentationEvent* target) { m_pNotifyTarget = target; }
 
     void OnSlideShowEnd(IPresentation* presentation) override;

@@ -124,7 +124,8 @@ void CSorbityDlg::OnNewWindow(wxWebViewEvent& event) {
 
 // For a developer watching the viewer: which page arrived, and what it calls itself.
 void CSorbityDlg::OnLoaded(wxWebViewEvent& event) {
-    v7::platform::DebugTrace(("Sorbity: loaded " + m_server->FileUrlOf(event.GetURL())).utf8_string());
+    v7::platform::DebugTrace(
+        ("Sorbity: loaded " + m_server->FileUrlOf(event.GetURL())).utf8_string());
     event.Skip();
 }
 
@@ -135,7 +136,8 @@ void CSorbityDlg::OnTitleChanged(wxWebViewEvent& event) {
 
 void CSorbityDlg::OnLoadError(wxWebViewEvent& event) {
     v7::platform::DebugTrace(
-        ("Sorbity: cannot load " + m_server->FileUrlOf(event.GetURL()) + ": " + event.GetString()).utf8_string());
+        ("Sorbity: cannot load " + m_server->FileUrlOf(event.GetURL()) + ": " + event.GetString())
+            .utf8_string());
     event.Skip();
 }
 
@@ -150,13 +152,13 @@ void CSorbityDlg::OnCharHook(wxKeyEvent& event) {
 
 void CSorbityDlg::OnKeyUp(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
-    case WXK_ESCAPE:
-        return;
-    case WXK_F11:
-        PostFullScreenMessage();
-        break;
-    default:
-        break;
+        case WXK_ESCAPE:
+            return;
+        case WXK_F11:
+            PostFullScreenMessage();
+            break;
+        default:
+            break;
     }
     event.Skip();
 }

@@ -2,6 +2,4 @@
 // engine start, and the application object is made for it.
 #include "sorbity_app.h"
 
-int main(int argc, char** argv) {
-    return RunSorbity(argc, argv);
-}
+int main(int argc, char** argv) { return RunSorbity(argc, argv); }

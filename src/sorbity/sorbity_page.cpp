@@ -9,9 +9,7 @@
 
 namespace sorbity {
 
-bool IsOption(const wxString& argument) {
-    return argument.StartsWith("-");
-}
+bool IsOption(const wxString& argument) { return argument.StartsWith("-"); }
 
 wxString PageNameFromArguments(const std::vector<wxString>& args, const wxString& programPath) {
     for (const wxString& argument : args) {
@@ -52,7 +50,8 @@ WebOrigin OriginOf(const wxString& url) {
     if (colon == wxString::npos || colon == 0) return origin;
     const wxString scheme = url.substr(0, colon).Lower();
     for (const wxUniChar c : scheme) {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+              c == '.')) {
             return origin;
         }
     }
@@ -72,7 +71,8 @@ WebOrigin OriginOf(const wxString& url) {
     if (authority.StartsWith("[")) {
         const size_t close = authority.find(']');
         host = authority.substr(0, close == wxString::npos ? authority.size() : close + 1);
-        if (close != wxString::npos && close + 1 < authority.size() && authority[close + 1] == ':') {
+        if (close != wxString::npos && close + 1 < authority.size() &&
+            authority[close + 1] == ':') {
             port = authority.substr(close + 2);
         }
     } else {

@@ -14,7 +14,8 @@ namespace sorbity {
 // The page as named: the first argument that is not an option, else the
 // program's file name without folder and extension followed by ".htm"
 // (a copy named "lecture" or "lecture.exe" names "lecture.htm").
-[[nodiscard]] wxString PageNameFromArguments(const std::vector<wxString>& args, const wxString& programPath);
+[[nodiscard]] wxString PageNameFromArguments(const std::vector<wxString>& args,
+                                             const wxString& programPath);
 
 // An absolute name stays as it is; a relative one keeps only its file name and
 // is looked for in the program folder, so that no folder part of it counts.
@@ -41,6 +42,7 @@ struct WebOrigin {
 [[nodiscard]] bool IsWebAddress(const wxString& url);
 
 // The three steps together: the page to show, or an empty text when there is none.
-[[nodiscard]] wxString FindPageToShow(const std::vector<wxString>& args, const wxString& programPath);
+[[nodiscard]] wxString FindPageToShow(const std::vector<wxString>& args,
+                                      const wxString& programPath);
 
 }  // namespace sorbity

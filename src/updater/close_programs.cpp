@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
@@ -37,7 +38,8 @@ pid_t FindProcessByName(v7::platform::IProcessTable& processes, const std::strin
                         const PatchFile& file) {
     // /proc names executables by their resolved path.
     char resolved[PATH_MAX];
-    const std::string folder = ::realpath(programDir.c_str(), resolved) != nullptr ? resolved : programDir;
+    const std::string folder =
+        ::realpath(programDir.c_str(), resolved) != nullptr ? resolved : programDir;
     const std::string target = PatchTargetPath(folder, file);
     if (target.empty()) return 0;
     for (const auto& process : processes.Snapshot()) {
@@ -53,7 +55,8 @@ bool StopScheduleService(v7::platform::IServiceControl& services, int limitMilli
         if (error == v7::platform::kServiceNotActive) return true;
         if (error != 0) return false;
         v7::platform::ServiceState state = v7::platform::ServiceState::kRunning;
-        if (services.Query(kScheduleServiceName, state) == 0 && state == v7::platform::ServiceState::kStopped) {
+        if (services.Query(kScheduleServiceName, state) == 0 &&
+            state == v7::platform::ServiceState::kStopped) {
             return true;
         }
         if (Clock::now() >= end) return false;
@@ -68,17 +71,19 @@ bool StartScheduleService(v7::platform::IServiceControl& services, int limitMill
     for (;;) {
         v7::platform::ServiceState state = v7::platform::ServiceState::kStopped;
         const int error = services.Query(kScheduleServiceName, state);
-        if (error == v7::platform::kServiceNotActive || error == v7::platform::kServiceUnavailable) return false;
+        if (error == v7::platform::kServiceNotActive || error == v7::platform::kServiceUnavailable)
+            return false;
         if (error == 0 && state == v7::platform::ServiceState::kRunning) return true;
         if (Clock::now() >= end) return false;
         std::this_thread::sleep_for(kPollInterval);
     }
 }
 
-bool CloseRunningPrograms(const std::vector<PatchFile>& executables, const CloseProgramsSettings& settings,
-                          v7::platform::IProcessTable& processes, v7::platform::IServiceControl& services,
-                          const std::function<bool()>& ask, const std::function<void()>& pause,
-                          CloseProgramsResult& result) {
+bool CloseRunningPrograms(const std::vector<PatchFile>& executables,
+                          const CloseProgramsSettings& settings,
+                          v7::platform::IProcessTable& processes,
+                          v7::platform::IServiceControl& services, const std::function<bool()>& ask,
+                          const std::function<void()>& pause, CloseProgramsResult& result) {
     const std::string ownName = BaseName(settings.strOwnExecutable);
     bool asked = settings.bUnattended;
     for (const PatchFile& file : executables) {
@@ -101,7 +106,8 @@ bool CloseRunningPrograms(const std::vector<PatchFile>& executables, const Close
             if (file.strName == "zel.exe") result.bConsoleClosed = true;
             // Still running, its files are refused when they are installed, and said so there.
             if (!processes.End(pid, settings.nEndMillis))
-                V7_LOG_WARN("updater", "%s (process %d) did not end", file.strName.c_str(), static_cast<int>(pid));
+                V7_LOG_WARN("updater", "%s (process %d) did not end", file.strName.c_str(),
+                            static_cast<int>(pid));
         }
         if (pause) pause();
     }

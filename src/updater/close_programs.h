@@ -25,10 +25,12 @@ pid_t FindProcessByName(v7::platform::IProcessTable& processes, const std::strin
 
 // Stop requests until the service reports "stopped" or answers that it does
 // not run; false after `limitMillis` or when it cannot be reached.
-bool StopScheduleService(v7::platform::IServiceControl& services, int limitMillis = kServiceLimitMillis);
+bool StopScheduleService(v7::platform::IServiceControl& services,
+                         int limitMillis = kServiceLimitMillis);
 // A start request, then a query every 100 ms until "running"; false when a
 // query says it does not run or after `limitMillis`.
-bool StartScheduleService(v7::platform::IServiceControl& services, int limitMillis = kServiceLimitMillis);
+bool StartScheduleService(v7::platform::IServiceControl& services,
+                          int limitMillis = kServiceLimitMillis);
 
 struct CloseProgramsSettings {
     std::string strProgramDir;
@@ -51,7 +53,8 @@ extern const char kCloseProgramsCaption[];
 // Goes through the executables in order; for the first running one, unless
 // unattended, `ask` is called once (false: the user cancelled and the call
 // returns false at once). `pause` runs after each program handled (one second).
-bool CloseRunningPrograms(const std::vector<PatchFile>& executables, const CloseProgramsSettings& settings,
-                          v7::platform::IProcessTable& processes, v7::platform::IServiceControl& services,
-                          const std::function<bool()>& ask, const std::function<void()>& pause,
-                          CloseProgramsResult& result);
+bool CloseRunningPrograms(const std::vector<PatchFile>& executables,
+                          const CloseProgramsSettings& settings,
+                          v7::platform::IProcessTable& processes,
+                          v7::platform::IServiceControl& services, const std::function<bool()>& ask,
+                          const std::function<void()>& pause, CloseProgramsResult& result);

@@ -16,7 +16,9 @@ namespace {
 constexpr int kMaxParallel = 10;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 bool IsPathByte(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -43,7 +45,8 @@ std::string EncodeUriPath(const std::string& text) {
     std::string encoded;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (IsPathByte(c) || (c == '%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2]))) {
+        if (IsPathByte(c) ||
+            (c == '%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2]))) {
             encoded += static_cast<char>(c);
         } else {
             encoded += '%';
@@ -57,13 +60,16 @@ std::string EncodeUriPath(const std::string& text) {
 std::string PatchDownloadUrl(const DownloadThreadSettings& settings, const PatchFile& file) {
     const std::string relative = PatchRelativePath(file);
     if (relative.empty() || settings.strServer.empty()) return std::string();
-    return std::string(settings.bHttps ? "https://" : "http://") + settings.strServer + "/morvanex-idm/patch/" +
-           EncodeUriPath(relative) + ".bin";
+    return std::string(settings.bHttps ? "https://" : "http://") + settings.strServer +
+           "/morvanex-idm/patch/" + EncodeUriPath(relative) + ".bin";
 }
 
-CDownloadThread::CDownloadThread(CUpdaterState& state, std::vector<PatchFile> files, DownloadThreadSettings settings,
-                                 EventSink sink)
-    : m_state(state), m_files(std::move(files)), m_settings(std::move(settings)), m_fnSink(std::move(sink)) {}
+CDownloadThread::CDownloadThread(CUpdaterState& state, std::vector<PatchFile> files,
+                                 DownloadThreadSettings settings, EventSink sink)
+    : m_state(state),
+      m_files(std::move(files)),
+      m_settings(std::move(settings)),
+      m_fnSink(std::move(sink)) {}
 
 CDownloadThread::~CDownloadThread() { Join(); }
 
@@ -75,11 +81,13 @@ void CDownloadThread::OnResult(DownloadResult* result, void* self) {
     static_cast<CDownloadThread*>(self)->HandleResult(result->nFileId, result->nStatus);
 }
 
-void CDownloadThread::OnProgress(int fileId, double total, double done, double /*speed*/, void* self) {
+void CDownloadThread::OnProgress(int fileId, double total, double done, double /*speed*/,
+                                 void* self) {
     auto* thread = static_cast<CDownloadThread*>(self);
     {
         const std::lock_guard<std::mutex> lock(thread->m_rowMutex);
-        if (fileId < 0 || static_cast<size_t>(fileId) >= thread->m_rows.size() || thread->m_rows[fileId].bSettled) {
+        if (fileId < 0 || static_cast<size_t>(fileId) >= thread->m_rows.size() ||
+            thread->m_rows[fileId].bSettled) {
             return;
         }
     }
@@ -92,7 +100,8 @@ void CDownloadThread::HandleResult(int row, int status) {
         if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || m_rows[row].bSettled) return;
     }
     // Reports of a stop are no failure of the file.
-    if (status == kDownloadAborted || (status == kDownloadCancelled && m_state.IsStopping())) return;
+    if (status == kDownloadAborted || (status == kDownloadCancelled && m_state.IsStopping()))
+        return;
     const PatchFile& file = m_files[row];
     const std::string target = PatchTargetPath(m_settings.strPatchDir, file);
     if (status == kDownloadDone) {
@@ -148,7 +157,8 @@ bool CDownloadThread::AddDownload(CHttpDownload& downloader, int row) {
     }
     const std::string target = PatchTargetPath(m_settings.strPatchDir, file);
     const std::string url = PatchDownloadUrl(m_settings, file);
-    if (target.empty() || url.empty() || !MakeFolders(m_settings.strPatchDir, file.folders)) return false;
+    if (target.empty() || url.empty() || !MakeFolders(m_settings.strPatchDir, file.folders))
+        return false;
     // A stale copy, and partial files of an earlier run, would be taken for
     // this download.
     ::unlink(target.c_str());
@@ -170,10 +180,11 @@ bool CDownloadThread::EndAtLoss() {
             unsettled.push_back(static_cast<int>(row));
         }
     }
-    V7_LOG_ERROR("updater",
-                 "%s could not be downloaded; the files of the list are installed together or not at all, so the "
-                 "other %zu files not yet downloaded are not fetched",
-                 m_files[lost].strName.c_str(), static_cast<size_t>(unsettled.size()));
+    V7_LOG_ERROR(
+        "updater",
+        "%s could not be downloaded; the files of the list are installed together or not at all, so the "
+        "other %zu files not yet downloaded are not fetched",
+        m_files[lost].strName.c_str(), static_cast<size_t>(unsettled.size()));
     for (const int row : unsettled) Send({kDownloadEventFailed, row, 0, 0, true});
     return true;
 }
@@ -195,8 +206,8 @@ std::vector<int> CDownloadThread::ReportGrowth() {
             oversize.push_back(static_cast<int>(row));
             continue;
         }
-        Send({kDownloadEventProgress, static_cast<int>(row), static_cast<double>(m_files[row].nSize),
-              static_cast<double>(size), false});
+        Send({kDownloadEventProgress, static_cast<int>(row),
+              static_cast<double>(m_files[row].nSize), static_cast<double>(size), false});
     }
     return oversize;
 }
@@ -208,7 +219,8 @@ void CDownloadThread::Entry() {
         m_rows.assign(m_files.size(), Row());
     }
     if (::mkdir(m_settings.strPatchDir.c_str(), 0700) != 0 && errno != EEXIST) {
-        V7_LOG_ERROR("updater", "cannot create the patch folder %s", m_settings.strPatchDir.c_str());
+        V7_LOG_ERROR("updater", "cannot create the patch folder %s",
+                     m_settings.strPatchDir.c_str());
     }
 
     auto downloader = std::make_unique<CHttpDownload>();
@@ -265,7 +277,8 @@ void CDownloadThread::Entry() {
         }
         for (const int row : release) downloader->CancelFile(row);
         for (const int row : ReportGrowth()) {
-            V7_LOG_ERROR("updater", "download of %s exceeds its size", m_files[row].strName.c_str());
+            V7_LOG_ERROR("updater", "download of %s exceeds its size",
+                         m_files[row].strName.c_str());
             downloader->CancelFile(row);
         }
         // Every row is settled and the downloader holds nothing more.

@@ -37,12 +37,12 @@ struct DownloadEventData {
 inline constexpr int kMaxDownloadAttempts = 5;
 
 struct DownloadThreadSettings {
-    std::string strPatchDir;   // the profile's "patch" folder
-    std::string strServer;     // host and optional port, as requests are addressed
-    bool bHttps = false;       // the server's protocol number is 3
+    std::string strPatchDir;  // the profile's "patch" folder
+    std::string strServer;    // host and optional port, as requests are addressed
+    bool bHttps = false;      // the server's protocol number is 3
     ProxySettings proxy;
     int nMaxAttempts = kMaxDownloadAttempts;
-    int nStallSeconds = 60;    // connect and stall limit of each transfer
+    int nStallSeconds = 60;  // connect and stall limit of each transfer
     // The run ends at the first file that fails for good: the files of a list
     // are installed together or not at all, so nothing fetched after it could
     // be installed. The rows not yet arrived then fail without a request.
@@ -54,7 +54,8 @@ struct DownloadThreadSettings {
 [[nodiscard]] std::string EncodeUriPath(const std::string& text);
 // scheme + server + "/morvanex-idm/patch/" + encoded relative path + ".bin";
 // empty for a refused entry.
-[[nodiscard]] std::string PatchDownloadUrl(const DownloadThreadSettings& settings, const PatchFile& file);
+[[nodiscard]] std::string PatchDownloadUrl(const DownloadThreadSettings& settings,
+                                           const PatchFile& file);
 
 class CHttpDownload;
 struct DownloadResult;
@@ -64,8 +65,8 @@ public:
     // Called on the thread's and the downloader's threads; it only queues.
     using EventSink = std::function<void(const DownloadEventData&)>;
 
-    CDownloadThread(CUpdaterState& state, std::vector<PatchFile> files, DownloadThreadSettings settings,
-                    EventSink sink);
+    CDownloadThread(CUpdaterState& state, std::vector<PatchFile> files,
+                    DownloadThreadSettings settings, EventSink sink);
     ~CDownloadThread() override;
 
 protected:
@@ -74,8 +75,8 @@ protected:
 private:
     struct Row {
         int nAttempts = 0;
-        bool bSettled = false;  // arrived, or failed for the last time
-        bool bCancel = false;   // the downloader still holds it and must let go
+        bool bSettled = false;    // arrived, or failed for the last time
+        bool bCancel = false;     // the downloader still holds it and must let go
         uint64_t nSeenBytes = 0;  // of the file at its target, at the last look
     };
 

@@ -22,10 +22,13 @@ int ReadMillis(const CIniImage& image, const char* group, const char* key, int f
 
 bool IsServiceUnitName(const std::string& unit) {
     static const std::string kSuffix = ".service";
-    if (unit.size() <= kSuffix.size() || unit.size() > kMaxUnitLength || unit[0] == '-') return false;
+    if (unit.size() <= kSuffix.size() || unit.size() > kMaxUnitLength || unit[0] == '-')
+        return false;
     if (unit.compare(unit.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) return false;
     for (const unsigned char c : unit) {
-        if (!std::isalnum(c) && std::string(":-_.\\@").find(static_cast<char>(c)) == std::string::npos) return false;
+        if (!std::isalnum(c) &&
+            std::string(":-_.\\@").find(static_cast<char>(c)) == std::string::npos)
+            return false;
     }
     return true;
 }
@@ -37,10 +40,14 @@ UpdaterHostSettings LoadUpdaterHostSettings(const std::string& path) {
     const auto image = CIniImage::FromFile(path);
     if (!image) return settings;
     const auto unit = image->ReadValue("/ScheduleService", "Unit");
-    if (unit && IsServiceUnitName(*unit)) settings.services.units["Schedule Recording Service"] = *unit;
-    settings.services.bUserManager = image->ReadNumber("/ScheduleService", "UserManager").value_or(0) == 1;
-    settings.nServiceLimitMillis = ReadMillis(*image, "/ScheduleService", "LimitMs", settings.nServiceLimitMillis);
-    settings.nEndProcessMillis = ReadMillis(*image, "/Programs", "EndTimeoutMs", settings.nEndProcessMillis);
+    if (unit && IsServiceUnitName(*unit))
+        settings.services.units["Schedule Recording Service"] = *unit;
+    settings.services.bUserManager =
+        image->ReadNumber("/ScheduleService", "UserManager").value_or(0) == 1;
+    settings.nServiceLimitMillis =
+        ReadMillis(*image, "/ScheduleService", "LimitMs", settings.nServiceLimitMillis);
+    settings.nEndProcessMillis =
+        ReadMillis(*image, "/Programs", "EndTimeoutMs", settings.nEndProcessMillis);
     const auto seconds = image->ReadNumber("/Server", "RequestTimeoutSeconds");
     if (seconds && *seconds >= 1 && *seconds <= 3600) settings.nRequestTimeoutSeconds = *seconds;
     return settings;

@@ -13,10 +13,14 @@ size_t Utf8SequenceLength(std::string_view bytes, size_t at) {
     size_t length;
     char32_t code;
     if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-    else return 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, code = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, code = lead & 0x07;
+    else
+        return 0;
     if (at + length > bytes.size()) return 0;
     for (size_t i = 1; i < length; ++i) {
         if ((byte(at + i) & 0xC0) != 0x80) return 0;
@@ -55,7 +59,9 @@ std::optional<std::string> DecodeWide(std::string_view bytes, size_t unit, bool 
     return out;
 }
 
-bool StartsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
+bool StartsWith(std::string_view bytes, std::string_view mark) {
+    return bytes.substr(0, mark.size()) == mark;
+}
 
 }  // namespace
 
@@ -73,7 +79,8 @@ std::optional<std::string> DecodeIniText(std::string_view bytes) {
     for (size_t at = 0; at < bytes.size();) {
         const size_t length = Utf8SequenceLength(bytes, at);
         if (length == 0) {
-            v7::platform::AppendUtf8(out, v7::platform::Windows1252ToCodePoint(static_cast<unsigned char>(bytes[at])));
+            v7::platform::AppendUtf8(
+                out, v7::platform::Windows1252ToCodePoint(static_cast<unsigned char>(bytes[at])));
             ++at;
         } else {
             out.append(bytes.substr(at, length));

@@ -23,7 +23,8 @@ bool CheckPatchDescriptor(int fd, const PatchFile& file, std::string& reason) {
         return false;
     }
     if (static_cast<uint64_t>(info.st_size) != file.nSize) {
-        reason = "size " + std::to_string(info.st_size) + " instead of " + std::to_string(file.nSize);
+        reason =
+            "size " + std::to_string(info.st_size) + " instead of " + std::to_string(file.nSize);
         return false;
     }
     if (file.strSha256.empty()) return true;

@@ -16,4 +16,5 @@
 // False with the reason otherwise.
 [[nodiscard]] bool CheckPatchDescriptor(int fd, const PatchFile& file, std::string& reason);
 // The same for a path (opened read-only, never followed into a folder).
-[[nodiscard]] bool CheckPatchFile(const std::string& path, const PatchFile& file, std::string& reason);
+[[nodiscard]] bool CheckPatchFile(const std::string& path, const PatchFile& file,
+                                  std::string& reason);

@@ -113,13 +113,14 @@ PatchFile ReadFile(const wxXmlNode& node) {
 
 bool ParsePatchTime(const std::string& text, int64_t& millis) {
     // YYYY-MM-DD HH:MM:SS
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || (text[10] != ' ' && text[10] != 'T') ||
-        text[13] != ':' || text[16] != ':') {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' ||
+        (text[10] != ' ' && text[10] != 'T') || text[13] != ':' || text[16] != ':') {
         return false;
     }
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!ReadDigits(text, 0, 4, year) || !ReadDigits(text, 5, 2, month) || !ReadDigits(text, 8, 2, day) ||
-        !ReadDigits(text, 11, 2, hour) || !ReadDigits(text, 14, 2, minute) || !ReadDigits(text, 17, 2, second)) {
+    if (!ReadDigits(text, 0, 4, year) || !ReadDigits(text, 5, 2, month) ||
+        !ReadDigits(text, 8, 2, day) || !ReadDigits(text, 11, 2, hour) ||
+        !ReadDigits(text, 14, 2, minute) || !ReadDigits(text, 17, 2, second)) {
         return false;
     }
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -127,7 +128,8 @@ bool ParsePatchTime(const std::string& text, int64_t& millis) {
     if (month < 1 || month > 12 || day < 1) return false;
     if (day > kDays[month - 1] + ((month == 2 && leap) ? 1 : 0)) return false;
     if (hour > 23 || minute > 59 || second > 59) return false;
-    const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    const int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     const int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
     millis = seconds * 1000 - kZoneOffsetMillis;
     return true;
@@ -141,7 +143,8 @@ bool IsPatchFileName(const std::string& name) {
     return true;
 }
 
-bool SplitPatchFolders(const std::string& path, std::vector<std::string>& folders, std::string& reason) {
+bool SplitPatchFolders(const std::string& path, std::vector<std::string>& folders,
+                       std::string& reason) {
     folders.clear();
     if (path.empty() || path == ".") return true;
     std::string rest = path;

@@ -31,9 +31,9 @@ inline constexpr std::size_t kMaxPatchAttributes = 32;
 
 // A time of the manifest: a wall-clock time of UTC+8 as the server writes it.
 struct PatchTime {
-    std::string strText;   // as written
-    bool bValid = false;   // false: the text could not be read
-    int64_t nMillis = 0;   // the instant, milliseconds since 1970-01-01 UTC
+    std::string strText;  // as written
+    bool bValid = false;  // false: the text could not be read
+    int64_t nMillis = 0;  // the instant, milliseconds since 1970-01-01 UTC
 };
 
 struct PatchFile {
@@ -70,7 +70,8 @@ struct PatchList {
 
 enum class PatchListResult {
     kOk = 0,
-    kNotXml = 1,     // not readable XML (or a document type declaration, too large, or beyond the bounds above)
+    kNotXml = 1,     // not readable XML (or a document type declaration, too large, or beyond the
+                     // bounds above)
     kWrongRoot = 2,  // the root element is not "filelist"
 };
 

@@ -26,17 +26,19 @@ constexpr int kHttpsProtocol = 3;
 
 ProxySettings ConfiguredProxy() {
     const UpdaterConfig& config = UpdaterConfig::Instance();
-    return MakeProxySettings(config.GetProxyServer(), config.GetProxyUser(), config.GetProxyPassword(),
-                             config.GetProxyPort(), 0, config.GetProxyUseType());
+    return MakeProxySettings(config.GetProxyServer(), config.GetProxyUser(),
+                             config.GetProxyPassword(), config.GetProxyPort(), 0,
+                             config.GetProxyUseType());
 }
 
 // The seconds a request may still take: the time limit, or what is left of
 // the check's, at least one.
 int RequestSeconds(const PatchRequestOptions& options) {
     if (!options.deadline) return options.nTimeoutSeconds;
-    const auto left = std::chrono::duration_cast<std::chrono::seconds>(*options.deadline -
-                                                                       std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<long long>(1, std::min<long long>(options.nTimeoutSeconds, left.count() + 1)));
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(
+        *options.deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(
+        std::max<long long>(1, std::min<long long>(options.nTimeoutSeconds, left.count() + 1)));
 }
 
 // The options' stop, and the end of the check's time.
@@ -54,7 +56,8 @@ bool IsSignedBy(const CUpdateKey& key, const std::string& listUrl, const std::st
                 const PatchRequestOptions& options, std::string& why) {
     int code = 0;
     std::string signatureText;
-    if (!FetchUpdateText(listUrl + kSignatureSuffix, kMaxSignatureBytes, code, signatureText, options)) {
+    if (!FetchUpdateText(listUrl + kSignatureSuffix, kMaxSignatureBytes, code, signatureText,
+                         options)) {
         why = "no signature could be fetched (" + std::to_string(code) + ")";
         return false;
     }
@@ -79,7 +82,8 @@ ServerProtocol GetServerProtocolState() {
     return g_protocol;
 }
 
-ServerProtocol EnsureServerProtocol(const std::string& server, bool ssl, const PatchRequestOptions& options) {
+ServerProtocol EnsureServerProtocol(const std::string& server, bool ssl,
+                                    const PatchRequestOptions& options) {
     // A second caller waits for the one answer; readers of the kept value do not.
     const std::lock_guard<std::mutex> asking(g_askMutex);
     const ServerProtocol known = GetServerProtocolState();
@@ -103,7 +107,8 @@ ServerProtocol EnsureServerProtocol(const std::string& server, bool ssl, const P
     protocol.nType = answer.outcome == ProtocolOutcome::kAnswered ? answer.nType : 0;
     protocol.bRefused = answer.outcome == ProtocolOutcome::kRefused;
     protocol.bAlwaysHttps = answer.bAlwaysHttps;
-    if (answer.outcome == ProtocolOutcome::kNoAnswer) Trace("no protocol answer: " + answer.strDiagnostic);
+    if (answer.outcome == ProtocolOutcome::kNoAnswer)
+        Trace("no protocol answer: " + answer.strDiagnostic);
     const std::lock_guard<std::mutex> lock(g_protocolMutex);
     g_protocol = protocol;
     return protocol;
@@ -170,7 +175,8 @@ void CGetPatchThread::Entry() {
     options.fnAbort = [this] { return m_owner.IsStopping(); };
     options.strConfigDir = m_settings.strConfigDir;
     // Every request of the check shares one time limit.
-    options.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.nTimeoutSeconds);
+    options.deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.nTimeoutSeconds);
 
     int code = 0;
     std::string text;
@@ -184,7 +190,8 @@ void CGetPatchThread::Entry() {
         if (fetched) config.SetServer(server, fetch.bHttps, true);
     }
     if (!fetched) {
-        if (GetServerProtocolState().bRefused) Trace("the server's protocol fell from https to http: nothing fetched");
+        if (GetServerProtocolState().bRefused)
+            Trace("the server's protocol fell from https to http: nothing fetched");
         m_owner.QueuePatchEvent(false, code);
         return;
     }
@@ -206,14 +213,14 @@ void CGetPatchThread::Entry() {
 
     PatchList list;
     switch (ParsePatchList(text, list)) {
-    case PatchListResult::kNotXml:
-        m_owner.QueuePatchEvent(false, kPatchEventNotXml);
-        return;
-    case PatchListResult::kWrongRoot:
-        m_owner.QueuePatchEvent(false, kPatchEventWrongRoot);
-        return;
-    case PatchListResult::kOk:
-        break;
+        case PatchListResult::kNotXml:
+            m_owner.QueuePatchEvent(false, kPatchEventNotXml);
+            return;
+        case PatchListResult::kWrongRoot:
+            m_owner.QueuePatchEvent(false, kPatchEventWrongRoot);
+            return;
+        case PatchListResult::kOk:
+            break;
     }
 
     PatchListData& data = m_owner.GetPatchListData();
@@ -226,11 +233,13 @@ void CGetPatchThread::Entry() {
     const ProductVersions installed = config.GetProducts();
     if (!IsUpToDate(installed, data.announced)) {
         // The number of files looked at is for the tests; the selection is what counts.
-        (void)SelectFiles(data.all, installed, m_settings.strProgramDir, [this] { return m_owner.IsStopping(); },
-                          data.selection);
+        (void)SelectFiles(
+            data.all, installed, m_settings.strProgramDir, [this] { return m_owner.IsStopping(); },
+            data.selection);
     }
-    const PatchListTrust trust = signedList ? (fetch.bHttps ? PatchListTrust::kSigned : PatchListTrust::kSignedPlainHttp)
-                                            : (fetch.bHttps ? PatchListTrust::kHttps : PatchListTrust::kPlainHttp);
+    const PatchListTrust trust =
+        signedList ? (fetch.bHttps ? PatchListTrust::kSigned : PatchListTrust::kSignedPlainHttp)
+                   : (fetch.bHttps ? PatchListTrust::kHttps : PatchListTrust::kPlainHttp);
     // One file the list may not install refuses the whole list.
     if (std::optional<std::string> refusal =
             FindUntrustedFile(data.selection.files, trust, m_settings.strProgramDir)) {

@@ -47,9 +47,9 @@ void ResetServerProtocol();
 
 // How the requests are made.
 struct PatchRequestOptions {
-    int nTimeoutSeconds = 60;          // whole request, connection included
-    std::function<bool()> fnAbort;     // true ends a running request at once
-    std::string strConfigDir;          // the profile's config folder (the protocol memory)
+    int nTimeoutSeconds = 60;       // whole request, connection included
+    std::function<bool()> fnAbort;  // true ends a running request at once
+    std::string strConfigDir;       // the profile's config folder (the protocol memory)
     // When set, every request of the check ends by then: a server that never
     // answers holds the check no longer than one time limit, whatever the
     // number of requests.
@@ -59,11 +59,12 @@ struct PatchRequestOptions {
 // Asks the server once per process (later calls give the kept answer), over
 // https with `ssl` or when the server answered over https before (see
 // account/session/protocol_question.h), through UpdaterConfig's proxy.
-ServerProtocol EnsureServerProtocol(const std::string& server, bool ssl, const PatchRequestOptions& options);
+ServerProtocol EnsureServerProtocol(const std::string& server, bool ssl,
+                                    const PatchRequestOptions& options);
 
 // What a successful fetch came over.
 struct PatchFetch {
-    std::string strUrl;   // the list's address
+    std::string strUrl;  // the list's address
     bool bHttps = false;
 };
 
@@ -75,15 +76,15 @@ struct PatchFetch {
 [[nodiscard]] bool FetchPatchList(const std::string& server, bool ssl, int& code, std::string& text,
                                   const PatchRequestOptions& options, PatchFetch* fetch = nullptr);
 // One GET of `url` with the options' limits and UpdaterConfig's proxy.
-[[nodiscard]] bool FetchUpdateText(const std::string& url, std::size_t limit, int& code, std::string& text,
-                                   const PatchRequestOptions& options);
+[[nodiscard]] bool FetchUpdateText(const std::string& url, std::size_t limit, int& code,
+                                   std::string& text, const PatchRequestOptions& options);
 
 // What the patch-list thread fills for its owner before the final event.
 struct PatchListData {
-    ProductVersions announced;       // the manifest's level, in every record
-    std::vector<PatchFile> all;      // every "file", in manifest order
-    PatchSelection selection;        // what SelectFiles chose
-    std::string strRefusal;          // why the list was refused, for kPatchEventUntrustedFile
+    ProductVersions announced;   // the manifest's level, in every record
+    std::vector<PatchFile> all;  // every "file", in manifest order
+    PatchSelection selection;    // what SelectFiles chose
+    std::string strRefusal;      // why the list was refused, for kPatchEventUntrustedFile
 };
 
 // The dialog as the thread sees it.

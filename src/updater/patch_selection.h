@@ -33,4 +33,5 @@ struct PatchSelection {
 // installed product is taken too, so that it is listed and fails; it is never
 // looked up on disk. Returns the number of files looked at.
 size_t SelectFiles(const std::vector<PatchFile>& all, const ProductVersions& installed,
-                   const std::string& programDir, const std::function<bool()>& stop, PatchSelection& selection);
+                   const std::string& programDir, const std::function<bool()>& stop,
+                   PatchSelection& selection);

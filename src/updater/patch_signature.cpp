@@ -96,7 +96,8 @@ bool CUpdateKey::Verify(std::string_view data, const PatchSignature& signature) 
     std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
     if (!context) return false;
     // Ed25519 hashes the message itself: no digest is named.
-    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, m_pKey->pKey.get()) != 1) return false;
+    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, m_pKey->pKey.get()) != 1)
+        return false;
     return EVP_DigestVerify(context.get(), signature.data(), signature.size(),
                             reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
 }
@@ -107,7 +108,8 @@ UpdateKeyState LoadUpdateKey(const std::string& programDir) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return state;
     state.bPresent = true;
-    const std::optional<std::string> bytes = v7::platform::ReadSmallFile(path, {kMaxKeyFileBytes, false, false});
+    const std::optional<std::string> bytes =
+        v7::platform::ReadSmallFile(path, {kMaxKeyFileBytes, false, false});
     if (!bytes) {
         state.strError = path + " is not a readable key file";
         return state;

@@ -51,9 +51,9 @@ private:
 
 // What the program folder says about signatures.
 struct UpdateKeyState {
-    bool bPresent = false;               // the key file exists
-    std::unique_ptr<CUpdateKey> pKey;    // null when absent or unreadable
-    std::string strError;                // why a present key cannot be used
+    bool bPresent = false;             // the key file exists
+    std::unique_ptr<CUpdateKey> pKey;  // null when absent or unreadable
+    std::string strError;              // why a present key cannot be used
 };
 
 // Looks for the key below `programDir`. A key file that is there but cannot

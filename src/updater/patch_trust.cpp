@@ -14,7 +14,8 @@ std::string Lower(std::string text) {
 
 bool EndsWith(const std::string& text, const char* suffix) {
     const std::string tail = suffix;
-    return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() > tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // "name.so" and "name.so.1.2": what the loader takes as a shared library.
@@ -70,7 +71,8 @@ bool IsSignedOnly(const std::string& relative) {
 const char* PlainHttpRefusal(const PatchFile& file, const std::string& programDir) {
     if (IsCodeFile(file, programDir)) return "a program or a library";
     if (HasFolder(file, "config")) return "a file below a config folder";
-    if (HasFolder(file, "html")) return "a page below an html folder, which the web views run with their bridge";
+    if (HasFolder(file, "html"))
+        return "a page below an html folder, which the web views run with their bridge";
     if (DataKindOf(Lower(file.strName)) == nullptr) return "not one of the kinds of data";
     return nullptr;
 }
@@ -81,7 +83,8 @@ bool IsProgramOrLibrary(const PatchFile& file) {
     if (file.bComponent || file.bExe || file.bService || file.bDll) return true;
     const std::string name = Lower(file.strName);
     if (name.find('.') == std::string::npos) return true;
-    return EndsWith(name, ".exe") || EndsWith(name, ".dll") || EndsWith(name, ".ocx") || IsSharedObjectName(name);
+    return EndsWith(name, ".exe") || EndsWith(name, ".dll") || EndsWith(name, ".ocx") ||
+           IsSharedObjectName(name);
 }
 
 bool IsCodeFile(const PatchFile& file, const std::string& programDir) {
@@ -96,11 +99,13 @@ std::optional<std::string> PatchTrustRefusal(const PatchFile& file, PatchListTru
     // An entry refused already has no target anywhere and fails on its own.
     const std::string relative = PatchRelativePath(file);
     if (relative.empty()) return std::nullopt;
-    const bool signedList = trust == PatchListTrust::kSigned || trust == PatchListTrust::kSignedPlainHttp;
+    const bool signedList =
+        trust == PatchListTrust::kSigned || trust == PatchListTrust::kSignedPlainHttp;
     if (IsSignedOnly(relative)) {
         if (!signedList) {
-            return relative + " is read by the programs as a format, a script or a page (a catalogue, a template, "
-                              "a page), which only a list signed with the installed key installs";
+            return relative +
+                   " is read by the programs as a format, a script or a page (a catalogue, a template, "
+                   "a page), which only a list signed with the installed key installs";
         }
         if (trust == PatchListTrust::kSignedPlainHttp && file.strSha256.empty()) {
             return "the signed list came over http and gives no SHA-256 for " + relative +
@@ -108,30 +113,32 @@ std::optional<std::string> PatchTrustRefusal(const PatchFile& file, PatchListTru
         }
     }
     switch (trust) {
-    case PatchListTrust::kPlainHttp:
-        if (const char* why = PlainHttpRefusal(file, programDir)) {
-            return "the list came over http without a signature, and " + relative + " is " + why +
-                   "; such a list installs only data";
-        }
-        break;
-    case PatchListTrust::kHttps:
-        if (IsTrustFile(relative)) {
-            return relative + " is the update key or one of the updater's own settings, which only a list "
-                              "signed with the installed key replaces";
-        }
-        break;
-    case PatchListTrust::kSignedPlainHttp:
-    case PatchListTrust::kSigned:
-        if (file.strSha256.empty() && IsCodeFile(file, programDir)) {
-            return "the signed list gives no SHA-256 for " + relative + ", a program or a library";
-        }
-        break;
+        case PatchListTrust::kPlainHttp:
+            if (const char* why = PlainHttpRefusal(file, programDir)) {
+                return "the list came over http without a signature, and " + relative + " is " +
+                       why + "; such a list installs only data";
+            }
+            break;
+        case PatchListTrust::kHttps:
+            if (IsTrustFile(relative)) {
+                return relative +
+                       " is the update key or one of the updater's own settings, which only a list "
+                       "signed with the installed key replaces";
+            }
+            break;
+        case PatchListTrust::kSignedPlainHttp:
+        case PatchListTrust::kSigned:
+            if (file.strSha256.empty() && IsCodeFile(file, programDir)) {
+                return "the signed list gives no SHA-256 for " + relative +
+                       ", a program or a library";
+            }
+            break;
     }
     return std::nullopt;
 }
 
-std::optional<std::string> FindUntrustedFile(const std::vector<PatchFile>& files, PatchListTrust trust,
-                                             const std::string& programDir) {
+std::optional<std::string> FindUntrustedFile(const std::vector<PatchFile>& files,
+                                             PatchListTrust trust, const std::string& programDir) {
     for (const PatchFile& file : files) {
         if (auto refusal = PatchTrustRefusal(file, trust, programDir)) return refusal;
     }

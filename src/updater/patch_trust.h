@@ -48,8 +48,8 @@ inline constexpr PatchDataKind kDataKinds[] = {
 inline constexpr const char* kSignedOnlyFolders[] = {"lang", "template", "slide/Template", "html"};
 // The same by the name's last extension, wherever the file lies: catalogues,
 // pages, their styles and scripts, and the XML the templates are made of.
-inline constexpr const char* kSignedOnlyExtensions[] = {".mo",  ".po",   ".pot", ".htm", ".html", ".xhtml",
-                                                        ".js",  ".css",  ".xml", ".xsl", ".svg"};
+inline constexpr const char* kSignedOnlyExtensions[] = {
+    ".mo", ".po", ".pot", ".htm", ".html", ".xhtml", ".js", ".css", ".xml", ".xsl", ".svg"};
 
 // The files below the program folder that only a list signed with the
 // installed key may replace: the key itself and what the updater acts on.
@@ -66,10 +66,12 @@ inline constexpr const char* kTrustFiles[] = {"config/update_key.pem", "config/u
 [[nodiscard]] bool IsCodeFile(const PatchFile& file, const std::string& programDir);
 
 // Why a list of `trust` may not install `file`; nothing when it may.
-[[nodiscard]] std::optional<std::string> PatchTrustRefusal(const PatchFile& file, PatchListTrust trust,
+[[nodiscard]] std::optional<std::string> PatchTrustRefusal(const PatchFile& file,
+                                                           PatchListTrust trust,
                                                            const std::string& programDir);
 
 // The first refusal among `files`, naming the file; nothing when the list may
 // install every one of them.
-[[nodiscard]] std::optional<std::string> FindUntrustedFile(const std::vector<PatchFile>& files, PatchListTrust trust,
+[[nodiscard]] std::optional<std::string> FindUntrustedFile(const std::vector<PatchFile>& files,
+                                                           PatchListTrust trust,
                                                            const std::string& programDir);

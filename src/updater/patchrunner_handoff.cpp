@@ -5,8 +5,9 @@
 std::string HandOffTime(const PatchTime& time) {
     if (!time.bValid) return std::string();
     // The instant back to the server's zone, whatever this machine's zone is.
-    const std::time_t seconds = static_cast<std::time_t>((time.nMillis - (time.nMillis % 1000 + 1000) % 1000) / 1000) +
-                                8 * 3600;
+    const std::time_t seconds =
+        static_cast<std::time_t>((time.nMillis - (time.nMillis % 1000 + 1000) % 1000) / 1000) +
+        8 * 3600;
     std::tm parts{};
     if (::gmtime_r(&seconds, &parts) == nullptr) return std::string();
     char text[32];
@@ -14,7 +15,8 @@ std::string HandOffTime(const PatchTime& time) {
     return std::string(text, length);
 }
 
-std::vector<std::string> PatchrunnerArguments(const std::string& programDir, const std::string& ownFileName,
+std::vector<std::string> PatchrunnerArguments(const std::string& programDir,
+                                              const std::string& ownFileName,
                                               const PatchFile& own) {
     const std::string modified = HandOffTime(own.lastModification);
     std::vector<std::string> argv = {programDir + "/" + kPatchrunnerName,

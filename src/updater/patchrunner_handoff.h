@@ -18,4 +18,5 @@ inline constexpr char kPatchrunnerName[] = "patchrunner";
 // "-n", "-ct", "-mt", "-at", "-sz" (and "-sha256" when the manifest gives
 // one), each glued to its value, then "-donotrestart" and "-donotkilllumora".
 [[nodiscard]] std::vector<std::string> PatchrunnerArguments(const std::string& programDir,
-                                                            const std::string& ownFileName, const PatchFile& own);
+                                                            const std::string& ownFileName,
+                                                            const PatchFile& own);

@@ -12,7 +12,8 @@ struct ProductVersion {
 
     bool IsInstalled() const { return !strVersion.empty(); }
     bool operator==(const ProductVersion& other) const {
-        return strVersion == other.strVersion && strLoad == other.strLoad && strPatch == other.strPatch;
+        return strVersion == other.strVersion && strLoad == other.strLoad &&
+               strPatch == other.strPatch;
     }
 };
 
@@ -24,8 +25,8 @@ namespace version_ini {
 inline constexpr char kFileName[] = "version.ini";
 // The group of each product index: recording product, scheduled recording,
 // conference client, live broadcasting, viewer.
-inline constexpr const char* kProductGroups[kProductCount] = {"/lumora", "/scheduler", "/conference", "/live",
-                                                              "/viewer"};
+inline constexpr const char* kProductGroups[kProductCount] = {"/lumora", "/scheduler",
+                                                              "/conference", "/live", "/viewer"};
 inline constexpr char kVersion[] = "Version";
 inline constexpr char kLoad[] = "Load";
 inline constexpr char kPatch[] = "Patch";

@@ -38,7 +38,8 @@ bool IsDnsName(std::string name) {
         size_t end = name.find('.', start);
         if (end == std::string::npos) end = name.size();
         const std::string label = name.substr(start, end - start);
-        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
         for (const char c : label) {
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
         }

@@ -41,8 +41,8 @@ void RemoveLeftoverCopies(const std::string& folder, const std::string& name) {
         const std::string found = entry->d_name;
         if (found.size() == prefix.size() + 6 && found.compare(0, prefix.size(), prefix) == 0) {
             if (::unlinkat(::dirfd(entries), entry->d_name, 0) != 0)
-                V7_LOG_WARN("updater", "cannot remove the leftover copy %s/%s: %s", folder.c_str(), entry->d_name,
-                            std::strerror(errno));
+                V7_LOG_WARN("updater", "cannot remove the leftover copy %s/%s: %s", folder.c_str(),
+                            entry->d_name, std::strerror(errno));
         }
     }
     ::closedir(entries);
@@ -68,7 +68,8 @@ bool MakeFolders(const std::string& base, const std::vector<std::string>& folder
         if (::mkdir(path.c_str(), 0755) == 0) {
             // The installation's folders are everyone's to read, whatever the process's mask.
             if (::chmod(path.c_str(), 0755) != 0)
-                V7_LOG_WARN("updater", "cannot open %s to everyone: %s", path.c_str(), std::strerror(errno));
+                V7_LOG_WARN("updater", "cannot open %s to everyone: %s", path.c_str(),
+                            std::strerror(errno));
         } else if (errno != EEXIST) {
             return false;
         }
@@ -115,17 +116,20 @@ mode_t ModeFor(const std::string& target, const PatchFile& file) {
 
 }  // namespace
 
-bool IsOwnExecutable(const std::string& programDir, const PatchFile& file, const std::string& ownExecutable) {
+bool IsOwnExecutable(const std::string& programDir, const PatchFile& file,
+                     const std::string& ownExecutable) {
     const std::string target = PatchTargetPath(programDir, file);
     if (target.empty() || ownExecutable.empty()) return false;
     char folder[PATH_MAX];
     if (::realpath(FolderOf(target).c_str(), folder) == nullptr) return false;
     char own[PATH_MAX];
-    const std::string ownPath = ::realpath(ownExecutable.c_str(), own) != nullptr ? std::string(own) : ownExecutable;
+    const std::string ownPath =
+        ::realpath(ownExecutable.c_str(), own) != nullptr ? std::string(own) : ownExecutable;
     // The folder exactly; the name in any case, as the manifests have always
     // named it ("Updater.exe" for "updater.exe").
     const size_t slash = ownPath.rfind('/');
-    return slash != std::string::npos && ownPath.compare(0, slash, folder) == 0 && std::strlen(folder) == slash &&
+    return slash != std::string::npos && ownPath.compare(0, slash, folder) == 0 &&
+           std::strlen(folder) == slash &&
            ::strcasecmp(ownPath.c_str() + slash + 1, file.strName.c_str()) == 0;
 }
 
@@ -138,8 +142,8 @@ void SettleInterruptedInstalls(const std::vector<PatchFile>& all, const std::str
     }
 }
 
-void RemoveUnneededDownloads(const std::vector<PatchFile>& all, const std::vector<PatchFile>& selected,
-                             const std::string& patchDir) {
+void RemoveUnneededDownloads(const std::vector<PatchFile>& all,
+                             const std::vector<PatchFile>& selected, const std::string& patchDir) {
     std::set<std::string> needed;
     for (const PatchFile& file : selected) needed.insert(PatchRelativePath(file));
     for (const PatchFile& file : all) {
@@ -149,7 +153,8 @@ void RemoveUnneededDownloads(const std::vector<PatchFile>& all, const std::vecto
         if (download.empty() || ::unlink(download.c_str()) != 0) continue;
         // Folders the download left empty go too, up to the patch folder.
         std::string folder = FolderOf(download);
-        while (folder.size() > patchDir.size() && ::rmdir(folder.c_str()) == 0) folder = FolderOf(folder);
+        while (folder.size() > patchDir.size() && ::rmdir(folder.c_str()) == 0)
+            folder = FolderOf(folder);
     }
 }
 
@@ -172,8 +177,8 @@ bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::s
     return ok;
 }
 
-bool InstallPatchFile(const std::string& programDir, const std::string& patchDir, const PatchFile& file,
-                      std::string& reason) {
+bool InstallPatchFile(const std::string& programDir, const std::string& patchDir,
+                      const PatchFile& file, std::string& reason) {
     const std::string target = PatchTargetPath(programDir, file);
     const std::string source = PatchTargetPath(patchDir, file);
     if (target.empty() || source.empty()) {
@@ -235,7 +240,8 @@ bool InstallPatchFile(const std::string& programDir, const std::string& patchDir
         return false;
     }
     if (!to.Replace(target)) {
-        reason = std::string("cannot put the new file in place: ") + std::strerror(to.ErrorNumber());
+        reason =
+            std::string("cannot put the new file in place: ") + std::strerror(to.ErrorNumber());
         if (hadTarget) (void)::rename(backup.c_str(), target.c_str());
         return false;
     }
@@ -243,7 +249,8 @@ bool InstallPatchFile(const std::string& programDir, const std::string& patchDir
     return true;
 }
 
-CUpdateThread::CUpdateThread(std::vector<PatchFile> files, UpdateThreadSettings settings, EventSink sink)
+CUpdateThread::CUpdateThread(std::vector<PatchFile> files, UpdateThreadSettings settings,
+                             EventSink sink)
     : m_files(std::move(files)), m_settings(std::move(settings)), m_fnSink(std::move(sink)) {}
 
 CUpdateThread::~CUpdateThread() { Join(); }
@@ -260,25 +267,28 @@ void CUpdateThread::Entry() {
             // once it is checked like every other file, and only with the
             // list's digest: patchrunner copies nothing else.
             std::string reason = "the list gives no SHA-256 for it";
-            const bool checked = !file.strSha256.empty() && CheckPatchSource(m_settings.strPatchDir, file, reason);
+            const bool checked =
+                !file.strSha256.empty() && CheckPatchSource(m_settings.strPatchDir, file, reason);
             if (checked) {
                 m_bOwnFile = true;
                 m_nOwnFileRow = row;
             } else {
-                V7_LOG_ERROR("updater", "%s not handed on: %s", file.strName.c_str(), reason.c_str());
+                V7_LOG_ERROR("updater", "%s not handed on: %s", file.strName.c_str(),
+                             reason.c_str());
             }
             send(row, std::string(), checked ? 1 : 0);
             continue;
         }
         const std::string target = PatchTargetPath(m_settings.strProgramDir, file);
         std::string reason;
-        const bool installed = InstallPatchFile(m_settings.strProgramDir, m_settings.strPatchDir, file, reason);
+        const bool installed =
+            InstallPatchFile(m_settings.strProgramDir, m_settings.strPatchDir, file, reason);
         if (installed) {
             const std::string source = PatchTargetPath(m_settings.strPatchDir, file);
             // Installed all the same; a download left behind is only checked again next time.
             if (::unlink(source.c_str()) != 0)
-                V7_LOG_WARN("updater", "cannot remove the installed download %s: %s", source.c_str(),
-                            std::strerror(errno));
+                V7_LOG_WARN("updater", "cannot remove the installed download %s: %s",
+                            source.c_str(), std::strerror(errno));
             // Only a checked install is registered again.
             if (file.bComponent) send(kUpdateEventRegister, target, 0);
         } else {

@@ -30,13 +30,13 @@ struct UpdateThreadSettings {
 // One file: the checked source in `patchDir` replaces the target in
 // `programDir`, with the manifest's times. False with the reason when the
 // file could not be installed; the installed file is then as it was.
-[[nodiscard]] bool InstallPatchFile(const std::string& programDir, const std::string& patchDir, const PatchFile& file,
-                                    std::string& reason);
+[[nodiscard]] bool InstallPatchFile(const std::string& programDir, const std::string& patchDir,
+                                    const PatchFile& file, std::string& reason);
 
 // Reads the downloaded file in `patchDir` and checks its size and digest
 // against the manifest, as the installation does; false with the reason.
-[[nodiscard]] bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::string& reason);
-
+[[nodiscard]] bool CheckPatchSource(const std::string& patchDir, const PatchFile& file,
+                                    std::string& reason);
 
 // Whether `file` installed into `programDir` would replace `ownExecutable`
 // (both as the file system names them, links in the folders resolved; the
@@ -50,8 +50,8 @@ struct UpdateThreadSettings {
 void SettleInterruptedInstalls(const std::vector<PatchFile>& all, const std::string& programDir);
 // Removes from `patchDir` the downloads of the files of `all` that `selected`
 // does not name (they are up to date already), with the folders they leave empty.
-void RemoveUnneededDownloads(const std::vector<PatchFile>& all, const std::vector<PatchFile>& selected,
-                             const std::string& patchDir);
+void RemoveUnneededDownloads(const std::vector<PatchFile>& all,
+                             const std::vector<PatchFile>& selected, const std::string& patchDir);
 
 class CUpdateThread : public CUpdaterThread {
 public:

@@ -63,8 +63,10 @@ std::vector<std::string> HttpsServers(const CIniImage& image, bool fromSchedule)
     if (fromSchedule) {
         groups.push_back(kScheduleServer);
     } else {
-        const int count = std::max(0, std::min(image.ReadNumber(kServers, "Count").value_or(0), 10000));
-        for (int position = 1; position <= count; ++position) groups.push_back(ServerGroup(position));
+        const int count =
+            std::max(0, std::min(image.ReadNumber(kServers, "Count").value_or(0), 10000));
+        for (int position = 1; position <= count; ++position)
+            groups.push_back(ServerGroup(position));
     }
     std::vector<std::string> servers;
     for (const std::string& group : groups) {
@@ -78,7 +80,8 @@ std::vector<std::string> HttpsServers(const CIniImage& image, bool fromSchedule)
 
 // The keys of a server written by the updater: the address, the SSL choice
 // and empty texts for what only the settings program fills in.
-bool WriteNewServer(CIniImage& image, const std::string& group, const std::string& server, bool ssl) {
+bool WriteNewServer(CIniImage& image, const std::string& group, const std::string& server,
+                    bool ssl) {
     bool ok = image.WriteText(group, "IP", server) && image.WriteBool(group, "SSL", ssl);
     for (const char* key : {"Description", "Company", "User", "Password", "Name"}) {
         ok = ok && image.WriteText(group, key, std::string());
@@ -110,7 +113,8 @@ void UpdaterConfig::Reset() {
     m_bSaveGivenServer = false;
 }
 
-bool UpdaterConfig::LoadProxy(const std::string& path, bool /*fromSchedule: both files hold the same group*/) {
+bool UpdaterConfig::LoadProxy(const std::string& path,
+                              bool /*fromSchedule: both files hold the same group*/) {
     if (!IsRegularFile(path)) return false;
     const auto image = CIniImage::FromFile(path);
     if (!image) return false;
@@ -150,13 +154,15 @@ void UpdaterConfig::LoadProducts(const std::string& path, int index) {
     const auto image = ReadVersionsFile(path);
     if (!image) return;
     const char* group = version_ini::kProductGroups[index];
-    ProductVersion product{ReadText(*image, group, version_ini::kVersion), ReadText(*image, group, version_ini::kLoad),
+    ProductVersion product{ReadText(*image, group, version_ini::kVersion),
+                           ReadText(*image, group, version_ini::kLoad),
                            ReadText(*image, group, version_ini::kPatch)};
     std::lock_guard<std::mutex> lock(m_mutex);
     m_products[static_cast<size_t>(index)] = std::move(product);
 }
 
-bool UpdaterConfig::SaveProduct(const std::string& path, const ProductVersions& records, int index) const {
+bool UpdaterConfig::SaveProduct(const std::string& path, const ProductVersions& records,
+                                int index) const {
     if (index < 0 || index >= kProductCount) return false;
     const auto image = ReadVersionsFile(path);  // a missing file is never created
     if (!image) return false;
@@ -212,12 +218,14 @@ bool UpdaterConfig::SaveServers(const std::string& path, bool toSchedule) const 
              WriteNewServer(*image, ServerGroup(1), server, ssl);
     } else if (same != 0) {
         // The server is listed: keep its name and login, take the SSL choice.
-        ok = image->WriteBool(ServerGroup(same), "SSL", ssl) && image->WriteInt(kServers, "Default", same);
+        ok = image->WriteBool(ServerGroup(same), "SSL", ssl) &&
+             image->WriteInt(kServers, "Default", same);
     } else {
         const int position = count + 1;
         image->DeleteGroup(ServerGroup(position));  // a leftover beyond Count is no entry
         ok = WriteNewServer(*image, ServerGroup(position), server, ssl) &&
-             image->WriteInt(kServers, "Count", position) && image->WriteInt(kServers, "Default", position);
+             image->WriteInt(kServers, "Count", position) &&
+             image->WriteInt(kServers, "Default", position);
     }
     return ok && image->SaveTo(path, v7::platform::FilePrivacy::kOwnerOnly);
 }
@@ -228,7 +236,8 @@ std::string UpdaterConfig::GetCurrentServer() const {
 }
 
 bool UpdaterConfig::IsHttpsServer(const std::string& server) const {
-    return std::find(m_httpsServers.begin(), m_httpsServers.end(), ServerKey(server)) != m_httpsServers.end();
+    return std::find(m_httpsServers.begin(), m_httpsServers.end(), ServerKey(server)) !=
+           m_httpsServers.end();
 }
 
 std::string UpdaterConfig::GetRequestServer() const { return TrimBlanks(GetCurrentServer()); }
@@ -242,10 +251,10 @@ bool UpdaterConfig::UseSsl() const {
     return IsHttpsServer(m_strGivenServer);
 }
 
-#define V7_UPDATER_GETTER(type, name, member)         \
-    type UpdaterConfig::name() const {                \
-        std::lock_guard<std::mutex> lock(m_mutex);    \
-        return member;                                \
+#define V7_UPDATER_GETTER(type, name, member)      \
+    type UpdaterConfig::name() const {             \
+        std::lock_guard<std::mutex> lock(m_mutex); \
+        return member;                             \
     }
 V7_UPDATER_GETTER(std::string, GetServerName, m_strServerName)
 V7_UPDATER_GETTER(std::string, GetServerAddress, m_strServerAddress)

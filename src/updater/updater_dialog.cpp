@@ -51,20 +51,25 @@ wxString Translated(const char* text) { return wxGetTranslation(text); }
 }  // namespace
 
 CGetPatchEvent::CGetPatchEvent(bool success, int number)
-    : wxCommandEvent(EVT_GET_PATCH, CUpdaterDialog::kPatchEventId), m_bSuccess(success), m_nNumber(number) {}
+    : wxCommandEvent(EVT_GET_PATCH, CUpdaterDialog::kPatchEventId),
+      m_bSuccess(success),
+      m_nNumber(number) {}
 
 CDownloadEvent::CDownloadEvent(const DownloadEventData& data)
     : wxCommandEvent(EVT_DOWNLOAD, data.nId), m_data(data) {}
 
-CUpdaterDialog::CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                               const wxSize& size, long style, UpdaterDialogSettings settings)
+CUpdaterDialog::CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                               const wxPoint& pos, const wxSize& size, long style,
+                               UpdaterDialogSettings settings)
     : wxDialog(parent, id, title, pos, size, style),
       m_settings(std::move(settings)),
       m_timer(this, kTimerId),
       m_fnMessage([this](const wxString& text, const wxString& caption, long style) {
           return wxMessageBox(text, caption, style | wxCENTRE, this);
       }),
-      m_state([this](bool success, int number) { wxQueueEvent(this, new CGetPatchEvent(success, number)); }) {
+      m_state([this](bool success, int number) {
+          wxQueueEvent(this, new CGetPatchEvent(success, number));
+      }) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_pFileList = new wxListCtrl(this, kListId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     m_pFileList->InsertColumn(0, "", wxLIST_FORMAT_LEFT, 0);
@@ -97,7 +102,8 @@ CUpdaterDialog::CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_CLOSE_WINDOW, &CUpdaterDialog::OnClose, this);
     Bind(EVT_GET_PATCH, &CUpdaterDialog::OnPatchListEvent, this, kPatchEventId);
     Bind(wxEVT_TIMER, &CUpdaterDialog::OnTimer, this, kTimerId);
-    Bind(EVT_DOWNLOAD, &CUpdaterDialog::OnDownloadEvent, this, kDownloadEventProgress, kDownloadEventEnd);
+    Bind(EVT_DOWNLOAD, &CUpdaterDialog::OnDownloadEvent, this, kDownloadEventProgress,
+         kDownloadEventEnd);
     Bind(wxEVT_MENU, &CUpdaterDialog::OnUpdateEvent, this, kUpdateEventId);
 
     StartGetPatch();
@@ -137,7 +143,8 @@ void CUpdaterDialog::StartGetPatch() {
 
 void CUpdaterDialog::StartDownload() {
     if (m_pDownloadThread) return;
-    std::unique_ptr<CUpdaterThread> thread = m_fnMakeDownloadThread ? m_fnMakeDownloadThread(*this) : MakeDownloadThread();
+    std::unique_ptr<CUpdaterThread> thread =
+        m_fnMakeDownloadThread ? m_fnMakeDownloadThread(*this) : MakeDownloadThread();
     if (!thread || !thread->Start()) {
         wxLogError("%s", Translated("Cannot create thread!"));
         return;
@@ -148,7 +155,8 @@ void CUpdaterDialog::StartDownload() {
 wxString CUpdaterDialog::SizeText(uint64_t bytes) {
     if (bytes < 1024) return wxString::Format("%ld B", static_cast<long>(bytes));
     if (bytes < 1048576) return wxString::Format("%.02f KB", static_cast<double>(bytes) / 1024.0);
-    if (bytes < 1073741824) return wxString::Format("%.02f MB", static_cast<double>(bytes) / 1048576.0);
+    if (bytes < 1073741824)
+        return wxString::Format("%.02f MB", static_cast<double>(bytes) / 1048576.0);
     return wxString::Format("%.02f GB", static_cast<double>(bytes) / 1073741824.0);
 }
 
@@ -193,11 +201,12 @@ void CUpdaterDialog::FitColumns() {
             // toolkit gave the statuses shown now.
             int shown = 0;
             for (long row = 0; row < m_pFileList->GetItemCount(); ++row)
-                shown = std::max(shown, m_pFileList->GetTextExtent(m_pFileList->GetItemText(row, column)).x);
+                shown = std::max(
+                    shown, m_pFileList->GetTextExtent(m_pFileList->GetItemText(row, column)).x);
             const int margin = std::max(0, texts - shown);
-            for (const wxString& status : {wxString::Format("%4.2f%%", 100.0), Translated("Downloaded"),
-                                           Translated("Failed"), Translated("Failed, retrying"),
-                                           Translated("Successful")}) {
+            for (const wxString& status :
+                 {wxString::Format("%4.2f%%", 100.0), Translated("Downloaded"),
+                  Translated("Failed"), Translated("Failed, retrying"), Translated("Successful")}) {
                 width = std::max(width, m_pFileList->GetTextExtent(status).x + margin);
             }
         }
@@ -211,13 +220,16 @@ void CUpdaterDialog::SaveVersions() {
     (void)::SaveVersions(path, UpdaterConfig::Instance().GetProducts(), GetAnnounced()[0]);
 }
 
-bool CUpdaterDialog::IsUpToDate() { return ::IsUpToDate(UpdaterConfig::Instance().GetProducts(), GetAnnounced()); }
+bool CUpdaterDialog::IsUpToDate() {
+    return ::IsUpToDate(UpdaterConfig::Instance().GetProducts(), GetAnnounced());
+}
 
 void CUpdaterDialog::SelectFiles() {
     PatchListData& data = m_state.GetPatchListData();
     // The number of files looked at is for the tests; the selection is what counts.
-    (void)::SelectFiles(data.all, UpdaterConfig::Instance().GetProducts(), m_settings.strProgramDir,
-                        [this] { return IsStopping(); }, data.selection);
+    (void)::SelectFiles(
+        data.all, UpdaterConfig::Instance().GetProducts(), m_settings.strProgramDir,
+        [this] { return IsStopping(); }, data.selection);
 }
 
 void CUpdaterDialog::QueueClick(int id) {
@@ -261,7 +273,8 @@ void CUpdaterDialog::Fail(const wxString& text) {
 void CUpdaterDialog::OnTimer(wxTimerEvent& /*event*/) {
     m_nDotCount = m_nDotCount % kMaxDots + 1;
     const wxString dots(wxUniChar('.'), static_cast<size_t>(m_nDotCount));
-    m_pStatusText->SetLabel((m_bBuilding ? Translated("Building file list, Please wait") : CheckingText()) + dots);
+    m_pStatusText->SetLabel(
+        (m_bBuilding ? Translated("Building file list, Please wait") : CheckingText()) + dots);
 }
 
 void CUpdaterDialog::OnPatchListEvent(CGetPatchEvent& event) {
@@ -274,18 +287,20 @@ void CUpdaterDialog::OnPatchListEvent(CGetPatchEvent& event) {
         const wxString server = wxString::FromUTF8(UpdaterConfig::Instance().GetCurrentServer());
         wxString text;
         switch (event.GetNumber()) {
-        case kPatchEventBadSignature:
-            text = wxString::Format(Translated("The update list of %s is not signed with this installation's key. "
-                                               "Nothing was installed."),
-                                    server);
-            break;
-        case kPatchEventUntrustedFile:
-            text = wxString::Format(Translated("The update list of %s was refused: %s. Nothing was installed."),
-                                    server, wxString::FromUTF8(m_state.GetPatchListData().strRefusal));
-            break;
-        default:
-            text = Translated("Cannot connect to server") + " " + server + ".";
-            break;
+            case kPatchEventBadSignature:
+                text = wxString::Format(
+                    Translated("The update list of %s is not signed with this installation's key. "
+                               "Nothing was installed."),
+                    server);
+                break;
+            case kPatchEventUntrustedFile:
+                text = wxString::Format(
+                    Translated("The update list of %s was refused: %s. Nothing was installed."),
+                    server, wxString::FromUTF8(m_state.GetPatchListData().strRefusal));
+                break;
+            default:
+                text = Translated("Cannot connect to server") + " " + server + ".";
+                break;
         }
         m_pStatusText->SetLabel(text);
         // A refusal says which file and why: in lines that fit the window.
@@ -330,24 +345,26 @@ std::unique_ptr<CUpdaterThread> CUpdaterDialog::MakeDownloadThread() {
     settings.strServer = config.GetRequestServer();
     const ServerProtocol protocol = GetServerProtocolState();
     settings.bHttps = config.UseSsl() || protocol.bAlwaysHttps || protocol.nType == 3;
-    settings.proxy = MakeProxySettings(config.GetProxyServer(), config.GetProxyUser(), config.GetProxyPassword(),
-                                       config.GetProxyPort(), 0, config.GetProxyUseType());
+    settings.proxy =
+        MakeProxySettings(config.GetProxyServer(), config.GetProxyUser(), config.GetProxyPassword(),
+                          config.GetProxyPort(), 0, config.GetProxyUseType());
     // Each attempt of a file waits for a silent server as long as a request of the check.
     settings.nStallSeconds = m_settings.nRequestTimeoutSeconds;
     // An unattended run ends at the first file lost; the dialog a person
     // watches fetches every file, each to its last attempt.
     settings.bEndAtFirstLoss = IsUpdaterUnattended();
-    return std::make_unique<CDownloadThread>(m_state, GetSelectedFiles(), std::move(settings),
-                                             [this](const DownloadEventData& data) {
-                                                 wxQueueEvent(this, new CDownloadEvent(data));
-                                             });
+    return std::make_unique<CDownloadThread>(
+        m_state, GetSelectedFiles(), std::move(settings),
+        [this](const DownloadEventData& data) { wxQueueEvent(this, new CDownloadEvent(data)); });
 }
 
 std::unique_ptr<CUpdaterThread> CUpdaterDialog::MakeInstallThread() {
-    UpdateThreadSettings settings{m_settings.strProgramDir, m_settings.strProfileDir + "/patch", OwnExecutable()};
+    UpdateThreadSettings settings{m_settings.strProgramDir, m_settings.strProfileDir + "/patch",
+                                  OwnExecutable()};
     return std::make_unique<CUpdateThread>(GetSelectedFiles(), std::move(settings),
                                            [this](int number, const std::string& text, int result) {
-                                               auto* event = new wxCommandEvent(wxEVT_MENU, kUpdateEventId);
+                                               auto* event =
+                                                   new wxCommandEvent(wxEVT_MENU, kUpdateEventId);
                                                event->SetInt(number);
                                                event->SetString(wxString::FromUTF8(text));
                                                event->SetExtraLong(result);
@@ -365,7 +382,8 @@ void CUpdaterDialog::ShowFinish() {
 
 void CUpdaterDialog::StartInstall() {
     if (m_pInstallThread) return;
-    std::unique_ptr<CUpdaterThread> thread = m_fnMakeInstallThread ? m_fnMakeInstallThread(*this) : MakeInstallThread();
+    std::unique_ptr<CUpdaterThread> thread =
+        m_fnMakeInstallThread ? m_fnMakeInstallThread(*this) : MakeInstallThread();
     if (!thread || !thread->Start()) {
         wxLogError("%s", Translated("Cannot create thread!"));
         return;
@@ -380,11 +398,14 @@ void CUpdaterDialog::OnDownloadEvent(CDownloadEvent& event) {
             // The files of a list go in together: an update with a file that
             // did not arrive as the list describes it installs none of them,
             // so that no program meets the libraries of another level.
-            Fail(wxString::Format("%d files did not arrive as the list describes them: nothing was installed",
-                                  m_nDownloadsFailed));
+            Fail(wxString::Format(
+                "%d files did not arrive as the list describes them: nothing was installed",
+                m_nDownloadsFailed));
             if (!IsUpdaterUnattended()) {
-                m_fnMessage(Translated("Some files failed to update, please run 'Check for updates' again."),
-                            Translated("Message"), wxOK | wxICON_INFORMATION);
+                m_fnMessage(
+                    Translated(
+                        "Some files failed to update, please run 'Check for updates' again."),
+                    Translated("Message"), wxOK | wxICON_INFORMATION);
             }
             ShowFinish();
         } else if (data.nRow <= 0 || !CloseRunningPrograms()) {
@@ -411,8 +432,9 @@ void CUpdaterDialog::OnDownloadEvent(CDownloadEvent& event) {
             // The thread has queued the next attempt itself; after the last
             // one the file stays failed and the run goes on to its end.
             m_pFileList->SetItemTextColour(row, kFailedText);
-            m_pFileList->SetItem(row, kStatusColumn,
-                                 data.bFinal ? Translated("Failed") : Translated("Failed, retrying"));
+            m_pFileList->SetItem(
+                row, kStatusColumn,
+                data.bFinal ? Translated("Failed") : Translated("Failed, retrying"));
             if (data.bFinal) ++m_nDownloadsFailed;
             break;
         default:
@@ -440,8 +462,9 @@ void CUpdaterDialog::OnUpdateEvent(wxCommandEvent& event) {
             SaveVersions();
         } else if (!IsUpdaterUnattended()) {
             // version.ini keeps the old level, so the next check fetches them again.
-            m_fnMessage(Translated("Some files failed to update, please run 'Check for updates' again."),
-                        Translated("Message"), wxOK | wxICON_INFORMATION);
+            m_fnMessage(
+                Translated("Some files failed to update, please run 'Check for updates' again."),
+                Translated("Message"), wxOK | wxICON_INFORMATION);
             m_nExitStatus = kUpdaterFailed;
         } else {
             Fail(wxString::Format("%d files failed to update", m_nFailed));
@@ -460,7 +483,8 @@ void CUpdaterDialog::OnUpdateEvent(wxCommandEvent& event) {
     const bool installed = event.GetExtraLong() != 0;
     (installed ? m_nSucceeded : m_nFailed)++;
     m_pFileList->SetItemTextColour(number, installed ? kSucceededText : kFailedText);
-    m_pFileList->SetItem(number, kStatusColumn, installed ? Translated("Successful") : Translated("Failed"));
+    m_pFileList->SetItem(number, kStatusColumn,
+                         installed ? Translated("Successful") : Translated("Failed"));
     m_pFileList->EnsureVisible(number);
 }
 
@@ -502,14 +526,16 @@ void CUpdaterDialog::FinishUpdate() {
     // The recorder is not started again: it starts with the conference.
     if (m_closed.bConsoleClosed) {
         if (!m_pLauncher->Start({m_settings.strProgramDir + "/zel.exe", "-skip"}))
-            V7_LOG_WARN("updater", "the console %s/zel.exe did not start again", m_settings.strProgramDir.c_str());
+            V7_LOG_WARN("updater", "the console %s/zel.exe did not start again",
+                        m_settings.strProgramDir.c_str());
     }
     const std::vector<PatchFile>& files = GetSelectedFiles();
     if (m_bOwnFile && m_nOwnFileRow >= 0 && static_cast<size_t>(m_nOwnFileRow) < files.size()) {
         // The install thread handed the file on only with the list's digest,
         // which patchrunner checks the copy against.
         const PatchFile& own = files[static_cast<size_t>(m_nOwnFileRow)];
-        if (!m_pLauncher->Start(PatchrunnerArguments(m_settings.strProgramDir, OwnFileName(), own))) {
+        if (!m_pLauncher->Start(
+                PatchrunnerArguments(m_settings.strProgramDir, OwnFileName(), own))) {
             Fail("patchrunner cannot be started");
         }
     }
@@ -529,5 +555,6 @@ bool CUpdaterDialog::CloseRunningPrograms() {
                             wxOK | wxCANCEL | wxICON_WARNING | wxSTAY_ON_TOP, this) == wxOK;
     };
     auto pause = [] { wxMilliSleep(1000); };
-    return ::CloseRunningPrograms(GetSelectedExecutables(), settings, processes, services, ask, pause, m_closed);
+    return ::CloseRunningPrograms(GetSelectedExecutables(), settings, processes, services, ask,
+                                  pause, m_closed);
 }

@@ -54,8 +54,8 @@ private:
 wxDECLARE_EVENT(EVT_DOWNLOAD, CDownloadEvent);
 
 struct UpdaterDialogSettings {
-    std::string strProgramDir;     // the installation
-    std::string strProfileDir;     // the user's profile (config, patch)
+    std::string strProgramDir;  // the installation
+    std::string strProfileDir;  // the user's profile (config, patch)
     int nRequestTimeoutSeconds = 60;
     // How the scheduling service is reached, and the time limits of closing.
     v7::platform::SystemctlSettings services;
@@ -82,15 +82,15 @@ public:
     // What ShowModal returns.
     static constexpr int kFinishCode = 5100;
     static constexpr int kCancelCode = kCancelId;
-    static constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
-                                   wxSTAY_ON_TOP | wxTAB_TRAVERSAL;
+    static constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX |
+                                   wxRESIZE_BORDER | wxSTAY_ON_TOP | wxTAB_TRAVERSAL;
 
     // Makes a worker thread for the dialog (the download or the install);
     // the dialog starts, keeps and joins it.
     using ThreadFactory = std::function<std::unique_ptr<CUpdaterThread>(CUpdaterDialog&)>;
 
-    CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-                   long style, UpdaterDialogSettings settings);
+    CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                   const wxSize& size, long style, UpdaterDialogSettings settings);
     // Sets the stop flag, then waits for the install, download and patch-list
     // threads, in this order.
     ~CUpdaterDialog() override;
@@ -112,7 +112,8 @@ public:
     std::vector<int> TakeRetries() { return m_state.TakeRetries(); }
 
     // Shows one message box; tests answer it themselves.
-    using MessageSink = std::function<int(const wxString& text, const wxString& caption, long style)>;
+    using MessageSink =
+        std::function<int(const wxString& text, const wxString& caption, long style)>;
     void SetMessageSink(MessageSink sink) { m_fnMessage = std::move(sink); }
     // What starts the programs of the finish; the dialog's own by default.
     void SetLauncher(v7::platform::IProgramLauncher* launcher) { m_pLauncher = launcher; }
@@ -136,15 +137,21 @@ public:
     [[nodiscard]] std::string OwnExecutable() const;
     [[nodiscard]] std::string OwnFileName() const;
 
-    void SetDownloadThreadFactory(ThreadFactory factory) { m_fnMakeDownloadThread = std::move(factory); }
-    void SetInstallThreadFactory(ThreadFactory factory) { m_fnMakeInstallThread = std::move(factory); }
+    void SetDownloadThreadFactory(ThreadFactory factory) {
+        m_fnMakeDownloadThread = std::move(factory);
+    }
+    void SetInstallThreadFactory(ThreadFactory factory) {
+        m_fnMakeInstallThread = std::move(factory);
+    }
 
     // What the worker threads share with the dialog.
     CUpdaterState& GetState() { return m_state; }
     bool IsStopping() { return m_state.IsStopping(); }
 
     // What the later steps read once the list is built (main thread).
-    const std::vector<PatchFile>& GetSelectedFiles() { return m_state.GetPatchListData().selection.files; }
+    const std::vector<PatchFile>& GetSelectedFiles() {
+        return m_state.GetPatchListData().selection.files;
+    }
     const std::vector<PatchFile>& GetSelectedExecutables() {
         return m_state.GetPatchListData().selection.executables;
     }

@@ -6,11 +6,11 @@
 #include <vector>
 
 struct UpdaterOptions {
-    bool bUnattended = false;    // "-a"
-    bool bRegister = false;      // "-needreg"
-    std::string strServer;       // the rest of "-qms<host>"; empty when none or not a host
-    bool bSslGiven = false;      // "-ssl<value>" was given
-    bool bSsl = false;           // its value was exactly "1"
+    bool bUnattended = false;  // "-a"
+    bool bRegister = false;    // "-needreg"
+    std::string strServer;     // the rest of "-qms<host>"; empty when none or not a host
+    bool bSslGiven = false;    // "-ssl<value>" was given
+    bool bSsl = false;         // its value was exactly "1"
 };
 
 // `args` are the arguments after the program name, as UTF-8.

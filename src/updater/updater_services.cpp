@@ -41,7 +41,9 @@ bool CUpdaterServices::AnotherInstanceRuns(bool quiet) {
     return m_pChecker->Check(&m_app, quiet);
 }
 
-bool CUpdaterServices::RegisterComponent(const std::string& path) { return v7::platform::RegisterComponent(path); }
+bool CUpdaterServices::RegisterComponent(const std::string& path) {
+    return v7::platform::RegisterComponent(path);
+}
 
 void CUpdaterServices::InitHttp() {
     if (!HttpCurl::GlobalInit())
@@ -63,13 +65,14 @@ int CUpdaterServices::ShowUpdaterDialog() {
     UpdaterDialogSettings settings;
     settings.strProgramDir = m_strProgramDir;
     settings.strProfileDir = m_strProfileDir;
-    const UpdaterHostSettings host = LoadUpdaterHostSettings(m_strProgramDir + "/" + kUpdaterHostSettingsPath);
+    const UpdaterHostSettings host =
+        LoadUpdaterHostSettings(m_strProgramDir + "/" + kUpdaterHostSettingsPath);
     settings.nRequestTimeoutSeconds = host.nRequestTimeoutSeconds;
     settings.services = host.services;
     settings.nServiceLimitMillis = host.nServiceLimitMillis;
     settings.nEndProcessMillis = host.nEndProcessMillis;
-    CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
-                          CUpdaterDialog::kStyle, settings);
+    CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition,
+                          wxSize(480, 360), CUpdaterDialog::kStyle, settings);
     // The dialog's own status, read below, is the answer.
     (void)dialog.ShowModal();
     return dialog.GetExitStatus();

@@ -15,8 +15,8 @@ class wxApp;
 class CUpdaterServices : public IUpdaterServices {
 public:
     // `locale` and `checker` belong to the application object, which outlives start-up.
-    CUpdaterServices(wxApp& app, wxLocale& locale, IVelSingleChecker*& checker, std::string programDir,
-                     std::string profileDir);
+    CUpdaterServices(wxApp& app, wxLocale& locale, IVelSingleChecker*& checker,
+                     std::string programDir, std::string profileDir);
 
     bool InitLanguage() override;
     bool AnotherInstanceRuns(bool quiet) override;

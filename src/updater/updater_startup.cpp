@@ -50,7 +50,8 @@ bool MakeFolders(const std::string& path, size_t privateFrom) {
 void Trace(const std::string& text) { V7_LOG_INFO("updater", "%s", text.c_str()); }
 
 // True when every component that is there was registered.
-bool RegisterComponents(const UpdaterFolders& folders, IUpdaterServices& services, bool unattended) {
+bool RegisterComponents(const UpdaterFolders& folders, IUpdaterServices& services,
+                        bool unattended) {
     bool failed = false;
     for (const char* name : kComponents) {
         const std::string path = folders.strProgramDir + "/" + name;
@@ -67,24 +68,25 @@ bool RegisterComponents(const UpdaterFolders& folders, IUpdaterServices& service
             }
         }
     }
-    if (!failed && !unattended) GetMessageBox().ShowMessage("Register components successfully", "Updater");
+    if (!failed && !unattended)
+        GetMessageBox().ShowMessage("Register components successfully", "Updater");
     return !failed;
 }
 
 int ExitStatusOf(UpdaterEnd end, int dialogStatus) {
     switch (end) {
-    case UpdaterEnd::kAnotherInstance:
-    case UpdaterEnd::kRegistered:
-        return kUpdaterOk;
-    case UpdaterEnd::kRegistrationFailed:
-        return kUpdaterFailed;
-    case UpdaterEnd::kNotConfigured:
-    case UpdaterEnd::kNoServer:
-        return kUpdaterNotConfigured;
-    case UpdaterEnd::kCancelled:
-        return kUpdaterCancelled;
-    case UpdaterEnd::kDialogClosed:
-        break;
+        case UpdaterEnd::kAnotherInstance:
+        case UpdaterEnd::kRegistered:
+            return kUpdaterOk;
+        case UpdaterEnd::kRegistrationFailed:
+            return kUpdaterFailed;
+        case UpdaterEnd::kNotConfigured:
+        case UpdaterEnd::kNoServer:
+            return kUpdaterNotConfigured;
+        case UpdaterEnd::kCancelled:
+            return kUpdaterCancelled;
+        case UpdaterEnd::kDialogClosed:
+            break;
     }
     return dialogStatus;
 }
@@ -92,7 +94,8 @@ int ExitStatusOf(UpdaterEnd end, int dialogStatus) {
 // Asks until the user gives a server or cancels; true with a server set.
 bool PromptForServer() {
     for (int attempt = 0; attempt < kMaxPrompts; ++attempt) {
-        const auto answer = GetMessageBox().AskText("Please input server hostname or IP", "updater", "");
+        const auto answer =
+            GetMessageBox().AskText("Please input server hostname or IP", "updater", "");
         if (!answer) return false;
         const std::string server = TrimTrailingWhiteSpace(*answer);
         if (server.empty() || !IsServerAddress(server)) {
@@ -110,13 +113,21 @@ bool PromptForServer() {
 bool IsUpdaterUnattended() { return g_bUnattended.load(); }
 void SetUpdaterUnattended(bool unattended) { g_bUnattended = unattended; }
 
-std::string GeneralFilePath(const UpdaterFolders& folders) { return folders.strProfileDir + "/config/general.ini"; }
-std::string ServerFilePath(const UpdaterFolders& folders) { return folders.strProfileDir + "/config/server.ini"; }
+std::string GeneralFilePath(const UpdaterFolders& folders) {
+    return folders.strProfileDir + "/config/general.ini";
+}
+std::string ServerFilePath(const UpdaterFolders& folders) {
+    return folders.strProfileDir + "/config/server.ini";
+}
 std::string ScheduleFilePath(const UpdaterFolders& folders) {
     return folders.strProgramDir + "/schedule/config/schedule.ini";
 }
-std::string VersionsFilePath(const UpdaterFolders& folders) { return folders.strProgramDir + "/config/version.ini"; }
-std::string PatchFolderPath(const UpdaterFolders& folders) { return folders.strProfileDir + "/patch"; }
+std::string VersionsFilePath(const UpdaterFolders& folders) {
+    return folders.strProgramDir + "/config/version.ini";
+}
+std::string PatchFolderPath(const UpdaterFolders& folders) {
+    return folders.strProfileDir + "/patch";
+}
 
 namespace {
 
@@ -139,8 +150,9 @@ UpdaterEnd RunStartupSteps(const std::vector<std::string>& args, const UpdaterFo
 
     // 4. Registration of the components, and nothing else.
     if (options.bRegister) {
-        return RegisterComponents(folders, services, options.bUnattended) ? UpdaterEnd::kRegistered
-                                                                          : UpdaterEnd::kRegistrationFailed;
+        return RegisterComponents(folders, services, options.bUnattended)
+                   ? UpdaterEnd::kRegistered
+                   : UpdaterEnd::kRegistrationFailed;
     }
 
     // 5. The profile and its patch folder.
@@ -168,7 +180,8 @@ UpdaterEnd RunStartupSteps(const std::vector<std::string>& args, const UpdaterFo
     }
 
     // 7. Installed products.
-    for (int index = 0; index < kProductCount; ++index) config.LoadProducts(VersionsFilePath(folders), index);
+    for (int index = 0; index < kProductCount; ++index)
+        config.LoadProducts(VersionsFilePath(folders), index);
 
     // 8. Transfers and pictures.
     services.InitHttp();

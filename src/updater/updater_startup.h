@@ -45,9 +45,9 @@ enum class UpdaterEnd {
 // The process's exit status, so that whoever started an unattended run can
 // tell its outcome.
 enum UpdaterExitStatus : int {
-    kUpdaterOk = 0,             // up to date or brought up to date, registered, or another updater runs
-    kUpdaterFailed = 1,         // the server could not be reached or its list was refused, or a
-                                // file or a registration failed
+    kUpdaterOk = 0,      // up to date or brought up to date, registered, or another updater runs
+    kUpdaterFailed = 1,  // the server could not be reached or its list was refused, or a
+                         // file or a registration failed
     kUpdaterNotConfigured = 2,  // no configuration, no server to ask
     kUpdaterCancelled = 3,      // the user cancelled
 };

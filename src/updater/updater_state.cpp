@@ -32,7 +32,8 @@ bool CUpdaterState::RunUnlessStopping(const std::function<void()>& queue) {
 
 void CUpdaterState::QueueRetry(int row) {
     const std::lock_guard<std::mutex> lock(m_retryMutex);
-    if (std::find(m_retryQueue.begin(), m_retryQueue.end(), row) == m_retryQueue.end()) m_retryQueue.push_back(row);
+    if (std::find(m_retryQueue.begin(), m_retryQueue.end(), row) == m_retryQueue.end())
+        m_retryQueue.push_back(row);
 }
 
 std::vector<int> CUpdaterState::TakeRetries() {

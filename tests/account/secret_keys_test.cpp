@@ -68,12 +68,14 @@ TEST(SecretKeys, ProgramFolderSettingIsUsedByThePasswordFunctions) {
             const SecretKeys& keys = GetSecretKeys();
             v7::common::SetProgramDir("");
             const bool read = keys.strPasswordKey == "installation";
-            const bool scrambled = ScramblePassword("secret") == ScramblePasswordWithKey("secret", "installation");
+            const bool scrambled =
+                ScramblePassword("secret") == ScramblePasswordWithKey("secret", "installation");
             const bool notWithTheStandardKey =
                 UnscramblePasswordWithKey(ScramblePassword("secret"), "Qv7#pLx$2z").empty();
-            const bool ciphered = CTextCipher().Encrypt("x") == CTextCipher("0011223344556677").Encrypt("x");
-            std::fprintf(stderr, "read %d scrambled %d not with the standard key %d ciphered %d\n", read, scrambled,
-                         notWithTheStandardKey, ciphered);
+            const bool ciphered =
+                CTextCipher().Encrypt("x") == CTextCipher("0011223344556677").Encrypt("x");
+            std::fprintf(stderr, "read %d scrambled %d not with the standard key %d ciphered %d\n",
+                         read, scrambled, notWithTheStandardKey, ciphered);
             std::exit(read && scrambled && notWithTheStandardKey && ciphered ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "read 1 scrambled 1 not with the standard key 1 ciphered 1");

@@ -225,7 +225,9 @@ TEST_F(GeneralConfigTest, ASaveKeepsTheGroupsNothingWroteToByteForByte) {
     const std::string player = "[Player]\nPlayerVolume=40\nTitle=5\x80 \xe9t\xe9\n";
     const std::string other = "[Other]\rName=Ren\xe9\r";
     const std::string conference = "[Conference]\nLastView=2\n";
-    const std::string last = "[Lumora]\r\nKey4=F\xe9" "4";
+    const std::string last =
+        "[Lumora]\r\nKey4=F\xe9"
+        "4";
     CGeneralConfig& c = OpenLoaded(top + player + other + conference + last);
     c.SetUseUDP(false);
     ASSERT_TRUE(c.Save());
@@ -234,8 +236,10 @@ TEST_F(GeneralConfigTest, ASaveKeepsTheGroupsNothingWroteToByteForByte) {
     EXPECT_TRUE(c.SetProxyPort(3128));
     EXPECT_TRUE(c.SetKey1("F1"));
     ASSERT_TRUE(c.Save());
-    EXPECT_EQ(ReadFileBytes(c.GetPath()), top + player + other + "[Conference]\r\nLastView=2\r\nUseUDP=0\r\n" +
-                                              "[Lumora]\r\nKey4=F\xc3\xa9" "4\r\nKey1=F1\r\n" +
+    EXPECT_EQ(ReadFileBytes(c.GetPath()), top + player + other +
+                                              "[Conference]\r\nLastView=2\r\nUseUDP=0\r\n" +
+                                              "[Lumora]\r\nKey4=F\xc3\xa9"
+                                              "4\r\nKey1=F1\r\n" +
                                               "[Proxy]\r\nProxyPort=3128\r\n");
 }
 

@@ -99,9 +99,9 @@ TEST_F(IniOddInputTest, ANulByteInAValueStaysInThatValue) {
     for (const char* eol : {"\n", "\r\n"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (eol[1] ? " with CR LF" : " with LF"));
-            const std::string bytes = "[Servers]"s + eol + "Count=2" + eol + "[Server2]" + eol + "IP=b.example" + eol +
-                                      "Password=" + c.value + eol + "Type=Tumblevorn" + eol + "[Next]" + eol +
-                                      "A=1" + eol;
+            const std::string bytes = "[Servers]"s + eol + "Count=2" + eol + "[Server2]" + eol +
+                                      "IP=b.example" + eol + "Password=" + c.value + eol +
+                                      "Type=Tumblevorn" + eol + "[Next]" + eol + "A=1" + eol;
             auto image = CIniImage::FromBytes(bytes);
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(image->ReadValue("/Server2", "Password"), c.value);
@@ -113,10 +113,13 @@ TEST_F(IniOddInputTest, ANulByteInAValueStaysInThatValue) {
                 {"Password", *image->ReadValue("/Server2", "Password")},
                 {"Type", *image->ReadValue("/Server2", "Type")}};
             ASSERT_TRUE(image->DeleteGroup("/Server2"));
-            for (const auto& [key, value] : keys) ASSERT_TRUE(image->WriteText("/Server2", key, value));
-            ASSERT_TRUE(image->WriteText("/Server2", "Name", "b.example"));  // the group is written anew
+            for (const auto& [key, value] : keys)
+                ASSERT_TRUE(image->WriteText("/Server2", key, value));
+            ASSERT_TRUE(
+                image->WriteText("/Server2", "Name", "b.example"));  // the group is written anew
             const std::string saved = image->ToBytes();
-            EXPECT_NE(saved.find("\r\nPassword=" + c.value + "\r\nType=Tumblevorn\r\n"), std::string::npos)
+            EXPECT_NE(saved.find("\r\nPassword=" + c.value + "\r\nType=Tumblevorn\r\n"),
+                      std::string::npos)
                 << saved;
             auto reloaded = CIniImage::FromBytes(saved);
             ASSERT_NE(reloaded, nullptr);
@@ -194,8 +197,9 @@ TEST_F(IniOddInputTest, OnlyInvalidUtf8BytesAreReadAsWindows1252) {
     ASSERT_TRUE(image->WriteText("/Publish", "Author", "Ren\xc3\xa9"));
     EXPECT_EQ(image->ToBytes(), "[Publish]\nAuthor=Ren\xc3\xa9\nTitle=5\x80 \xe9t\xe9\n");
     ASSERT_TRUE(image->WriteText("/Publish", "Editor", "E"));
-    EXPECT_EQ(image->ToBytes(),
-              "[Publish]\r\nAuthor=Ren\xc3\xa9\r\nTitle=5\xe2\x82\xac \xc3\xa9t\xc3\xa9\r\nEditor=E\r\n");
+    EXPECT_EQ(
+        image->ToBytes(),
+        "[Publish]\r\nAuthor=Ren\xc3\xa9\r\nTitle=5\xe2\x82\xac \xc3\xa9t\xc3\xa9\r\nEditor=E\r\n");
 }
 
 // As crudini reads such files: a section written twice is one section and the

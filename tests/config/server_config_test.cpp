@@ -242,7 +242,8 @@ TEST_F(ServerConfigTest, SaveWritesTheListAndRemovesGroupsBeyondTheCount) {
     EXPECT_EQ(saved->ReadValue("/Server1", "AutoLogin"), "0");
     EXPECT_EQ(saved->ReadValue("/Server4", "Extra"), std::nullopt);  // the old group went
     EXPECT_EQ(saved->ReadValue("/Other", "X"), "1");
-    EXPECT_EQ(ReadFileBytes(PathOf("server.ini")).rfind("; servers of this user\n[Servers]\r\n", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(PathOf("server.ini")).rfind("; servers of this user\n[Servers]\r\n", 0),
+              0u);
 
     // Remove twice more and save again: only two groups stay.
     ASSERT_TRUE(config.RemoveServer(3));
@@ -274,9 +275,9 @@ TEST_F(ServerConfigTest, ClosedObjectChangesOnlyItsList) {
 }
 
 TEST_F(ServerConfigTest, AKeyWrittenTwiceLeavesNoOldLineAfterSave) {
-    CServerConfig& config = OpenLoaded(
-        "[Servers]\nCount=2\nDefault=1\n[Server1]\nIP=old\nName=N\nIP=kept\n" +
-        ServerGroupText(2, "second"));
+    CServerConfig& config =
+        OpenLoaded("[Servers]\nCount=2\nDefault=1\n[Server1]\nIP=old\nName=N\nIP=kept\n" +
+                   ServerGroupText(2, "second"));
     ASSERT_EQ(config.GetServerList().size(), 2u);
     EXPECT_EQ(config.GetServerList()[0].strIP, "kept");
     ASSERT_TRUE(config.Save());

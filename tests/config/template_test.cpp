@@ -28,7 +28,8 @@ std::string AsText(bool value) { return value ? "true" : "false"; }
 std::string AsText(int value) { return std::to_string(value); }
 std::string AsText(const std::string& value) { return "\"" + value + "\""; }
 
-#define V7_VALUE(object, getter) {#getter, AsText((object).getter())}
+#define V7_VALUE(object, getter) \
+    { #getter, AsText((object).getter()) }
 
 std::string TemplatePath(const std::string& name) {
     return v7test::ProgramDir() + "/config/" + name;
@@ -36,68 +37,138 @@ std::string TemplatePath(const std::string& name) {
 
 Snapshot GeneralValues(const CGeneralConfig& c) {
     return {
-        V7_VALUE(c, GetProxyUseType), V7_VALUE(c, GetProxyServer), V7_VALUE(c, GetProxyPort),
-        V7_VALUE(c, GetProxyUsername), V7_VALUE(c, GetProxyPassword), V7_VALUE(c, GetUseUDP),
-        V7_VALUE(c, GetUseTCP), V7_VALUE(c, GetUseHTTP), V7_VALUE(c, GetSaveLastConnection),
-        V7_VALUE(c, GetShowAVWizard), V7_VALUE(c, GetSyncLayout), V7_VALUE(c, GetRememberLastView),
-        V7_VALUE(c, GetOutlook), V7_VALUE(c, GetHardwareEncode), V7_VALUE(c, GetHardwareDecode),
-        V7_VALUE(c, GetKeepRatio), V7_VALUE(c, GetSwitchToOneVideoWhenNoChange),
-        V7_VALUE(c, GetClosePPTWhenStop), V7_VALUE(c, GetPromptPause), V7_VALUE(c, GetPromptStop),
-        V7_VALUE(c, GetKey1), V7_VALUE(c, GetKey2), V7_VALUE(c, GetKey3), V7_VALUE(c, GetKey4),
-        V7_VALUE(c, GetKey5), V7_VALUE(c, GetKey1UseCtrl), V7_VALUE(c, GetKey2UseCtrl),
-        V7_VALUE(c, GetKey3UseCtrl), V7_VALUE(c, GetKey4UseCtrl), V7_VALUE(c, GetKey5UseCtrl),
-        V7_VALUE(c, GetKey1UseShift), V7_VALUE(c, GetKey2UseShift), V7_VALUE(c, GetKey3UseShift),
-        V7_VALUE(c, GetKey4UseShift), V7_VALUE(c, GetKey5UseShift), V7_VALUE(c, GetKey1UseAlt),
-        V7_VALUE(c, GetKey2UseAlt), V7_VALUE(c, GetKey3UseAlt), V7_VALUE(c, GetKey4UseAlt),
-        V7_VALUE(c, GetKey5UseAlt), V7_VALUE(c, GetAuthor), V7_VALUE(c, GetTitle),
-        V7_VALUE(c, GetCopyright), V7_VALUE(c, GetMail), V7_VALUE(c, GetBannerImagePath),
-        V7_VALUE(c, GetAudioIndicate), V7_VALUE(c, GetEnableLive), V7_VALUE(c, GetLiveOnly),
-        V7_VALUE(c, GetAutoSave), V7_VALUE(c, GetAutoSavePath), V7_VALUE(c, GetAutoRecvPath),
-        V7_VALUE(c, GetPatchPath), V7_VALUE(c, GetAutoConfPath), V7_VALUE(c, GetAutoSlidePath),
-        V7_VALUE(c, GetSlideAutoSave), V7_VALUE(c, GetShowAVSetting), V7_VALUE(c, GetCompressImage),
-        V7_VALUE(c, GetScaleImage), V7_VALUE(c, GetShowSnapshotHelp), V7_VALUE(c, GetVideoHeight),
-        V7_VALUE(c, GetVideoFrameRate), V7_VALUE(c, GetVideoBitRate),
+        V7_VALUE(c, GetProxyUseType),
+        V7_VALUE(c, GetProxyServer),
+        V7_VALUE(c, GetProxyPort),
+        V7_VALUE(c, GetProxyUsername),
+        V7_VALUE(c, GetProxyPassword),
+        V7_VALUE(c, GetUseUDP),
+        V7_VALUE(c, GetUseTCP),
+        V7_VALUE(c, GetUseHTTP),
+        V7_VALUE(c, GetSaveLastConnection),
+        V7_VALUE(c, GetShowAVWizard),
+        V7_VALUE(c, GetSyncLayout),
+        V7_VALUE(c, GetRememberLastView),
+        V7_VALUE(c, GetOutlook),
+        V7_VALUE(c, GetHardwareEncode),
+        V7_VALUE(c, GetHardwareDecode),
+        V7_VALUE(c, GetKeepRatio),
+        V7_VALUE(c, GetSwitchToOneVideoWhenNoChange),
+        V7_VALUE(c, GetClosePPTWhenStop),
+        V7_VALUE(c, GetPromptPause),
+        V7_VALUE(c, GetPromptStop),
+        V7_VALUE(c, GetKey1),
+        V7_VALUE(c, GetKey2),
+        V7_VALUE(c, GetKey3),
+        V7_VALUE(c, GetKey4),
+        V7_VALUE(c, GetKey5),
+        V7_VALUE(c, GetKey1UseCtrl),
+        V7_VALUE(c, GetKey2UseCtrl),
+        V7_VALUE(c, GetKey3UseCtrl),
+        V7_VALUE(c, GetKey4UseCtrl),
+        V7_VALUE(c, GetKey5UseCtrl),
+        V7_VALUE(c, GetKey1UseShift),
+        V7_VALUE(c, GetKey2UseShift),
+        V7_VALUE(c, GetKey3UseShift),
+        V7_VALUE(c, GetKey4UseShift),
+        V7_VALUE(c, GetKey5UseShift),
+        V7_VALUE(c, GetKey1UseAlt),
+        V7_VALUE(c, GetKey2UseAlt),
+        V7_VALUE(c, GetKey3UseAlt),
+        V7_VALUE(c, GetKey4UseAlt),
+        V7_VALUE(c, GetKey5UseAlt),
+        V7_VALUE(c, GetAuthor),
+        V7_VALUE(c, GetTitle),
+        V7_VALUE(c, GetCopyright),
+        V7_VALUE(c, GetMail),
+        V7_VALUE(c, GetBannerImagePath),
+        V7_VALUE(c, GetAudioIndicate),
+        V7_VALUE(c, GetEnableLive),
+        V7_VALUE(c, GetLiveOnly),
+        V7_VALUE(c, GetAutoSave),
+        V7_VALUE(c, GetAutoSavePath),
+        V7_VALUE(c, GetAutoRecvPath),
+        V7_VALUE(c, GetPatchPath),
+        V7_VALUE(c, GetAutoConfPath),
+        V7_VALUE(c, GetAutoSlidePath),
+        V7_VALUE(c, GetSlideAutoSave),
+        V7_VALUE(c, GetShowAVSetting),
+        V7_VALUE(c, GetCompressImage),
+        V7_VALUE(c, GetScaleImage),
+        V7_VALUE(c, GetShowSnapshotHelp),
+        V7_VALUE(c, GetVideoHeight),
+        V7_VALUE(c, GetVideoFrameRate),
+        V7_VALUE(c, GetVideoBitRate),
         V7_VALUE(c, GetAlertDiskSpace),
     };
 }
 
 Snapshot ScheduleValues(const CScheduleConfig& c) {
     return {
-        V7_VALUE(c, GetRoomID), V7_VALUE(c, GetEnableSchedulePublication),
-        V7_VALUE(c, GetPublishStartTime), V7_VALUE(c, GetPublishEndTime), V7_VALUE(c, GetAutoSave),
-        V7_VALUE(c, GetAutoPublish), V7_VALUE(c, GetDeleteLocaleCopy),
-        V7_VALUE(c, GetDeleteWaitDays), V7_VALUE(c, GetName), V7_VALUE(c, GetDescription),
-        V7_VALUE(c, GetIP), V7_VALUE(c, GetCompany), V7_VALUE(c, GetSSL),
-        V7_VALUE(c, GetProxyUseType), V7_VALUE(c, GetProxyServer), V7_VALUE(c, GetProxyPort),
-        V7_VALUE(c, GetProxyUsername), V7_VALUE(c, GetProxyPassword), V7_VALUE(c, GetAuthor),
-        V7_VALUE(c, GetTitle), V7_VALUE(c, GetCopyright), V7_VALUE(c, GetBannerImagePath),
-        V7_VALUE(c, GetAlertDiskSpace), V7_VALUE(c, GetIntervalOnIdle),
-        V7_VALUE(c, GetIntervalOnBusy), V7_VALUE(c, GetEnableLive), V7_VALUE(c, GetAutoSavePath),
+        V7_VALUE(c, GetRoomID),
+        V7_VALUE(c, GetEnableSchedulePublication),
+        V7_VALUE(c, GetPublishStartTime),
+        V7_VALUE(c, GetPublishEndTime),
+        V7_VALUE(c, GetAutoSave),
+        V7_VALUE(c, GetAutoPublish),
+        V7_VALUE(c, GetDeleteLocaleCopy),
+        V7_VALUE(c, GetDeleteWaitDays),
+        V7_VALUE(c, GetName),
+        V7_VALUE(c, GetDescription),
+        V7_VALUE(c, GetIP),
+        V7_VALUE(c, GetCompany),
+        V7_VALUE(c, GetSSL),
+        V7_VALUE(c, GetProxyUseType),
+        V7_VALUE(c, GetProxyServer),
+        V7_VALUE(c, GetProxyPort),
+        V7_VALUE(c, GetProxyUsername),
+        V7_VALUE(c, GetProxyPassword),
+        V7_VALUE(c, GetAuthor),
+        V7_VALUE(c, GetTitle),
+        V7_VALUE(c, GetCopyright),
+        V7_VALUE(c, GetBannerImagePath),
+        V7_VALUE(c, GetAlertDiskSpace),
+        V7_VALUE(c, GetIntervalOnIdle),
+        V7_VALUE(c, GetIntervalOnBusy),
+        V7_VALUE(c, GetEnableLive),
+        V7_VALUE(c, GetAutoSavePath),
         V7_VALUE(c, GetPublishPath),
     };
 }
 
 Snapshot ConfRecordValues(const CConfRecordConfig& c) {
     return {
-        V7_VALUE(c, GetRecordingMode), V7_VALUE(c, GetEnableRecordAudio),
-        V7_VALUE(c, GetEncodeAudio), V7_VALUE(c, GetAudioCodecType),
-        V7_VALUE(c, GetBitsPerSample), V7_VALUE(c, GetSamplesPerSec),
-        V7_VALUE(c, GetAudioBitRate), V7_VALUE(c, GetAudioChannels),
+        V7_VALUE(c, GetRecordingMode),     V7_VALUE(c, GetEnableRecordAudio),
+        V7_VALUE(c, GetEncodeAudio),       V7_VALUE(c, GetAudioCodecType),
+        V7_VALUE(c, GetBitsPerSample),     V7_VALUE(c, GetSamplesPerSec),
+        V7_VALUE(c, GetAudioBitRate),      V7_VALUE(c, GetAudioChannels),
         V7_VALUE(c, GetEnableRecordVideo), V7_VALUE(c, GetEncodeVideo),
-        V7_VALUE(c, GetVideoCodecType), V7_VALUE(c, GetVideoHeight), V7_VALUE(c, GetFrameRate),
-        V7_VALUE(c, GetKeyFrameRate), V7_VALUE(c, GetBitRate),
+        V7_VALUE(c, GetVideoCodecType),    V7_VALUE(c, GetVideoHeight),
+        V7_VALUE(c, GetFrameRate),         V7_VALUE(c, GetKeyFrameRate),
+        V7_VALUE(c, GetBitRate),
     };
 }
 
 Snapshot SharedValues(const CVelPublicConfig& c) {
     return {
-        V7_VALUE(c, GetAutoStart), V7_VALUE(c, GetCheckNewVersion), V7_VALUE(c, GetIndexInterval),
-        V7_VALUE(c, GetGainLimit), V7_VALUE(c, GetSwitchToOneVideoWhenNoChange),
-        V7_VALUE(c, GetUseOcr), V7_VALUE(c, GetOcrInterval), V7_VALUE(c, GetOcrLanguage),
-        V7_VALUE(c, GetEnableWatermark), V7_VALUE(c, GetWatermarkAlignType),
-        V7_VALUE(c, GetWatermarkFilePath), V7_VALUE(c, GetWatermarkWidth),
-        V7_VALUE(c, GetWatermarkOpacity), V7_VALUE(c, GetAutoUploaderPath), V7_VALUE(c, GetAuthor),
-        V7_VALUE(c, GetTitle), V7_VALUE(c, GetCopyright), V7_VALUE(c, GetVideo1ColorSpace),
+        V7_VALUE(c, GetAutoStart),
+        V7_VALUE(c, GetCheckNewVersion),
+        V7_VALUE(c, GetIndexInterval),
+        V7_VALUE(c, GetGainLimit),
+        V7_VALUE(c, GetSwitchToOneVideoWhenNoChange),
+        V7_VALUE(c, GetUseOcr),
+        V7_VALUE(c, GetOcrInterval),
+        V7_VALUE(c, GetOcrLanguage),
+        V7_VALUE(c, GetEnableWatermark),
+        V7_VALUE(c, GetWatermarkAlignType),
+        V7_VALUE(c, GetWatermarkFilePath),
+        V7_VALUE(c, GetWatermarkWidth),
+        V7_VALUE(c, GetWatermarkOpacity),
+        V7_VALUE(c, GetAutoUploaderPath),
+        V7_VALUE(c, GetAuthor),
+        V7_VALUE(c, GetTitle),
+        V7_VALUE(c, GetCopyright),
+        V7_VALUE(c, GetVideo1ColorSpace),
     };
 }
 
@@ -120,7 +191,8 @@ std::string ChangeEveryValue(const std::string& bytes) {
             std::string changed;
             if (value == "0" || value == "1") {
                 changed = value == "0" ? "1" : "0";
-            } else if (!value.empty() && value.find_first_not_of("-0123456789") == std::string::npos) {
+            } else if (!value.empty() &&
+                       value.find_first_not_of("-0123456789") == std::string::npos) {
                 changed = std::to_string(std::stoi(value) + 1);
             } else if (line.compare(0, equals, "ProxyPassword") == 0) {
                 // Stored scrambled: only real letters turn back into a password.
@@ -217,14 +289,16 @@ TEST_F(TemplateTest, ServerTemplateIsAnEmptyList) {
     EXPECT_TRUE(servers.GetServerList().empty());
 }
 
-// Every group of the key tables, and the bytes as the suite's own writer gives them, so that the first save of a copied template changes nothing.
+// Every group of the key tables, and the bytes as the suite's own writer gives them, so that the
+// first save of a copied template changes nothing.
 TEST_F(TemplateTest, TemplatesAreInTheWritersForm) {
     struct Case {
         const char* file;
         std::vector<std::string> groups;
     } cases[] = {
         {"general.ini",
-         {"Proxy", "Conference", "Lumora", "Slide", "Publish", "Options", "Auto", "Paths", "Player"}},
+         {"Proxy", "Conference", "Lumora", "Slide", "Publish", "Options", "Auto", "Paths",
+          "Player"}},
         {"schedule.ini", {"Auto", "Server", "Proxy", "Publish", "Options", "Paths"}},
         {"conf_record.ini", {"Recording", "Audio", "Video", "Misc"}},
         {"server.ini", {"Servers"}},

@@ -27,21 +27,26 @@ TEST(ConferenceStart, TheWizardRunsAndItsChoicesAreRead) {
     const std::string home = root.Path() + "/home";
     const std::string runtime = root.Path() + "/runtime";
     for (const std::string& folder :
-         {program, program + "/skin", program + "/skin/sound", home, home + "/.config", home + "/Documents",
-          home + "/Documents/Pellinord", home + "/Documents/Pellinord/config"}) {
+         {program, program + "/skin", program + "/skin/sound", home, home + "/.config",
+          home + "/Documents", home + "/Documents/Pellinord",
+          home + "/Documents/Pellinord/config"}) {
         ::mkdir(folder.c_str(), 0700);
     }
     ::mkdir(runtime.c_str(), 0700);
     root.Write("home/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-    ASSERT_EQ(std::system(("cp '" + v7test::ProgramDir() + "/devprobe' '" + program + "/' && cp '" +
-                           v7test::ProgramDir() + "/skin/sound/test.snd' '" + program + "/skin/sound/'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cp '" + v7test::ProgramDir() + "/devprobe' '" + program + "/' && cp '" +
+                     v7test::ProgramDir() + "/skin/sound/test.snd' '" + program + "/skin/sound/'")
+                        .c_str()),
+        0);
     const std::string capture = root.Path() + "/capture.raw";
-    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -f lavfi -i 'sine=frequency=1000:sample_rate=16000:"
-                           "duration=1' -ac 1 -f s16le '" + capture + "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("ffmpeg -nostdin -loglevel error -f lavfi -i 'sine=frequency=1000:sample_rate=16000:"
+             "duration=1' -ac 1 -f s16le '" +
+             capture + "'")
+                .c_str()),
+        0);
     const std::string general = root.Write("home/Documents/Pellinord/config/general.ini",
                                            "[Conference]\nShowAVWizard=1\nAGCFactor=2.00\n");
     // The wizard is started with the client's own environment.
@@ -59,7 +64,8 @@ TEST(ConferenceStart, TheWizardRunsAndItsChoicesAreRead) {
     std::string window;
     ASSERT_TRUE(v7test::WaitFor(
         [&] {
-            const std::string found = screen.Run("xdotool search --onlyvisible --name '^Meetingdesk A/V Test$'");
+            const std::string found =
+                screen.Run("xdotool search --onlyvisible --name '^Meetingdesk A/V Test$'");
             window = found.substr(0, found.find('\n'));
             return !window.empty() && screen.IsActive(window);
         },

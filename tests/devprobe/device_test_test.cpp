@@ -94,8 +94,12 @@ bool FillAudio(const std::vector<AudioDevice>& devices, short* count, Records* r
 }
 
 MATCHER_P(RecordWithId, id, "") { return arg != nullptr && std::string(arg->id) == id; }
-MATCHER_P(CameraWithPath, path, "") { return arg != nullptr && std::string(arg->szDevicePath) == path; }
-MATCHER_P2(SizeIs, width, height, "") { return arg != nullptr && arg->width == width && arg->height == height; }
+MATCHER_P(CameraWithPath, path, "") {
+    return arg != nullptr && std::string(arg->szDevicePath) == path;
+}
+MATCHER_P2(SizeIs, width, height, "") {
+    return arg != nullptr && arg->width == width && arg->height == height;
+}
 
 class DeviceTestCase : public ::testing::Test {
 protected:
@@ -122,42 +126,48 @@ protected:
         m_input = new NiceMock<MockAudioSession>;
         m_output = new NiceMock<MockAudioSession>;
         ON_CALL(*m_video, Init()).WillByDefault(Return(m_rig.videoInit));
-        ON_CALL(*m_video, GetDevices(_, _)).WillByDefault(Invoke([this](uint16_t& count, VideoDeviceInfo* records) {
-            if (records == nullptr) {
-                count = uint16_t(m_rig.cameras.size());
+        ON_CALL(*m_video, GetDevices(_, _))
+            .WillByDefault(Invoke([this](uint16_t& count, VideoDeviceInfo* records) {
+                if (records == nullptr) {
+                    count = uint16_t(m_rig.cameras.size());
+                    return true;
+                }
+                if (count != m_rig.cameras.size()) return false;
+                for (size_t i = 0; i < m_rig.cameras.size(); ++i) {
+                    CopyDeviceText(records[i].szDevicePath, 512, m_rig.cameras[i].path);
+                    CopyDeviceText(records[i].szFriendlyName, 512, m_rig.cameras[i].name);
+                    records[i].bHasCrossbar = m_rig.cameras[i].crossbar ? 1 : 0;
+                }
                 return true;
-            }
-            if (count != m_rig.cameras.size()) return false;
-            for (size_t i = 0; i < m_rig.cameras.size(); ++i) {
-                CopyDeviceText(records[i].szDevicePath, 512, m_rig.cameras[i].path);
-                CopyDeviceText(records[i].szFriendlyName, 512, m_rig.cameras[i].name);
-                records[i].bHasCrossbar = m_rig.cameras[i].crossbar ? 1 : 0;
-            }
-            return true;
-        }));
+            }));
         ON_CALL(*m_video, GetCaptureSizes(_, _, _))
             .WillByDefault(Invoke([this](VideoDeviceInfo*, std::vector<VideoSize>& sizes, bool) {
                 sizes = m_rig.sizes;
                 return true;
             }));
-        ON_CALL(*m_video, StartLocalVideo(_, _, _, _, _, _, _, _, _, _, _, _, _, _)).WillByDefault(Return(true));
+        ON_CALL(*m_video, StartLocalVideo(_, _, _, _, _, _, _, _, _, _, _, _, _, _))
+            .WillByDefault(Return(true));
         for (NiceMock<MockAudioSession>* session : {m_input, m_output}) {
             const bool init = session == m_input ? m_rig.inputInit : m_rig.outputInit;
             ON_CALL(*session, Init(_, _, _, _, _, _, _, _, _, _, _)).WillByDefault(Return(init));
-            ON_CALL(*session, GetCaptureDevices(_, _)).WillByDefault(Invoke([this](short* count, AudioDeviceInfo* r) {
-                return FillAudio(m_rig.microphones, count, r);
-            }));
-            ON_CALL(*session, GetPlaybackDevices(_, _)).WillByDefault(Invoke([this](short* count, AudioDeviceInfo* r) {
-                return FillAudio(m_rig.speakers, count, r);
-            }));
+            ON_CALL(*session, GetCaptureDevices(_, _))
+                .WillByDefault(Invoke([this](short* count, AudioDeviceInfo* r) {
+                    return FillAudio(m_rig.microphones, count, r);
+                }));
+            ON_CALL(*session, GetPlaybackDevices(_, _))
+                .WillByDefault(Invoke([this](short* count, AudioDeviceInfo* r) {
+                    return FillAudio(m_rig.speakers, count, r);
+                }));
             ON_CALL(*session, Stop()).WillByDefault(Return(true));
             ON_CALL(*session, OpenVolumeControl(_, _, _)).WillByDefault(Return(true));
             ON_CALL(*session, GetCaptureVolume(_)).WillByDefault(Invoke([](short* v) { *v = 75; }));
-            ON_CALL(*session, GetPlaybackVolume(_)).WillByDefault(Invoke([](short* v) { *v = 60; }));
-            ON_CALL(*session, SetVolumeEvent(_)).WillByDefault(SaveArg<0>(
-                session == m_input ? &m_pInputVolume : &m_pOutputVolume));
-            ON_CALL(*session, SetMixerEvent(_)).WillByDefault(SaveArg<0>(
-                session == m_input ? &m_pInputMixer : &m_pOutputMixer));
+            ON_CALL(*session, GetPlaybackVolume(_)).WillByDefault(Invoke([](short* v) {
+                *v = 60;
+            }));
+            ON_CALL(*session, SetVolumeEvent(_))
+                .WillByDefault(SaveArg<0>(session == m_input ? &m_pInputVolume : &m_pOutputVolume));
+            ON_CALL(*session, SetMixerEvent(_))
+                .WillByDefault(SaveArg<0>(session == m_input ? &m_pInputMixer : &m_pOutputMixer));
         }
         ON_CALL(*m_input, Start(_, _, _, _)).WillByDefault(Invoke([this](auto, auto, bool, bool) {
             return m_rig.meteringStarts;
@@ -185,12 +195,15 @@ protected:
         DeviceSessionMakers makers;
         makers.createVideo = [this]() -> IVelVideoSession* { return m_video; };
         makers.destroyVideo = [](IVelVideoSession* s) { delete s; };
-        makers.createAudio = [this]() -> IVelAudioSession* { return m_nAudioMade++ == 0 ? m_input : m_output; };
+        makers.createAudio = [this]() -> IVelAudioSession* {
+            return m_nAudioMade++ == 0 ? m_input : m_output;
+        };
         makers.destroyAudio = [](IVelAudioSession* s) { delete s; };
         auto logic = std::make_unique<CDeviceTest>(makers, "/nowhere/test.snd");
         m_pTest = logic.get();
-        m_pDialog = new devprobedlg(nullptr, ID_DEVPROBEDLG, "Meetingdesk A/V Test", wxDefaultPosition,
-                                    wxSize(400, 300), devprobedlg::kStyle, std::move(logic));
+        m_pDialog =
+            new devprobedlg(nullptr, ID_DEVPROBEDLG, "Meetingdesk A/V Test", wxDefaultPosition,
+                            wxSize(400, 300), devprobedlg::kStyle, std::move(logic));
         m_pDialog->Show();
         Settle(m_pDialog);
     }
@@ -223,7 +236,9 @@ protected:
     // The play button offers to stop the sound while it plays.
     bool SoundShownPlaying() const { return Tooltip(ID_PLAY_TEST_SOUND) == "Stop Test Sound"; }
     std::string Sentence() const { return m_pDialog->MicTestSentence()->GetLabel().utf8_string(); }
-    std::string Instruction() const { return m_pDialog->MicTestInstruction()->GetLabel().utf8_string(); }
+    std::string Instruction() const {
+        return m_pDialog->MicTestInstruction()->GetLabel().utf8_string();
+    }
     wxColour SentenceColour() const { return m_pDialog->MicTestSentence()->GetForegroundColour(); }
 
     void Choose(int choiceId, int selection) {
@@ -235,7 +250,8 @@ protected:
         choice->GetEventHandler()->ProcessEvent(event);
     }
 
-    // Runs `report` on a thread of its own, as the engine calls, and lets the GUI take what it queued.
+    // Runs `report` on a thread of its own, as the engine calls, and lets the GUI take what it
+    // queued.
     void FromEngineThread(const std::function<void()>& report) {
         std::thread(report).join();
         wxTheApp->ProcessPendingEvents();
@@ -279,8 +295,9 @@ TEST_F(DeviceTestCase, StartUpInitialisesBothAudioSessionsAndStartsThePreviewAnd
         EXPECT_CALL(*m_output, SetMixerEvent(NotNull()));
         EXPECT_CALL(*m_input, OpenVolumeControl(StrEq("Microphone 2"), StrEq("Speaker 2"), 0));
         EXPECT_CALL(*m_output, OpenVolumeControl(StrEq("Microphone 2"), StrEq("Speaker 2"), 0));
-        EXPECT_CALL(*m_video, StartLocalVideo(999, 0, CameraWithPath("/dev/video0"), SizeIs(320, 240), 2, 192, 15,
-                                              nullptr, 2, true, 320, 240, false, 4));
+        EXPECT_CALL(*m_video,
+                    StartLocalVideo(999, 0, CameraWithPath("/dev/video0"), SizeIs(320, 240), 2, 192,
+                                    15, nullptr, 2, true, 320, 240, false, 4));
         EXPECT_CALL(*m_video, SetVideoWindow(999, 0, NotNull()));
         EXPECT_CALL(*m_video, ShowVideo(999, 0));
         EXPECT_CALL(*m_output, SetTestMode(true));
@@ -309,8 +326,8 @@ TEST_F(DeviceTestCase, ThePreviewTakes320x240WhenOfferedElseTheFirstSize) {
         Rig rig;
         rig.sizes = c.offered;
         Prepare(rig);
-        EXPECT_CALL(*m_video, StartLocalVideo(999, 0, _, SizeIs(c.taken.width, c.taken.height), _, _, _, _, _, _,
-                                              _, _, _, _));
+        EXPECT_CALL(*m_video, StartLocalVideo(999, 0, _, SizeIs(c.taken.width, c.taken.height), _,
+                                              _, _, _, _, _, _, _, _, _));
         Open();
         Close();
     }
@@ -362,20 +379,31 @@ TEST_F(DeviceTestCase, TheStoredCameraIsFoundByIdAndNameThenIdThenName) {
         std::vector<Camera> cameras;
         int selected;
     } cases[] = {
-        {"id and name of B", "VideoCaptureDeviceName=Camera B\r\nVideoCaptureDeviceIDString=/dev/video1\r\n",
-         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Camera B"}}, 1},
-        {"id of B, name of A", "VideoCaptureDeviceName=Camera A\r\nVideoCaptureDeviceIDString=/dev/video1\r\n",
-         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Camera B"}}, 1},
+        {"id and name of B",
+         "VideoCaptureDeviceName=Camera B\r\nVideoCaptureDeviceIDString=/dev/video1\r\n",
+         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Camera B"}},
+         1},
+        {"id of B, name of A",
+         "VideoCaptureDeviceName=Camera A\r\nVideoCaptureDeviceIDString=/dev/video1\r\n",
+         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Camera B"}},
+         1},
         {"both match apart, the pair wins",
          "VideoCaptureDeviceName=Same\r\nVideoCaptureDeviceIDString=/dev/video2\r\n",
-         {{"/dev/video2", "Other"}, {"/dev/video1", "Same"}, {"/dev/video2", "Same"}}, 2},
-        {"name only: the first of that name", "VideoCaptureDeviceName=Twin\r\n",
-         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Twin"}, {"/dev/video2", "Twin"}}, 1},
+         {{"/dev/video2", "Other"}, {"/dev/video1", "Same"}, {"/dev/video2", "Same"}},
+         2},
+        {"name only: the first of that name",
+         "VideoCaptureDeviceName=Twin\r\n",
+         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Twin"}, {"/dev/video2", "Twin"}},
+         1},
         {"nothing stored", "", {{"/dev/video0", "Camera A"}, {"/dev/video1", "Camera B"}}, 0},
-        {"a vanished device", "VideoCaptureDeviceName=Gone\r\nVideoCaptureDeviceIDString=/dev/video9\r\n",
-         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Camera B"}}, 0},
-        {"case counts", "VideoCaptureDeviceName=camera b\r\n",
-         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Camera B"}}, 0},
+        {"a vanished device",
+         "VideoCaptureDeviceName=Gone\r\nVideoCaptureDeviceIDString=/dev/video9\r\n",
+         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Camera B"}},
+         0},
+        {"case counts",
+         "VideoCaptureDeviceName=camera b\r\n",
+         {{"/dev/video0", "Camera A"}, {"/dev/video1", "Camera B"}},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -398,7 +426,8 @@ TEST_F(DeviceTestCase, TheStoredCameraIsFoundByIdAndNameThenIdThenName) {
 TEST_F(DeviceTestCase, CaptureReportsShowTheLargestOfEveryThreeOnBothMeters) {
     Open();
     const int reports[] = {100, 50, 8192, 0, 0, 0, 0};
-    const std::optional<int> shown[] = {1, std::nullopt, std::nullopt, 100, std::nullopt, std::nullopt, 0};
+    const std::optional<int> shown[] = {
+        1, std::nullopt, std::nullopt, 100, std::nullopt, std::nullopt, 0};
     int last = -1;
     for (size_t i = 0; i < 7; ++i) {
         FromEngineThread([&] { m_pInputVolume->OnLevel(0, reports[i], true); });
@@ -505,16 +534,17 @@ TEST_F(DeviceTestCase, MicrophoneTestVerdicts) {
         int delay;
         double ratio;
     } cases[] = {
-        {"passed", End::kPassed, "Please click test button and read following:", "Test Microphone OK!", green, 2.5,
-         3.25, 80, 0.5},
-        {"failed", End::kFailed, "Please check your device and test again:", "Test Microphone Error!", red, 10.0,
-         10.0, 0, 0.0},
+        {"passed", End::kPassed, "Please click test button and read following:",
+         "Test Microphone OK!", green, 2.5, 3.25, 80, 0.5},
+        {"failed", End::kFailed, "Please check your device and test again:",
+         "Test Microphone Error!", red, 10.0, 10.0, 0, 0.0},
         {"12 s without a verdict", End::kTimeout, "Please check your device and test again:",
          "Test Microphone Error!", red, 10.0, 10.0, 0, 0.0},
         {"metering does not start", End::kNoMetering, "Please check your device and test again:",
          "Test Microphone Error!", red, 1.36, 1.0, 0, 1.0},
-        {"a second press cancels", End::kSecondPress, "Please click test button and read following:",
-         "I am testing microphone", blue, 1.36, 1.0, 0, 1.0},
+        {"a second press cancels", End::kSecondPress,
+         "Please click test button and read following:", "I am testing microphone", blue, 1.36, 1.0,
+         0, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -656,8 +686,9 @@ TEST_F(DeviceTestCase, AMissingTestSoundShowsTheFatalError) {
     m_pDialog->ShowPage(kAudioPlaybackPage);
     Click(m_pDialog, ID_PLAY_TEST_SOUND);
     ASSERT_EQ(m_box.shown.size(), 1u);
-    EXPECT_EQ(m_box.shown[0].text,
-              "Cannot find the test file or Sound device error.\n\nPlease install Morv@nex software again.");
+    EXPECT_EQ(
+        m_box.shown[0].text,
+        "Cannot find the test file or Sound device error.\n\nPlease install Morv@nex software again.");
     EXPECT_EQ(m_box.shown[0].caption, "Fatal Error");
     EXPECT_TRUE(m_box.shown[0].error);
     EXPECT_FALSE(SoundShownPlaying());
@@ -707,7 +738,8 @@ TEST_F(DeviceTestCase, TheSpeakerChoiceIsEnabledByTheSoundAndTheMicrophoneTest) 
     Open();
     const struct {
         bool playing, micTest, enabled;
-    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, true}};
+    } cases[] = {
+        {true, true, true}, {true, false, false}, {false, true, false}, {false, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "playing " << c.playing << ", test " << c.micTest);
         if (m_pTest->IsMicTestRunning() != c.micTest) m_pTest->ToggleMicTest(true);
@@ -731,13 +763,56 @@ TEST_F(DeviceTestCase, MissingDevicesAndSessionsDisableTheirControls) {
         Rig rig;
         bool videoOff, inputOff, outputOff;
     } cases[] = {
-        {"no cameras", [] { Rig r; r.cameras.clear(); return r; }(), true, false, false},
-        {"video session fails", [] { Rig r; r.videoInit = false; return r; }(), true, false, false},
-        {"input session fails", [] { Rig r; r.inputInit = false; return r; }(), false, true, false},
-        {"no microphones", [] { Rig r; r.microphones.clear(); return r; }(), false, true, false},
-        {"output session fails", [] { Rig r; r.outputInit = false; return r; }(), false, false, true},
-        {"no speakers", [] { Rig r; r.speakers.clear(); return r; }(), false, false, true},
-        {"nothing at all", [] { Rig r; r.cameras.clear(); r.microphones.clear(); r.speakers.clear(); return r; }(),
+        {"no cameras",
+         [] {
+             Rig r;
+             r.cameras.clear();
+             return r;
+         }(),
+         true, false, false},
+        {"video session fails",
+         [] {
+             Rig r;
+             r.videoInit = false;
+             return r;
+         }(),
+         true, false, false},
+        {"input session fails",
+         [] {
+             Rig r;
+             r.inputInit = false;
+             return r;
+         }(),
+         false, true, false},
+        {"no microphones",
+         [] {
+             Rig r;
+             r.microphones.clear();
+             return r;
+         }(),
+         false, true, false},
+        {"output session fails",
+         [] {
+             Rig r;
+             r.outputInit = false;
+             return r;
+         }(),
+         false, false, true},
+        {"no speakers",
+         [] {
+             Rig r;
+             r.speakers.clear();
+             return r;
+         }(),
+         false, false, true},
+        {"nothing at all",
+         [] {
+             Rig r;
+             r.cameras.clear();
+             r.microphones.clear();
+             r.speakers.clear();
+             return r;
+         }(),
          true, true, true},
     };
     for (const auto& c : cases) {
@@ -793,8 +868,8 @@ TEST_F(DeviceTestCase, ChoosingACameraRestartsThePreviewAndShowsSelectInputForAC
     {
         InSequence order;
         EXPECT_CALL(*m_video, StopLocalVideo(999, 0));
-        EXPECT_CALL(*m_video, StartLocalVideo(999, 0, CameraWithPath("/dev/video1"), _, _, _, _, _, _, _, _, _, _,
-                                              _));
+        EXPECT_CALL(*m_video, StartLocalVideo(999, 0, CameraWithPath("/dev/video1"), _, _, _, _, _,
+                                              _, _, _, _, _, _));
     }
     Choose(ID_CAMERAS, 1);
     EXPECT_TRUE(Get(ID_SELECT_INPUT)->IsShown());

@@ -39,7 +39,8 @@ using namespace devprobe_test;
 
 std::vector<int16_t> ReadSamples(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
@@ -49,8 +50,8 @@ std::vector<int16_t> ReadSamples(const std::string& path) {
 bool ScreenPicture(wxWindow* window, const std::string& path) {
     const wxRect r = window->GetScreenRect();
     const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " '" + path + "' 2>/dev/null";
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                                std::to_string(r.y) + " '" + path + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
 
@@ -66,7 +67,8 @@ int LitSegments(const std::string& png, int height) {
     for (int i = 0; i < count; ++i) {
         const int x = std::min(image.GetWidth() - 1, 2 + i * step + segment / 2);
         const int y = image.GetHeight() / 2;
-        const bool grey = image.GetRed(x, y) == 200 && image.GetGreen(x, y) == 200 && image.GetBlue(x, y) == 200;
+        const bool grey =
+            image.GetRed(x, y) == 200 && image.GetGreen(x, y) == 200 && image.GetBlue(x, y) == 200;
         lit += grey ? 0 : 1;
     }
     return lit;
@@ -138,7 +140,8 @@ protected:
         m_strPlayback = m_strFolder + "/played.raw";
         SetAudioBackend(std::make_shared<CFileAudioBackend>(
             std::vector<FileAudioEndpoint>{{"file-capture", "Capture file", m_strCapture, true}},
-            std::vector<FileAudioEndpoint>{{"file-playback", "Playback file", m_strPlayback, true}}));
+            std::vector<FileAudioEndpoint>{
+                {"file-playback", "Playback file", m_strPlayback, true}}));
         v7::media::SetTestCameraEnabled(true);
         m_strSound = v7test::ProgramDir() + "/skin/sound/test.snd";
 
@@ -149,8 +152,9 @@ protected:
             if (id == ID_PLAYBACK_METER && value > 0) ++m_nPlaybackMoves;
         });
         m_start = std::chrono::steady_clock::now();
-        m_pDialog = new devprobedlg(nullptr, ID_DEVPROBEDLG, "Meetingdesk A/V Test", wxDefaultPosition,
-                                    wxSize(400, 300), devprobedlg::kStyle, std::move(logic));
+        m_pDialog =
+            new devprobedlg(nullptr, ID_DEVPROBEDLG, "Meetingdesk A/V Test", wxDefaultPosition,
+                            wxSize(400, 300), devprobedlg::kStyle, std::move(logic));
         m_pDialog->Show();
         m_pTap = std::make_unique<LevelTap>(CDeviceTestTestAccess::InputVolumeEvent(*m_pTest));
         CDeviceTestTestAccess::InputSession(*m_pTest)->SetVolumeEvent(m_pTap.get());
@@ -160,7 +164,8 @@ protected:
     void TearDown() override {
         if (m_pDialog != nullptr) {
             m_pTest->StopDevices();
-            CDeviceTestTestAccess::InputSession(*m_pTest)->SetVolumeEvent(CDeviceTestTestAccess::InputVolumeEvent(*m_pTest));
+            CDeviceTestTestAccess::InputSession(*m_pTest)->SetVolumeEvent(
+                CDeviceTestTestAccess::InputVolumeEvent(*m_pTest));
             m_pDialog->Destroy();
             wxTheApp->ProcessIdle();
         }
@@ -198,8 +203,10 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     auto* cameras = static_cast<wxChoice*>(m_pDialog->FindWindow(ID_CAMERAS));
     ASSERT_NE(cameras->FindString(v7::media::kTestCameraName), wxNOT_FOUND);
     EXPECT_EQ(cameras->GetStringSelection(), v7::media::kTestCameraName);
-    EXPECT_EQ(static_cast<wxChoice*>(m_pDialog->FindWindow(ID_MICROPHONES))->GetStringSelection(), "Capture file");
-    EXPECT_EQ(static_cast<wxChoice*>(m_pDialog->FindWindow(ID_SPEAKERS))->GetStringSelection(), "Playback file");
+    EXPECT_EQ(static_cast<wxChoice*>(m_pDialog->FindWindow(ID_MICROPHONES))->GetStringSelection(),
+              "Capture file");
+    EXPECT_EQ(static_cast<wxChoice*>(m_pDialog->FindWindow(ID_SPEAKERS))->GetStringSelection(),
+              "Playback file");
 
     // The tone: the meter and its picture.
     ASSERT_TRUE(WaitUntil([&] { return Elapsed() > 1.2; }, 10000));
@@ -214,7 +221,9 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     ASSERT_NE(session, nullptr);
     std::vector<uint8_t> picture;
     int format = 0, width = 0, height = 0;
-    ASSERT_TRUE(WaitUntil([&] { return session->Box()->CopyPicture(999, 0, picture, format, width, height); }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return session->Box()->CopyPicture(999, 0, picture, format, width, height); },
+        10000));
     std::vector<uint8_t> i420(size_t(GetPictureSize(kPictureI420, width, height)));
     if (format == kPictureI420) {
         i420 = picture;
@@ -246,8 +255,9 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     ASSERT_TRUE(scaler.Open(640, 480, kPictureI420, width, height, kPictureI420, false));
     ASSERT_TRUE(scaler.Convert(large.data(), int(large.size()), scaled.data()));
     const double psnr = std::max(psnrAgainst(pattern), psnrAgainst(scaled));
-    std::printf("preview %dx%d frame %lld: %.1f dB (drawn at its size), %.1f dB (640x480 scaled)\n", width,
-                height, static_cast<long long>(number), psnrAgainst(pattern), psnrAgainst(scaled));
+    std::printf("preview %dx%d frame %lld: %.1f dB (drawn at its size), %.1f dB (640x480 scaled)\n",
+                width, height, static_cast<long long>(number), psnrAgainst(pattern),
+                psnrAgainst(scaled));
     EXPECT_GE(psnr, 30.0);
 
     // Silence, then the quiet tone, then the file's end.
@@ -269,8 +279,8 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     std::string logged;
     for (size_t i = 0; i < levels.size(); ++i) logged += (i ? " " : "") + std::to_string(levels[i]);
     std::printf("levels reported: %s\n", logged.c_str());
-    std::printf("meter 10011: tone %d, silence %d, quiet %d (shown %zu times, %zu reports)\n", tone, silence, quiet,
-                m_shown.size(), levels.size());
+    std::printf("meter 10011: tone %d, silence %d, quiet %d (shown %zu times, %zu reports)\n", tone,
+                silence, quiet, m_shown.size(), levels.size());
     ASSERT_GE(seen.size(), 30u);
     // The reports after the last one shown are still being reduced.
     ASSERT_GE(expected.size(), seen.size());
@@ -281,7 +291,8 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     if (meterPictured) {
         // A meter of n segments lights value x n / 100 of them.
         const int n = (meter->GetClientSize().x - 2 + 8) / 9;
-        EXPECT_NEAR(LitSegments(meterPng, meter->GetClientSize().y), toneValue * n / 100, 1) << toneValue;
+        EXPECT_NEAR(LitSegments(meterPng, meter->GetClientSize().y), toneValue * n / 100, 1)
+            << toneValue;
     }
 
     // The four pages with their devices, and the microphone test running.
@@ -289,7 +300,8 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
         m_pDialog->ShowPage(page);
         Settle(m_pDialog);
         v7test::RunEvents(300);
-        EXPECT_TRUE(ScreenPicture(m_pDialog, Picture("devprobe-engine-page-" + std::to_string(page))));
+        EXPECT_TRUE(
+            ScreenPicture(m_pDialog, Picture("devprobe-engine-page-" + std::to_string(page))));
     }
     m_pDialog->ShowPage(kAudioCapturePage);
     Click(m_pDialog, ID_TEST_MICROPHONE);
@@ -313,7 +325,8 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     const auto first = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
     ASSERT_NE(first, played.end());
     // The sound begins with a fade from 0: its first non-zero sample marks where it started.
-    const auto soundFirst = std::find_if(sound.begin(), sound.end(), [](int16_t s) { return s != 0; });
+    const auto soundFirst =
+        std::find_if(sound.begin(), sound.end(), [](int16_t s) { return s != 0; });
     const size_t lead = size_t(first - played.begin()) - size_t(soundFirst - sound.begin());
     const size_t whole = sound.size() / 320 * 320;  // whole 20 ms frames only
     ASSERT_GE(played.size(), lead + whole);

@@ -46,7 +46,8 @@ protected:
 
     // The meter's picture of the given size, as DoDraw paints it.
     wxImage Draw(int width, int height, int value, int range = 100, long style = wxGA_HORIZONTAL) {
-        auto* meter = new wxProgress(m_pFrame, wxID_ANY, range, wxDefaultPosition, wxSize(width, height), style);
+        auto* meter = new wxProgress(m_pFrame, wxID_ANY, range, wxDefaultPosition,
+                                     wxSize(width, height), style);
         meter->SetValue(value);
         const wxImage image = Paint(*meter, width, height);
         meter->Destroy();
@@ -75,9 +76,10 @@ TEST_F(MeterTest, TheLitSegmentsTakeTheirZonesColours) {
         int green, yellow, red;  // segments
     };
     const Case cases[] = {
-        {182, 0, 100, 0, 0, 0},   {182, 60, 100, 10, 2, 0}, {182, 100, 100, 10, 5, 5},
-        {182, 50, 100, 10, 0, 0}, {182, 0, 0, 0, 0, 0},     {182, 1, 0, 10, 5, 5},  // range 0 counts as 1
-        {182, 250, 100, 10, 5, 5},                                                  // beyond the range: all
+        {182, 0, 100, 0, 0, 0},    {182, 60, 100, 10, 2, 0},
+        {182, 100, 100, 10, 5, 5}, {182, 50, 100, 10, 0, 0},
+        {182, 0, 0, 0, 0, 0},      {182, 1, 0, 10, 5, 5},  // range 0 counts as 1
+        {182, 250, 100, 10, 5, 5},                         // beyond the range: all
     };
     constexpr int kSegmentPixels = 7 * 10;
     for (const Case& c : cases) {
@@ -124,7 +126,8 @@ TEST_F(MeterTest, AnEmptyMeterIsTheSunkenFieldAlone) {
 
 TEST_F(MeterTest, TheLastSegmentIsCutAtTheRightEdge) {
     const wxImage image = Draw(96, 14, 100);
-    // 11 segments: the last from x = 92, over the light edge, of which 4 columns lie inside the control.
+    // 11 segments: the last from x = 92, over the light edge, of which 4 columns lie inside the
+    // control.
     EXPECT_EQ(At(image, 91, 6), kField);
     EXPECT_EQ(At(image, 92, 6), kRed);
     EXPECT_EQ(At(image, 95, 6), kRed);

@@ -72,29 +72,34 @@ protected:
         m_strProgramDir = m_strRoot + "/program";
         m_strHome = m_strRoot + "/home";
         m_strRuntime = m_strRoot + "/runtime";
-        for (const std::string& folder : {m_strProgramDir, m_strProgramDir + "/skin", m_strProgramDir + "/skin/sound",
-                                          m_strHome, m_strHome + "/.config", m_strHome + "/Documents"}) {
+        for (const std::string& folder :
+             {m_strProgramDir, m_strProgramDir + "/skin", m_strProgramDir + "/skin/sound",
+              m_strHome, m_strHome + "/.config", m_strHome + "/Documents"}) {
             ::mkdir(folder.c_str(), 0755);
         }
         ::mkdir(m_strRuntime.c_str(), 0700);
         Write(m_strHome + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
         m_strProgram = m_strProgramDir + "/devprobe";
-        ASSERT_EQ(std::system(("cp '" + v7test::ProgramDir() + "/devprobe' '" + m_strProgram + "' && cp '" +
-                               v7test::ProgramDir() + "/skin/sound/test.snd' '" + m_strProgramDir + "/skin/sound/'")
+        ASSERT_EQ(std::system(("cp '" + v7test::ProgramDir() + "/devprobe' '" + m_strProgram +
+                               "' && cp '" + v7test::ProgramDir() + "/skin/sound/test.snd' '" +
+                               m_strProgramDir + "/skin/sound/'")
                                   .c_str()),
                   0);
         // One second of a 1 kHz tone as the microphone's sound.
         m_strCapture = m_strRoot + "/capture.raw";
-        ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -f lavfi -i 'sine=frequency=1000:sample_rate=16000:"
-                               "duration=1' -af volume=-12dB -ac 1 -f s16le '" +
-                               m_strCapture + "'")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(
+                ("ffmpeg -nostdin -loglevel error -f lavfi -i 'sine=frequency=1000:sample_rate=16000:"
+                 "duration=1' -af volume=-12dB -ac 1 -f s16le '" +
+                 m_strCapture + "'")
+                    .c_str()),
+            0);
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;
             bool replaced = false;
-            for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "DISPLAY=", "XDG_RUNTIME_DIR=", "LANG=", "LC_ALL=",
-                                     "LANGUAGE=", "V7_AUDIO_", "V7_TEST_CAMERA="}) {
+            for (const char* name :
+                 {"HOME=", "XDG_CONFIG_HOME=", "DISPLAY=", "XDG_RUNTIME_DIR=", "LANG=", "LC_ALL=",
+                  "LANGUAGE=", "V7_AUDIO_", "V7_TEST_CAMERA="}) {
                 replaced = replaced || text.rfind(name, 0) == 0;
             }
             if (!replaced) m_environment.push_back(text);
@@ -122,7 +127,8 @@ protected:
     std::unique_ptr<v7test::ProgramRun> Start(const std::vector<std::string>& extra = {}) {
         std::vector<std::string> environment = m_environment;
         environment.insert(environment.end(), extra.begin(), extra.end());
-        auto run = std::make_unique<v7test::ProgramRun>(m_strProgram, std::vector<std::string>{}, environment);
+        auto run = std::make_unique<v7test::ProgramRun>(m_strProgram, std::vector<std::string>{},
+                                                        environment);
         EXPECT_TRUE(run->Started());
         return run;
     }
@@ -139,7 +145,9 @@ protected:
             },
             kWindowMs);
         if (!shown || window.empty()) return std::string();
-        return v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs) ? window : std::string();
+        return v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs)
+                   ? window
+                   : std::string();
     }
 
     std::string GeneralIni() const {
@@ -169,13 +177,15 @@ TEST_F(Program, EnterExitAndTheCloseBoxAsAParentSeesThem) {
         switch (c.way) {
             case Way::kEnter:
                 // "Enter Conference Room" is the default button and has the focus.
-                g_pScreen->Run("xdotool windowactivate --sync " + window + " key --clearmodifiers Return");
+                g_pScreen->Run("xdotool windowactivate --sync " + window +
+                               " key --clearmodifiers Return");
                 break;
             case Way::kExit: {
                 // The Exit button sits at the right end of the top row.
                 v7test::WindowGeometry geometry;
                 ASSERT_TRUE(g_pScreen->Geometry(window, geometry));
-                g_pScreen->Run("xdotool mousemove " + std::to_string(geometry.x + geometry.width - 15) + " " +
+                g_pScreen->Run("xdotool mousemove " +
+                               std::to_string(geometry.x + geometry.width - 15) + " " +
                                std::to_string(geometry.y + 15) + " click 1");
                 break;
             }
@@ -188,7 +198,9 @@ TEST_F(Program, EnterExitAndTheCloseBoxAsAParentSeesThem) {
         EXPECT_NE(ini.find("VideoCaptureDeviceName=Test Pattern Camera"), std::string::npos) << ini;
         EXPECT_NE(ini.find("AudioCaptureDeviceIDString=file-capture"), std::string::npos) << ini;
         EXPECT_NE(ini.find("AudioPlaybackDeviceIDString=file-playback"), std::string::npos) << ini;
-        EXPECT_NE(ini.find("AudioCaptureDeviceName=Capture file " + m_strCapture), std::string::npos) << ini;
+        EXPECT_NE(ini.find("AudioCaptureDeviceName=Capture file " + m_strCapture),
+                  std::string::npos)
+            << ini;
         EXPECT_NE(ini.find("AGCFactor=1.00"), std::string::npos) << ini;
         EXPECT_EQ(ini.find("ShowAVWizard=") != std::string::npos, c.way == Way::kEnter) << ini;
         std::system(("rm -rf '" + m_strHome + "/Documents/Pellinord'").c_str());
@@ -206,7 +218,8 @@ TEST_F(Program, ASecondStartEndsAtOnceAndBringsTheFirstBack) {
     EXPECT_EQ(second->Wait(20000), kAnotherRunsStatus);
     EXPECT_TRUE(first->Running());
     EXPECT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
-    EXPECT_NE(g_pScreen->Run("xdotool getactivewindow").find(std::to_string(std::stoul(window, nullptr, 0))),
+    EXPECT_NE(g_pScreen->Run("xdotool getactivewindow")
+                  .find(std::to_string(std::stoul(window, nullptr, 0))),
               std::string::npos);
     EXPECT_TRUE(SendCloseBox(std::stoul(window, nullptr, 0)));
     EXPECT_EQ(first->Wait(20000), kExitStatus);
@@ -229,7 +242,8 @@ TEST_F(Program, TwentyStartedAtOnceLeaveOne) {
         return count;
     };
     EXPECT_TRUE(v7test::WaitFor([&] { return ended() >= 19; }, 30000));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     int stayed = -1;
     for (size_t i = 0; i < runs.size(); ++i) {
         if (!statuses[i]) {
@@ -257,7 +271,8 @@ TEST_F(Program, ALocaleThatCannotBeSetIsTracedAndTheWizardRunsInEnglish) {
     for (const std::string& entry : m_environment) env.push_back(entry);
     env.insert(env.end(), environment.begin(), environment.end());
     auto run = std::make_unique<v7test::ProgramRun>(
-        "/bin/sh", std::vector<std::string>{"-c", "exec '" + m_strProgram + "' 2>'" + output + "'"}, env);
+        "/bin/sh", std::vector<std::string>{"-c", "exec '" + m_strProgram + "' 2>'" + output + "'"},
+        env);
     ASSERT_TRUE(run->Started());
     const std::string window = WaitForWizard(*run);
     ASSERT_FALSE(window.empty()) << v7test::ReadFileText(trace);

@@ -28,7 +28,8 @@ wxImage Snapshot(wxWindow* window, const std::string& name) {
 }
 
 wxColour ColourAt(const wxImage& image, const wxPoint& point) {
-    return wxColour(image.GetRed(point.x, point.y), image.GetGreen(point.x, point.y), image.GetBlue(point.x, point.y));
+    return wxColour(image.GetRed(point.x, point.y), image.GetGreen(point.x, point.y),
+                    image.GetBlue(point.x, point.y));
 }
 
 // A point of `id`'s window in the dialog's picture, `inset` pixels inside its top-left corner.
@@ -71,7 +72,8 @@ TEST(WizardScreenshots, ASkinsEnterFaceIsShownPixelForPixel) {
     // A face no built-in picture has: every pixel differs from its neighbours.
     wxImage face(310, 64);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 310; ++x) face.SetRGB(x, y, (x * 7) % 256, (y * 31 + x) % 256, (x * y) % 256);
+        for (int x = 0; x < 310; ++x)
+            face.SetRGB(x, y, (x * 7) % 256, (y * 31 + x) % 256, (x * y) % 256);
     ASSERT_TRUE(face.SaveFile(folder + "/conference.png", wxBITMAP_TYPE_PNG));
     v7::common::SetProgramDir(program.Path());
 
@@ -81,7 +83,8 @@ TEST(WizardScreenshots, ASkinsEnterFaceIsShownPixelForPixel) {
     ASSERT_TRUE(shot.IsOk());
 
     // Find the face inside the Enter button's picture and compare every pixel.
-    const wxRect button(InPicture(wizard.Get(), ID_ENTER, 0), wizard->FindWindow(ID_ENTER)->GetSize());
+    const wxRect button(InPicture(wizard.Get(), ID_ENTER, 0),
+                        wizard->FindWindow(ID_ENTER)->GetSize());
     bool found = false;
     for (int top = button.y; !found && top + 64 <= button.GetBottom() + 1; ++top) {
         for (int left = button.x; !found && left + 310 <= button.GetRight() + 1; ++left) {
@@ -115,9 +118,12 @@ TEST(WizardTranslation, TheTitleFollowsTheCatalogueAndIsEnglishWithoutOne) {
     ASSERT_EQ(::mkdir((lang.Path() + "/de").c_str(), 0755), 0);
     lang.Write("devprobe.po",
                "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-               "msgid \"Meetingdesk A/V Test\"\nmsgstr \"Meetingdesk A/V-Pr\xc3\xbc" "fung\"\n\n"
+               "msgid \"Meetingdesk A/V Test\"\nmsgstr \"Meetingdesk A/V-Pr\xc3\xbc"
+               "fung\"\n\n"
                "msgid \"Exit\"\nmsgstr \"Beenden\"\n");
-    ASSERT_EQ(std::system(("msgfmt -o '" + lang.Path() + "/de/devprobe.mo' '" + lang.Path() + "/devprobe.po'").c_str()),
+    ASSERT_EQ(std::system(("msgfmt -o '" + lang.Path() + "/de/devprobe.mo' '" + lang.Path() +
+                           "/devprobe.po'")
+                              .c_str()),
               0);
     auto* translations = new wxTranslations;
     wxTranslations::Set(translations);
@@ -126,10 +132,14 @@ TEST(WizardTranslation, TheTitleFollowsTheCatalogueAndIsEnglishWithoutOne) {
     ASSERT_TRUE(translations->AddCatalog("devprobe"));
     {
         Wizard wizard;
-        EXPECT_EQ(wizard->GetTitle().utf8_string(), "Meetingdesk A/V-Pr\xc3\xbc" "fung");
+        EXPECT_EQ(wizard->GetTitle().utf8_string(),
+                  "Meetingdesk A/V-Pr\xc3\xbc"
+                  "fung");
         bool titleShown = false;
         for (wxWindow* child : wizard->GetChildren()) {
-            titleShown = titleShown || child->GetLabel().utf8_string() == "Meetingdesk A/V-Pr\xc3\xbc" "fung";
+            titleShown = titleShown || child->GetLabel().utf8_string() ==
+                                           "Meetingdesk A/V-Pr\xc3\xbc"
+                                           "fung";
         }
         EXPECT_TRUE(titleShown);
         EXPECT_EQ(wizard->FindWindow(ID_EXIT)->GetToolTipText(), "Beenden");

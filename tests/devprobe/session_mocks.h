@@ -17,7 +17,8 @@ public:
     MOCK_METHOD(bool, GetCaptureDevices, (short*, AudioDeviceInfo*), (override));
     MOCK_METHOD(bool, GetPlaybackDevices, (short*, AudioDeviceInfo*), (override));
     MOCK_METHOD(void, SetTestMode, (bool), (override));
-    MOCK_METHOD(bool, Start, (const AudioDeviceInfo*, const AudioDeviceInfo*, bool, bool), (override));
+    MOCK_METHOD(bool, Start, (const AudioDeviceInfo*, const AudioDeviceInfo*, bool, bool),
+                (override));
     MOCK_METHOD(bool, Stop, (), (override));
     MOCK_METHOD(bool, PlayTestSound, (const char*), (override));
     MOCK_METHOD(bool, StopTestSound, (), (override));
@@ -75,10 +76,14 @@ public:
     MOCK_METHOD(int, GetLastError, (), (override));
     MOCK_METHOD(void, SetDisplayFormat, (int), (override));
     MOCK_METHOD(bool, GetDevices, (uint16_t&, VideoDeviceInfo*), (override));
-    MOCK_METHOD(bool, GetCaptureSizes, (VideoDeviceInfo*, std::vector<VideoSize>&, bool), (override));
+    MOCK_METHOD(bool, GetCaptureSizes, (VideoDeviceInfo*, std::vector<VideoSize>&, bool),
+                (override));
     MOCK_METHOD(void, SetEventSink, (IVelVideoSessionEvent*), (override));
     MOCK_METHOD(void, SetFrameSink, (IVelVideoSessionFrameEvent*), (override));
-    MOCK_METHOD(bool, StartLocalVideo, (int16_t, int16_t, VideoDeviceInfo*, VideoSize*, int, int, int, wxWindow*, int, bool, int, int, bool, int), (override));
+    MOCK_METHOD(bool, StartLocalVideo,
+                (int16_t, int16_t, VideoDeviceInfo*, VideoSize*, int, int, int, wxWindow*, int,
+                 bool, int, int, bool, int),
+                (override));
     MOCK_METHOD(bool, StopLocalVideo, (int16_t, int16_t), (override));
     MOCK_METHOD(bool, StopAllLocalVideo, (), (override));
     MOCK_METHOD(bool, PauseLocalVideo, (int16_t, int16_t), (override));
@@ -86,16 +91,23 @@ public:
     MOCK_METHOD(void, SetLocalVideoId, (int16_t), (override));
     MOCK_METHOD(bool, Reserved1, (int, int), (override));
     MOCK_METHOD(bool, IsHardwareEncoding, (int16_t, int16_t), (override));
-    MOCK_METHOD(bool, ShowCaptureFilterPage, (int16_t, int16_t, VideoDeviceInfo*, wxWindow*), (override));
-    MOCK_METHOD(bool, ShowCrossbarPage, (int16_t, int16_t, VideoDeviceInfo*, wxWindow*), (override));
-    MOCK_METHOD(bool, ReconfigureLocalVideo, (int16_t, int16_t, VideoDeviceInfo*, VideoSize*, int, int, int, int, bool, int, int, int), (override));
+    MOCK_METHOD(bool, ShowCaptureFilterPage, (int16_t, int16_t, VideoDeviceInfo*, wxWindow*),
+                (override));
+    MOCK_METHOD(bool, ShowCrossbarPage, (int16_t, int16_t, VideoDeviceInfo*, wxWindow*),
+                (override));
+    MOCK_METHOD(bool, ReconfigureLocalVideo,
+                (int16_t, int16_t, VideoDeviceInfo*, VideoSize*, int, int, int, int, bool, int, int,
+                 int),
+                (override));
     MOCK_METHOD(int, Reserved2, (int, int), (override));
-    MOCK_METHOD(bool, AddRemoteVideo, (int16_t, int16_t, int, int, int, bool, int, int), (override));
+    MOCK_METHOD(bool, AddRemoteVideo, (int16_t, int16_t, int, int, int, bool, int, int),
+                (override));
     MOCK_METHOD(bool, RemoveVideo, (int16_t, int16_t), (override));
     MOCK_METHOD(bool, RemoveAllRemoteVideo, (), (override));
     MOCK_METHOD(bool, HasVideo, (int16_t, int16_t), (override));
     MOCK_METHOD(bool, IsHardwareDecoding, (int16_t, int16_t), (override));
-    MOCK_METHOD(void, DeliverRemoteFrame, (int16_t, int16_t, const uint8_t*, int, int, int, int), (override));
+    MOCK_METHOD(void, DeliverRemoteFrame, (int16_t, int16_t, const uint8_t*, int, int, int, int),
+                (override));
     MOCK_METHOD(void, Reserved3, (int), (override));
     MOCK_METHOD(bool, Reserved4, (int), (override));
     MOCK_METHOD(uint16_t, GetDisplayedStreamCount, (), (override));
@@ -105,12 +117,15 @@ public:
     MOCK_METHOD(void, ShowVideo, (int16_t, int16_t), (override));
     MOCK_METHOD(void, HideVideo, (int16_t, int16_t), (override));
     MOCK_METHOD(bool, Reserved6, (int), (override));
-    MOCK_METHOD(void, PostEncodedFrame, (int16_t, int16_t, const uint8_t*, int, int, int, int), (override));
+    MOCK_METHOD(void, PostEncodedFrame, (int16_t, int16_t, const uint8_t*, int, int, int, int),
+                (override));
     MOCK_METHOD(void, SetStreamListener, (IVelVideoSessionStreamEvent*), (override));
     MOCK_METHOD(void, SetPreferredCaptureSize, (bool, int, int), (override));
     MOCK_METHOD(void, SetRendererType, (int), (override));
     MOCK_METHOD(bool, ClearCaption, (int16_t, int16_t), (override));
-    MOCK_METHOD(bool, SetCaption, (int16_t, int16_t, const char*, bool, const uint8_t*, const uint8_t*, int), (override));
+    MOCK_METHOD(bool, SetCaption,
+                (int16_t, int16_t, const char*, bool, const uint8_t*, const uint8_t*, int),
+                (override));
     MOCK_METHOD(void, SetPreferredFormat, (bool, int), (override));
     MOCK_METHOD(void, SetStretchVideo, (bool), (override));
 };

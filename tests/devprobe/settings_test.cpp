@@ -44,7 +44,8 @@ private:
     std::string m_strHome;
 };
 
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
 
 int ModeOf(const std::string& path) {
     struct stat info {};
@@ -73,7 +74,8 @@ std::map<std::string, std::string> GroupTexts(const std::string& bytes) {
     size_t start = bytes.find('[');
     while (start != std::string::npos) {
         const size_t end = bytes.find("\n[", start);
-        const std::string text = bytes.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+        const std::string text =
+            bytes.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
         groups[text.substr(1, text.find(']') - 1)] = text;
         start = end == std::string::npos ? end : end + 1;
     }
@@ -102,7 +104,9 @@ DeviceSettings MeasuredSettings() {
 class DeviceSettingsTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
-    std::string WriteGeneral(const std::string& content) const { return m_folder.Write("general.ini", content); }
+    std::string WriteGeneral(const std::string& content) const {
+        return m_folder.Write("general.ini", content);
+    }
     v7test::TempDir m_folder;
 };
 
@@ -119,23 +123,26 @@ TEST_F(DeviceSettingsTest, LoadingGivesTheDefaultsAndTheNumbersTheTextsBeginWith
         bool videoDisabled;
     };
     const Case cases[] = {
-        {"no general.ini", std::nullopt, DeviceSettingsRead::kNoFile, 1.0, 10.0, 0, 0.0, false, false},
-        {"a file without the keys", "UseUDP=1\n", DeviceSettingsRead::kRead, 1.0, 1.0, 0, 1.0, false, false},
-        {"AGCDefault that is no number", "AGCDefault=abc\n", DeviceSettingsRead::kRead, 1.0, 10.0, 0, 1.0, false,
+        {"no general.ini", std::nullopt, DeviceSettingsRead::kNoFile, 1.0, 10.0, 0, 0.0, false,
          false},
-        {"AudioDelay with a unit", "AudioDelay=120ms\n", DeviceSettingsRead::kRead, 1.0, 1.0, 120, 1.0, false, false},
-        {"a blank before the number", "AGCFactor= 1.36\n", DeviceSettingsRead::kRead, 1.36, 1.0, 0, 1.0, false,
-         false},
-        {"booleans 2 and x", "ShowAVWizard=2\nVideoDisabled=x\n", DeviceSettingsRead::kRead, 1.0, 1.0, 0, 1.0, true,
-         false},
-        {"booleans 0 and 1", "ShowAVWizard=0\nVideoDisabled=1\n", DeviceSettingsRead::kRead, 1.0, 1.0, 0, 1.0, false,
-         true},
-        {"AudioDelay beyond 32 bits", "AudioDelay=99999999999\n", DeviceSettingsRead::kRead, 1.0, 1.0, 0, 1.0, false,
-         false},
-        {"decimals that are no finite number", "AGCFactor=nan\nAEC_Ratio=1e999\n", DeviceSettingsRead::kRead, 1.0,
-         1.0, 0, 0.0, false, false},
-        {"a decimal comma ends the number", "AGCDefault=2,5\nAEC_Ratio=-0.25\n", DeviceSettingsRead::kRead, 1.0, 2.0, 0,
-         -0.25, false, false},
+        {"a file without the keys", "UseUDP=1\n", DeviceSettingsRead::kRead, 1.0, 1.0, 0, 1.0,
+         false, false},
+        {"AGCDefault that is no number", "AGCDefault=abc\n", DeviceSettingsRead::kRead, 1.0, 10.0,
+         0, 1.0, false, false},
+        {"AudioDelay with a unit", "AudioDelay=120ms\n", DeviceSettingsRead::kRead, 1.0, 1.0, 120,
+         1.0, false, false},
+        {"a blank before the number", "AGCFactor= 1.36\n", DeviceSettingsRead::kRead, 1.36, 1.0, 0,
+         1.0, false, false},
+        {"booleans 2 and x", "ShowAVWizard=2\nVideoDisabled=x\n", DeviceSettingsRead::kRead, 1.0,
+         1.0, 0, 1.0, true, false},
+        {"booleans 0 and 1", "ShowAVWizard=0\nVideoDisabled=1\n", DeviceSettingsRead::kRead, 1.0,
+         1.0, 0, 1.0, false, true},
+        {"AudioDelay beyond 32 bits", "AudioDelay=99999999999\n", DeviceSettingsRead::kRead, 1.0,
+         1.0, 0, 1.0, false, false},
+        {"decimals that are no finite number", "AGCFactor=nan\nAEC_Ratio=1e999\n",
+         DeviceSettingsRead::kRead, 1.0, 1.0, 0, 0.0, false, false},
+        {"a decimal comma ends the number", "AGCDefault=2,5\nAEC_Ratio=-0.25\n",
+         DeviceSettingsRead::kRead, 1.0, 2.0, 0, -0.25, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +164,8 @@ TEST_F(DeviceSettingsTest, LoadingGivesTheDefaultsAndTheNumbersTheTextsBeginWith
 }
 
 TEST_F(DeviceSettingsTest, AFileThatCannotBeReadIsNeitherTakenNorReplaced) {
-    const std::string path = WriteGeneral("[Conference]\nAGCFactor=2.00\nTagName=" + std::string(64, 'x') + "\n");
+    const std::string path =
+        WriteGeneral("[Conference]\nAGCFactor=2.00\nTagName=" + std::string(64, 'x') + "\n");
     const std::string before = v7test::ReadFileText(path);
     CIniImage::SetMaxFileSize(32);
     DeviceSettings settings;
@@ -194,7 +202,8 @@ TEST_F(DeviceSettingsTest, SavingMakesThePrivateFoldersAndWritesEveryKeyButTheWi
     };
     EXPECT_EQ(GroupValues(v7test::ReadFileText(path), "Conference"), expected);
 
-    // Entering the conference room writes the flag as well: the box's value, inverted by the caller.
+    // Entering the conference room writes the flag as well: the box's value, inverted by the
+    // caller.
     ASSERT_TRUE(SaveDeviceSettings(path, MeasuredSettings(), true));
     EXPECT_EQ(GroupValues(v7test::ReadFileText(path), "Conference")["ShowAVWizard"], "0");
     DeviceSettings back;
@@ -207,7 +216,8 @@ TEST_F(DeviceSettingsTest, SavingMakesThePrivateFoldersAndWritesEveryKeyButTheWi
 TEST_F(DeviceSettingsTest, ASaveThatCannotMakeItsFolderFailsWithTheReason) {
     m_folder.Write("profile", "a file where the folder belongs");
     std::string error;
-    EXPECT_FALSE(SaveDeviceSettings(Path("profile/config/general.ini"), MeasuredSettings(), false, &error));
+    EXPECT_FALSE(
+        SaveDeviceSettings(Path("profile/config/general.ini"), MeasuredSettings(), false, &error));
     EXPECT_NE(error.find("profile/config"), std::string::npos) << error;
 }
 
@@ -240,19 +250,21 @@ TEST_F(DeviceSettingsTest, TheOtherGroupsOfARealFileKeepTheirBytesAndPythonReads
         "p.read(sys.argv[1], encoding='utf-8-sig')\n"
         "for k, v in p.items('Conference'):\n"
         "    sys.stdout.write(k + '=' + v + '\\n')\n";
-    const auto result =
-        v7::platform::RunProgramForOutput({"python3", "-c", script, path}, std::chrono::seconds(60), 1 << 20);
+    const auto result = v7::platform::RunProgramForOutput({"python3", "-c", script, path},
+                                                          std::chrono::seconds(60), 1 << 20);
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->nExitCode, 0);
     std::map<std::string, std::string> python;
     std::istringstream out(result->strOut);
-    for (std::string line; std::getline(out, line);) python[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    for (std::string line; std::getline(out, line);)
+        python[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
     EXPECT_EQ(python, conferenceAfter);
 }
 
 TEST_F(DeviceSettingsTest, ACommaLocaleStillWritesAndReadsAPoint) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE.UTF-8 locale (locales-all)";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale (locales-all)";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.2f", 1.5);
     EXPECT_STREQ(probe, "1,50");  // the locale is in force
@@ -271,18 +283,21 @@ TEST_F(DeviceSettingsTest, ACommaLocaleStillWritesAndReadsAPoint) {
 }
 
 TEST_F(DeviceSettingsTest, TheConferenceClientReadsWhatTheWizardSaved) {
-    const std::string path = WriteGeneral(v7test::ReadFileText(v7test::SourceDir() + "/config/general.ini"));
+    const std::string path =
+        WriteGeneral(v7test::ReadFileText(v7test::SourceDir() + "/config/general.ini"));
     ASSERT_TRUE(SaveDeviceSettings(path, MeasuredSettings(), true));
 
     meetingdesk::CGeneralConfig client;
     client.SetFilePath(wxString::FromUTF8(path));
     ASSERT_TRUE(client.ReadConfig());
     EXPECT_EQ(client.GetVideoCaptureDeviceName().utf8_string(), "USB Kamera \xc3\x84");
-    EXPECT_EQ(client.GetVideoCaptureDeviceId().utf8_string(), "/dev/v4l/by-id/usb-cam-video-index0");
+    EXPECT_EQ(client.GetVideoCaptureDeviceId().utf8_string(),
+              "/dev/v4l/by-id/usb-cam-video-index0");
     EXPECT_EQ(client.GetAudioCaptureDeviceName().utf8_string(), "Mikrofon (Headset)");
     EXPECT_EQ(client.GetAudioCaptureDeviceId().utf8_string(), "alsa_input.usb-headset.mono");
     EXPECT_EQ(client.GetAudioPlaybackDeviceName().utf8_string(), "Lautsprecher");
-    EXPECT_EQ(client.GetAudioPlaybackDeviceId().utf8_string(), "alsa_output.pci-0000_00_1f.3.analog-stereo");
+    EXPECT_EQ(client.GetAudioPlaybackDeviceId().utf8_string(),
+              "alsa_output.pci-0000_00_1f.3.analog-stereo");
     EXPECT_TRUE(client.GetVideoDisabled());
     EXPECT_FALSE(client.GetShowAVWizard());
     EXPECT_DOUBLE_EQ(client.GetAGCFactor(), 1.36);

@@ -37,20 +37,41 @@ namespace {
 
 using namespace devprobe_test;
 
-enum class Kind { kDialog, kText, kPictureButton, kPanel, kStaticPicture, kChoice, kCheckBox, kSlider, kMeter, kLine };
+enum class Kind {
+    kDialog,
+    kText,
+    kPictureButton,
+    kPanel,
+    kStaticPicture,
+    kChoice,
+    kCheckBox,
+    kSlider,
+    kMeter,
+    kLine
+};
 
 bool IsKind(wxWindow* window, Kind kind) {
     switch (kind) {
-        case Kind::kDialog: return dynamic_cast<wxDialog*>(window) != nullptr;
-        case Kind::kText: return dynamic_cast<wxStaticText*>(window) != nullptr;
-        case Kind::kPictureButton: return dynamic_cast<wxBitmapButton*>(window) != nullptr;
-        case Kind::kPanel: return dynamic_cast<wxPanel*>(window) != nullptr;
-        case Kind::kStaticPicture: return dynamic_cast<wxStaticBitmap*>(window) != nullptr;
-        case Kind::kChoice: return dynamic_cast<wxChoice*>(window) != nullptr;
-        case Kind::kCheckBox: return dynamic_cast<wxCheckBox*>(window) != nullptr;
-        case Kind::kSlider: return dynamic_cast<wxSlider*>(window) != nullptr;
-        case Kind::kMeter: return dynamic_cast<wxProgress*>(window) != nullptr;
-        case Kind::kLine: return dynamic_cast<wxStaticLine*>(window) != nullptr;
+        case Kind::kDialog:
+            return dynamic_cast<wxDialog*>(window) != nullptr;
+        case Kind::kText:
+            return dynamic_cast<wxStaticText*>(window) != nullptr;
+        case Kind::kPictureButton:
+            return dynamic_cast<wxBitmapButton*>(window) != nullptr;
+        case Kind::kPanel:
+            return dynamic_cast<wxPanel*>(window) != nullptr;
+        case Kind::kStaticPicture:
+            return dynamic_cast<wxStaticBitmap*>(window) != nullptr;
+        case Kind::kChoice:
+            return dynamic_cast<wxChoice*>(window) != nullptr;
+        case Kind::kCheckBox:
+            return dynamic_cast<wxCheckBox*>(window) != nullptr;
+        case Kind::kSlider:
+            return dynamic_cast<wxSlider*>(window) != nullptr;
+        case Kind::kMeter:
+            return dynamic_cast<wxProgress*>(window) != nullptr;
+        case Kind::kLine:
+            return dynamic_cast<wxStaticLine*>(window) != nullptr;
     }
     return false;
 }
@@ -58,7 +79,8 @@ bool IsKind(wxWindow* window, Kind kind) {
 // A control's text as the user meets it: a picture button's tooltip, else its
 // label with the wrapping undone.
 std::string ShownText(wxWindow* window) {
-    if (dynamic_cast<wxBitmapButton*>(window) != nullptr) return window->GetToolTipText().utf8_string();
+    if (dynamic_cast<wxBitmapButton*>(window) != nullptr)
+        return window->GetToolTipText().utf8_string();
     wxString label = window->GetLabel();
     label.Replace("\n", " ");
     return label.utf8_string();
@@ -83,39 +105,114 @@ TEST(WizardWindow, EveryControlHasItsIdKindParentTextAndFirstState) {
     const Row rows[] = {
         {ID_DEVPROBEDLG, Kind::kDialog, 0, "Meetingdesk A/V Test", true, true, {}, kGrey},
         {ID_EXIT, Kind::kPictureButton, ID_DEVPROBEDLG, "Exit", true, true, {}, {}},
-        {ID_PREVIEW_PAGE_BUTTON, Kind::kPictureButton, ID_DEVPROBEDLG, "Preview", true, true, {}, {}},
-        {ID_VIDEO_PAGE_BUTTON, Kind::kPictureButton, ID_DEVPROBEDLG, "Adjust Video Capture", true, true, {}, {}},
-        {ID_CAPTURE_PAGE_BUTTON, Kind::kPictureButton, ID_DEVPROBEDLG, "Adjust Audio Capture", true, true, {}, {}},
-        {ID_PLAYBACK_PAGE_BUTTON, Kind::kPictureButton, ID_DEVPROBEDLG, "Adjust Audio Playback", true, true, {}, {}},
+        {ID_PREVIEW_PAGE_BUTTON,
+         Kind::kPictureButton,
+         ID_DEVPROBEDLG,
+         "Preview",
+         true,
+         true,
+         {},
+         {}},
+        {ID_VIDEO_PAGE_BUTTON,
+         Kind::kPictureButton,
+         ID_DEVPROBEDLG,
+         "Adjust Video Capture",
+         true,
+         true,
+         {},
+         {}},
+        {ID_CAPTURE_PAGE_BUTTON,
+         Kind::kPictureButton,
+         ID_DEVPROBEDLG,
+         "Adjust Audio Capture",
+         true,
+         true,
+         {},
+         {}},
+        {ID_PLAYBACK_PAGE_BUTTON,
+         Kind::kPictureButton,
+         ID_DEVPROBEDLG,
+         "Adjust Audio Playback",
+         true,
+         true,
+         {},
+         {}},
         {ID_VIDEO_PAGE, Kind::kPanel, ID_DEVPROBEDLG, "", false, true, {}, *wxWHITE},
         {ID_VIDEO_SIGN, Kind::kStaticPicture, ID_VIDEO_PAGE, "", true, true, {}, {}},
         {ID_CAMERAS, Kind::kChoice, ID_VIDEO_PAGE, "", true, true, {}, {}},
         {ID_VIDEO_PREVIEW_AREA, Kind::kPanel, ID_VIDEO_PAGE, "", true, true, {}, *wxBLACK},
         {ID_SELECT_INPUT, Kind::kPictureButton, ID_VIDEO_PAGE, "Select Input", true, true, {}, {}},
-        {ID_VIDEO_SETTING, Kind::kPictureButton, ID_VIDEO_PAGE, "Video Setting", true, true, {}, {}},
+        {ID_VIDEO_SETTING,
+         Kind::kPictureButton,
+         ID_VIDEO_PAGE,
+         "Video Setting",
+         true,
+         true,
+         {},
+         {}},
         {ID_VIDEO_ENABLE, Kind::kCheckBox, ID_VIDEO_PAGE, "Enable Video", true, true, true, {}},
         {ID_CAPTURE_PAGE, Kind::kPanel, ID_DEVPROBEDLG, "", false, true, {}, *wxWHITE},
         {ID_CAPTURE_SIGN, Kind::kStaticPicture, ID_CAPTURE_PAGE, "", true, true, {}, {}},
         {ID_MICROPHONES, Kind::kChoice, ID_CAPTURE_PAGE, "", true, true, {}, {}},
-        {ID_TEST_MICROPHONE, Kind::kPictureButton, ID_CAPTURE_PAGE, "Test Microphone", true, true, {}, {}},
+        {ID_TEST_MICROPHONE,
+         Kind::kPictureButton,
+         ID_CAPTURE_PAGE,
+         "Test Microphone",
+         true,
+         true,
+         {},
+         {}},
         {ID_CAPTURE_VOLUME, Kind::kSlider, ID_CAPTURE_PAGE, "", true, false, {}, {}},
-        {ID_ADVANCED_CAPTURE, Kind::kPictureButton, ID_CAPTURE_PAGE, "Advanced Audio Capture Settings", true, true,
-         {}, {}},
+        {ID_ADVANCED_CAPTURE,
+         Kind::kPictureButton,
+         ID_CAPTURE_PAGE,
+         "Advanced Audio Capture Settings",
+         true,
+         true,
+         {},
+         {}},
         {ID_CAPTURE_METER, Kind::kMeter, ID_CAPTURE_PAGE, "", true, true, {}, {}},
         {ID_PLAYBACK_PAGE, Kind::kPanel, ID_DEVPROBEDLG, "", false, true, {}, *wxWHITE},
         {ID_PLAYBACK_SIGN, Kind::kStaticPicture, ID_PLAYBACK_PAGE, "", true, true, {}, {}},
         {ID_SPEAKERS, Kind::kChoice, ID_PLAYBACK_PAGE, "", true, true, {}, {}},
-        {ID_PLAY_TEST_SOUND, Kind::kPictureButton, ID_PLAYBACK_PAGE, "Play Test Sound", true, true, {}, {}},
+        {ID_PLAY_TEST_SOUND,
+         Kind::kPictureButton,
+         ID_PLAYBACK_PAGE,
+         "Play Test Sound",
+         true,
+         true,
+         {},
+         {}},
         {ID_PLAYBACK_VOLUME, Kind::kSlider, ID_PLAYBACK_PAGE, "", true, true, {}, {}},
-        {ID_ADVANCED_PLAYBACK, Kind::kPictureButton, ID_PLAYBACK_PAGE, "Advanced Audio Playback Settings", true,
-         true, {}, {}},
+        {ID_ADVANCED_PLAYBACK,
+         Kind::kPictureButton,
+         ID_PLAYBACK_PAGE,
+         "Advanced Audio Playback Settings",
+         true,
+         true,
+         {},
+         {}},
         {ID_PLAYBACK_METER, Kind::kMeter, ID_PLAYBACK_PAGE, "", true, true, {}, {}},
         {ID_PREVIEW_PAGE, Kind::kPanel, ID_DEVPROBEDLG, "", true, true, {}, kGrey},
         {ID_PREVIEW_AREA, Kind::kPanel, ID_PREVIEW_PAGE, "", true, true, {}, *wxBLACK},
-        {ID_PREVIEW_VIDEO_ENABLE, Kind::kCheckBox, ID_PREVIEW_PAGE, "Enable Video", true, true, true, kGrey},
+        {ID_PREVIEW_VIDEO_ENABLE, Kind::kCheckBox, ID_PREVIEW_PAGE, "Enable Video", true, true,
+         true, kGrey},
         {ID_PREVIEW_METER, Kind::kMeter, ID_PREVIEW_PAGE, "", true, true, {}, {}},
-        {ID_ENTER, Kind::kPictureButton, ID_DEVPROBEDLG, "Enter Conference Room", true, true, {}, {}},
-        {ID_DONT_SHOW_AGAIN, Kind::kCheckBox, ID_DEVPROBEDLG, "Don't show this dialog next time", true, true, true,
+        {ID_ENTER,
+         Kind::kPictureButton,
+         ID_DEVPROBEDLG,
+         "Enter Conference Room",
+         true,
+         true,
+         {},
+         {}},
+        {ID_DONT_SHOW_AGAIN,
+         Kind::kCheckBox,
+         ID_DEVPROBEDLG,
+         "Don't show this dialog next time",
+         true,
+         true,
+         true,
          {}},
     };
     for (const Row& row : rows) {
@@ -164,7 +261,8 @@ TEST(WizardWindow, EveryControlHasItsIdKindParentTextAndFirstState) {
     const std::function<void(wxWindow*)> walk = [&](wxWindow* parent) {
         for (wxWindow* child : parent->GetChildren()) {
             if (child->GetId() == wxID_STATIC) {
-                statics[parent->GetId()].push_back(IsKind(child, Kind::kLine) ? std::string("----") : ShownText(child));
+                statics[parent->GetId()].push_back(IsKind(child, Kind::kLine) ? std::string("----")
+                                                                              : ShownText(child));
             }
             walk(child);
         }
@@ -175,7 +273,8 @@ TEST(WizardWindow, EveryControlHasItsIdKindParentTextAndFirstState) {
         {ID_CAPTURE_PAGE,
          {"----", "Please click test button and read following:", "I am testing microphone", "----",
           "Please adjust the microphone volume control to get proper audio input level"}},
-        {ID_PLAYBACK_PAGE, {"----", "----", "Please adjust speakers volume control to get proper audio playback"}},
+        {ID_PLAYBACK_PAGE,
+         {"----", "----", "Please adjust speakers volume control to get proper audio playback"}},
     };
     EXPECT_EQ(statics, expected);
 
@@ -201,8 +300,9 @@ TEST(WizardWindow, ItOpensAtTheSizeItsLayoutNeedsCentredWhateverSizeItIsGiven) {
     std::vector<wxSize> sizes;
     for (const wxSize& given : {wxSize(400, 300), wxSize(50, 40), wxSize(1200, 900)}) {
         auto script = std::make_shared<DeviceScript>();
-        auto* dialog = new devprobedlg(nullptr, ID_DEVPROBEDLG, "Meetingdesk A/V Test", wxDefaultPosition, given,
-                                       devprobedlg::kStyle, std::make_unique<ScriptedDeviceLogic>(script));
+        auto* dialog = new devprobedlg(nullptr, ID_DEVPROBEDLG, "Meetingdesk A/V Test",
+                                       wxDefaultPosition, given, devprobedlg::kStyle,
+                                       std::make_unique<ScriptedDeviceLogic>(script));
         dialog->Show();
         Settle(dialog);
         sizes.push_back(dialog->GetSize());
@@ -236,9 +336,10 @@ TEST(WizardSettings, OpeningReadsTheSettingsAndSetsTheDontShowBox) {
     };
     const Case cases[] = {
         {"no general.ini", std::nullopt, false, true, 1.0, 10.0, 0, 0.0},
-        {"the wizard asked for", "[Conference]\r\nShowAVWizard=1\r\n", true, false, 1.0, 1.0, 0, 1.0},
-        {"the wizard not asked for", "[Conference]\r\nShowAVWizard=0\r\nAGCFactor=2.50\r\n", true, true, 2.5, 1.0, 0,
+        {"the wizard asked for", "[Conference]\r\nShowAVWizard=1\r\n", true, false, 1.0, 1.0, 0,
          1.0},
+        {"the wizard not asked for", "[Conference]\r\nShowAVWizard=0\r\nAGCFactor=2.50\r\n", true,
+         true, 2.5, 1.0, 0, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +347,8 @@ TEST(WizardSettings, OpeningReadsTheSettingsAndSetsTheDontShowBox) {
         if (c.file) WriteGeneralIni(*c.file);
         Wizard wizard;  // shown: the dialog's initialisation reads the file
         const DeviceSettings& settings = wizard->Settings();
-        EXPECT_EQ(static_cast<wxCheckBox*>(wizard->FindWindow(ID_DONT_SHOW_AGAIN))->GetValue(), c.boxChecked);
+        EXPECT_EQ(static_cast<wxCheckBox*>(wizard->FindWindow(ID_DONT_SHOW_AGAIN))->GetValue(),
+                  c.boxChecked);
         EXPECT_DOUBLE_EQ(settings.dAGCFactor, c.agcFactor);
         EXPECT_DOUBLE_EQ(settings.dAGCDefault, c.agcDefault);
         EXPECT_EQ(settings.nAudioDelay, c.audioDelay);
@@ -377,18 +479,25 @@ TEST_F(WizardPages, TheDeviceControlsReachTheDeviceLogic) {
         void OnAdvancedPlayback(wxCommandEvent&) override { ++*count; }
         void OnMicTestTimeout(wxTimerEvent&) override { ++*count; }
     };
-    auto* dialog = new devprobedlg(nullptr, ID_DEVPROBEDLG, "Meetingdesk A/V Test", wxDefaultPosition,
-                                   wxDefaultSize, devprobedlg::kStyle, std::make_unique<Counting>(&forwarded));
+    auto* dialog =
+        new devprobedlg(nullptr, ID_DEVPROBEDLG, "Meetingdesk A/V Test", wxDefaultPosition,
+                        wxDefaultSize, devprobedlg::kStyle, std::make_unique<Counting>(&forwarded));
     const struct {
         wxEventType type;
         int id;
     } events[] = {
-        {wxEVT_CHOICE, ID_CAMERAS},           {wxEVT_BUTTON, ID_SELECT_INPUT},
-        {wxEVT_BUTTON, ID_VIDEO_SETTING},     {wxEVT_CHECKBOX, ID_VIDEO_ENABLE},
-        {wxEVT_CHOICE, ID_MICROPHONES},       {wxEVT_BUTTON, ID_TEST_MICROPHONE},
-        {wxEVT_SLIDER, ID_CAPTURE_VOLUME},    {wxEVT_BUTTON, ID_ADVANCED_CAPTURE},
-        {wxEVT_CHOICE, ID_SPEAKERS},          {wxEVT_BUTTON, ID_PLAY_TEST_SOUND},
-        {wxEVT_SLIDER, ID_PLAYBACK_VOLUME},   {wxEVT_BUTTON, ID_ADVANCED_PLAYBACK},
+        {wxEVT_CHOICE, ID_CAMERAS},
+        {wxEVT_BUTTON, ID_SELECT_INPUT},
+        {wxEVT_BUTTON, ID_VIDEO_SETTING},
+        {wxEVT_CHECKBOX, ID_VIDEO_ENABLE},
+        {wxEVT_CHOICE, ID_MICROPHONES},
+        {wxEVT_BUTTON, ID_TEST_MICROPHONE},
+        {wxEVT_SLIDER, ID_CAPTURE_VOLUME},
+        {wxEVT_BUTTON, ID_ADVANCED_CAPTURE},
+        {wxEVT_CHOICE, ID_SPEAKERS},
+        {wxEVT_BUTTON, ID_PLAY_TEST_SOUND},
+        {wxEVT_SLIDER, ID_PLAYBACK_VOLUME},
+        {wxEVT_BUTTON, ID_ADVANCED_PLAYBACK},
         {wxEVT_CHECKBOX, ID_PREVIEW_VIDEO_ENABLE},
     };
     for (const auto& e : events) {
@@ -423,7 +532,8 @@ TEST(WizardDrag, DraggingTheBackgroundMovesTheWindowAndNothingElseDoes) {
     };
     const auto centreOf = [&](int id) {
         wxWindow* window = dialog->FindWindow(id);
-        return window->ClientToScreen(wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2));
+        return window->ClientToScreen(
+            wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2));
     };
     const wxPoint start = dialog->GetPosition();
 
@@ -432,7 +542,8 @@ TEST(WizardDrag, DraggingTheBackgroundMovesTheWindowAndNothingElseDoes) {
     wxWindow* box = dialog->FindWindow(ID_PREVIEW_VIDEO_ENABLE);
     wxWindow* meter = dialog->FindWindow(ID_PREVIEW_METER);
     const int gapX = (box->GetRect().GetRight() + meter->GetRect().GetLeft()) / 2;
-    const wxPoint pageGrey = dialog->FindWindow(ID_PREVIEW_PAGE)->ClientToScreen(wxPoint(gapX, box->GetRect().y + 2));
+    const wxPoint pageGrey =
+        dialog->FindWindow(ID_PREVIEW_PAGE)->ClientToScreen(wxPoint(gapX, box->GetRect().y + 2));
     drag(pageGrey, wxPoint(30, 20));
     drag(centreOf(ID_PREVIEW_AREA), wxPoint(30, 20));
     drag(centreOf(ID_PREVIEW_PAGE_BUTTON), wxPoint(30, 20));
@@ -440,7 +551,8 @@ TEST(WizardDrag, DraggingTheBackgroundMovesTheWindowAndNothingElseDoes) {
 
     // On the dialog's background between the title and the Exit button: it moves by the drag.
     wxWindow* exit = dialog->FindWindow(ID_EXIT);
-    const wxPoint background = dialog->ClientToScreen(wxPoint(exit->GetRect().x - 12, exit->GetRect().y + 4));
+    const wxPoint background =
+        dialog->ClientToScreen(wxPoint(exit->GetRect().x - 12, exit->GetRect().y + 4));
     drag(background, wxPoint(-60, 40));
     EXPECT_TRUE(WaitUntil([&] { return dialog->GetPosition() == start + wxPoint(-60, 40); }))
         << dialog->GetPosition().x << "," << dialog->GetPosition().y;
@@ -542,10 +654,15 @@ TEST(WizardEndings, TheSaveKeepsTheStoredCameraWithoutOneAndTakesTheChosenDevice
         Wizard wizard(script);
         Click(wizard.Get(), ID_EXIT);
         const std::string saved = ReadGeneralIni();
-        EXPECT_NE(saved.find(std::string("VideoDisabled=") + c.videoDisabled + "\r\n"), std::string::npos) << saved;
-        EXPECT_NE(saved.find(std::string("VideoCaptureDeviceName=") + c.cameraName + "\r\n"), std::string::npos);
-        EXPECT_NE(saved.find(std::string("AudioCaptureDeviceName=") + c.microphoneName + "\r\n"), std::string::npos);
-        EXPECT_EQ(saved.find("VideoCaptureDeviceIDString=/dev/video0") != std::string::npos, c.chosen);
+        EXPECT_NE(saved.find(std::string("VideoDisabled=") + c.videoDisabled + "\r\n"),
+                  std::string::npos)
+            << saved;
+        EXPECT_NE(saved.find(std::string("VideoCaptureDeviceName=") + c.cameraName + "\r\n"),
+                  std::string::npos);
+        EXPECT_NE(saved.find(std::string("AudioCaptureDeviceName=") + c.microphoneName + "\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(saved.find("VideoCaptureDeviceIDString=/dev/video0") != std::string::npos,
+                  c.chosen);
         EXPECT_EQ(saved.find("AudioPlaybackDeviceName=New Speaker") != std::string::npos, c.chosen);
         EXPECT_EQ(wizard->GetReturnCode(), wxID_CANCEL);
     }
@@ -558,7 +675,8 @@ TEST(WizardEndings, ASaveThatFailsWritesADiagnosticLineAndTheWizardStillEnds) {
     ::testing::internal::CaptureStderr();
     Click(wizard.Get(), ID_ENTER);
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(diagnostics.find("devprobe: the device settings were not saved"), std::string::npos) << diagnostics;
+    EXPECT_NE(diagnostics.find("devprobe: the device settings were not saved"), std::string::npos)
+        << diagnostics;
     EXPECT_EQ(wizard->GetReturnCode(), wxID_OK);
     RemoveProfileConfig();
 }

@@ -22,9 +22,11 @@ namespace {
 std::vector<std::string> g_assertions;  // GUI thread only
 
 // The condition as written in the source, without the quotes the toolkit's checks add.
-void RecordAssertion(const wxString&, int, const wxString&, const wxString& condition, const wxString&) {
+void RecordAssertion(const wxString&, int, const wxString&, const wxString& condition,
+                     const wxString&) {
     std::string text = condition.utf8_string();
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
     g_assertions.push_back(text);
 }
 
@@ -38,9 +40,10 @@ protected:
 
 // The screen first: environments end in reverse order, so the toolkit lets go
 // of the display before the screen goes.
-[[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WizardEnvironment);
+[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WizardEnvironment);
 
 }  // namespace
 
@@ -57,8 +60,8 @@ void ScriptedDeviceLogic::StopDevices() {
 }
 
 Wizard::Wizard(std::shared_ptr<DeviceScript> script, bool show) : m_script(std::move(script)) {
-    m_pDialog = new devprobedlg(nullptr, ID_DEVPROBEDLG, _("Meetingdesk A/V Test"), wxDefaultPosition,
-                                wxSize(400, 300), devprobedlg::kStyle,
+    m_pDialog = new devprobedlg(nullptr, ID_DEVPROBEDLG, _("Meetingdesk A/V Test"),
+                                wxDefaultPosition, wxSize(400, 300), devprobedlg::kStyle,
                                 std::make_unique<ScriptedDeviceLogic>(m_script));
     if (show) {
         m_pDialog->Show();

@@ -39,26 +39,41 @@ struct DeviceScript {
 
 class ScriptedDeviceLogic : public CDeviceLogic {
 public:
-    explicit ScriptedDeviceLogic(std::shared_ptr<DeviceScript> script) : m_script(std::move(script)) {}
+    explicit ScriptedDeviceLogic(std::shared_ptr<DeviceScript> script)
+        : m_script(std::move(script)) {}
 
     void OnInitDialog(devprobedlg&) override { Note("OnInitDialog"); }
     void StopDevices() override;
-    bool IsPreviewRunning() const override { return Note("IsPreviewRunning"), m_script->bPreviewRunning; }
-    bool IsMeteringRunning() const override { return Note("IsMeteringRunning"), m_script->bMeteringRunning; }
-    bool IsOutputStarted() const override { return Note("IsOutputStarted"), m_script->bOutputStarted; }
-    bool SelectedCameraHasCrossbar() const override { return Note("SelectedCameraHasCrossbar"), m_script->bCrossbar; }
+    bool IsPreviewRunning() const override {
+        return Note("IsPreviewRunning"), m_script->bPreviewRunning;
+    }
+    bool IsMeteringRunning() const override {
+        return Note("IsMeteringRunning"), m_script->bMeteringRunning;
+    }
+    bool IsOutputStarted() const override {
+        return Note("IsOutputStarted"), m_script->bOutputStarted;
+    }
+    bool SelectedCameraHasCrossbar() const override {
+        return Note("SelectedCameraHasCrossbar"), m_script->bCrossbar;
+    }
     void MovePreview() override { Note("MovePreview"); }
     void StartMetering() override { Note("StartMetering"); }
     void StopMetering() override { Note("StopMetering"); }
-    void ToggleMicTest(bool start) override { Note(start ? "ToggleMicTest(true)" : "ToggleMicTest(false)"); }
+    void ToggleMicTest(bool start) override {
+        Note(start ? "ToggleMicTest(true)" : "ToggleMicTest(false)");
+    }
     void StopTestSound() override { Note("StopTestSound"); }
     void UpdateTestSoundUi() override { Note("UpdateTestSoundUi"); }
     int CameraCount() const override { return Note("CameraCount"), m_script->nCameraCount; }
-    std::optional<SelectedDevice> SelectedCamera() const override { return Note("SelectedCamera"), m_script->camera; }
+    std::optional<SelectedDevice> SelectedCamera() const override {
+        return Note("SelectedCamera"), m_script->camera;
+    }
     std::optional<SelectedDevice> SelectedMicrophone() const override {
         return Note("SelectedMicrophone"), m_script->microphone;
     }
-    std::optional<SelectedDevice> SelectedSpeaker() const override { return Note("SelectedSpeaker"), m_script->speaker; }
+    std::optional<SelectedDevice> SelectedSpeaker() const override {
+        return Note("SelectedSpeaker"), m_script->speaker;
+    }
 
 private:
     void Note(const char* call) const { m_script->calls.emplace_back(call); }
@@ -68,7 +83,8 @@ private:
 // A shown wizard over the scripted logic; destroyed with the object.
 class Wizard {
 public:
-    explicit Wizard(std::shared_ptr<DeviceScript> script = std::make_shared<DeviceScript>(), bool show = true);
+    explicit Wizard(std::shared_ptr<DeviceScript> script = std::make_shared<DeviceScript>(),
+                    bool show = true);
     ~Wizard();
     devprobedlg* operator->() const { return m_pDialog; }
     devprobedlg* Get() const { return m_pDialog; }

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kCodecs[] = {kAudioCodecG711U, kAudioCodecILBC20, kAudioCodecSpeexWB16k, kAudioCodecMP3,
-                           kAudioCodecAACDecoder};
+constexpr int kCodecs[] = {kAudioCodecG711U, kAudioCodecILBC20, kAudioCodecSpeexWB16k,
+                           kAudioCodecMP3, kAudioCodecAACDecoder};
 constexpr int kRooms[] = {0, 1, 319, 320, 639, 640, 2047, 2048, 4096, 11520, 65536, 262144};
 // AAC-LC at 16000 Hz mono, at 44100 Hz stereo, at 48000 Hz stereo.
 const std::vector<std::vector<uint8_t>> kAacConfigs = {{0x14, 0x08}, {0x12, 0x10}, {0x11, 0x90}};
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         length = std::min(length, size > at ? size - at : 0);
         // The packet in a buffer of its own size, so that a read past it is caught.
         std::vector<uint8_t> packet(data + at, data + at + length);
-        const int n = codec->Decode(packet.empty() ? nullptr : packet.data(), static_cast<int>(packet.size()),
-                                    out.data(), room);
+        const int n = codec->Decode(packet.empty() ? nullptr : packet.data(),
+                                    static_cast<int>(packet.size()), out.data(), room);
         V7_FUZZ_CHECK(n >= kAudioCodecNoDecoder && n <= room);
         V7_FUZZ_CHECK(out.Intact());
         at += length;

@@ -56,7 +56,9 @@ private:
 class OneNode final : public v7::platform::IV4l2Source {
 public:
     OneNode(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    std::vector<v7::platform::V4l2NodeInfo> ListNodes() override { return {{"/dev/video0", "/dev/v4l/by-id/x", ""}}; }
+    std::vector<v7::platform::V4l2NodeInfo> ListNodes() override {
+        return {{"/dev/video0", "/dev/v4l/by-id/x", ""}};
+    }
     std::unique_ptr<v7::platform::IV4l2Device> Open(const std::string&) override {
         return std::make_unique<AnsweringDevice>(m_data, m_size);
     }
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AnsweringDevice device(data, size);
     const std::vector<v7::media::ProbedEntry> entries = v7::media::ProbeCaptureEntries(device, 255);
     V7_FUZZ_CHECK(entries.size() <= 255);
-    for (const v7::media::ProbedEntry& entry : entries) V7_FUZZ_CHECK(entry.format >= 1 && entry.format <= 12);
+    for (const v7::media::ProbedEntry& entry : entries)
+        V7_FUZZ_CHECK(entry.format >= 1 && entry.format <= 12);
     AnsweringDevice inputs(data, size);
     V7_FUZZ_CHECK(v7::media::CountCaptureInputs(inputs) <= 64);
 

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto [original, translated] = v7fuzz::SplitAtNul(bytes);
     // A text without conversions takes its own arguments.
-    if (original.find('%') == std::string::npos) V7_FUZZ_CHECK(v7::platform::HasSameConversions(original, original));
+    if (original.find('%') == std::string::npos)
+        V7_FUZZ_CHECK(v7::platform::HasSameConversions(original, original));
     (void)v7::platform::HasSameConversions(original, translated);
     return 0;
 }

@@ -27,8 +27,9 @@ bool SameOptions(const meetingdesk::RecordTraceOption& a, const meetingdesk::Rec
     RecordTraceParams y;
     a.ExportFlat(&x);
     b.ExportFlat(&y);
-    return std::memcmp(&x, &y, offsetof(RecordTraceParams, MP4Folder)) == 0 && a.MP4Folder == b.MP4Folder &&
-           a.SaveDestFolder == b.SaveDestFolder && a.BannerImagePathName == b.BannerImagePathName;
+    return std::memcmp(&x, &y, offsetof(RecordTraceParams, MP4Folder)) == 0 &&
+           a.MP4Folder == b.MP4Folder && a.SaveDestFolder == b.SaveDestFolder &&
+           a.BannerImagePathName == b.BannerImagePathName;
 }
 
 }  // namespace
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         V7_FUZZ_CHECK(bps == 384 || bps == 512 || bps == 768 || bps == 1024 || bps == 2048);
         V7_FUZZ_CHECK(session.GetAutoClearTOC());
         wxString url;
-        V7_FUZZ_CHECK(!session.GetShow3rdTable() || session.ReadString(wxT("/Properties/URL"), &url));
+        V7_FUZZ_CHECK(!session.GetShow3rdTable() ||
+                      session.ReadString(wxT("/Properties/URL"), &url));
         V7_FUZZ_CHECK(HxLogGetServerPort() >= 0 && HxLogGetServerPort() <= 65535);
     }
 

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (encodable && size >= 2) {
         std::vector<char> again;
-        V7_FUZZ_CHECK(EncodeCustomPayload(bytes.data() + 1, static_cast<int>(bytes.size() - 1), again));
+        V7_FUZZ_CHECK(
+            EncodeCustomPayload(bytes.data() + 1, static_cast<int>(bytes.size() - 1), again));
         V7_FUZZ_CHECK(again.size() == size / 2 * 2);
         V7_FUZZ_CHECK(std::equal(again.begin(), again.end(), text.begin()));
     }

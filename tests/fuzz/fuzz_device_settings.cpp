@@ -21,8 +21,9 @@ bool Same(const DeviceSettings& a, const DeviceSettings& b) {
            a.strAudioCaptureDeviceName == b.strAudioCaptureDeviceName &&
            a.strAudioCaptureDeviceIDString == b.strAudioCaptureDeviceIDString &&
            a.strAudioPlaybackDeviceName == b.strAudioPlaybackDeviceName &&
-           a.strAudioPlaybackDeviceIDString == b.strAudioPlaybackDeviceIDString && a.dAGCFactor == b.dAGCFactor &&
-           a.dAGCDefault == b.dAGCDefault && a.nAudioDelay == b.nAudioDelay && a.dAECRatio == b.dAECRatio;
+           a.strAudioPlaybackDeviceIDString == b.strAudioPlaybackDeviceIDString &&
+           a.dAGCFactor == b.dAGCFactor && a.dAGCDefault == b.dAGCDefault &&
+           a.nAudioDelay == b.nAudioDelay && a.dAECRatio == b.dAECRatio;
 }
 
 }  // namespace
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     V7_FUZZ_CHECK(SaveDeviceSettings(once, first, true));
     DeviceSettings second;
     V7_FUZZ_CHECK(LoadDeviceSettings(once, second) == DeviceSettingsRead::kRead);
-    V7_FUZZ_CHECK(second.bShowAVWizard == first.bShowAVWizard && second.bVideoDisabled == first.bVideoDisabled);
+    V7_FUZZ_CHECK(second.bShowAVWizard == first.bShowAVWizard &&
+                  second.bVideoDisabled == first.bVideoDisabled);
     V7_FUZZ_CHECK(second.nAudioDelay == first.nAudioDelay);
     V7_FUZZ_CHECK(second.strAudioPlaybackDeviceIDString == first.strAudioPlaybackDeviceIDString);
     V7_FUZZ_CHECK(SaveDeviceSettings(twice, second, true));

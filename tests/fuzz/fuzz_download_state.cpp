@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string again = FormatDownloadState(url, fileSize, done, segments);
     uint64_t doneAgain = 0;
     std::vector<DownloadSegment> segmentsAgain;
-    V7_FUZZ_CHECK(ParseDownloadState(again, url, fileSize, kSegmentLimit, doneAgain, segmentsAgain));
+    V7_FUZZ_CHECK(
+        ParseDownloadState(again, url, fileSize, kSegmentLimit, doneAgain, segmentsAgain));
     V7_FUZZ_CHECK(doneAgain == done);
     V7_FUZZ_CHECK(segmentsAgain.size() == segments.size());
     (void)PlanDownloadSegments(fileSize, static_cast<int>(size % 64));

@@ -9,11 +9,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in{std::string(v7fuzz::Text(data, size))};
-    const conference_engine::ScenarioScript script = conference_engine::ParseScenario(in, "fuzz.txt");
+    const conference_engine::ScenarioScript script =
+        conference_engine::ParseScenario(in, "fuzz.txt");
     V7_FUZZ_CHECK(script.steps.size() <= conference_engine::kMaxScenarioLines);
     for (const conference_engine::ScenarioStep& step : script.steps) {
         V7_FUZZ_CHECK(step.line >= 1);
-        V7_FUZZ_CHECK(step.delay.count() >= 0 && step.delay.count() <= conference_engine::kMaxScenarioDelayMs);
+        V7_FUZZ_CHECK(step.delay.count() >= 0 &&
+                      step.delay.count() <= conference_engine::kMaxScenarioDelayMs);
     }
     for (const conference_engine::ScenarioError& error : script.errors) {
         V7_FUZZ_CHECK(error.line >= 0);

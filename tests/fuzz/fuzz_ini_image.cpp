@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     V7_FUZZ_CHECK(again == saved);
-    V7_FUZZ_CHECK(reloaded->ReadValue("/Proxy", "ProxyServer") == std::optional<std::string>("fuzz"));
+    V7_FUZZ_CHECK(reloaded->ReadValue("/Proxy", "ProxyServer") ==
+                  std::optional<std::string>("fuzz"));
     return 0;
 }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string user = meetingdesk_startup::MakeLogUserText(value, "192.0.2.1");
     const std::string suffix = "[192.0.2.1]";
-    V7_FUZZ_CHECK(user.size() >= suffix.size() && user.compare(user.size() - suffix.size(), suffix.size(), suffix) == 0);
+    V7_FUZZ_CHECK(user.size() >= suffix.size() &&
+                  user.compare(user.size() - suffix.size(), suffix.size(), suffix) == 0);
     const std::string name = user.substr(0, user.size() - suffix.size());
     V7_FUZZ_CHECK(name.size() <= 100);
     V7_FUZZ_CHECK(wxString::FromUTF8(name.data(), name.size()).utf8_string() == name);

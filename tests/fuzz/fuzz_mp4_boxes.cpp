@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     V7_FUZZ_CHECK(inMemory.trackOffsets.size() == inMemory.trackNames.size());
     for (const auto& runs : inMemory.trackOffsets) {
         V7_FUZZ_CHECK(runs.size() <= size / 8);
-        for (size_t i = 1; i < runs.size(); ++i) V7_FUZZ_CHECK(runs[i - 1].nFirstSample < runs[i].nFirstSample);
+        for (size_t i = 1; i < runs.size(); ++i)
+            V7_FUZZ_CHECK(runs[i - 1].nFirstSample < runs[i].nFirstSample);
     }
 
     const std::vector<uint8_t> config(data, data + (size < 8 ? size : 8));

@@ -54,7 +54,9 @@ public:
     }
 
     // Every sample came, and the end packet after them (a track without samples has none).
-    bool Complete() const { return m_nCount == 0 ? !m_bEnded : m_bEnded && m_nExpected == m_nCount + 1; }
+    bool Complete() const {
+        return m_nCount == 0 ? !m_bEnded : m_bEnded && m_nExpected == m_nCount + 1;
+    }
     uint32_t Taken() const { return m_nExpected - 1; }
 
 private:

@@ -58,7 +58,8 @@ std::vector<Entry> Entries(Input& in, int32_t count, long limit) {
 // 512 units without one; `text` holds exactly what was handed over.
 std::vector<char16_t> Text16(Input& in) {
     const uint8_t shape = in.Byte();
-    std::vector<char16_t> text(shape % 4 == 0 ? 512 : static_cast<size_t>(in.Byte() + in.Byte()) + 1, u'\0');
+    std::vector<char16_t> text(
+        shape % 4 == 0 ? 512 : static_cast<size_t>(in.Byte() + in.Byte()) + 1, u'\0');
     const size_t units = shape % 4 == 0 ? text.size() : text.size() - 1;
     for (size_t i = 0; i < units; ++i) text[i] = in.U16();
     return text;
@@ -74,7 +75,8 @@ void Step(NotificationReceiverImp& r, Input& in) {
             ConnectionParaAdvisor advisor(0, &para, 1);
             (void)advisor.GetServerText();
             (void)advisor.GetThirdText();
-            (void)ConnectionParaAdvisor::GetProtocolName(static_cast<unsigned>(advisor.GetProtocol()));
+            (void)ConnectionParaAdvisor::GetProtocolName(
+                static_cast<unsigned>(advisor.GetProtocol()));
             break;
         }
         case 1: {
@@ -96,7 +98,8 @@ void Step(NotificationReceiverImp& r, Input& in) {
         }
         case 4: {
             const int32_t length = ChooseCount(in, 1, kMaxNotificationBannerBytes);
-            const std::vector<uint8_t> bytes = Entries<uint8_t>(in, length, kMaxNotificationBannerBytes);
+            const std::vector<uint8_t> bytes =
+                Entries<uint8_t>(in, length, kMaxNotificationBannerBytes);
             r.OnSetBanner(in.U16(), reinterpret_cast<const char*>(bytes.data()), length);
             break;
         }
@@ -108,41 +111,57 @@ void Step(NotificationReceiverImp& r, Input& in) {
             break;
         }
         case 6: {
-            const int32_t count = ChooseCount(in, sizeof(tag_MouseMsg), kMaxNotificationListEntries);
+            const int32_t count =
+                ChooseCount(in, sizeof(tag_MouseMsg), kMaxNotificationListEntries);
             const auto records = Entries<tag_MouseMsg>(in, count, kMaxNotificationListEntries);
             r.OnScreenShareMouse(in.U16(), records.data(), count);
             break;
         }
         case 7: {
-            const int32_t count = ChooseCount(in, sizeof(tag_KeyboardMsg), kMaxNotificationListEntries);
+            const int32_t count =
+                ChooseCount(in, sizeof(tag_KeyboardMsg), kMaxNotificationListEntries);
             const auto records = Entries<tag_KeyboardMsg>(in, count, kMaxNotificationListEntries);
             r.OnScreenShareKeyboard(in.U16(), records.data(), count);
             break;
         }
         case 8: {
-            const int32_t count = ChooseCount(in, sizeof(tagRotationVideoPosition), kMaxNotificationListEntries);
-            const auto entries = Entries<tagRotationVideoPosition>(in, count, kMaxNotificationListEntries);
+            const int32_t count =
+                ChooseCount(in, sizeof(tagRotationVideoPosition), kMaxNotificationListEntries);
+            const auto entries =
+                Entries<tagRotationVideoPosition>(in, count, kMaxNotificationListEntries);
             r.OnRotationVideo(in.I32(), count, in.Byte() % 8 == 0 ? nullptr : entries.data());
             break;
         }
         case 9: {
-            const int32_t length = ChooseCount(in, 1, static_cast<long>(kMaxNotificationPictureBytes));
-            const auto bytes = Entries<uint8_t>(in, length, static_cast<long>(kMaxNotificationPictureBytes));
-            r.OnScreenShareVideoData(_ScreenShareVideoData{in.I32(), in.I32(), length,
-                                                           in.Byte() % 8 == 0 ? nullptr : bytes.data()});
+            const int32_t length =
+                ChooseCount(in, 1, static_cast<long>(kMaxNotificationPictureBytes));
+            const auto bytes =
+                Entries<uint8_t>(in, length, static_cast<long>(kMaxNotificationPictureBytes));
+            r.OnScreenShareVideoData(_ScreenShareVideoData{
+                in.I32(), in.I32(), length, in.Byte() % 8 == 0 ? nullptr : bytes.data()});
             break;
         }
         case 10: {
-            const int32_t length = ChooseCount(in, 1, static_cast<long>(kMaxNotificationPictureBytes));
-            const auto bytes = Entries<uint8_t>(in, length, static_cast<long>(kMaxNotificationPictureBytes));
-            AppShareVideoFrame frame{in.U16(), in.U16(), in.U16(), in.U16(), in.U16(), {0, 0},
-                                     static_cast<uint32_t>(length), in.Byte() % 8 == 0 ? nullptr : bytes.data()};
+            const int32_t length =
+                ChooseCount(in, 1, static_cast<long>(kMaxNotificationPictureBytes));
+            const auto bytes =
+                Entries<uint8_t>(in, length, static_cast<long>(kMaxNotificationPictureBytes));
+            AppShareVideoFrame frame{in.U16(),
+                                     in.U16(),
+                                     in.U16(),
+                                     in.U16(),
+                                     in.U16(),
+                                     {0, 0},
+                                     static_cast<uint32_t>(length),
+                                     in.Byte() % 8 == 0 ? nullptr : bytes.data()};
             r.OnAppShareVideoData(in.Byte() % 16 == 0 ? nullptr : &frame);
             break;
         }
         case 11: {
-            const int32_t length = ChooseCount(in, 1, static_cast<long>(kMaxNotificationPictureBytes));
-            const auto bytes = Entries<uint8_t>(in, length, static_cast<long>(kMaxNotificationPictureBytes));
+            const int32_t length =
+                ChooseCount(in, 1, static_cast<long>(kMaxNotificationPictureBytes));
+            const auto bytes =
+                Entries<uint8_t>(in, length, static_cast<long>(kMaxNotificationPictureBytes));
             const tagSecondEyeVideoData frame{in.Byte() % 8 == 0 ? nullptr : bytes.data(), length};
             r.OnRenderSecondEyeVideo(in.Byte() % 16 == 0 ? nullptr : &frame);
             break;
@@ -150,13 +169,15 @@ void Step(NotificationReceiverImp& r, Input& in) {
         case 12: {
             const uint16_t length = static_cast<uint16_t>(in.Byte() | ((in.Byte() & 1) << 8));
             const std::vector<uint8_t> bytes = in.Bytes(length == 0 ? 1 : length);
-            const CustomMessageData message{in.U16(), in.U16(), in.U16(), length,
-                                            in.Byte() % 8 == 0 ? nullptr : reinterpret_cast<const char*>(bytes.data())};
+            const CustomMessageData message{
+                in.U16(), in.U16(), in.U16(), length,
+                in.Byte() % 8 == 0 ? nullptr : reinterpret_cast<const char*>(bytes.data())};
             r.OnCustomMessage(&message);
             break;
         }
         case 13: {
-            const std::vector<uint8_t> a = in.Bytes(in.Byte()), b = in.Bytes(in.Byte()), c = in.Bytes(in.Byte());
+            const std::vector<uint8_t> a = in.Bytes(in.Byte()), b = in.Bytes(in.Byte()),
+                                       c = in.Bytes(in.Byte());
             r.OnRestartConference(std::string(a.begin(), a.end()), std::string(b.begin(), b.end()),
                                   std::string(c.begin(), c.end()), in.I32());
             break;
@@ -202,7 +223,8 @@ void Step(NotificationReceiverImp& r, Input& in) {
             break;
         case 18: {
             const std::vector<uint8_t> bytes = in.Bytes(in.Byte());
-            r.OnMulticastConnInfo(tag_MulticastConnInfo{in.I32(), in.I32(), std::string(bytes.begin(), bytes.end())});
+            r.OnMulticastConnInfo(
+                tag_MulticastConnInfo{in.I32(), in.I32(), std::string(bytes.begin(), bytes.end())});
             break;
         }
         case 19:

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         V7_FUZZ_CHECK(!name->empty() && *name != "." && *name != "..");
         V7_FUZZ_CHECK(name->find_first_of("/\\") == std::string::npos);
         for (unsigned char c : *name) V7_FUZZ_CHECK(c >= 0x20 && c != 0x7F);
-        V7_FUZZ_CHECK(text.size() >= name->size() && text.compare(text.size() - name->size(), name->size(), *name) == 0);
+        V7_FUZZ_CHECK(text.size() >= name->size() &&
+                      text.compare(text.size() - name->size(), name->size(), *name) == 0);
     }
     const wxString value = wxString::FromUTF8(text.data(), text.size());
     const wxString body = meetingdesk::JsStringBody(value);

@@ -16,15 +16,16 @@ void Prepare() {
     static const bool prepared = [] {
         SetPacTimeLimit(std::chrono::milliseconds(200));
         SetPacResolver([](const std::string& host) -> std::optional<std::string> {
-            if (host.size() > 5 && host.compare(host.size() - 5, 5, ".test") == 0) return "10.0.0.1";
+            if (host.size() > 5 && host.compare(host.size() - 5, 5, ".test") == 0)
+                return "10.0.0.1";
             return std::nullopt;
         });
         // The engine sets itself up once per process on the first evaluation;
         // doing that here keeps it out of libFuzzer's per-input leak check.
         std::string result;
         std::string error;
-        (void)EvaluatePacScript("http://a.test/", "function FindProxyForURL(u, h) { return 'DIRECT'; }",
-                                result, error);
+        (void)EvaluatePacScript(
+            "http://a.test/", "function FindProxyForURL(u, h) { return 'DIRECT'; }", result, error);
         return true;
     }();
     (void)prepared;

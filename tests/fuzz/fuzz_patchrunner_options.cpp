@@ -18,13 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t start = 0;
     while (start <= bytes.size() && args.size() < 64) {
         const size_t end = bytes.find('\0', start);
-        args.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        args.push_back(
+            bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
     const PatchrunnerOptions options = ParsePatchrunnerOptions(args);
-    if (IsBareFileName(options.strName) && options.strName.find_first_of("/\\") != std::string::npos) std::abort();
-    for (const std::string* text : {&options.strCreation, &options.strModification, &options.strAccess}) {
+    if (IsBareFileName(options.strName) &&
+        options.strName.find_first_of("/\\") != std::string::npos)
+        std::abort();
+    for (const std::string* text :
+         {&options.strCreation, &options.strModification, &options.strAccess}) {
         const auto seconds = ParseHandOffTime(*text);
         if (!seconds) continue;
         const std::time_t local = static_cast<std::time_t>(*seconds + 8 * 3600);

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int kFormats[] = {kPictureI420, kPictureYUY2, kPictureRGB24, kPictureRGB32, kPictureYUV444P};
+constexpr int kFormats[] = {kPictureI420, kPictureYUY2, kPictureRGB24, kPictureRGB32,
+                            kPictureYUV444P};
 constexpr int kSides[][2] = {{64, 48}, {16, 16}, {320, 240}};
 
 }  // namespace
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int format = kFormats[data[0] % 5];
     const int* side = kSides[(data[0] / 5) % 3];
     CFormatConvertor convertor;
-    V7_FUZZ_CHECK(convertor.Open(side[0], side[1], kPictureMJPG, side[0], side[1], format, data[0] & 0x80));
+    V7_FUZZ_CHECK(
+        convertor.Open(side[0], side[1], kPictureMJPG, side[0], side[1], format, data[0] & 0x80));
     v7fuzz::GuardedBuffer out(size_t(GetPictureSize(format, side[0], side[1])));
     v7fuzz::ForEachPacket(data, size, 1, [&](const uint8_t* picture, size_t length) {
         (void)convertor.Convert(picture, int(length), out.data());

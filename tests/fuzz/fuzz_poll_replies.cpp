@@ -24,10 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             V7_FUZZ_CHECK(call.StartsWith(reply[0] + "('"));
             V7_FUZZ_CHECK(call.EndsWith("');"));
             // Inside the quotes no quote, line end or "</" is left bare.
-            const wxString body = call.Mid(reply[0].length() + 2, call.length() - reply[0].length() - 5);
+            const wxString body =
+                call.Mid(reply[0].length() + 2, call.length() - reply[0].length() - 5);
             for (size_t i = 0; i < body.length(); ++i) {
                 const wxUniChar c = body[i];
-                V7_FUZZ_CHECK(c != '\n' && c != '\r' && c.GetValue() != 0x2028 && c.GetValue() != 0x2029);
+                V7_FUZZ_CHECK(c != '\n' && c != '\r' && c.GetValue() != 0x2028 &&
+                              c.GetValue() != 0x2029);
                 if (c == '\'' || c == '"') V7_FUZZ_CHECK(i > 0 && body[i - 1] == '\\');
             }
             V7_FUZZ_CHECK(!body.Contains("</"));
@@ -37,9 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string page = meetingdesk::FillPollTemplate(text, "T", "L");
     V7_FUZZ_CHECK(page.compare(0, 3, "\xEF\xBB\xBF") == 0);
-    V7_FUZZ_CHECK(meetingdesk::ParseVotePollIds(text).size() <= meetingdesk::PollRequests::kMaxQueued);
+    V7_FUZZ_CHECK(meetingdesk::ParseVotePollIds(text).size() <=
+                  meetingdesk::PollRequests::kMaxQueued);
     (void)meetingdesk::IsServerAddress(text, "conf.example:8080");
     wxString imported;
-    if (meetingdesk::PollImportText(text, imported)) V7_FUZZ_CHECK(!imported.Contains("\n") && !imported.Contains("\r"));
+    if (meetingdesk::PollImportText(text, imported))
+        V7_FUZZ_CHECK(!imported.Contains("\n") && !imported.Contains("\r"));
     return 0;
 }

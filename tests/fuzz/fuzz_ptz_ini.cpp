@@ -10,11 +10,12 @@
 
 namespace {
 
-std::map<std::string, PtzCameraSettings> AsMap(const std::vector<std::pair<std::string, PtzCameraSettings>>& records,
-                                               bool writableOnly) {
+std::map<std::string, PtzCameraSettings> AsMap(
+    const std::vector<std::pair<std::string, PtzCameraSettings>>& records, bool writableOnly) {
     std::map<std::string, PtzCameraSettings> out;
     for (const auto& record : records)
-        if (!writableOnly || PtzConfigStore::IsWritableGroupName(record.first)) out[record.first] = record.second;
+        if (!writableOnly || PtzConfigStore::IsWritableGroupName(record.first))
+            out[record.first] = record.second;
     return out;
 }
 

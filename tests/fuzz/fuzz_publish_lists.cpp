@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<CourseEntry> courses;
     std::vector<FolderEntry> folders;
     (void)player::ReadLmsListReply(bytes, &courses, nullptr);
-    for (const CourseEntry& course : courses) V7_FUZZ_CHECK(!course.DisplayID.empty() && course.DisplayID.back() != ' ');
+    for (const CourseEntry& course : courses)
+        V7_FUZZ_CHECK(!course.DisplayID.empty() && course.DisplayID.back() != ' ');
     (void)player::ReadLmsListReply(bytes, nullptr, &folders);
     return 0;
 }

@@ -43,8 +43,8 @@ std::set<std::string> Names(const std::string& folder) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     const uint8_t flags = data[0];
-    const size_t mediaSize = std::min<size_t>(size - 5, size_t(data[1]) << 24 | size_t(data[2]) << 16 |
-                                                            size_t(data[3]) << 8 | data[4]);
+    const size_t mediaSize = std::min<size_t>(
+        size - 5, size_t(data[1]) << 24 | size_t(data[2]) << 16 | size_t(data[3]) << 8 | data[4]);
     const std::string folder = Base() + "/rec";
     const std::string output = Base() + "/out.mp4";
     std::error_code ignored;
@@ -53,14 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (::mkdir(folder.c_str(), 0700) != 0) v7fuzz::Fail("no recording folder");
     const std::string copy = folder + ((flags & 1) ? "/rec.tmp2" : "/rec.tmp1");
     const std::string named = copy;
-    const bool written = Put(folder + "/rec.mp4", data + 5, mediaSize) &&
-                         Put(copy, data + 5 + mediaSize, size - 5 - mediaSize) &&
-                         Put(folder + "/rec.rev", reinterpret_cast<const uint8_t*>(named.data()), named.size()) &&
-                         (!(flags & 2) || Put(folder + "/tmp.ini", reinterpret_cast<const uint8_t*>("[x]\n"), 4));
+    const bool written =
+        Put(folder + "/rec.mp4", data + 5, mediaSize) &&
+        Put(copy, data + 5 + mediaSize, size - 5 - mediaSize) &&
+        Put(folder + "/rec.rev", reinterpret_cast<const uint8_t*>(named.data()), named.size()) &&
+        (!(flags & 2) || Put(folder + "/tmp.ini", reinterpret_cast<const uint8_t*>("[x]\n"), 4));
     if (!written) v7fuzz::Fail("the folder cannot be written");
     const std::set<std::string> before = Names(folder);
 
-    const conference_engine::RepairOutcome outcome = conference_engine::RepairRecordingFolder(folder, output);
+    const conference_engine::RepairOutcome outcome =
+        conference_engine::RepairRecordingFolder(folder, output);
     struct stat status {};
     if (outcome.repaired) {
         V7_FUZZ_CHECK(outcome.samples > 0);
@@ -68,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         v7::media::Mp4FileReader reader;
         V7_FUZZ_CHECK(reader.Open(output));
         uint64_t samples = 0;
-        for (int track = 0; track < reader.TrackCount(); ++track) samples += reader.Track(track)->nSampleCount;
+        for (int track = 0; track < reader.TrackCount(); ++track)
+            samples += reader.Track(track)->nSampleCount;
         V7_FUZZ_CHECK(samples == outcome.samples);
     } else {
         V7_FUZZ_CHECK(!outcome.why.empty());

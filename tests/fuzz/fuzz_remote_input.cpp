@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tag_KeyboardMsg record;
             std::memcpy(&record, data + offset, sizeof(record));
             offset += sizeof(record);
-            V7_FUZZ_CHECK(accepter.SendInputMsg(record) <= static_cast<size_t>(MouseKeyboardAccepterImpl::kMaxRepeat));
+            V7_FUZZ_CHECK(accepter.SendInputMsg(record) <=
+                          static_cast<size_t>(MouseKeyboardAccepterImpl::kMaxRepeat));
         } else {
             if (offset + sizeof(tag_MouseMsg) > size) break;
             tag_MouseMsg record;
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool pointer = false;
         int modifiers = 0;
         for (const v7::platform::InputEntry& entry : call) {
-            if (entry.type == v7::platform::InputEntry::kMouse) pointer = true;
+            if (entry.type == v7::platform::InputEntry::kMouse)
+                pointer = true;
             else if (entry.virtualKey == 16 || entry.virtualKey == 17)
                 modifiers += (entry.flags & v7::platform::InputEntry::kKeyUp) ? -1 : 1;
         }

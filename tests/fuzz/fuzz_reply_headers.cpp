@@ -12,7 +12,8 @@
 namespace {
 
 bool SafeValue(const std::string& value) {
-    return value.size() <= 511 && value.find('\r') == std::string::npos && value.find('\n') == std::string::npos;
+    return value.size() <= 511 && value.find('\r') == std::string::npos &&
+           value.find('\n') == std::string::npos;
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace {
 const std::string& FilePath() {
     static const std::string path = [] {
         const char* folder = std::getenv("TMPDIR");
-        std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/v7-fuzz-stdio-XXXXXX";
+        std::string pattern =
+            std::string(folder && *folder ? folder : "/tmp") + "/v7-fuzz-stdio-XXXXXX";
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0) v7fuzz::Fail("mkstemp");
         ::close(fd);
@@ -42,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(file);
     }
     CStdioFileEx reader(codePage);
-    V7_FUZZ_CHECK(reader.Open(FilePath(), CStdioFileEx::modeRead |
-                                              (binary ? CStdioFileEx::typeBinary : CStdioFileEx::typeText)));
+    V7_FUZZ_CHECK(reader.Open(
+        FilePath(),
+        CStdioFileEx::modeRead | (binary ? CStdioFileEx::typeBinary : CStdioFileEx::typeText)));
     std::string line;
     size_t lines = 0;
     while (reader.ReadString(line)) {

@@ -62,8 +62,8 @@ inline std::string WriteInputFile(const std::string& name, const uint8_t* data, 
     return path;
 }
 
-#define V7_FUZZ_CHECK(condition) \
-    do {                         \
+#define V7_FUZZ_CHECK(condition)                      \
+    do {                                              \
         if (!(condition)) ::v7fuzz::Fail(#condition); \
     } while (false)
 

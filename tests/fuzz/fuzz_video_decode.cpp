@@ -17,8 +17,9 @@
 namespace {
 
 constexpr int kCodecs[] = {2, 3, 5};
-constexpr int kFormats[] = {kPictureI420, kPictureYV12, kPictureYUY2, kPictureRGB24, kPictureRGB32,
-                            kPictureRGB16, kPictureRGB, kPictureYUV422P, kPictureYUV444P};
+constexpr int kFormats[] = {kPictureI420,  kPictureYV12,    kPictureYUY2,
+                            kPictureRGB24, kPictureRGB32,   kPictureRGB16,
+                            kPictureRGB,   kPictureYUV422P, kPictureYUV444P};
 constexpr int kSides[][2] = {{64, 48}, {16, 16}, {320, 240}, {176, 144}};
 
 }  // namespace
@@ -35,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v7fuzz::ForEachPacket(data, size, 2, [&](const uint8_t* packet, size_t length) {
         (void)decoder->Decode(packet, int(length), out.data());
         V7_FUZZ_CHECK(out.Intact());
-        if (codec == 2) V7_FUZZ_CHECK(static_cast<CH264Decoder*>(decoder)->HeldBytes() <= CH264Decoder::kMaxHeldBytes);
+        if (codec == 2)
+            V7_FUZZ_CHECK(static_cast<CH264Decoder*>(decoder)->HeldBytes() <=
+                          CH264Decoder::kMaxHeldBytes);
     });
     if (codec == 2) {
         // The decoder holds back at most 16 pictures; what it held of the input

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         V7_FUZZ_CHECK(sound->nChannels == 1 || sound->nChannels == 2);
         V7_FUZZ_CHECK(sound->nBits == 8 || sound->nBits == 16);
         V7_FUZZ_CHECK(sound->samples.size() <= v7::platform::kMaxWavSamples);
-        V7_FUZZ_CHECK(sound->samples.size() % static_cast<size_t>(sound->nChannels * sound->nBits / 8) == 0);
+        V7_FUZZ_CHECK(
+            sound->samples.size() % static_cast<size_t>(sound->nChannels * sound->nBits / 8) == 0);
     }
     return 0;
 }

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParseWavHeader(data, size, &format)) {
         if (format.dataOffset > size || format.dataBytes > size - format.dataOffset) std::abort();
         volatile uint8_t sum = 0;
-        for (size_t i = 0; i < format.dataBytes; ++i) sum = uint8_t(sum + data[format.dataOffset + i]);
+        for (size_t i = 0; i < format.dataBytes; ++i)
+            sum = uint8_t(sum + data[format.dataOffset + i]);
     }
     return 0;
 }

@@ -14,12 +14,15 @@ TEST(LogRedaction, EveryFormOfAPasswordValueGoes) {
         const char* kept;
     } cases[] = {
         // Addresses: the query goes whole.
-        {"GET https://h:1/a.asp?functionid=login&username=Ada&password=x1 failed", "GET https://h:1/a.asp?... failed"},
+        {"GET https://h:1/a.asp?functionid=login&username=Ada&password=x1 failed",
+         "GET https://h:1/a.asp?... failed"},
         // Keys ending in password or pwd, in any case, with "=".
         {"oldpwd=a%2Db&NewPwd=c ProxyPassword=d", "oldpwd=***&NewPwd=*** ProxyPassword=***"},
-        {"(/a.asp?functionid=login&amp;password=x1&amp;groupid=c)", "(/a.asp?functionid=login&amp;password=***&amp;groupid=c)"},
+        {"(/a.asp?functionid=login&amp;password=x1&amp;groupid=c)",
+         "(/a.asp?functionid=login&amp;password=***&amp;groupid=c)"},
         // URL-encoded, as a form field or an address inside another's query.
-        {"next=%2Fa.asp%3Fuser%3Dada%26password%3Dhunter2%26x%3D1", "next=%2Fa.asp%3Fuser%3Dada%26password%3D***%26x%3D1"},
+        {"next=%2Fa.asp%3Fuser%3Dada%26password%3Dhunter2%26x%3D1",
+         "next=%2Fa.asp%3Fuser%3Dada%26password%3D***%26x%3D1"},
         {"PASSWORD%3dhunter2 more", "PASSWORD%3d*** more"},
         // An XML reply or a page: elements and attributes.
         {"<login><user>ada</user><password>hunter2</password></login>",
@@ -28,9 +31,11 @@ TEST(LogRedaction, EveryFormOfAPasswordValueGoes) {
         {"<input name=\"pw\" password=\"hunter2\"/>", "<input name=\"pw\" password=\"***\"/>"},
         {"<a pwd='hunter2'>", "<a pwd='***'>"},
         // A JSON reply, and JSON inside a JSON string.
-        {"{\"user\": \"ada\", \"password\": \"hun\\\"ter2\", \"id\": 7}", "{\"user\": \"ada\", \"password\": \"***\", \"id\": 7}"},
+        {"{\"user\": \"ada\", \"password\": \"hun\\\"ter2\", \"id\": 7}",
+         "{\"user\": \"ada\", \"password\": \"***\", \"id\": 7}"},
         {"{\"confPwd\":12345}", "{\"confPwd\":***}"},
-        {"\"body\": \"{\\\"password\\\":\\\"hunter2\\\"}\"", "\"body\": \"{\\\"password\\\":\\\"***\\\"}\""},
+        {"\"body\": \"{\\\"password\\\":\\\"hunter2\\\"}\"",
+         "\"body\": \"{\\\"password\\\":\\\"***\\\"}\""},
         // Other forms of the key and its separator.
         {"<Password type=\"x\">hunter2</Password> ok", "<Password type=\"x\">***</Password> ok"},
         {"login failed, password: hunter2, retry", "login failed, password: ***, retry"},
@@ -43,10 +48,12 @@ TEST(LogRedaction, EveryFormOfAPasswordValueGoes) {
         {"<input type=\"password\" name=\"pw\" value='hunter2'/>",
          "<input type=\"password\" name=\"pw\" value='***'/>"},
         // Encoded twice, with encoded letters, or HTML-escaped in an echoed page.
-        {"next=%2Fa%3Fpassword%253Dhunter2%2526x%253D1", "next=%2Fa%3Fpassword%253D***%2526x%253D1"},
+        {"next=%2Fa%3Fpassword%253Dhunter2%2526x%253D1",
+         "next=%2Fa%3Fpassword%253D***%2526x%253D1"},
         {"q=p%61ssword%3Dhunter2%26x%3D1", "q=p%61ssword%3D***%26x%3D1"},
         {"a=1&amp;password&#61;hunter2&amp;b=2", "a=1&amp;password&#61;***&amp;b=2"},
-        {"echo: &lt;password&gt;hun ter2&lt;/password&gt; end", "echo: &lt;password&gt;***&lt;/password&gt; end"},
+        {"echo: &lt;password&gt;hun ter2&lt;/password&gt; end",
+         "echo: &lt;password&gt;***&lt;/password&gt; end"},
         {"&quot;password&quot;: &quot;hunter2&quot;, &quot;id&quot;: 7",
          "&quot;password&quot;: &quot;***&quot;, &quot;id&quot;: 7"},
         // After "=", an encoded "&" is part of the value; after "%3D" it ends it.

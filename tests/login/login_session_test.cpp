@@ -337,9 +337,11 @@ TEST_F(LoginSessionTest, NoPasswordReachesTheDiagnosticOrTheTrace) {
     const std::string logged = trace.Text() + "\n" + session->GetLastDiagnostic();
     const std::vector<std::string> targets = Targets(*s_server, kEnvelopePath);
     ASSERT_FALSE(targets.empty());
-    EXPECT_NE(targets.back().find("&password=" + ScramblePassword(password) + "&"), std::string::npos)
+    EXPECT_NE(targets.back().find("&password=" + ScramblePassword(password) + "&"),
+              std::string::npos)
         << "the server got it: " << targets.back();
-    EXPECT_NE(logged.find("functionid=login&amp;"), std::string::npos) << "the page reached the diagnostic: " << logged;
+    EXPECT_NE(logged.find("functionid=login&amp;"), std::string::npos)
+        << "the page reached the diagnostic: " << logged;
     for (const std::string& form : {password, ScramblePassword(password)}) {
         EXPECT_EQ(logged.find(form), std::string::npos) << form << " in\n" << logged;
     }
@@ -532,10 +534,11 @@ protected:
     }
     void TearDown() override { SetLoginUi(nullptr); }
     void Answer(const std::string& protocolOver) {
-        ASSERT_TRUE(SetUpAccounts(*s_server, R"({"protocol_over": )" + protocolOver +
-                                                 R"(, "users": [{"username": "jo", "password": ")" +
-                                                 ScramblePassword("secret") +
-                                                 R"(", "groupid": "acme", "logintype": "tumblevorn"}]})"));
+        ASSERT_TRUE(
+            SetUpAccounts(*s_server, R"({"protocol_over": )" + protocolOver +
+                                         R"(, "users": [{"username": "jo", "password": ")" +
+                                         ScramblePassword("secret") +
+                                         R"(", "groupid": "acme", "logintype": "tumblevorn"}]})"));
     }
     // A new run's session on the same profile, logging in as jo.
     std::unique_ptr<CLoginSession> Session(bool ssl = false) {
@@ -555,7 +558,8 @@ protected:
         const std::string log = s_server->Log(kEnvelopePath);
         const std::string key = "\"tls\": ";
         for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
-            values.push_back(log.substr(at + key.size(), log.find_first_of(",}", at) - at - key.size()));
+            values.push_back(
+                log.substr(at + key.size(), log.find_first_of(",}", at) - at - key.size()));
         }
         return values;
     }
@@ -569,7 +573,8 @@ protected:
 TEST_F(LoginSessionOverTlsTest, AnAnswerThatWouldLowerTheSchemeIsRefused) {
     Answer(R"({"https": 1, "http": 1})");
     ASSERT_TRUE(Session()->DoLogin());
-    ASSERT_EQ(Targets(*s_server, kEnvelopePath).size(), 3u) << "asked over http, over https, logged in";
+    ASSERT_EQ(Targets(*s_server, kEnvelopePath).size(), 3u)
+        << "asked over http, over https, logged in";
     EXPECT_EQ(Tls(), (std::vector<std::string>{"false", "true", "true"}));
 
     for (const char* overHttps : {"\"drop\"", "0", "2"}) {

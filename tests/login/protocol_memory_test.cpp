@@ -29,7 +29,7 @@ TEST(ProtocolMemoryText, OddLinesAreSkippedAndTheHighestAnswerKept) {
         "no-answer\n"
         "spaced.example  1\n"
         "\n"
-        "last.example 1";           // no line end
+        "last.example 1";  // no line end
     const ProtocolMemory memory = ParseProtocolMemory(text);
     EXPECT_EQ(memory, (ProtocolMemory{{"qms.example.org:8443", 3}, {"last.example", 1}}));
     EXPECT_EQ(ParseProtocolMemory(FormatProtocolMemory(memory)), memory);
@@ -84,7 +84,8 @@ TEST_F(ProtocolMemoryFileTest, ALinkAnotherUsersOrAnOversizedFileIsNotRead) {
         EXPECT_EQ(memory.Recall("qms.example.org"), std::nullopt);
         ASSERT_EQ(::unlink(memory.GetPath().c_str()), 0);
     }
-    std::ofstream(memory.GetPath()) << "qms.example.org 1\n" << std::string(kMaxProtocolMemoryBytes, '#') << "\n";
+    std::ofstream(memory.GetPath()) << "qms.example.org 1\n"
+                                    << std::string(kMaxProtocolMemoryBytes, '#') << "\n";
     EXPECT_EQ(memory.Recall("qms.example.org"), std::nullopt);
 }
 

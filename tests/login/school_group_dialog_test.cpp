@@ -205,8 +205,7 @@ TEST_F(SchoolGroupDialogTest, PageCountHoldsForEveryTotal) {
     // The last page of the largest total starts at its 2147483641st group.
     GoToPage("107374183");
     ASSERT_EQ(m_pDialog->GetCurrentPage(), 107374183);
-    EXPECT_EQ(Queries().back(),
-              "/lms/svc/get_school_group.php?startpos=2147483640&recordcount=20");
+    EXPECT_EQ(Queries().back(), "/lms/svc/get_school_group.php?startpos=2147483640&recordcount=20");
 }
 
 TEST_F(SchoolGroupDialogTest, KeywordIsEncodedAndEmptyKeywordIsLeftOut) {

@@ -26,7 +26,8 @@ TEST(AAC, OurStreamIsAdtsAacLcThatFfmpegDecodesToTheTone) {
     EXPECT_EQ(codec->FrameSize(), 1024);
     const std::string path = v7test::TempPath("ours.aac");
     ASSERT_TRUE(v7test::WriteBytes(path, stream));
-    auto probe = v7test::Probe(path, "stream=codec_name,profile,sample_rate,channels:format=format_name");
+    auto probe =
+        v7test::Probe(path, "stream=codec_name,profile,sample_rate,channels:format=format_name");
     EXPECT_EQ(probe["format.format_name"], "aac");
     EXPECT_EQ(probe["stream.codec_name"], "aac");
     EXPECT_EQ(probe["stream.profile"], "LC");
@@ -35,8 +36,10 @@ TEST(AAC, OurStreamIsAdtsAacLcThatFfmpegDecodesToTheTone) {
     const Samples decoded = v7test::FfmpegDecode(path);
     ASSERT_GT(decoded.size(), 24000u);
     const double frequency = v7test::PeakFrequency(decoded, 4000, decoded.size() - 6000, 16000);
-    const double level = v7test::LevelDbfs(decoded, 4000, decoded.size() - 6000) - v7test::LevelDbfs(tone, 0, tone.size());
-    std::printf("AAC by ffmpeg from our stream: %zu samples, %.2f Hz, %+.2f dB\n", decoded.size(), frequency, level);
+    const double level = v7test::LevelDbfs(decoded, 4000, decoded.size() - 6000) -
+                         v7test::LevelDbfs(tone, 0, tone.size());
+    std::printf("AAC by ffmpeg from our stream: %zu samples, %.2f Hz, %+.2f dB\n", decoded.size(),
+                frequency, level);
     EXPECT_NEAR(frequency, 1000, 2);
     EXPECT_NEAR(level, 0, 1.5);
 }
@@ -55,14 +58,16 @@ TEST(AAC, EncoderCodesEveryFrameOfACallThoughTheFirstGiveNothingYet) {
         stream.insert(stream.end(), packet.begin(), packet.end());
     }
     EXPECT_EQ(inOneCall[0], stream);
-    EXPECT_EQ(v7test::AdtsAccessUnits(stream, nullptr).size(), 6u);  // of 7 frames in: one is held back
+    EXPECT_EQ(v7test::AdtsAccessUnits(stream, nullptr).size(),
+              6u);  // of 7 frames in: one is held back
     EXPECT_EQ(whole->EncodeHeld(), int(pcm.size()) % 2048);
 }
 
 TEST(AAC, DecodesTheAccessUnitsOfFfmpegsFileAsFfmpegDoes) {
     const std::string adts = v7test::TempPath("ffmpeg.aac");
     // Without perceptual noise substitution: its bands decode to noise of each decoder's own.
-    ASSERT_TRUE(v7test::FfmpegEncode(v7test::Speech16k(), {"-c:a", "aac", "-aac_pns", "0", "-f", "adts"}, adts));
+    ASSERT_TRUE(v7test::FfmpegEncode(v7test::Speech16k(),
+                                     {"-c:a", "aac", "-aac_pns", "0", "-f", "adts"}, adts));
     const Samples theirs = v7test::FfmpegDecode(adts);
     Bytes config;
     const std::vector<Bytes> units = v7test::AdtsAccessUnits(v7test::ReadBytes(adts), &config);
@@ -75,8 +80,9 @@ TEST(AAC, DecodesTheAccessUnitsOfFfmpegsFileAsFfmpegDoes) {
     EXPECT_EQ(codec->FrameSize(), 1024);
     const Samples ours = v7test::ToSamples(v7test::DecodePackets(*codec, units));
     const v7test::Alignment alignment = v7test::Align(theirs, ours, 3000);
-    std::printf("AAC: %zu units, %zu samples decoded (ffmpeg %zu), %d behind, SNR %.1f dB against ffmpeg's decoding\n",
-                units.size(), ours.size(), theirs.size(), alignment.lag, alignment.snrDb);
+    std::printf(
+        "AAC: %zu units, %zu samples decoded (ffmpeg %zu), %d behind, SNR %.1f dB against ffmpeg's decoding\n",
+        units.size(), ours.size(), theirs.size(), alignment.lag, alignment.snrDb);
     // Two decoders of the same spectra differ by rounding only (about 105 dB here).
     EXPECT_GE(alignment.snrDb, 60.0);
 }
@@ -87,14 +93,17 @@ TEST(AAC, DecoderWithoutConfigNeverOpensAndEncoderDoesNotDecode) {
     Bytes out(8192);
     EXPECT_FALSE(decoder->Open());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(decoder->Decode(unit.data(), int(unit.size()), out.data(), int(out.size())), kAudioCodecFailed);
+        EXPECT_EQ(decoder->Decode(unit.data(), int(unit.size()), out.data(), int(out.size())),
+                  kAudioCodecFailed);
     }
-    EXPECT_EQ(decoder->Encode(unit.data(), int(unit.size()), out.data(), int(out.size())), kAudioCodecFailed);
+    EXPECT_EQ(decoder->Encode(unit.data(), int(unit.size()), out.data(), int(out.size())),
+              kAudioCodecFailed);
     const uint8_t garbage[] = {0xFF, 0xFF};
     decoder->SetCodecConfig(garbage, sizeof garbage);
     EXPECT_FALSE(decoder->Open());
     AudioCodecPtr encoder(CreateAudioCodec(kAudioCodecAACEncoder));
-    EXPECT_EQ(encoder->Decode(unit.data(), int(unit.size()), out.data(), int(out.size())), kAudioCodecFailed);
+    EXPECT_EQ(encoder->Decode(unit.data(), int(unit.size()), out.data(), int(out.size())),
+              kAudioCodecFailed);
 }
 
 }  // namespace

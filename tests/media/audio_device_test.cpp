@@ -27,7 +27,8 @@ constexpr int kFrameBytes = 640;
 
 Samples Noise(size_t count, double dbfs, unsigned seed) {
     std::mt19937 random(seed);
-    const double amplitude = 32767.0 * std::pow(10.0, dbfs / 20.0) * std::sqrt(3.0);  // uniform noise of that RMS
+    const double amplitude =
+        32767.0 * std::pow(10.0, dbfs / 20.0) * std::sqrt(3.0);  // uniform noise of that RMS
     std::uniform_real_distribution<double> uniform(-amplitude, amplitude);
     Samples out(count);
     for (int16_t& s : out) s = int16_t(std::clamp(uniform(random), -32768.0, 32767.0));
@@ -74,9 +75,15 @@ TEST(DeviceLatency, MinLatencyTextGivesFramesAndBufferBytes) {
     };
     const std::string digits32(32, '1');
     const Row rows[] = {
-        {"60", 60, 960, 4 * 640},   {nullptr, 120, 1920, 4480},       {"", 120, 1920, 4480},
-        {digits32.c_str(), 120, 1920, 4480}, {"abc", 120, 1920, 4480}, {"-5", 120, 1920, 4480},
-        {"99999", 1000, 16000, 51 * 640},    {"5", 10, 160, 2 * 640},  {"60ms", 120, 1920, 4480},
+        {"60", 60, 960, 4 * 640},
+        {nullptr, 120, 1920, 4480},
+        {"", 120, 1920, 4480},
+        {digits32.c_str(), 120, 1920, 4480},
+        {"abc", 120, 1920, 4480},
+        {"-5", 120, 1920, 4480},
+        {"99999", 1000, 16000, 51 * 640},
+        {"5", 10, 160, 2 * 640},
+        {"60ms", 120, 1920, 4480},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text ? std::string("\"") + row.text + "\"" : std::string("unset"));
@@ -135,7 +142,8 @@ TEST(DeviceEnumeration, RecordsCountsDefaultAndLongTexts) {
 
 TEST(DeviceEnumeration, TwoDevicesEnumerateAtOnce) {
     std::vector<FileAudioEndpoint> many;
-    for (int i = 0; i < 50; ++i) many.push_back({"in-" + std::to_string(i), "Mic " + std::to_string(i), "", i == 7});
+    for (int i = 0; i < 50; ++i)
+        many.push_back({"in-" + std::to_string(i), "Mic " + std::to_string(i), "", i == 7});
     auto backend = std::make_shared<CFileAudioBackend>(many, std::vector<FileAudioEndpoint>{});
     CVelDirectSound a(backend);
     CVelDirectSound b(backend);
@@ -182,8 +190,10 @@ TEST(FileDevice, CaptureFileArrivesWholeAndPlayedFramesLandInTheFile) {
     for (int second = 1; second <= 10; ++second) {
         rig.clock.AdvanceMs(1000);
         ASSERT_TRUE(WaitUntil([&] {
-            return recorder.CapturedFrames() >= size_t(50 * second) && recorder.PlayedFrames() >= size_t(16000 * second);
-        })) << "second " << second;
+            return recorder.CapturedFrames() >= size_t(50 * second) &&
+                   recorder.PlayedFrames() >= size_t(16000 * second);
+        })) << "second "
+            << second;
     }
     capture.Stop();
     playback.Stop();
@@ -191,7 +201,8 @@ TEST(FileDevice, CaptureFileArrivesWholeAndPlayedFramesLandInTheFile) {
     ASSERT_EQ(frames.size(), 500u);
     const Bytes inputBytes = ToBytes(input);
     for (size_t i = 0; i < frames.size(); ++i) {
-        ASSERT_EQ(frames[i], Bytes(inputBytes.begin() + long(i * kFrameBytes), inputBytes.begin() + long((i + 1) * kFrameBytes)))
+        ASSERT_EQ(frames[i], Bytes(inputBytes.begin() + long(i * kFrameBytes),
+                                   inputBytes.begin() + long((i + 1) * kFrameBytes)))
             << "frame " << i;
     }
     const Bytes written = ReadBytes(rig.playbackPath);
@@ -213,7 +224,8 @@ TEST(FileDevice, StallDeliversItsFramesAndALongerOneOnlyTheNewest) {
     ASSERT_TRUE(device.Open("file-in", nullptr, kRate, 20, true, false));
     ASSERT_TRUE(device.Start());
     auto frameAt = [&](size_t index) {
-        return Bytes(bytes.begin() + long(index * kFrameBytes), bytes.begin() + long((index + 1) * kFrameBytes));
+        return Bytes(bytes.begin() + long(index * kFrameBytes),
+                     bytes.begin() + long((index + 1) * kFrameBytes));
     };
     rig.clock.AdvanceMs(200);
     ASSERT_TRUE(WaitUntil([&] { return recorder.CapturedFrames() >= 10; }));
@@ -300,7 +312,8 @@ TEST(DeviceChoice, BothDirectionsGiveTheEchoCancellingDevice) {
         std::unique_ptr<IVelWinAudio> device(CreateWinAudioDevice());
         ASSERT_TRUE(device);
         EXPECT_EQ(LastWinAudioDeviceKind(), row.kind);
-        EXPECT_EQ(dynamic_cast<CVelDirectMediaObjectSound*>(device.get()) != nullptr, row.kind == 1);
+        EXPECT_EQ(dynamic_cast<CVelDirectMediaObjectSound*>(device.get()) != nullptr,
+                  row.kind == 1);
         EXPECT_EQ(dynamic_cast<CVelDirectSound*>(device.get()) != nullptr, row.kind == 0);
     }
     SetAudioBackend(nullptr);
@@ -330,8 +343,9 @@ AudioDeviceInfo Record(const std::string& id, const std::string& description) {
 }
 
 TEST(EndpointMatch, FindsByDescriptionIdOrDefault) {
-    const std::vector<AudioEndpoint> sinks = {{"alsa_output.usb-Audio.analog-stereo", "Speakers (USB Audio)", false},
-                                              {"alsa_output.pci.analog-stereo", "Built-in Audio", true}};
+    const std::vector<AudioEndpoint> sinks = {
+        {"alsa_output.usb-Audio.analog-stereo", "Speakers (USB Audio)", false},
+        {"alsa_output.pci.analog-stereo", "Built-in Audio", true}};
     struct Row {
         AudioDeviceInfo record;
         bool useDefault;
@@ -349,11 +363,13 @@ TEST(EndpointMatch, FindsByDescriptionIdOrDefault) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.record.id) + " / " + row.record.description);
-        EXPECT_EQ(FindEndpointIndex(sinks, AudioDirection::kPlayback, row.record, row.useDefault), row.index);
+        EXPECT_EQ(FindEndpointIndex(sinks, AudioDirection::kPlayback, row.record, row.useDefault),
+                  row.index);
     }
     // Capture ids match whole, ignoring case.
     const std::vector<AudioEndpoint> sources = {{"Mic.One", "Microphone", true}};
-    EXPECT_EQ(FindEndpointIndex(sources, AudioDirection::kCapture, Record("mic.one", ""), false), 0);
+    EXPECT_EQ(FindEndpointIndex(sources, AudioDirection::kCapture, Record("mic.one", ""), false),
+              0);
     EXPECT_EQ(FindEndpointIndex(sources, AudioDirection::kCapture, Record("mic", ""), false), -1);
 
     WriteBytes(TempPath("match-in.raw"), Bytes(6400, 0));
@@ -364,7 +380,8 @@ TEST(EndpointMatch, FindsByDescriptionIdOrDefault) {
     Enumerate(device);
     EXPECT_FALSE(device.Open("no-such-capture", "no-such-playback", kRate, 20, true, true));
     EXPECT_FALSE(device.Open("in", "no-such-playback", kRate, 20, true, true));
-    EXPECT_TRUE(device.Open("no-such-capture", "out", kRate, 20, true, true));  // the default capture
+    EXPECT_TRUE(
+        device.Open("no-such-capture", "out", kRate, 20, true, true));  // the default capture
     EXPECT_TRUE(device.IsCaptureOpen());
     EXPECT_TRUE(device.Open("in", "out", kRate, 20, true, true));
 }
@@ -376,7 +393,8 @@ double MeasureErle(const char* name, bool echoCancel, bool* fullDuplexEchoCancel
     Samples speech = Speech16k();
     EXPECT_FALSE(speech.empty()) << "espeak-ng made no speech";
     Samples played;
-    while (played.size() < size_t(kRate) * 8) played.insert(played.end(), speech.begin(), speech.end());
+    while (played.size() < size_t(kRate) * 8)
+        played.insert(played.end(), speech.begin(), speech.end());
     played.resize(size_t(kRate) * 8);
     const size_t delay = size_t(kRate) * 60 / 1000;
     Samples mic = Noise(played.size(), -50, 4);
@@ -395,7 +413,10 @@ double MeasureErle(const char* name, bool echoCancel, bool* fullDuplexEchoCancel
     const size_t frames = played.size() / 320 - 4;
     for (size_t step = 2; step <= frames; step += 2) {
         rig.clock.AdvanceMs(40);
-        if (!WaitUntil([&] { return recorder.CapturedFrames() >= step && recorder.PlayedFrames() >= (step + 2) * 320; })) {
+        if (!WaitUntil([&] {
+                return recorder.CapturedFrames() >= step &&
+                       recorder.PlayedFrames() >= (step + 2) * 320;
+            })) {
             ADD_FAILURE() << "the device stopped at frame " << step;
             break;
         }
@@ -404,7 +425,8 @@ double MeasureErle(const char* name, bool echoCancel, bool* fullDuplexEchoCancel
     const Samples out = recorder.CapturedSamples();
     const size_t from = size_t(kRate) * 3;
     const size_t to = std::min(out.size(), mic.size());
-    const double erle = 10 * std::log10(Energy(mic, from, to) / std::max(Energy(out, from, to), 1.0));
+    const double erle =
+        10 * std::log10(Energy(mic, from, to) / std::max(Energy(out, from, to), 1.0));
     std::printf("%s: echo return loss enhancement %.1f dB\n", name, erle);
     return erle;
 }
@@ -450,7 +472,8 @@ TEST(EchoCancelling, CaptureOnlySessionRunsModeFiveAndCancelsNothing) {
     }
     device.Stop();
     const Samples out = recorder.CapturedSamples();
-    const double loss = 10 * std::log10(Energy(speech, kRate, out.size()) / std::max(Energy(out, kRate, out.size()), 1.0));
+    const double loss = 10 * std::log10(Energy(speech, kRate, out.size()) /
+                                        std::max(Energy(out, kRate, out.size()), 1.0));
     std::printf("webrtc mode 5: level change of speech %.1f dB\n", -loss);
     EXPECT_LT(std::abs(loss), 3.0);
 }
@@ -458,7 +481,8 @@ TEST(EchoCancelling, CaptureOnlySessionRunsModeFiveAndCancelsNothing) {
 // A back end whose playback streams fail their writes after `goodWrites`.
 class FailingWrites final : public IAudioBackend {
 public:
-    FailingWrites(std::shared_ptr<IAudioBackend> inner, int goodWrites) : m_inner(std::move(inner)), m_nGood(goodWrites) {}
+    FailingWrites(std::shared_ptr<IAudioBackend> inner, int goodWrites)
+        : m_inner(std::move(inner)), m_nGood(goodWrites) {}
     bool Enumerate(AudioDirection direction, std::vector<AudioEndpoint>* endpoints) override {
         return m_inner->Enumerate(direction, endpoints);
     }
@@ -472,11 +496,14 @@ public:
 
 private:
     struct Stream final : IAudioStream {
-        Stream(std::unique_ptr<IAudioStream> inner, int good) : inner(std::move(inner)), good(good) {}
+        Stream(std::unique_ptr<IAudioStream> inner, int good)
+            : inner(std::move(inner)), good(good) {}
         bool BytesReady(int* bytes) override { return inner->BytesReady(bytes); }
         bool Read(uint8_t* data, int bytes) override { return inner->Read(data, bytes); }
         void Skip(int bytes) override { inner->Skip(bytes); }
-        bool Write(const uint8_t* data, int bytes) override { return good-- > 0 && inner->Write(data, bytes); }
+        bool Write(const uint8_t* data, int bytes) override {
+            return good-- > 0 && inner->Write(data, bytes);
+        }
         void Discard() override { inner->Discard(); }
         std::unique_ptr<IAudioStream> inner;
         int good;
@@ -550,7 +577,8 @@ TEST(FileDevice, SessionPlaysItsTestSoundIntoThePlaybackFile) {
     ASSERT_TRUE(session->Start(&capture[0], &playback[0], true, true));
     for (int step = 1; step <= 15; ++step) {
         rig.clock.AdvanceMs(100);
-        ASSERT_TRUE(WaitUntil([&] { return ReadBytes(rig.playbackPath).size() >= size_t(step * 5 * kFrameBytes); }));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ReadBytes(rig.playbackPath).size() >= size_t(step * 5 * kFrameBytes); }));
     }
     EXPECT_TRUE(session->Stop());
     session.reset();
@@ -562,8 +590,9 @@ TEST(FileDevice, SessionPlaysItsTestSoundIntoThePlaybackFile) {
 }
 
 TEST(WavHeader, ReadsPcmFormatAndRejectsBrokenFiles) {
-    Bytes wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
-                 0x80, 0x3E, 0, 0, 0, 0x7D, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4};
+    Bytes wav = {'R', 'I', 'F', 'F', 0,   0,   0,   0,   'W',  'A',  'V', 'E', 'f', 'm',  't', ' ',
+                 16,  0,   0,   0,   1,   0,   1,   0,   0x80, 0x3E, 0,   0,   0,   0x7D, 0,   0,
+                 2,   0,   16,  0,   'd', 'a', 't', 'a', 4,    0,    0,   0,   1,   2,    3,   4};
     WavFormat format;
     ASSERT_TRUE(ParseWavHeader(wav.data(), wav.size(), &format));
     EXPECT_EQ(format.rate, 16000);

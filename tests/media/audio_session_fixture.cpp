@@ -4,8 +4,8 @@ namespace v7test {
 
 SessionPtr MakeSession(const SessionSetup& setup, bool* initialised) {
     SessionPtr session(CreateWinAudioSession());
-    const bool ok = session && session->Init(true, true, true, setup.codecId, setup.frameMs, setup.chunkMs, setup.rate,
-                                             2, 1, 2, 1);
+    const bool ok = session && session->Init(true, true, true, setup.codecId, setup.frameMs,
+                                             setup.chunkMs, setup.rate, 2, 1, 2, 1);
     if (initialised) *initialised = ok;
     return session;
 }

@@ -31,7 +31,9 @@ struct SessionSetup {
 // A session after Init (the test checks Init's result with `initialised`).
 SessionPtr MakeSession(const SessionSetup& setup = {}, bool* initialised = nullptr);
 
-inline CVelWinAudioSession& Win(const SessionPtr& session) { return static_cast<CVelWinAudioSession&>(*session); }
+inline CVelWinAudioSession& Win(const SessionPtr& session) {
+    return static_cast<CVelWinAudioSession&>(*session);
+}
 
 // Every OnMixerChange the volume poll raised, in order.
 class MixerChanges : public IVelAudioMixerEvent {
@@ -43,7 +45,8 @@ public:
                    captureVolume == o.captureVolume && playbackVolume == o.playbackVolume;
         }
     };
-    void OnMixerChange(int captureMute, int playbackMute, int captureVolume, int playbackVolume) override {
+    void OnMixerChange(int captureMute, int playbackMute, int captureVolume,
+                       int playbackVolume) override {
         std::lock_guard<std::mutex> lock(m_lock);
         m_changes.push_back({captureMute, playbackMute, captureVolume, playbackVolume});
     }

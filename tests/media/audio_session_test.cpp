@@ -113,7 +113,8 @@ TEST(AudioSession, DeviceCallsGiveFalseWhenTheDeviceFailsOrIsMissing) {
     FakeDeviceMaker maker;
     {
         bool initialised = true;
-        SessionPtr noDevice = MakeSession({3, 16000, 20, 40}, &initialised);  // Init failed before the device
+        SessionPtr noDevice =
+            MakeSession({3, 16000, 20, 40}, &initialised);  // Init failed before the device
         ASSERT_FALSE(initialised);
         const AudioDeviceInfo record = v7test::DeviceRecord("x", "x");
         short count = 0;
@@ -156,7 +157,8 @@ TEST(AudioSession, DeviceCallsGiveFalseWhenTheDeviceFailsOrIsMissing) {
 
 TEST(AudioSession, DeviceListsComeFromTheDeviceLayer) {
     FakeDeviceMaker maker([](v7test::FakeWinAudio& device) {
-        device.captureDevices = {v7test::DeviceRecord("m1", "Mic one", true), v7test::DeviceRecord("m2", "Mic two")};
+        device.captureDevices = {v7test::DeviceRecord("m1", "Mic one", true),
+                                 v7test::DeviceRecord("m2", "Mic two")};
         device.playbackDevices = {v7test::DeviceRecord("s1", "Speakers", true)};
     });
     SessionPtr session = MakeSession();
@@ -181,11 +183,12 @@ TEST(AudioSession, TuningClampsTheGainsAndReadsTheCeilingBackATenthHigher) {
         int readDelay;
         float readRatio;
     } rows[] = {
-        {20, 0, 0, 1.0f, 15, 10, 15, 10, 0, 1.0f},        // 11 reads back as 10
+        {20, 0, 0, 1.0f, 15, 10, 15, 10, 0, 1.0f},  // 11 reads back as 10
         {0.05f, 4, 0, 1.0f, 0.1f, 4, 0.1f, 4.4f, 0, 1.0f},
         {2.5f, 10, 200, 0.5f, 2.5f, 10, 2.5f, 10, 200, 0.5f},
-        {1, 9.5f, -3, 0.7f, 1, 9.5f, 1, 10, 0, 0.7f},      // 10.45 reads back as 10; a delay below 1 is not used
-        {1, 12, 0, 0.0f, 1, 10, 1, 10, 0, 0.0f},           // above 10: 10
+        {1, 9.5f, -3, 0.7f, 1, 9.5f, 1, 10, 0,
+         0.7f},  // 10.45 reads back as 10; a delay below 1 is not used
+        {1, 12, 0, 0.0f, 1, 10, 1, 10, 0, 0.0f},  // above 10: 10
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.gain) + ", " + std::to_string(row.gainDefault));
@@ -224,7 +227,8 @@ public:
 std::vector<Bytes> EncodeThroughSession(CVelWinAudioSession& session, SinkRecorder& sink) {
     const Bytes pcm = v7test::ToBytes(v7test::Tone(440, -12, 0.12, 16000));
     sink.packets.clear();
-    for (size_t at = 0; at + 1280 <= pcm.size(); at += 1280) session.EncodeChunk(pcm.data() + at, 1280);
+    for (size_t at = 0; at + 1280 <= pcm.size(); at += 1280)
+        session.EncodeChunk(pcm.data() + at, 1280);
     return sink.packets;
 }
 
@@ -240,7 +244,7 @@ TEST(AudioSession, CodecSwitchesKeepOrReplaceTheEncoder) {
     ASSERT_EQ(speexPackets.size(), 3u);
 
     EXPECT_TRUE(session->SwitchCodec(kAudioCodecSpeexWB16k));  // the current id
-    EXPECT_FALSE(session->SwitchCodec(3));                      // unknown: the old one goes on
+    EXPECT_FALSE(session->SwitchCodec(3));                     // unknown: the old one goes on
     EXPECT_EQ(session->GetCodec(), kAudioCodecSpeexWB16k);
     EXPECT_EQ(EncodeThroughSession(win, sink), speexPackets);
 
@@ -311,10 +315,13 @@ TEST_F(TestSoundSession, AFilePlaysItsWholeFramesOnceAndEnds) {
         int extra;
     } rows[] = {{1, 360}, {3, 0}, {2, 638}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.frames) + " frames and " + std::to_string(row.extra) + " bytes");
+        SCOPED_TRACE(std::to_string(row.frames) + " frames and " + std::to_string(row.extra) +
+                     " bytes");
         const int endsBefore = ends.count;
-        ASSERT_TRUE(session->PlayTestSound(TestSoundFile("sound.raw", row.frames, row.extra).c_str()));
-        EXPECT_FALSE(session->PlayTestSound(TestSoundFile("other.raw", 2, 0).c_str()));  // one plays already
+        ASSERT_TRUE(
+            session->PlayTestSound(TestSoundFile("sound.raw", row.frames, row.extra).c_str()));
+        EXPECT_FALSE(
+            session->PlayTestSound(TestSoundFile("other.raw", 2, 0).c_str()));  // one plays already
         int result = 0;
         for (int f = 0; f < row.frames; ++f) {
             EXPECT_EQ(Tick(&result), Samples(320, int16_t(1000 * (f + 1)))) << "frame " << f;
@@ -406,7 +413,8 @@ TEST_F(TestSoundSession, LoopbackPlaysTheCapturedFramesInOrder) {
     const Samples first(320, 100);
     const Samples second(320, -200);
     CVelWinAudioSession& win = Win(session);
-    win.KeepLoopbackFrame(v7test::ToBytes(first).data(), 640);  // before the loopback plays: not kept
+    win.KeepLoopbackFrame(v7test::ToBytes(first).data(),
+                          640);  // before the loopback plays: not kept
     ASSERT_TRUE(session->PlayTestSound(nullptr));
     EXPECT_FALSE(session->PlayTestSound(nullptr));
     win.KeepLoopbackFrame(v7test::ToBytes(first).data(), 640);
@@ -430,12 +438,15 @@ TEST_F(TestSoundSession, LoopbackKeepsTheLatestTenSecondsWhenNothingPlays) {
     ASSERT_TRUE(session->PlayTestSound(nullptr));
     const size_t kept = CVelAudioSession::kMaxLoopbackFrames;
     ASSERT_EQ(kept, 500u);
-    for (int i = 0; i < 3000; ++i) Win(session).KeepLoopbackFrame(v7test::ToBytes(Samples(320, int16_t(i))).data(), 640);
+    for (int i = 0; i < 3000; ++i)
+        Win(session).KeepLoopbackFrame(v7test::ToBytes(Samples(320, int16_t(i))).data(), 640);
     int result = 0;
     const Samples firstPlayed = Tick(&result);
     EXPECT_EQ(firstPlayed, Samples(320, int16_t(3000 - kept)));
     size_t played = 1;
-    for (Samples frame = Tick(&result); frame != Samples(320, 0) && played < 4000; frame = Tick(&result)) ++played;
+    for (Samples frame = Tick(&result); frame != Samples(320, 0) && played < 4000;
+         frame = Tick(&result))
+        ++played;
     EXPECT_EQ(played, kept);
 }
 
@@ -478,8 +489,8 @@ TEST(AudioSession, RawAudioReachesItsListenerOnlyWhileEnabledAndRunning) {
     SessionPtr session = MakeSession();
     StartSession(session);
     v7test::RawFrames listener;
-    EXPECT_FALSE(session->StartRawAudio());           // not enabled
-    EXPECT_FALSE(session->EnableRawAudio(true, nullptr));  // on, with nobody to deliver to
+    EXPECT_FALSE(session->StartRawAudio());                  // not enabled
+    EXPECT_FALSE(session->EnableRawAudio(true, nullptr));    // on, with nobody to deliver to
     EXPECT_FALSE(session->EnableRawAudio(true, &listener));  // on already: the listener stays unset
     EXPECT_TRUE(session->StartRawAudio());
     maker.Last()->Tick();
@@ -505,14 +516,16 @@ TEST(AudioSession, RawAudioReachesItsListenerOnlyWhileEnabledAndRunning) {
     EXPECT_EQ(frames[1].direction, 1);
     const Samples noise = v7test::ToSamples(frames[1].bytes);
     ASSERT_EQ(noise.size(), 320u);
-    EXPECT_TRUE(std::all_of(noise.begin(), noise.end(), [](int16_t s) { return s >= 1 && s <= 5; }));
+    EXPECT_TRUE(
+        std::all_of(noise.begin(), noise.end(), [](int16_t s) { return s >= 1 && s <= 5; }));
     EXPECT_GT(std::set<int16_t>(noise.begin(), noise.end()).size(), 3u);  // noise, not a constant
 }
 
 TEST(AudioSession, VolumeSlotsNeedAnOpenControlAndClampTheirValues) {
     FakeDeviceMaker maker;
     SessionPtr session = MakeSession();
-    EXPECT_FALSE(session->OpenVolumeControl("Microphone", "Speakers", 0));  // no control on this system
+    EXPECT_FALSE(
+        session->OpenVolumeControl("Microphone", "Speakers", 0));  // no control on this system
     EXPECT_FALSE(session->HasPlaybackVolume());
     short volume = 77;
     session->GetPlaybackVolume(&volume);
@@ -534,7 +547,8 @@ TEST(AudioSession, VolumeSlotsNeedAnOpenControlAndClampTheirValues) {
         session->SetPlaybackVolume(row.set);
         session->SetCaptureVolume(row.set);
         EXPECT_EQ(lines.Get(IVelAudioVolumeControl::kPlaybackLine).volume, row.stored) << row.set;
-        EXPECT_EQ(lines.Get(IVelAudioVolumeControl::kWaveLine).volume, row.stored) << "the wave line follows";
+        EXPECT_EQ(lines.Get(IVelAudioVolumeControl::kWaveLine).volume, row.stored)
+            << "the wave line follows";
         EXPECT_EQ(lines.Get(IVelAudioVolumeControl::kCaptureLine).volume, row.stored);
     }
     lines.SetVolume(IVelAudioVolumeControl::kPlaybackLine, 300);  // read back within 0..100
@@ -581,7 +595,8 @@ TEST(AudioSession, TheVolumePollReportsChangesMadeElsewhereOnce) {
     win.PollVolume();
     ASSERT_EQ(changes.Changes().size(), 1u);
     EXPECT_EQ(changes.Changes()[0], (MixerChanges::Change{0, 0, -1, 40}));
-    EXPECT_EQ(lines.Get(IVelAudioVolumeControl::kWaveLine).volume, 40);  // set again through the session
+    EXPECT_EQ(lines.Get(IVelAudioVolumeControl::kWaveLine).volume,
+              40);  // set again through the session
 
     lines.SetVolume(IVelAudioVolumeControl::kCaptureLine, 55);
     lines.SetMute(IVelAudioVolumeControl::kPlaybackLine, 1);

@@ -37,7 +37,8 @@ void Fft(std::vector<std::complex<double>>& values) {
 
 double Energy(const Samples& samples, size_t from, size_t count) {
     double sum = 0;
-    for (size_t i = from; i < from + count && i < samples.size(); ++i) sum += double(samples[i]) * samples[i];
+    for (size_t i = from; i < from + count && i < samples.size(); ++i)
+        sum += double(samples[i]) * samples[i];
     return sum;
 }
 
@@ -66,7 +67,8 @@ Samples Tone(double hz, double dbfs, double seconds, int rate, double phase) {
     const double peak = 32767.0 * std::pow(10.0, dbfs / 20.0);
     Samples samples(static_cast<size_t>(seconds * rate));
     for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<int16_t>(std::lround(peak * std::sin(2 * kPi * hz * double(i) / rate + phase)));
+        samples[i] = static_cast<int16_t>(
+            std::lround(peak * std::sin(2 * kPi * hz * double(i) / rate + phase)));
     }
     return samples;
 }
@@ -80,7 +82,8 @@ double LevelDbfs(const Samples& samples, size_t from, size_t count) {
 
 double MedianBlockLevelDbfs(const Samples& samples, size_t from, size_t count, size_t block) {
     std::vector<double> levels;
-    for (size_t at = from; block > 0 && at + block <= from + count && at + block <= samples.size(); at += block)
+    for (size_t at = from; block > 0 && at + block <= from + count && at + block <= samples.size();
+         at += block)
         levels.push_back(LevelDbfs(samples, at, block));
     if (levels.empty()) return -std::numeric_limits<double>::infinity();
     std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
@@ -103,7 +106,8 @@ double PeakFrequency(const Samples& samples, size_t from, size_t count, int rate
     return (double(peak) + shift) * rate / double(n);
 }
 
-double BandPowerDb(const Samples& samples, size_t from, size_t count, int rate, double loHz, double hiHz) {
+double BandPowerDb(const Samples& samples, size_t from, size_t count, int rate, double loHz,
+                   double hiHz) {
     const size_t n = PowerOfTwoWithin(samples, from, count);
     if (n < 64) return -std::numeric_limits<double>::infinity();
     const std::vector<std::complex<double>> values = WindowedSpectrum(samples, from, n);
@@ -126,7 +130,8 @@ Alignment Align(const Samples& reference, const Samples& test, int maxLag) {
         double correlation = 0;
         for (long i = from; i < from + count; ++i) {
             const long j = i + lag;
-            if (j >= 0 && j < long(test.size())) correlation += double(reference[size_t(i)]) * test[size_t(j)];
+            if (j >= 0 && j < long(test.size()))
+                correlation += double(reference[size_t(i)]) * test[size_t(j)];
         }
         if (correlation > bestCorrelation) {
             bestCorrelation = correlation;

@@ -34,7 +34,8 @@ double PeakFrequency(const Samples& samples, size_t from, size_t count, int rate
 // The power of samples[from, from + count) between `loHz` and `hiHz`, in dB of
 // an arbitrary reference that is the same for every call of one length: the
 // Hann-windowed spectrum over the largest power of two that fits.
-double BandPowerDb(const Samples& samples, size_t from, size_t count, int rate, double loHz, double hiHz);
+double BandPowerDb(const Samples& samples, size_t from, size_t count, int rate, double loHz,
+                   double hiHz);
 
 struct Alignment {
     int lag = 0;       // test[i + lag] lines up with reference[i]

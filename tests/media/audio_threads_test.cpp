@@ -68,7 +68,8 @@ int MakeMessage(uint32_t sequence, uint8_t* message) {
 }
 
 uint32_t Word(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
 }
 
 bool Intact(const uint8_t* message, int length, uint32_t* sequence) {
@@ -111,7 +112,8 @@ TEST(MsgQueueThreads, AMillionMessagesPassIntactAndInOrder) {
     EXPECT_EQ(broken, 0u);
     EXPECT_EQ(outOfOrder, 0u);
     EXPECT_EQ(queue.GetDataSize(), 0);
-    std::printf("  %u messages, the producer found the queue full %u times\n", received, refused.load());
+    std::printf("  %u messages, the producer found the queue full %u times\n", received,
+                refused.load());
 }
 
 // The device ticks on its own thread while this one plays with the session:
@@ -182,14 +184,16 @@ TEST(AudioSessionThreads, SwitchingTheCodecWhileTheCaptureChainEncodes) {
         v7test::Samples frame(320);
         for (int n = 0; !stop; ++n) {
             for (int i = 0; i < 320; ++i) {
-                frame[size_t(i)] = int16_t(6000 * std::sin(2 * M_PI * 440 * double(n * 320 + i) / 16000));
+                frame[size_t(i)] =
+                    int16_t(6000 * std::sin(2 * M_PI * 440 * double(n * 320 + i) / 16000));
             }
             device->Capture(frame);
             ++frames;
         }
     });
     const Bytes packet(320, v7::media::LinearToAlaw(3000));
-    const int codecs[] = {kAudioCodecSpeexWB16k, kAudioCodecG711A, kAudioCodecMP3, kAudioCodecSpeexNB8k};
+    const int codecs[] = {kAudioCodecSpeexWB16k, kAudioCodecG711A, kAudioCodecMP3,
+                          kAudioCodecSpeexNB8k};
     int switches = 0;
     while (frames < 2000) {
         EXPECT_TRUE(session->SwitchCodec(codecs[switches % 4]));
@@ -200,8 +204,8 @@ TEST(AudioSessionThreads, SwitchingTheCodecWhileTheCaptureChainEncodes) {
     stop = true;
     capture.join();
     EXPECT_TRUE(session->Stop());
-    std::printf("  %d codec switches beside %d captured frames, %d packets\n", switches, frames.load(),
-                sink.packets.load());
+    std::printf("  %d codec switches beside %d captured frames, %d packets\n", switches,
+                frames.load(), sink.packets.load());
     EXPECT_GT(switches, 10);
     EXPECT_GT(sink.packets, 0);
 }
@@ -216,7 +220,8 @@ public:
     }
     bool WaitForVolume(int volume) {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_nLast == volume; });
+        return m_changed.wait_for(lock, std::chrono::seconds(20),
+                                  [&] { return m_nLast == volume; });
     }
 
 private:
@@ -296,7 +301,8 @@ TEST(AudioSessionThreads, ASecondInitWhileCapturingLetsCaptureGoOn) {
         ASSERT_TRUE(WaitFor([&] { return log->captures > 10; }));
         const int packets = sink.packets;
         // The device tester's values, at another codec every other time.
-        ASSERT_TRUE(session->Init(true, true, true, round % 2 ? kAudioCodecG711U : 17, 20, 40, 16000, 2, 1, 2, 1));
+        ASSERT_TRUE(session->Init(true, true, true, round % 2 ? kAudioCodecG711U : 17, 20, 40,
+                                  16000, 2, 1, 2, 1));
         EXPECT_TRUE(log->destroyed);
         EXPECT_TRUE(session->IsStarted());
         const auto next = maker.LastLog();

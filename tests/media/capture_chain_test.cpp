@@ -30,7 +30,9 @@ constexpr int kFrameSamples = 320;
 
 class PacketSink : public EncodedAudioSink {
 public:
-    void OnEncodedAudio(const uint8_t* data, int length) override { packets.emplace_back(data, data + length); }
+    void OnEncodedAudio(const uint8_t* data, int length) override {
+        packets.emplace_back(data, data + length);
+    }
     void SetSideband(bool) override {}
     std::vector<Bytes> packets;
 };
@@ -80,7 +82,8 @@ protected:
         Samples samples(kFrameSamples);
         for (int i = 0; i < kFrameSamples; ++i) {
             const double t = double(frame * kFrameSamples + i) / 16000;
-            samples[size_t(i)] = int16_t(std::clamp(std::lround(peak * std::sin(2 * M_PI * 1000 * t)), -32768L, 32767L));
+            samples[size_t(i)] = int16_t(
+                std::clamp(std::lround(peak * std::sin(2 * M_PI * 1000 * t)), -32768L, 32767L));
         }
         return samples;
     }
@@ -104,7 +107,7 @@ TEST(CaptureChainInit, AChunkMustBeAWholeNumberOfFrames) {
         int frameMs;
         int chunkMs;
         bool initialised;
-    } rows[] = {{20, 40, true}, {20, 60, true}, {10, 40, true}, {20, 20, true},
+    } rows[] = {{20, 40, true},  {20, 60, true},  {10, 40, true}, {20, 20, true},
                 {20, 30, false}, {20, 10, false}, {30, 40, false}};
     for (const auto& row : rows) {
         FakeDeviceMaker maker;
@@ -113,7 +116,8 @@ TEST(CaptureChainInit, AChunkMustBeAWholeNumberOfFrames) {
         setup.frameMs = row.frameMs;
         setup.chunkMs = row.chunkMs;
         SessionPtr session = v7test::MakeSession(setup, &initialised);
-        EXPECT_EQ(initialised, row.initialised) << row.frameMs << " ms frames, " << row.chunkMs << " ms chunks";
+        EXPECT_EQ(initialised, row.initialised)
+            << row.frameMs << " ms frames, " << row.chunkMs << " ms chunks";
     }
 }
 
@@ -174,7 +178,8 @@ TEST(CaptureChainEcho, MutedPlaybackReachesTheGateAsSilence) {
         int sent = 0;
         for (int frame = 0; frame < 60; ++frame) {
             const bool on = frame % 20 >= 5;
-            const v7test::HarnessFrame result = harness.Step(far.data(), on ? near.data() : nullptr);
+            const v7test::HarnessFrame result =
+                harness.Step(far.data(), on ? near.data() : nullptr);
             if (frame >= 40 && on && result.sentLevel > 0) ++sent;
         }
         EXPECT_EQ(sent, muted ? 15 : 0);
@@ -242,7 +247,8 @@ TEST_F(CaptureChain, SilenceAfterSpeechIsVoiceForTheHangoverAndThenClearsTheQueu
             const int queued = v7test::Win(fresh).EncodeQueueBytes();
             maker.Last()->Capture(zeros);
             clock.Advance(20);
-            const bool voice = packets.packets.size() > before || v7test::Win(fresh).EncodeQueueBytes() > 0;
+            const bool voice =
+                packets.packets.size() > before || v7test::Win(fresh).EncodeQueueBytes() > 0;
             if (CVADObject::State().hangover > 8000 - 320) {
                 sinceLoud = 0;
                 continue;
@@ -277,7 +283,7 @@ TEST_F(CaptureChain, TheConferenceGainFollowsTheSpeakersLevel) {
         const char* what;
         float gain;
         float gainDefault;
-        int level;   // of each frame after the gain
+        int level;  // of each frame after the gain
         int frames;
         float gainAfter;
         float defaultAfter;
@@ -374,7 +380,8 @@ TEST(CaptureChainEcho, AFarEndTheMicrophoneNeverHearsSwitchesTheGateOffAfterTwoC
     // Speech with a faint hiss under it: no played frame is silent, and the far
     // end stays active.
     Samples far = v7test::Looped(speech, 16000 * 20);
-    for (size_t i = 0; i < far.size(); ++i) far[i] = int16_t(std::clamp(far[i] + (i % 2 ? 40 : -40), -32768, 32767));
+    for (size_t i = 0; i < far.size(); ++i)
+        far[i] = int16_t(std::clamp(far[i] + (i % 2 ? 40 : -40), -32768, 32767));
     // A cycle ends 4 s (200 frames) after its first voice frame, and every frame
     // here is voice: the first cycle ends at frame 200, the second about 200 later.
     constexpr int kCycleFrames = 4000 / 20;
@@ -409,7 +416,8 @@ protected:
         std::vector<int> at;
         for (int frame = 0; frame < frames; ++frame) {
             const size_t before = results.results.size();
-            const size_t from = size_t(frame) * kFrameSamples % (signal.size() / kFrameSamples * kFrameSamples);
+            const size_t from =
+                size_t(frame) * kFrameSamples % (signal.size() / kFrameSamples * kFrameSamples);
             Capture(signal.data() + from);
             if (results.results.size() > before) at.push_back(frame);
         }
@@ -426,12 +434,14 @@ TEST_F(MicTest, SpeechIsHeardAtTheFirstFrameAfterFiveSeconds) {
     ASSERT_EQ(at, std::vector<int>{250});
     ASSERT_EQ(results.results, std::vector<bool>{true});
     EXPECT_NEAR(Win().GainDefault(), std::min(Win().Gain() * 1.36f, 10.0f), 1e-5);
-    std::printf("  gain after the test %.3f, its ceiling %.3f\n", Win().Gain(), Win().GainDefault());
+    std::printf("  gain after the test %.3f, its ceiling %.3f\n", Win().Gain(),
+                Win().GainDefault());
 }
 
 TEST_F(MicTest, SilenceOrFaintNoiseTimeOutAtTenSecondsWithBothGainsAtTen) {
     std::mt19937 random(11);
-    std::normal_distribution<double> gauss(0, 25);  // a mean magnitude of about 20: 200 after the gain
+    std::normal_distribution<double> gauss(0,
+                                           25);  // a mean magnitude of about 20: 200 after the gain
     Samples noise(16000 * 3);
     for (int16_t& s : noise) s = int16_t(std::lround(gauss(random)));
     const struct {
@@ -467,7 +477,8 @@ TEST_F(MicTest, TheLoopbackPlaysTheCapturedFramesBackInOrder) {
     session->SetAudioTuning(1.0f, 10.0f, 0, 1.0f);  // a gain of 1 leaves the frames as denoised
     ASSERT_TRUE(session->PlayTestSound(nullptr));
     std::vector<Samples> captured;
-    for (int frame = 0; frame < 5; ++frame) captured.push_back(Capture(ToneFrame(1000 + 500 * frame, frame)));
+    for (int frame = 0; frame < 5; ++frame)
+        captured.push_back(Capture(ToneFrame(1000 + 500 * frame, frame)));
     for (int frame = 0; frame < 5; ++frame) {
         EXPECT_EQ(v7test::ToSamples(maker.Last()->Tick()), captured[size_t(frame)]) << frame;
     }

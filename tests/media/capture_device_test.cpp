@@ -41,7 +41,8 @@ struct Manager {
         std::vector<VideoSize> sizes;
         manager->GetCaptureSizes(&device, sizes, crop);
         std::vector<std::string> texts;
-        for (const VideoSize& size : sizes) texts.push_back(std::to_string(size.width) + "x" + std::to_string(size.height));
+        for (const VideoSize& size : sizes)
+            texts.push_back(std::to_string(size.width) + "x" + std::to_string(size.height));
         return texts;
     }
 };
@@ -57,7 +58,8 @@ VideoDeviceInfo Named(const std::string& path, const std::string& name) {
 void AddPartCamera(v7test::ScriptedSource& source, const std::string& extraSize = {}) {
     std::vector<std::pair<int, int>> yuyv = {{640, 480}, {320, 240}};
     if (extraSize == "352x288") yuyv.push_back({352, 288});
-    source.Add(CameraSpec("Cam", {{kYuyv, yuyv}, {kMjpg, {{1280, 720}}}}), "/dev/v4l/by-id/usb-cam");
+    source.Add(CameraSpec("Cam", {{kYuyv, yuyv}, {kMjpg, {{1280, 720}}}}),
+               "/dev/v4l/by-id/usb-cam");
 }
 
 struct ManagerCase {
@@ -88,7 +90,8 @@ const ManagerCase kManagerCases[] = {
          auto camera = CameraSpec("Bus Camera", {{kYuyv, {{640, 480}}}});
          camera.busInfo = "usb-0000:00:14.0-1";
          s.Add(camera, "", "");
-         s.Add(CameraSpec("Path Camera", {{kYuyv, {{640, 480}}}}), "", "/dev/v4l/by-path/pci-0-usb-0:2:1.0-video-index0");
+         s.Add(CameraSpec("Path Camera", {{kYuyv, {{640, 480}}}}), "",
+               "/dev/v4l/by-path/pci-0-usb-0:2:1.0-video-index0");
      },
      [](Manager& m) {
          std::vector<VideoDeviceInfo> devices = m.Devices();
@@ -121,7 +124,8 @@ const ManagerCase kManagerCases[] = {
      }},
     {"a path of 600 characters arrives as 511 and a terminator",
      [](v7test::ScriptedSource& s) {
-         s.Add(CameraSpec("Long", {{kYuyv, {{640, 480}}}}), "/dev/v4l/by-id/" + std::string(585, 'p'));
+         s.Add(CameraSpec("Long", {{kYuyv, {{640, 480}}}}),
+               "/dev/v4l/by-id/" + std::string(585, 'p'));
      },
      [](Manager& m) {
          std::vector<VideoDeviceInfo> devices(1);
@@ -135,8 +139,9 @@ const ManagerCase kManagerCases[] = {
      [](v7test::ScriptedSource& s) { AddPartCamera(s); },
      [](Manager& m) {
          VideoDeviceInfo device = m.Devices().at(0);
-         EXPECT_EQ(m.Sizes(device, true), std::vector<std::string>({"640x480", "320x240", "1280x720", "160x120", "240x180",
-                                                                    "480x360", "800x600", "960x720"}));
+         EXPECT_EQ(m.Sizes(device, true),
+                   std::vector<std::string>({"640x480", "320x240", "1280x720", "160x120", "240x180",
+                                             "480x360", "800x600", "960x720"}));
          EXPECT_EQ(m.manager->IsDeviceProbed(&device), 1);
          EXPECT_TRUE(m.manager->HasCaptureSize(&device, 960, 720));
          EXPECT_FALSE(m.manager->HasCaptureSize(&device, 1920, 1080));
@@ -158,15 +163,17 @@ const ManagerCase kManagerCases[] = {
      [](Manager& m) {
          std::vector<VideoDeviceInfo> devices = m.Devices();
          m.manager->SetFixedSize(true, 1280, 720);
-         EXPECT_EQ(m.Sizes(devices[0], false), std::vector<std::string>({"160x120", "240x180", "320x240", "480x360",
-                                                                          "640x480", "960x720", "1280x720"}));
+         EXPECT_EQ(m.Sizes(devices[0], false),
+                   std::vector<std::string>({"160x120", "240x180", "320x240", "480x360", "640x480",
+                                             "960x720", "1280x720"}));
          EXPECT_TRUE(m.manager->IsFixedSize());
          EXPECT_EQ(m.Sizes(devices[1], false), std::vector<std::string>({"320x240"}));
          EXPECT_FALSE(m.manager->IsFixedSize());
      }},
     {"ChooseCaptureFormat: 12 for an MJPG-only size despite preferred YUY2, 3 for YUY2 and MJPG",
      [](v7test::ScriptedSource& s) {
-         s.Add(CameraSpec("Both", {{kYuyv, {{640, 480}}}, {kMjpg, {{640, 480}, {1280, 720}}}}), "/dev/v4l/by-id/both");
+         s.Add(CameraSpec("Both", {{kYuyv, {{640, 480}}}, {kMjpg, {{640, 480}, {1280, 720}}}}),
+               "/dev/v4l/by-id/both");
      },
      [](Manager& m) {
          VideoDeviceInfo device = m.Devices().at(0);
@@ -205,7 +212,9 @@ const ManagerCase kManagerCases[] = {
          EXPECT_EQ(m.manager->ChooseCropSource(nullptr, 640, 480, capture), 0);
      }},
     {"FindNearestSize: 800x800 and 100x100 both give 640x480",
-     [](v7test::ScriptedSource& s) { s.Add(CameraSpec("Two", {{kYuyv, {{640, 480}, {1280, 720}}}}), "/dev/v4l/by-id/two"); },
+     [](v7test::ScriptedSource& s) {
+         s.Add(CameraSpec("Two", {{kYuyv, {{640, 480}, {1280, 720}}}}), "/dev/v4l/by-id/two");
+     },
      [](Manager& m) {
          VideoDeviceInfo device = m.Devices().at(0);
          m.Sizes(device, false);
@@ -247,7 +256,8 @@ const ManagerCase kManagerCases[] = {
      [](Manager& m) {
          VideoDeviceInfo device = m.Devices().at(0);
          EXPECT_EQ(m.Sizes(device, false),
-                   std::vector<std::string>({"640x480", "160x120", "240x180", "320x240", "480x360", "800x600"}));
+                   std::vector<std::string>(
+                       {"640x480", "160x120", "240x180", "320x240", "480x360", "800x600"}));
          VideoDeviceRecord* record = nullptr;
          ASSERT_TRUE(m.manager->FindDevice(&device, record));
          ASSERT_EQ(record->formats.size(), 2u);
@@ -325,7 +335,8 @@ TEST(DeviceManager, TestCameraListedOnlyWithItsSwitch) {
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_STREQ(devices[0].szFriendlyName, "Test Pattern Camera");
     v7::media::SetTestCameraEnabled(true);
-    EXPECT_EQ(manager.Sizes(devices[0], false), std::vector<std::string>({"640x480", "320x240", "1280x720"}));
+    EXPECT_EQ(manager.Sizes(devices[0], false),
+              std::vector<std::string>({"640x480", "320x240", "1280x720"}));
     v7::media::SetTestCameraEnabled(false);
     EXPECT_EQ(devices[0].bHasCrossbar, 1);
 }
@@ -345,7 +356,8 @@ TEST(KernelNodes, ListsOnlyVideoCharacterDevices) {
     ASSERT_EQ(::symlink("/dev/null", (root + "/videox").c_str()), 0);
     ASSERT_EQ(::mkdir((root + "/v4l").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((root + "/v4l/by-id").c_str(), 0700), 0);
-    ASSERT_EQ(::symlink("../../video0", (root + "/v4l/by-id/usb-Maker_Cam-video-index0").c_str()), 0);
+    ASSERT_EQ(::symlink("../../video0", (root + "/v4l/by-id/usb-Maker_Cam-video-index0").c_str()),
+              0);
     auto source = v7::platform::MakeKernelV4l2Source(root);
     std::vector<v7::platform::V4l2NodeInfo> nodes = source->ListNodes();
     ASSERT_EQ(nodes.size(), 1u);

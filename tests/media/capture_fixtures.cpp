@@ -10,14 +10,17 @@
 
 namespace v7test {
 
-size_t ScriptedDevice::FillFrame(uint8_t* data, size_t capacity, uint32_t sequence, const v4l2_pix_format& format) {
-    if (m_picture.empty()) return CInProcessCaptureDevice::FillFrame(data, capacity, sequence, format);
+size_t ScriptedDevice::FillFrame(uint8_t* data, size_t capacity, uint32_t sequence,
+                                 const v4l2_pix_format& format) {
+    if (m_picture.empty())
+        return CInProcessCaptureDevice::FillFrame(data, capacity, sequence, format);
     if (format.bytesperline == 0) {  // compressed: the bytes as they are
         const size_t used = std::min(capacity, m_picture.size());
         std::memcpy(data, m_picture.data(), used);
         return used;
     }
-    const bool planar = format.pixelformat == V4L2_PIX_FMT_YUV420 || format.pixelformat == V4L2_PIX_FMT_YVU420;
+    const bool planar =
+        format.pixelformat == V4L2_PIX_FMT_YUV420 || format.pixelformat == V4L2_PIX_FMT_YVU420;
     const size_t rows = planar ? format.height * 3 / 2 : format.height;
     const size_t packedLine = m_picture.size() / rows;
     for (size_t row = 0; row < rows && (row + 1) * format.bytesperline <= capacity; ++row)
@@ -26,8 +29,10 @@ size_t ScriptedDevice::FillFrame(uint8_t* data, size_t capacity, uint32_t sequen
     return std::min<size_t>(capacity, format.sizeimage);
 }
 
-std::shared_ptr<ScriptedDevice> ScriptedSource::Add(v7::media::InProcessDeviceSpec camera, const std::string& byId,
-                                                    const std::string& byPath, std::vector<uint8_t> picture) {
+std::shared_ptr<ScriptedDevice> ScriptedSource::Add(v7::media::InProcessDeviceSpec camera,
+                                                    const std::string& byId,
+                                                    const std::string& byPath,
+                                                    std::vector<uint8_t> picture) {
     ScriptedNode node;
     node.info.node = "/dev/video" + std::to_string(m_nodes.size());
     node.info.byId = byId;
@@ -49,7 +54,8 @@ namespace {
 // buffers freed when closed, as closing a node does.
 class OpenScriptedNode final : public v7::platform::IV4l2Device {
 public:
-    explicit OpenScriptedNode(std::shared_ptr<ScriptedDevice> device) : m_device(std::move(device)) {}
+    explicit OpenScriptedNode(std::shared_ptr<ScriptedDevice> device)
+        : m_device(std::move(device)) {}
     ~OpenScriptedNode() override {
         if (!m_bStreamed) return;
         int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -87,7 +93,8 @@ ScriptedNodes::ScriptedNodes() : m_source(std::make_shared<ScriptedSource>()) {
 ScriptedNodes::~ScriptedNodes() { v7::media::SetCaptureNodeSource(nullptr); }
 
 v7::media::InProcessDeviceSpec CameraSpec(
-    const std::string& card, const std::vector<std::pair<uint32_t, std::vector<std::pair<int, int>>>>& formats,
+    const std::string& card,
+    const std::vector<std::pair<uint32_t, std::vector<std::pair<int, int>>>>& formats,
     uint32_t framesPerSecond) {
     v7::media::InProcessDeviceSpec camera;
     camera.card = card;
@@ -96,7 +103,8 @@ v7::media::InProcessDeviceSpec CameraSpec(
         entry.fourcc = format.first;
         entry.description = v7::media::FourccText(format.first);
         for (const auto& size : format.second)
-            entry.sizes.push_back({static_cast<uint32_t>(size.first), static_cast<uint32_t>(size.second),
+            entry.sizes.push_back({static_cast<uint32_t>(size.first),
+                                   static_cast<uint32_t>(size.second),
                                    {framesPerSecond}});
         camera.formats.push_back(entry);
     }

@@ -25,11 +25,13 @@ namespace v7test {
 // in-process device's flat frames.
 class ScriptedDevice : public v7::media::CInProcessCaptureDevice {
 public:
-    explicit ScriptedDevice(v7::media::InProcessDeviceSpec camera, std::vector<uint8_t> picture = {})
+    explicit ScriptedDevice(v7::media::InProcessDeviceSpec camera,
+                            std::vector<uint8_t> picture = {})
         : CInProcessCaptureDevice(std::move(camera)), m_picture(std::move(picture)) {}
 
 protected:
-    size_t FillFrame(uint8_t* data, size_t capacity, uint32_t sequence, const v4l2_pix_format& format) override;
+    size_t FillFrame(uint8_t* data, size_t capacity, uint32_t sequence,
+                     const v4l2_pix_format& format) override;
 
 private:
     std::vector<uint8_t> m_picture;
@@ -43,8 +45,10 @@ struct ScriptedNode {
 class ScriptedSource : public v7::platform::IV4l2Source {
 public:
     // Adds a node "/dev/videoN" for the device, with its links.
-    std::shared_ptr<ScriptedDevice> Add(v7::media::InProcessDeviceSpec camera, const std::string& byId = {},
-                                        const std::string& byPath = {}, std::vector<uint8_t> picture = {});
+    std::shared_ptr<ScriptedDevice> Add(v7::media::InProcessDeviceSpec camera,
+                                        const std::string& byId = {},
+                                        const std::string& byPath = {},
+                                        std::vector<uint8_t> picture = {});
     std::vector<v7::platform::V4l2NodeInfo> ListNodes() override;
     std::unique_ptr<v7::platform::IV4l2Device> Open(const std::string& node) override;
     int Opens() const { return m_nOpens; }
@@ -66,9 +70,10 @@ private:
 };
 
 // A camera of `card` with one format (a V4L2 FOURCC) in the given sizes.
-v7::media::InProcessDeviceSpec CameraSpec(const std::string& card,
-                                          const std::vector<std::pair<uint32_t, std::vector<std::pair<int, int>>>>& formats,
-                                          uint32_t framesPerSecond = 30);
+v7::media::InProcessDeviceSpec CameraSpec(
+    const std::string& card,
+    const std::vector<std::pair<uint32_t, std::vector<std::pair<int, int>>>>& formats,
+    uint32_t framesPerSecond = 30);
 
 class RecordingOwner : public IVelCaptureOwner {
 public:

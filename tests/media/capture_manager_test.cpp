@@ -54,7 +54,8 @@ bool Contains(const std::vector<std::string>& journal, const std::string& entry)
 
 struct Capture {
     RecordingOwner owner;
-    std::unique_ptr<CVelVideoSessionCaptureManager_V4l2> manager = std::make_unique<CVelVideoSessionCaptureManager_V4l2>();
+    std::unique_ptr<CVelVideoSessionCaptureManager_V4l2> manager =
+        std::make_unique<CVelVideoSessionCaptureManager_V4l2>();
     Capture() { manager->SetOwner(&owner); }
 };
 
@@ -66,13 +67,17 @@ TEST(CaptureStart, RefusesBeforeOpeningAnything) {
         const VideoDeviceRecord* device;
         int format, width, height;
         bool owner;
-    } refusals[] = {{&record, 3, 0, 480, true}, {&record, 3, 640, 0, true}, {&record, 0, 640, 480, true},
-                    {nullptr, 3, 640, 480, true}, {&record, 3, 640, 480, false}};
+    } refusals[] = {{&record, 3, 0, 480, true},
+                    {&record, 3, 640, 0, true},
+                    {&record, 0, 640, 480, true},
+                    {nullptr, 3, 640, 480, true},
+                    {&record, 3, 640, 480, false}};
     for (const Refusal& refusal : refusals) {
         RecordingOwner owner;
         CVelVideoSessionCaptureManager_V4l2 manager;
         if (refusal.owner) manager.SetOwner(&owner);
-        EXPECT_FALSE(manager.Start(refusal.device, refusal.format, refusal.width, refusal.height, nullptr));
+        EXPECT_FALSE(
+            manager.Start(refusal.device, refusal.format, refusal.width, refusal.height, nullptr));
         EXPECT_TRUE(owner.Formats().empty());
     }
     EXPECT_EQ(nodes.source().Opens(), 0);
@@ -80,7 +85,8 @@ TEST(CaptureStart, RefusesBeforeOpeningAnything) {
 
 TEST(CaptureStart, UnofferedNativeFormatOrSizeFails) {
     ScriptedNodes nodes;
-    auto device = nodes.source().Add(CameraSpec("Cam", {{kYuyv, {{640, 480}}}}), "/dev/v4l/by-id/cam");
+    auto device =
+        nodes.source().Add(CameraSpec("Cam", {{kYuyv, {{640, 480}}}}), "/dev/v4l/by-id/cam");
     const VideoDeviceRecord record = RecordOf("/dev/v4l/by-id/cam", "Cam");
     Capture capture;
     EXPECT_FALSE(capture.manager->Start(&record, 3, 800, 600, nullptr));
@@ -135,7 +141,8 @@ bool IsBlackYuy2(const std::vector<uint8_t>& picture) {
 
 TEST(CaptureGrab, SmallerSizeWithoutCropGivesMinusOneAndTheBlackPicture) {
     ScriptedNodes nodes;
-    nodes.source().Add(CameraSpec("Cam", {{kYuyv, {{640, 480}, {320, 240}}}}), "/dev/v4l/by-id/cam");
+    nodes.source().Add(CameraSpec("Cam", {{kYuyv, {{640, 480}, {320, 240}}}}),
+                       "/dev/v4l/by-id/cam");
     const VideoDeviceRecord record = RecordOf("/dev/v4l/by-id/cam", "Cam");
     Capture capture;
     ASSERT_TRUE(capture.manager->Start(&record, 3, 640, 480, nullptr));
@@ -175,7 +182,8 @@ TEST(CaptureGrab, PausedDeliversNothing) {
 
 TEST(CaptureGrab, ALengthAboveTheBufferIsRefused) {
     ScriptedNodes nodes;
-    auto device = nodes.source().Add(CameraSpec("Cam", {{kYuyv, {{320, 240}}}}), "/dev/v4l/by-id/cam");
+    auto device =
+        nodes.source().Add(CameraSpec("Cam", {{kYuyv, {{320, 240}}}}), "/dev/v4l/by-id/cam");
     device->SetReportedLength(64 * 1024 * 1024);
     const VideoDeviceRecord record = RecordOf("/dev/v4l/by-id/cam", "Cam");
     Capture capture;
@@ -191,8 +199,9 @@ TEST(CaptureGrab, ALengthAboveTheBufferIsRefused) {
 
 TEST(CaptureRestart, NewSizeKeepsStreamingNewFormatStopsAndWaits) {
     ScriptedNodes nodes;
-    auto device = nodes.source().Add(CameraSpec("Cam", {{kYuyv, {{640, 480}, {320, 240}}}, {kMjpg, {{1280, 720}}}}),
-                                     "/dev/v4l/by-id/cam");
+    auto device = nodes.source().Add(
+        CameraSpec("Cam", {{kYuyv, {{640, 480}, {320, 240}}}, {kMjpg, {{1280, 720}}}}),
+        "/dev/v4l/by-id/cam");
     const VideoDeviceRecord record = RecordOf("/dev/v4l/by-id/cam", "Cam");
     v7test::HandClock clock;
     clock.afterSleep = [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
@@ -230,7 +239,8 @@ TEST(CaptureRestart, NewSizeKeepsStreamingNewFormatStopsAndWaits) {
 // nothing), Stop and the destructor return within a second.
 TEST(CaptureStop, ReturnsWithinASecond) {
     ScriptedNodes nodes;
-    auto device = nodes.source().Add(CameraSpec("Cam", {{kYuyv, {{320, 240}}}}), "/dev/v4l/by-id/cam");
+    auto device =
+        nodes.source().Add(CameraSpec("Cam", {{kYuyv, {{320, 240}}}}), "/dev/v4l/by-id/cam");
     device->SetClock([] { return int64_t{5}; });
     const VideoDeviceRecord record = RecordOf("/dev/v4l/by-id/cam", "Cam");
     for (bool destroy : {false, true}) {
@@ -339,8 +349,9 @@ TEST(CapturePacing, ANewRateAndTheStopCutTheSteadyWaitShort) {
 }
 
 // I420 of ffmpeg's test picture scaled to the intermediate size, cut by hand.
-std::vector<uint8_t> ReferenceCrop(const std::string& nativePixelFormat, const std::vector<uint8_t>& native, int nw,
-                                   int nh, int iw, int ih, int left, int top, int w, int h) {
+std::vector<uint8_t> ReferenceCrop(const std::string& nativePixelFormat,
+                                   const std::vector<uint8_t>& native, int nw, int nh, int iw,
+                                   int ih, int left, int top, int w, int h) {
     v7test::RawPicture input;
     input.pixelFormat = nativePixelFormat;
     input.width = nw;
@@ -353,12 +364,14 @@ std::vector<uint8_t> ReferenceCrop(const std::string& nativePixelFormat, const s
     if (scaled.empty() || scaled[0].empty()) return {};
     const v7test::Bytes& big = scaled[0];
     std::vector<uint8_t> cut;
-    const uint8_t* planes[3] = {big.data(), big.data() + size_t(iw) * ih, big.data() + size_t(iw) * ih * 5 / 4};
+    const uint8_t* planes[3] = {big.data(), big.data() + size_t(iw) * ih,
+                                big.data() + size_t(iw) * ih * 5 / 4};
     for (int p = 0; p < 3; ++p) {
         const int shift = p == 0 ? 0 : 1;
         const int stride = iw >> shift;
         for (int row = 0; row < (h >> shift); ++row) {
-            const uint8_t* from = planes[p] + size_t((top >> shift) + row) * stride + (left >> shift);
+            const uint8_t* from =
+                planes[p] + size_t((top >> shift) + row) * stride + (left >> shift);
             cut.insert(cut.end(), from, from + (w >> shift));
         }
     }
@@ -375,17 +388,22 @@ struct CropCase {
 };
 
 const CropCase kCropCases[] = {
-    {"wide to four by three", kYuyv, "yuyv422", 1280, 720, 640, 480, false, false, 854, 480, 107, 0},
-    {"four by three to wide", kYuyv, "yuyv422", 640, 480, 1280, 720, false, true, 1280, 960, 0, 120},
-    {"same shape, one conversion", kYuyv, "yuyv422", 800, 600, 640, 480, true, true, 640, 480, 0, 0},
-    {"an RGB24 camera delivers I420", V4L2_PIX_FMT_BGR24, "bgr24", 1280, 720, 640, 480, false, false, 854, 480, 107, 0},
+    {"wide to four by three", kYuyv, "yuyv422", 1280, 720, 640, 480, false, false, 854, 480, 107,
+     0},
+    {"four by three to wide", kYuyv, "yuyv422", 640, 480, 1280, 720, false, true, 1280, 960, 0,
+     120},
+    {"same shape, one conversion", kYuyv, "yuyv422", 800, 600, 640, 480, true, true, 640, 480, 0,
+     0},
+    {"an RGB24 camera delivers I420", V4L2_PIX_FMT_BGR24, "bgr24", 1280, 720, 640, 480, false,
+     false, 854, 480, 107, 0},
 };
 
 class CaptureCrop : public ::testing::TestWithParam<CropCase> {};
 
 TEST_P(CaptureCrop, DeliversTheCentredCutAtTheTargetSize) {
     const CropCase& crop = GetParam();
-    const std::vector<uint8_t> native = v7test::FfmpegTestPicture(crop.pixelFormat, crop.nativeWidth, crop.nativeHeight);
+    const std::vector<uint8_t> native =
+        v7test::FfmpegTestPicture(crop.pixelFormat, crop.nativeWidth, crop.nativeHeight);
     ASSERT_FALSE(native.empty());
     ScriptedNodes nodes;
     nodes.source().Add(CameraSpec("Cam", {{crop.fourcc, {{crop.nativeWidth, crop.nativeHeight}}}}),
@@ -403,23 +421,25 @@ TEST_P(CaptureCrop, DeliversTheCentredCutAtTheTargetSize) {
         EXPECT_EQ(capture.manager->IntermediateWidth(), crop.intermediateWidth);
         EXPECT_EQ(capture.manager->IntermediateHeight(), crop.intermediateHeight);
     } else {
-        EXPECT_EQ(capture.manager->IntermediateWidth(), 0);  // nothing between the camera and the picture
+        EXPECT_EQ(capture.manager->IntermediateWidth(),
+                  0);  // nothing between the camera and the picture
     }
     EXPECT_EQ(capture.owner.Formats().at(0), std::vector<int>({1, crop.width, crop.height}));
     ASSERT_TRUE(WaitFor([&] { return capture.owner.Frames() >= 2; }, kWaitMs));
     const std::vector<uint8_t> delivered = capture.owner.LastFrame();
     ASSERT_EQ(int64_t(delivered.size()), GetPictureSize(1, crop.width, crop.height));
-    const std::vector<uint8_t> reference =
-        ReferenceCrop(crop.pixelFormat, native, crop.nativeWidth, crop.nativeHeight, crop.intermediateWidth,
-                      crop.intermediateHeight, crop.left, crop.top, crop.width, crop.height);
+    const std::vector<uint8_t> reference = ReferenceCrop(
+        crop.pixelFormat, native, crop.nativeWidth, crop.nativeHeight, crop.intermediateWidth,
+        crop.intermediateHeight, crop.left, crop.top, crop.width, crop.height);
     EXPECT_GE(v7test::PicturePsnr(reference, delivered), 30.0);
     // The cut one column (or row) off matches worse: the window is where it belongs.
     if (!crop.sameAspect) {
         const std::vector<uint8_t> shifted = ReferenceCrop(
             crop.pixelFormat, native, crop.nativeWidth, crop.nativeHeight, crop.intermediateWidth,
-            crop.intermediateHeight, crop.left + (crop.fitWidth ? 0 : 16), crop.top + (crop.fitWidth ? 16 : 0),
-            crop.width, crop.height);
-        EXPECT_LT(v7test::PicturePsnr(shifted, delivered), v7test::PicturePsnr(reference, delivered) - 3.0);
+            crop.intermediateHeight, crop.left + (crop.fitWidth ? 0 : 16),
+            crop.top + (crop.fitWidth ? 16 : 0), crop.width, crop.height);
+        EXPECT_LT(v7test::PicturePsnr(shifted, delivered),
+                  v7test::PicturePsnr(reference, delivered) - 3.0);
     }
 }
 
@@ -469,8 +489,10 @@ struct PacedCamera {
         CVelVideoSessionCaptureManager_V4l2* paced = manager.get();
         clock.afterSleep = [this, paced, cameraRate] {
             const int64_t due = (clock.Now() - start) * cameraRate / 1000000;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-            while (!stopping && paced->GrabbedSequence() < due && std::chrono::steady_clock::now() < deadline)
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+            while (!stopping && paced->GrabbedSequence() < due &&
+                   std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             if (stopping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
@@ -487,7 +509,8 @@ struct PacedCamera {
         v7::media::SetTestCameraEnabled(false);
     }
     bool Start() {
-        const VideoDeviceRecord record = RecordOf("/dev/v4l/by-id/v7-test-pattern-camera", v7::media::kTestCameraName);
+        const VideoDeviceRecord record =
+            RecordOf("/dev/v4l/by-id/v7-test-pattern-camera", v7::media::kTestCameraName);
         static VideoDeviceRecord kept;
         kept = record;
         return manager->Start(&kept, 3, 320, 240, nullptr);
@@ -525,7 +548,8 @@ struct PacedCamera {
 // frame is due and not after its own time, so that each dequeue takes the
 // next frame in turn.
 TEST(InProcessDevice, PollsOnTheSteadyClockTakeEveryFrameInTurn) {
-    v7::media::CInProcessCaptureDevice device(v7test::CameraSpec("Cam", {{kYuyv, {{320, 240}}}}, 5));
+    v7::media::CInProcessCaptureDevice device(
+        v7test::CameraSpec("Cam", {{kYuyv, {{320, 240}}}}, 5));
     v4l2_format format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     format.fmt.pix.width = 320;
@@ -591,7 +615,8 @@ TEST(TestPatternCamera, TenFramesPacedAtTwentyComeTwiceEach) {
 
 TEST(TestPatternCamera, PicturesMatchThePatternInEveryFormat) {
     v7::media::SetTestCameraEnabled(true);
-    const VideoDeviceRecord record = RecordOf("/dev/v4l/by-id/v7-test-pattern-camera", v7::media::kTestCameraName);
+    const VideoDeviceRecord record =
+        RecordOf("/dev/v4l/by-id/v7-test-pattern-camera", v7::media::kTestCameraName);
     struct FormatCase {
         int format, width, height;
     } cases[] = {{3, 640, 480}, {3, 320, 240}, {12, 1280, 720}};
@@ -611,7 +636,8 @@ TEST(TestPatternCamera, PicturesMatchThePatternInEveryFormat) {
         } else {
             for (size_t i = 0; i < luma.size(); ++i) luma[i] = picture[2 * i];
         }
-        const int64_t frame = v7::media::ReadTestPatternFrame(luma.data(), c.width, c.height, c.width, 1);
+        const int64_t frame =
+            v7::media::ReadTestPatternFrame(luma.data(), c.width, c.height, c.width, 1);
         ASSERT_GE(frame, 0);
         std::vector<uint8_t> expected;
         v7::media::DrawTestPattern(expected, c.width, c.height, uint32_t(frame));
@@ -649,7 +675,8 @@ bool FindLoopbackNode(std::string& node, VideoDeviceRecord& record) {
         std::unique_ptr<v7::platform::IV4l2Device> device = v7::media::OpenCaptureNode(name.node);
         v4l2_capability capability{};
         if (!device || device->Ioctl(VIDIOC_QUERYCAP, &capability) != 0) continue;
-        if (std::string(reinterpret_cast<const char*>(capability.driver)) != "v4l2 loopback") continue;
+        if (std::string(reinterpret_cast<const char*>(capability.driver)) != "v4l2 loopback")
+            continue;
         node = name.node;
         record = RecordOf(name.path, name.name);
         return true;
@@ -665,9 +692,10 @@ TEST(KernelLoopback, StartsAndChangesSizeOnARealNode) {
     if (!FindLoopbackNode(node, record)) GTEST_SKIP() << "no v4l2loopback node on this machine";
     v7test::ChildProcess feeder;
     std::string error;
-    ASSERT_TRUE(feeder.Start({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                              "testsrc2=size=640x480:rate=30", "-pix_fmt", "yuyv422", "-f", "v4l2", node},
-                             {}, "", error))
+    ASSERT_TRUE(
+        feeder.Start({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                      "testsrc2=size=640x480:rate=30", "-pix_fmt", "yuyv422", "-f", "v4l2", node},
+                     {}, "", error))
         << error;
     std::unique_ptr<IVelVideoSessionDeviceManager> devices(CreateVideoDeviceManager());
     devices->Init();
@@ -675,8 +703,11 @@ TEST(KernelLoopback, StartsAndChangesSizeOnARealNode) {
     std::memcpy(info.szDevicePath, record.szDevicePath, sizeof(info.szDevicePath));
     std::memcpy(info.szFriendlyName, record.szFriendlyName, sizeof(info.szFriendlyName));
     std::vector<VideoSize> sizes;
-    ASSERT_TRUE(WaitFor([&] { return devices->EnumerateDevices() && devices->GetCaptureSizes(&info, sizes, false); },
-                        kWaitMs));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return devices->EnumerateDevices() && devices->GetCaptureSizes(&info, sizes, false);
+        },
+        kWaitMs));
     Capture capture;
     EXPECT_FALSE(capture.manager->Start(&record, 3, 800, 600, nullptr));
     ASSERT_TRUE(capture.manager->Start(&record, 3, 640, 480, nullptr));

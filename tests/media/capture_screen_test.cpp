@@ -35,10 +35,10 @@
 
 namespace {
 
-const auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager(1280, 1024)));
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"media_capture_screen_tests"}));
+const auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager(1280, 1024)));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"media_capture_screen_tests"}));
 
 using v7test::Bytes;
 
@@ -59,24 +59,30 @@ struct PreviewOwner : v7test::RecordingOwner {
 
 struct CameraWindow {
     PreviewOwner owner;
-    std::unique_ptr<CVelVideoSessionCaptureManager_V4l2> manager = std::make_unique<CVelVideoSessionCaptureManager_V4l2>();
+    std::unique_ptr<CVelVideoSessionCaptureManager_V4l2> manager =
+        std::make_unique<CVelVideoSessionCaptureManager_V4l2>();
     wxFrame* frame = nullptr;
     wxPanel* panel = nullptr;
     VideoDeviceRecord record;
 
     CameraWindow() {
         v7::media::SetTestCameraEnabled(true);
-        CopyDeviceText(record.szDevicePath, sizeof(record.szDevicePath), "/dev/v4l/by-id/v7-test-pattern-camera");
-        CopyDeviceText(record.szFriendlyName, sizeof(record.szFriendlyName), v7::media::kTestCameraName);
+        CopyDeviceText(record.szDevicePath, sizeof(record.szDevicePath),
+                       "/dev/v4l/by-id/v7-test-pattern-camera");
+        CopyDeviceText(record.szFriendlyName, sizeof(record.szFriendlyName),
+                       v7::media::kTestCameraName);
         frame = new wxFrame(nullptr, wxID_ANY, "Capture preview", wxPoint(600, 40), wxDefaultSize,
                             wxDEFAULT_FRAME_STYLE & ~wxRESIZE_BORDER);
         panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(320, 240));
         frame->SetClientSize(320, 240);
         frame->Show();
-        v7test::RunUntil([&] { return panel->IsShownOnScreen() && panel->GetClientSize() == wxSize(320, 240); });
+        v7test::RunUntil(
+            [&] { return panel->IsShownOnScreen() && panel->GetClientSize() == wxSize(320, 240); });
         owner.manager = manager.get();
         IVelVideoSessionCaptureManager* paced = manager.get();
-        owner.onFrame = [paced](const uint8_t* picture, int size) { paced->RenderPreview(picture, size); };
+        owner.onFrame = [paced](const uint8_t* picture, int size) {
+            paced->RenderPreview(picture, size);
+        };
         manager->SetOwner(&owner);
     }
     ~CameraWindow() {
@@ -114,13 +120,15 @@ TEST(CaptureScreen, PreviewShowsThePattern) {
     ASSERT_EQ(height, 240);
     SavePng(rgb, width, height, "preview_320x240.png");
     std::vector<uint8_t> grey(size_t(width) * height);
-    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t((rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2]) / 3);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = uint8_t((rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2]) / 3);
     const int64_t number = v7::media::ReadTestPatternFrame(grey.data(), width, height, width, 1);
     ASSERT_GE(number, 0);
     std::vector<uint8_t> pattern;
     v7::media::DrawTestPattern(pattern, 320, 240, uint32_t(number));
     // The pattern as the camera sends it (YUYV), then to RGB by ffmpeg.
-    std::vector<Bytes> reference = v7test::FfmpegConvert(pattern, {1, "", 320, 240}, {{0, "rgb24", 320, 240}});
+    std::vector<Bytes> reference =
+        v7test::FfmpegConvert(pattern, {1, "", 320, 240}, {{0, "rgb24", 320, 240}});
     ASSERT_FALSE(reference.empty());
     SavePng(reference[0], 320, 240, "preview_reference.png");
     EXPECT_GE(v7test::PicturePsnr(reference[0], rgb), 30.0);
@@ -134,7 +142,8 @@ TEST(CaptureScreen, ControlsDialogBrightnessChangesThePictures) {
     ASSERT_TRUE(window.manager->ShowCaptureFilterPage(&window.record, window.frame));
     wxDialog* dialog = window.manager->Dialogs().Controls();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->GetTitle().ToStdString(), v7::media::ControlsDialogTitle(v7::media::kTestCameraName));
+    EXPECT_EQ(dialog->GetTitle().ToStdString(),
+              v7::media::ControlsDialogTitle(v7::media::kTestCameraName));
     wxSlider* slider = dynamic_cast<wxSlider*>(dialog->FindWindowByName("Brightness"));
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->GetValue(), 128);
@@ -195,7 +204,8 @@ TEST(CaptureScreen, RestartInANewFormatKeepsThePreviewWindow) {
     }
     ASSERT_NE(window.manager->PreviewRenderer(), nullptr);
     EXPECT_EQ(window.manager->PreviewWindow(), window.panel);
-    EXPECT_TRUE(v7test::RunUntil([&] { return window.manager->PreviewRenderer()->GetHostWindow() == window.panel; }));
+    EXPECT_TRUE(v7test::RunUntil(
+        [&] { return window.manager->PreviewRenderer()->GetHostWindow() == window.panel; }));
     EXPECT_EQ(window.manager->PreviewRenderer()->GetFormat(), 12);
     const int seen = window.owner.Frames();
     ASSERT_TRUE(v7test::RunUntil([&] { return window.owner.Frames() >= seen + 3; }));

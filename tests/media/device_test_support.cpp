@@ -96,9 +96,18 @@ PulseTestServer::PulseTestServer() {
            << "set-default-source v7null.monitor\n";
     }
     ChildLaunch launch;
-    launch.argv = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                 "--use-pid-file=no", "--log-target=stderr", "--log-level=debug"};
-    launch.environment = {"XDG_RUNTIME_DIR=" + m_dir, "HOME=" + m_dir, "XDG_CONFIG_HOME=" + m_dir + "/config"};
+    launch.argv = {"pulseaudio",
+                   "-n",
+                   "-F",
+                   script,
+                   "--daemonize=no",
+                   "--exit-idle-time=-1",
+                   "--disable-shm=yes",
+                   "--use-pid-file=no",
+                   "--log-target=stderr",
+                   "--log-level=debug"};
+    launch.environment = {"XDG_RUNTIME_DIR=" + m_dir, "HOME=" + m_dir,
+                          "XDG_CONFIG_HOME=" + m_dir + "/config"};
     launch.unset = {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS"};
     // At the debug level the log names each stream's underrun (see Underruns).
     launch.stderrPath = m_dir + "/server.log";
@@ -136,8 +145,14 @@ MonitorRecording::MonitorRecording(int rate, int channels) : m_nRate(rate), m_nC
     m_path = TempPath("monitor_" + std::to_string(rate) + "_" + std::to_string(channels) + "_" +
                       std::to_string(++s_count) + ".raw");
     ChildLaunch launch;
-    launch.argv = {"parecord", "--device=v7null.monitor", "--raw", "--format=s16le", "--rate=" + std::to_string(rate),
-                 "--channels=" + std::to_string(channels), "--latency-msec=20", m_path};
+    launch.argv = {"parecord",
+                   "--device=v7null.monitor",
+                   "--raw",
+                   "--format=s16le",
+                   "--rate=" + std::to_string(rate),
+                   "--channels=" + std::to_string(channels),
+                   "--latency-msec=20",
+                   m_path};
     launch.stderrPath = m_path + ".log";
     m_pid = LaunchChild(launch, m_error);
 }
@@ -158,7 +173,8 @@ std::vector<int16_t> MonitorRecording::Finish() {
     m_pid = -1;
     const std::vector<int16_t> all = ToSamples(ReadBytes(m_path));
     std::vector<int16_t> first;
-    for (size_t i = 0; i + size_t(m_nChannels) <= all.size(); i += size_t(m_nChannels)) first.push_back(all[i]);
+    for (size_t i = 0; i + size_t(m_nChannels) <= all.size(); i += size_t(m_nChannels))
+        first.push_back(all[i]);
     return first;
 }
 

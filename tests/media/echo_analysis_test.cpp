@@ -23,7 +23,7 @@ TEST(EchoSuppressor, SetLearnsTheDelayAndTheMultiplier) {
         {0, 1.0f, 0, 2.0f},      // a fresh suppressor: the delay stays 0
         {200, 0.5f, 200, 2.0f},  // the mean counts positive delays only
         {100, 0.7f, 150, 2.1f},
-        {-5, 0.7f, 150, 2.1f},   // a negative delay leaves it
+        {-5, 0.7f, 150, 2.1f},  // a negative delay leaves it
         {250, 0.05f, 183, 0.4f},
         {300, 0.0f, 212, 0.0f},  // ratio 0: the gate is off, whatever the delay
     };
@@ -41,8 +41,8 @@ TEST(EchoSuppressor, TheMultiplierBandsMeetAtTheirEdges) {
     // Each edge and the largest ratio below it.
     const struct {
         float ratio;
-        float factor;      // at the edge
-        float factorBelow; // just below it
+        float factor;       // at the edge
+        float factorBelow;  // just below it
     } rows[] = {
         {5.0f / 3.0f, 1.5f, 2.0f}, {1.0f, 2.0f, 3.0f}, {0.6f, 3.0f, 4.0f}, {0.4f, 4.0f, 5.0f},
         {0.3f, 5.0f, 6.0f},        {0.2f, 6.0f, 7.0f}, {0.1f, 7.0f, 8.0f},
@@ -191,7 +191,8 @@ TEST_F(Estimator, AFarEndWithASilentMicrophoneGivesThreeAtTheCyclesEnd) {
     std::vector<int> results;
     for (int i = 0; i < 260; ++i) results.push_back(Frame(i % 10 < 6 ? 2000 : 100, 0));
     // The capture window opened with the first frame and closes after 4 s.
-    for (int i = 0; i <= 200; ++i) EXPECT_EQ(results[size_t(i)], EchoDelayEstimator::kCollecting) << i;
+    for (int i = 0; i <= 200; ++i)
+        EXPECT_EQ(results[size_t(i)], EchoDelayEstimator::kCollecting) << i;
     EXPECT_EQ(results[201], EchoDelayEstimator::kTooFewPeaks);
     EXPECT_EQ(delay, -1);  // nothing written
 }
@@ -227,8 +228,8 @@ TEST_F(Estimator, MatchPairsPeaksOneDelayApartWithSimilarRises) {
         int found = 0;
         float level = 0;
         int last = 0;
-        const int result =
-            EchoDelayEstimator::Match(played, peaks(1000 + row.apart, 8, 1000, row.capturedRise), &found, &level, &last);
+        const int result = EchoDelayEstimator::Match(
+            played, peaks(1000 + row.apart, 8, 1000, row.capturedRise), &found, &level, &last);
         EXPECT_EQ(result, row.result) << row.apart << " ms, rise " << row.capturedRise;
         if (result != EchoDelayEstimator::kEstimated) continue;
         EXPECT_EQ(found, row.apart);
@@ -255,7 +256,8 @@ TEST_F(Estimator, MatchPairsPeaksOneDelayApartWithSimilarRises) {
         int found = 0;
         float level = 0;
         int last = 0;
-        EXPECT_EQ(EchoDelayEstimator::Match(uneven, echoes, &found, &level, &last), EchoDelayEstimator::kEstimated);
+        EXPECT_EQ(EchoDelayEstimator::Match(uneven, echoes, &found, &level, &last),
+                  EchoDelayEstimator::kEstimated);
         EXPECT_EQ(found, 300);
         EXPECT_FLOAT_EQ(level, 0.5f);
     }
@@ -265,10 +267,12 @@ TEST_F(Estimator, MatchPairsPeaksOneDelayApartWithSimilarRises) {
     int last = 0;
     EXPECT_EQ(EchoDelayEstimator::Match(played, peaks(1200, 3, 1000, 40), &found, &level, &last),
               EchoDelayEstimator::kTooFewPeaks);
-    EXPECT_EQ(EchoDelayEstimator::Match(played, {}, &found, &level, &last), EchoDelayEstimator::kTooFewPeaks);
+    EXPECT_EQ(EchoDelayEstimator::Match(played, {}, &found, &level, &last),
+              EchoDelayEstimator::kTooFewPeaks);
     std::vector<LevelPeak> flat = peaks(1200, 8, 1000, 40);
     for (LevelPeak& peak : flat) peak.ratio = 0.5f;
-    EXPECT_EQ(EchoDelayEstimator::Match(played, flat, &found, &level, &last), EchoDelayEstimator::kTooFewPeaks);
+    EXPECT_EQ(EchoDelayEstimator::Match(played, flat, &found, &level, &last),
+              EchoDelayEstimator::kTooFewPeaks);
     // Played peaks that did not rise above their valley: no pair, and no division by none.
     std::vector<LevelPeak> unrisen = played;
     for (LevelPeak& peak : unrisen) peak.ratio = 1.0f;

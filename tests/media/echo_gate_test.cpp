@@ -25,13 +25,14 @@ constexpr size_t kSecond = 16000;
 // About 25 s of the far end's talker, its loudest sample at -6 dBFS.
 const Samples& FarSpeech() {
     static const Samples speech = v7test::Normalized(
-        v7test::MakeSpeech(v7test::MediaTempDir(), "far",
-                           "Good morning everyone, and thank you for joining the weekly review. Today we look at "
-                           "the numbers of the last quarter, the plans for the new building, and the schedule of "
-                           "the training sessions. Please keep your questions for the end of each part, and write "
-                           "them into the chat if the line is noisy. First, the numbers: sales rose by eleven per "
-                           "cent, costs fell slightly, and the new office opened on time.",
-                           "en"),
+        v7test::MakeSpeech(
+            v7test::MediaTempDir(), "far",
+            "Good morning everyone, and thank you for joining the weekly review. Today we look at "
+            "the numbers of the last quarter, the plans for the new building, and the schedule of "
+            "the training sessions. Please keep your questions for the end of each part, and write "
+            "them into the chat if the line is noisy. First, the numbers: sales rose by eleven per "
+            "cent, costs fell slightly, and the new office opened on time.",
+            "en"),
         -6);
     return speech;
 }
@@ -39,11 +40,12 @@ const Samples& FarSpeech() {
 // About 20 s of the near end's talker, another voice, louder at the microphone.
 const Samples& NearSpeech() {
     static const Samples speech = v7test::Normalized(
-        v7test::MakeSpeech(v7test::MediaTempDir(), "near",
-                           "Yes, I can hear you well. I have a question about the building plans: when will the "
-                           "second floor be ready, and who decides where the meeting rooms go? Also, the training "
-                           "schedule clashes with the holidays in the north, so perhaps we could move it by a week.",
-                           "en+f3"),
+        v7test::MakeSpeech(
+            v7test::MediaTempDir(), "near",
+            "Yes, I can hear you well. I have a question about the building plans: when will the "
+            "second floor be ready, and who decides where the meeting rooms go? Also, the training "
+            "schedule clashes with the holidays in the north, so perhaps we could move it by a week.",
+            "en+f3"),
         -1);
     return speech;
 }
@@ -51,7 +53,8 @@ const Samples& NearSpeech() {
 // The first frame at which the session's echo gate took an estimate, or -1.
 int RunUntilEstimated(EchoHarness& harness, const Samples& far, int maxFrames) {
     for (int frame = 0; frame < maxFrames; ++frame) {
-        harness.Step(far.data() + size_t(frame) * v7test::kHarnessFrameSamples % (far.size() - 320), nullptr);
+        harness.Step(far.data() + size_t(frame) * v7test::kHarnessFrameSamples % (far.size() - 320),
+                     nullptr);
         if (harness.Session().EchoGate().Ratio() != 0) return frame;
     }
     return -1;
@@ -63,7 +66,8 @@ TEST(EchoEstimation, FindsTheDelayAndLevelOfGeneratedEchoes) {
     const double attenuations[] = {6, 12};
     for (const int delay : delays) {
         for (const double attenuation : attenuations) {
-            SCOPED_TRACE(std::to_string(delay) + " ms, " + std::to_string(int(attenuation)) + " dB");
+            SCOPED_TRACE(std::to_string(delay) + " ms, " + std::to_string(int(attenuation)) +
+                         " dB");
             EchoHarness harness;
             ASSERT_TRUE(harness.Ready());
             EchoPath path;
@@ -75,8 +79,9 @@ TEST(EchoEstimation, FindsTheDelayAndLevelOfGeneratedEchoes) {
             const double levelRatio = std::pow(10.0, -attenuation / 20);
             const int found = harness.Session().EchoGate().Delay();
             const float ratio = harness.Session().EchoGate().Ratio();
-            std::printf("  echo %d ms, %2.0f dB down (ratio %.3f): estimate after %.1f s, %d ms, ratio %.3f\n", delay,
-                        attenuation, levelRatio, frame * 0.02, found, ratio);
+            std::printf(
+                "  echo %d ms, %2.0f dB down (ratio %.3f): estimate after %.1f s, %d ms, ratio %.3f\n",
+                delay, attenuation, levelRatio, frame * 0.02, found, ratio);
             EXPECT_NEAR(found, delay, 20);
             EXPECT_NEAR(ratio, levelRatio, 0.25 * levelRatio);
         }
@@ -96,8 +101,9 @@ TEST(EchoGateThroughTheSession, GatesTheEchoAndPassesTheNearEnd) {
     const Samples& near = NearSpeech();
     ASSERT_GT(near.size(), 10 * kSecond);
     ASSERT_GE(RunUntilEstimated(harness, far, 1500), 0);
-    std::printf("  learnt: %d ms, ratio %.3f, multiplier %.2f\n", harness.Session().EchoGate().Delay(),
-                harness.Session().EchoGate().Ratio(), harness.Session().EchoGate().Multiplier());
+    std::printf("  learnt: %d ms, ratio %.3f, multiplier %.2f\n",
+                harness.Session().EchoGate().Delay(), harness.Session().EchoGate().Ratio(),
+                harness.Session().EchoGate().Multiplier());
 
     // 8 s far end, 8 s near end, 8 s far end again, 8 s both.
     const size_t stretch = 8 * kSecond;
@@ -140,10 +146,11 @@ TEST(EchoGateThroughTheSession, GatesTheEchoAndPassesTheNearEnd) {
     const double nearGatedShare = double(nearOnlyGated) / nearOnly;
     const double bothSentShare = double(bothSent) / both;
     const double sentBelowDb = 10 * std::log10(farEnergy / std::max(farEnergySent, 1.0));
-    std::printf("  echo alone: %d frames, %.1f %% not sent; near end alone: %d frames, %.1f %% not sent; "
-                "both: %d frames, %.1f %% sent; far-end stretches: sent energy %.1f dB below the echo's\n",
-                echoOnly, 100 * echoGatedShare, nearOnly, 100 * nearGatedShare, both, 100 * bothSentShare,
-                sentBelowDb);
+    std::printf(
+        "  echo alone: %d frames, %.1f %% not sent; near end alone: %d frames, %.1f %% not sent; "
+        "both: %d frames, %.1f %% sent; far-end stretches: sent energy %.1f dB below the echo's\n",
+        echoOnly, 100 * echoGatedShare, nearOnly, 100 * nearGatedShare, both, 100 * bothSentShare,
+        sentBelowDb);
     ASSERT_GT(echoOnly, 200);
     ASSERT_GT(nearOnly, 200);
     ASSERT_GT(both, 100);

@@ -44,8 +44,8 @@ Samples MakeSpeech(const std::string& folder, const std::string& name, const std
     const std::string raw = folder + "/" + name + ".raw";
     if (!Run({"/usr/bin/espeak-ng", "-v", voice, "-s", "160", "-w", wav, text})) return {};
     // Without dither (-D): the same text gives the same samples on every run.
-    if (!Run({"/usr/bin/sox", wav, "-D", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "raw",
-              raw})) {
+    if (!Run({"/usr/bin/sox", wav, "-D", "-r", "16000", "-c", "1", "-b", "16", "-e",
+              "signed-integer", "-t", "raw", raw})) {
         return {};
     }
     std::ifstream file(raw, std::ios::binary);
@@ -100,8 +100,8 @@ EchoHarness::EchoHarness(const Options& options)
     m_pBase = CreateWinAudioSession();
     if (!m_pBase) return;
     m_pSession = static_cast<CVelWinAudioSession*>(m_pBase);
-    if (!m_pSession->Init(options.echoSuppression, options.autoGain, true, options.codecId, 20, 40, kHarnessRate, 2, 1,
-                          2, 1)) {
+    if (!m_pSession->Init(options.echoSuppression, options.autoGain, true, options.codecId, 20, 40,
+                          kHarnessRate, 2, 1, 2, 1)) {
         return;
     }
     m_pSession->SetEncodedDataSink(m_pSink.get());
@@ -119,7 +119,9 @@ EchoHarness::~EchoHarness() {
 void EchoHarness::SetPath(const EchoPath& path) {
     m_path = path;
     m_nNoise = path.seed;
-    m_fNoiseAmplitude = path.noiseDbfs > -200 ? 32767.0 * std::pow(10.0, path.noiseDbfs / 20.0) / std::sqrt(2.0) : 0;
+    m_fNoiseAmplitude = path.noiseDbfs > -200
+                            ? 32767.0 * std::pow(10.0, path.noiseDbfs / 20.0) / std::sqrt(2.0)
+                            : 0;
     m_fEchoGain = path.attenuationDb >= 0 ? std::pow(10.0, -path.attenuationDb / 20.0) : 0;
 }
 
@@ -128,7 +130,8 @@ HarnessFrame EchoHarness::Step(const int16_t* farEnd, const int16_t* nearEnd) {
     FakeWinAudio* device = m_pMaker->Last();
     if (farEnd) {
         Bytes packet(kHarnessFrameSamples);
-        for (int i = 0; i < kHarnessFrameSamples; ++i) packet[size_t(i)] = v7::media::LinearToAlaw(farEnd[i]);
+        for (int i = 0; i < kHarnessFrameSamples; ++i)
+            packet[size_t(i)] = v7::media::LinearToAlaw(farEnd[i]);
         m_pSession->ReceiveStreamData(kFarEndStream, packet.data(), int(packet.size()));
     }
     const Samples played = ToSamples(device->Tick());
@@ -145,10 +148,12 @@ HarnessFrame EchoHarness::Step(const int16_t* farEnd, const int16_t* nearEnd) {
     Samples echo(kHarnessFrameSamples, 0);
     for (int i = 0; i < kHarnessFrameSamples; ++i) {
         const long source = long(frameStart) + i - delaySamples;
-        if (m_fEchoGain > 0 && source >= 0) echo[size_t(i)] = int16_t(std::lround(m_played[size_t(source)] * m_fEchoGain));
+        if (m_fEchoGain > 0 && source >= 0)
+            echo[size_t(i)] = int16_t(std::lround(m_played[size_t(source)] * m_fEchoGain));
         const double nearSample = nearEnd ? nearEnd[i] : 0;
         const double noiseSample = m_fNoiseAmplitude > 0 ? gauss(noise) : 0;
-        frame[size_t(i)] = int16_t(std::clamp(std::lround(nearSample + echo[size_t(i)] + noiseSample), -32768L, 32767L));
+        frame[size_t(i)] = int16_t(
+            std::clamp(std::lround(nearSample + echo[size_t(i)] + noiseSample), -32768L, 32767L));
     }
     result.echoLevel = AverageMagnitude(echo.data(), kHarnessFrameSamples);
     result.nearLevel = nearEnd ? AverageMagnitude(nearEnd, kHarnessFrameSamples) : 0;
@@ -167,7 +172,8 @@ HarnessFrame EchoHarness::Step(const int16_t* farEnd, const int16_t* nearEnd) {
 }
 
 std::vector<HarnessFrame> EchoHarness::Run(const Samples& farEnd, const Samples& nearEnd) {
-    const size_t frames = (std::max(farEnd.size(), nearEnd.size()) + kHarnessFrameSamples - 1) / kHarnessFrameSamples;
+    const size_t frames =
+        (std::max(farEnd.size(), nearEnd.size()) + kHarnessFrameSamples - 1) / kHarnessFrameSamples;
     std::vector<HarnessFrame> results;
     results.reserve(frames);
     Samples far(kHarnessFrameSamples);

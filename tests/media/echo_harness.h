@@ -45,12 +45,12 @@ struct EchoPath {
 
 // One frame of a run.
 struct HarnessFrame {
-    int playedLevel = 0;    // mean magnitude of the played frame
-    int echoLevel = 0;      // of the echo in the captured frame
-    int nearLevel = 0;      // of the near end's talker in it
-    int sentLevel = 0;      // the capture level event: 0 when silent or gated
+    int playedLevel = 0;        // mean magnitude of the played frame
+    int echoLevel = 0;          // of the echo in the captured frame
+    int nearLevel = 0;          // of the near end's talker in it
+    int sentLevel = 0;          // the capture level event: 0 when silent or gated
     double capturedEnergy = 0;  // sum of squares of the frame after the capture chain
-    int packets = 0;        // packets the encoded-data sink got during the frame
+    int packets = 0;            // packets the encoded-data sink got during the frame
 };
 
 class EchoHarness {

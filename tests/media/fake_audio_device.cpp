@@ -24,7 +24,8 @@ FakeWinAudio::~FakeWinAudio() {
     m_pLog->destroyed = true;
 }
 
-bool FakeWinAudio::Enumerate(const std::vector<AudioDeviceInfo>& devices, short* count, AudioDeviceInfo* records) {
+bool FakeWinAudio::Enumerate(const std::vector<AudioDeviceInfo>& devices, short* count,
+                             AudioDeviceInfo* records) {
     if (!count) return false;
     if (records) {
         const size_t given = *count > 0 ? size_t(*count) : 0;
@@ -42,8 +43,8 @@ bool FakeWinAudio::GetPlaybackDevices(short* count, AudioDeviceInfo* records) {
     return Enumerate(playbackDevices, count, records);
 }
 
-bool FakeWinAudio::Open(const char* captureId, const char* playbackId, int rate, int frameMs, bool useCapture,
-                        bool usePlayback) {
+bool FakeWinAudio::Open(const char* captureId, const char* playbackId, int rate, int frameMs,
+                        bool useCapture, bool usePlayback) {
     FakeDeviceOpen open;
     open.captureGiven = captureId != nullptr;
     open.playbackGiven = playbackId != nullptr;
@@ -147,7 +148,8 @@ bool FakeWinAudio::SetAutoGain(bool on) {
     return true;
 }
 
-FakeDeviceMaker::FakeDeviceMaker(std::function<void(FakeWinAudio&)> setup) : m_setup(std::move(setup)) {
+FakeDeviceMaker::FakeDeviceMaker(std::function<void(FakeWinAudio&)> setup)
+    : m_setup(std::move(setup)) {
     SetWinAudioDeviceMaker([this]() -> IVelWinAudio* {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_bGives) return nullptr;
@@ -181,7 +183,8 @@ void FakeDeviceMaker::SetGives(bool gives) {
     m_bGives = gives;
 }
 
-AudioDeviceInfo DeviceRecord(const std::string& id, const std::string& description, bool isDefault) {
+AudioDeviceInfo DeviceRecord(const std::string& id, const std::string& description,
+                             bool isDefault) {
     AudioDeviceInfo record;
     std::strncpy(record.id, id.c_str(), sizeof(record.id) - 1);
     std::strncpy(record.description, description.c_str(), sizeof(record.description) - 1);

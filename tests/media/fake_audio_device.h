@@ -48,8 +48,8 @@ public:
     std::atomic<bool> echoCancel{false};
     std::atomic<int> autoGainCalls{0};
     std::atomic<bool> autoGain{true};
-    std::atomic<long> ticks{0};      // playback frames asked of the session
-    std::atomic<long> captures{0};   // captured frames handed to it
+    std::atomic<long> ticks{0};     // playback frames asked of the session
+    std::atomic<long> captures{0};  // captured frames handed to it
     std::atomic<bool> destroyed{false};
 
 private:
@@ -99,7 +99,8 @@ public:
     bool captureTicks = false;
 
 private:
-    bool Enumerate(const std::vector<AudioDeviceInfo>& devices, short* count, AudioDeviceInfo* records);
+    bool Enumerate(const std::vector<AudioDeviceInfo>& devices, short* count,
+                   AudioDeviceInfo* records);
     void StopTicking();
 
     std::shared_ptr<FakeDeviceLog> m_pLog;
@@ -135,6 +136,7 @@ private:
 };
 
 // A device record with these texts.
-AudioDeviceInfo DeviceRecord(const std::string& id, const std::string& description, bool isDefault = false);
+AudioDeviceInfo DeviceRecord(const std::string& id, const std::string& description,
+                             bool isDefault = false);
 
 }  // namespace v7test

@@ -76,15 +76,16 @@ void FakeVolumeControl::SetPlaybackName(const char* name) {
 
 FakeVolumeControlMaker::FakeVolumeControlMaker() {
     std::shared_ptr<FakeVolumeLines> lines = m_pLines;
-    SetAudioVolumeControlMaker([lines](bool newerSystem, const char* captureName) -> IVelAudioVolumeControl* {
-        {
-            std::lock_guard<std::mutex> lock(lines->m_lock);
-            ++lines->m_record.made;
-            lines->m_record.newerSystem = newerSystem;
-            lines->m_record.makerCaptureName = captureName ? captureName : "(null)";
-        }
-        return new FakeVolumeControl(lines);
-    });
+    SetAudioVolumeControlMaker(
+        [lines](bool newerSystem, const char* captureName) -> IVelAudioVolumeControl* {
+            {
+                std::lock_guard<std::mutex> lock(lines->m_lock);
+                ++lines->m_record.made;
+                lines->m_record.newerSystem = newerSystem;
+                lines->m_record.makerCaptureName = captureName ? captureName : "(null)";
+            }
+            return new FakeVolumeControl(lines);
+        });
 }
 
 FakeVolumeControlMaker::~FakeVolumeControlMaker() { SetAudioVolumeControlMaker({}); }

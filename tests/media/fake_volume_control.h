@@ -52,7 +52,8 @@ private:
 
 class FakeVolumeControl final : public IVelAudioVolumeControl {
 public:
-    explicit FakeVolumeControl(std::shared_ptr<FakeVolumeLines> lines) : m_pLines(std::move(lines)) {}
+    explicit FakeVolumeControl(std::shared_ptr<FakeVolumeLines> lines)
+        : m_pLines(std::move(lines)) {}
     ~FakeVolumeControl() override;
     bool Open(int line) override;
     void SetVolume(int volume, int line) override;

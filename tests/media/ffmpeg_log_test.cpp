@@ -50,7 +50,8 @@ TEST_F(FfmpegLog, MessagesGoToTheTraceWithTheirRepeatsCounted) {
     EXPECT_EQ(error.Text(), "");
     ASSERT_EQ(g_traced.size(), 3u);
     EXPECT_EQ(g_traced[0].rfind("ffmpeg: [h264 @ 0x", 0), 0u) << g_traced[0];
-    EXPECT_NE(g_traced[0].find("] non-existing PPS 0 referenced"), std::string::npos) << g_traced[0];
+    EXPECT_NE(g_traced[0].find("] non-existing PPS 0 referenced"), std::string::npos)
+        << g_traced[0];
     EXPECT_EQ(g_traced[1], "ffmpeg: the message above came 5 more times");
     EXPECT_EQ(g_traced[2], "ffmpeg: a message in two pieces");
 }
@@ -60,7 +61,8 @@ TEST(FfmpegMessageKey, LeavesTheDecodersAddressOut) {
         const char* line;
         const char* key;
     } cases[] = {
-        {"[h264 @ 0x55d0c0a4e200] non-existing PPS 0 referenced", "[h264] non-existing PPS 0 referenced"},
+        {"[h264 @ 0x55d0c0a4e200] non-existing PPS 0 referenced",
+         "[h264] non-existing PPS 0 referenced"},
         {"no prefix at all", "no prefix at all"},
         {"[h264 @ 0x55d0 unclosed", "[h264 @ 0x55d0 unclosed"},
     };

@@ -28,21 +28,24 @@ Bytes Encode(int id, const Samples& samples) {
     AudioCodecPtr codec(CreateAudioCodec(id));
     const Bytes pcm = v7test::ToBytes(samples);
     Bytes out(samples.size());
-    EXPECT_EQ(codec->Encode(pcm.data(), int(pcm.size()), out.data(), int(out.size())), int(samples.size()));
+    EXPECT_EQ(codec->Encode(pcm.data(), int(pcm.size()), out.data(), int(out.size())),
+              int(samples.size()));
     return out;
 }
 
 Samples Decode(int id, const Bytes& coded) {
     AudioCodecPtr codec(CreateAudioCodec(id));
     Bytes out(coded.size() * 2);
-    EXPECT_EQ(codec->Decode(coded.data(), int(coded.size()), out.data(), int(out.size())), int(out.size()));
+    EXPECT_EQ(codec->Decode(coded.data(), int(coded.size()), out.data(), int(out.size())),
+              int(out.size()));
     return v7test::ToSamples(out);
 }
 
 // The interval (of the standard's decision values) that the input fell into, seen
 // from the two decoded levels around it: both codes decode to the levels on
 // either side of the input.
-bool AreNeighbourLevelsAround(int16_t (*decode)(uint8_t), uint8_t ours, uint8_t theirs, int16_t input) {
+bool AreNeighbourLevelsAround(int16_t (*decode)(uint8_t), uint8_t ours, uint8_t theirs,
+                              int16_t input) {
     const int a = decode(ours);
     const int b = decode(theirs);
     return std::min(a, b) <= input && input <= std::max(a, b);
@@ -62,7 +65,8 @@ TEST(G711, BytesAreFfmpegsSaveWhereItRoundsToTheNearerLevelAndDecodingIsTheSame)
         ASSERT_GT(signal.samples.size(), 16000u) << signal.name;
         for (const Law& law : kLaws) {
             SCOPED_TRACE(std::string(signal.name) + " " + law.ffmpegFormat);
-            const std::string coded = v7test::TempPath(std::string(signal.name) + "." + law.ffmpegFormat);
+            const std::string coded =
+                v7test::TempPath(std::string(signal.name) + "." + law.ffmpegFormat);
             ASSERT_TRUE(v7test::FfmpegEncode(signal.samples, {"-f", law.ffmpegFormat}, coded));
             const Bytes theirs = v7test::ReadBytes(coded);
             const Bytes ours = Encode(law.id, signal.samples);
@@ -71,15 +75,18 @@ TEST(G711, BytesAreFfmpegsSaveWhereItRoundsToTheNearerLevelAndDecodingIsTheSame)
             for (size_t i = 0; i < ours.size(); ++i) {
                 if (ours[i] == theirs[i]) continue;
                 ++differ;
-                ASSERT_TRUE(AreNeighbourLevelsAround(law.decode, ours[i], theirs[i], signal.samples[i]))
+                ASSERT_TRUE(
+                    AreNeighbourLevelsAround(law.decode, ours[i], theirs[i], signal.samples[i]))
                     << "sample " << i << " = " << signal.samples[i];
             }
-            std::printf("G.711 %s of %s: %zu of %zu bytes as ffmpeg's, %zu in a decision band\n", law.ffmpegFormat,
-                        signal.name, ours.size() - differ, ours.size(), differ);
+            std::printf("G.711 %s of %s: %zu of %zu bytes as ffmpeg's, %zu in a decision band\n",
+                        law.ffmpegFormat, signal.name, ours.size() - differ, ours.size(), differ);
 
             // ffmpeg's decoding of our bytes.
             ASSERT_TRUE(v7test::WriteBytes(coded, ours));
-            EXPECT_EQ(Decode(law.id, ours), v7test::FfmpegDecode(coded, {"-f", law.ffmpegFormat, "-ar", "16000", "-ac", "1"}));
+            EXPECT_EQ(
+                Decode(law.id, ours),
+                v7test::FfmpegDecode(coded, {"-f", law.ffmpegFormat, "-ar", "16000", "-ac", "1"}));
         }
     }
 }
@@ -122,7 +129,8 @@ TEST(G711, ConvertsTheStandardsFixedPoints) {
 // 44 dB). The tone here runs through sixteen start phases a sixteenth of a sample
 // apart, as a tone from a clock of its own would: the SNR of the quantiser.
 TEST(G711, ToneAtMinus10DbfsRoundTripsAbove35Db) {
-    constexpr double kStep = 2 * 3.14159265358979323846 * 1000 / 16000;  // one sample of the tone's phase
+    constexpr double kStep =
+        2 * 3.14159265358979323846 * 1000 / 16000;  // one sample of the tone's phase
     Samples tone;
     for (int k = 0; k < 16; ++k) {
         const Samples part = v7test::Tone(1000, -10, 0.125, 16000, kStep * k / 16);
@@ -131,8 +139,9 @@ TEST(G711, ToneAtMinus10DbfsRoundTripsAbove35Db) {
     for (const Law& law : kLaws) {
         const double snr = v7test::SnrDb(tone, Decode(law.id, Encode(law.id, tone)));
         const Samples locked = v7test::Tone(1000, -10, 1.0, 16000);
-        std::printf("G.711 %s: 1 kHz at -10 dBFS round trip SNR %.1f dB (%.1f dB at phase 0 alone)\n",
-                    law.ffmpegFormat, snr, v7test::SnrDb(locked, Decode(law.id, Encode(law.id, locked))));
+        std::printf(
+            "G.711 %s: 1 kHz at -10 dBFS round trip SNR %.1f dB (%.1f dB at phase 0 alone)\n",
+            law.ffmpegFormat, snr, v7test::SnrDb(locked, Decode(law.id, Encode(law.id, locked))));
         EXPECT_GE(snr, 35.0) << law.ffmpegFormat;
     }
 }

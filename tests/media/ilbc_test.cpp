@@ -30,14 +30,17 @@ TEST(ILBC, TwoFramesDecodeToTheirSamplesOrToNoRoom) {
         int result;
     };
     const Case cases[] = {
-        {kAudioCodecILBC20, 76, 640, 640},  {kAudioCodecILBC20, 76, 300, kAudioCodecNoRoom},
+        {kAudioCodecILBC20, 76, 640, 640},
+        {kAudioCodecILBC20, 76, 300, kAudioCodecNoRoom},
         {kAudioCodecILBC20, 76, 639, kAudioCodecNoRoom},
-        {kAudioCodecILBC30, 100, 960, 960}, {kAudioCodecILBC30, 100, 959, kAudioCodecNoRoom},
+        {kAudioCodecILBC30, 100, 960, 960},
+        {kAudioCodecILBC30, 100, 959, kAudioCodecNoRoom},
         {kAudioCodecILBC20, 57, 640, 320},  // a frame and a half: the half is held
         {kAudioCodecILBC30, 49, 960, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.id) + ": " + std::to_string(c.bytes) + " bytes into " + std::to_string(c.room));
+        SCOPED_TRACE(std::to_string(c.id) + ": " + std::to_string(c.bytes) + " bytes into " +
+                     std::to_string(c.room));
         AudioCodecPtr codec(CreateAudioCodec(c.id));
         const Bytes frames = RandomFrames(2, 50, 11);
         v7test::GuardedOutput out(c.room);
@@ -82,7 +85,9 @@ TEST(ILBC, RandomFramesNeverCrashAndEncodingIsRefused) {
             const Bytes bytes = RandomFrames(1 + int(random() % 3), frameBytes, random());
             const int length = int(random() % bytes.size()) + 1;
             const int n = codec->Decode(bytes.data(), length, out, sizeof out);
-            EXPECT_TRUE(n == kAudioCodecFailed || (n >= 0 && n % (frameBytes == 38 ? 320 : 480) == 0)) << n;
+            EXPECT_TRUE(n == kAudioCodecFailed ||
+                        (n >= 0 && n % (frameBytes == 38 ? 320 : 480) == 0))
+                << n;
         }
         const Bytes pcm(3200, 0);
         EXPECT_EQ(codec->Encode(pcm.data(), int(pcm.size()), out, sizeof out), kAudioCodecFailed);

@@ -25,9 +25,10 @@ TEST(ApplyGain, TruncatesTowardZeroAndSaturates) {
         float gain;
         int16_t result;
     } rows[] = {
-        {1000, 1.5f, 1500},     {-3, 0.5f, -1},          {3, 0.5f, 1},           {30000, 2.0f, 32767},
-        {-30000, 2.0f, -32768}, {-32768, 1.0f, -32768},  {32767, 1.0f, 32767},   {999, 0.1f, 99},
-        {-999, 0.1f, -99},      {12345, 0.0f, 0},        {-16384, 2.0f, -32768}, {16384, 2.0f, 32767},
+        {1000, 1.5f, 1500},   {-3, 0.5f, -1},         {3, 0.5f, 1},
+        {30000, 2.0f, 32767}, {-30000, 2.0f, -32768}, {-32768, 1.0f, -32768},
+        {32767, 1.0f, 32767}, {999, 0.1f, 99},        {-999, 0.1f, -99},
+        {12345, 0.0f, 0},     {-16384, 2.0f, -32768}, {16384, 2.0f, 32767},
     };
     for (const auto& row : rows) {
         int16_t samples[2] = {row.sample, 777};
@@ -43,10 +44,13 @@ TEST(ApplyGain, TruncatesTowardZeroAndSaturates) {
 }
 
 // The reference's nodes for these levels and times.
-std::vector<LevelPeak> ReferenceNodes(const std::vector<std::pair<int, int>>& series, int threshold) {
-    std::vector<std::string> argv = {"python3", v7test::SourceDir() + "/tests/media/level_peaks_reference.py",
+std::vector<LevelPeak> ReferenceNodes(const std::vector<std::pair<int, int>>& series,
+                                      int threshold) {
+    std::vector<std::string> argv = {"python3",
+                                     v7test::SourceDir() + "/tests/media/level_peaks_reference.py",
                                      std::to_string(threshold)};
-    for (const auto& [level, time] : series) argv.push_back(std::to_string(level) + ":" + std::to_string(time));
+    for (const auto& [level, time] : series)
+        argv.push_back(std::to_string(level) + ":" + std::to_string(time));
     std::string out;
     std::vector<LevelPeak> nodes;
     if (!v7test::RunTool(argv, &out)) return nodes;
@@ -73,9 +77,21 @@ TEST(LevelPeakList, PeaksValleysRatiosAndRisesMatchTheReference) {
     } rows[] = {
         {"the short series", {{0, 0}, {5, 20}, {3, 40}, {8, 60}, {8, 80}, {2, 100}}, 0, 2},
         {"a threshold leaves the small rise unmeasured",
-         {{100, 0}, {1500, 20}, {900, 40}, {1000, 60}, {600, 80}, {4000, 100}, {4200, 120}, {300, 140}, {350, 160}},
-         1200, 3},
-        {"a plateau and a fall to silence", {{400, 0}, {400, 20}, {2000, 40}, {0, 60}, {0, 80}, {900, 100}}, 0, 1},
+         {{100, 0},
+          {1500, 20},
+          {900, 40},
+          {1000, 60},
+          {600, 80},
+          {4000, 100},
+          {4200, 120},
+          {300, 140},
+          {350, 160}},
+         1200,
+         3},
+        {"a plateau and a fall to silence",
+         {{400, 0}, {400, 20}, {2000, 40}, {0, 60}, {0, 80}, {900, 100}},
+         0,
+         1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -180,7 +196,8 @@ TEST_F(GainDetector, SeventyFiveQuietFramesWithinFiveSecondsAreTooQuiet) {
     for (int frame = 1; frame <= 74; ++frame) EXPECT_EQ(Update(800), kLevelKeep) << frame;
     EXPECT_EQ(Update(800), kLevelTooQuiet);
     // 300 and 1,500 themselves do not count, and a level above 3,000 starts again.
-    for (int frame = 1; frame <= 100; ++frame) EXPECT_EQ(Update(frame % 2 ? 300 : 1500), kLevelKeep) << frame;
+    for (int frame = 1; frame <= 100; ++frame)
+        EXPECT_EQ(Update(frame % 2 ? 300 : 1500), kLevelKeep) << frame;
     for (int frame = 1; frame <= 60; ++frame) Update(800);
     Update(3500);
     for (int frame = 1; frame <= 74; ++frame) EXPECT_EQ(Update(800), kLevelKeep) << frame;
@@ -244,7 +261,8 @@ TEST_F(MicDetector, JudgesTheTestsGain) {
     EXPECT_EQ(Adjust(12000), kLevelKeep);
     EXPECT_EQ(Adjust(12000), kLevelTooLoud);
     // More than 75 frames of 300 to 1,500 (both included) within 3 s.
-    for (int frame = 1; frame <= 75; ++frame) EXPECT_EQ(Adjust(frame % 2 ? 300 : 1500), kLevelKeep) << frame;
+    for (int frame = 1; frame <= 75; ++frame)
+        EXPECT_EQ(Adjust(frame % 2 ? 300 : 1500), kLevelKeep) << frame;
     EXPECT_EQ(Adjust(800), kLevelTooQuiet);
     for (int frame = 1; frame < 10; ++frame) EXPECT_EQ(Adjust(7000), kLevelKeep) << frame;
     EXPECT_EQ(Adjust(7000), kLevelLoudOnAverage);
@@ -260,10 +278,11 @@ TEST_F(MicDetector, HearsAVoiceInPeaksAboveSixteenHundred) {
         const int at = frame % 15;
         return at < 5 ? 800 * (at + 1) : at < 10 ? 800 * (10 - at) : 0;
     };
-    for (int frame = 0; frame < 250; ++frame) EXPECT_EQ(Evaluate(syllable(frame)), MicTestDetector::kUndecided) << frame;
+    for (int frame = 0; frame < 250; ++frame)
+        EXPECT_EQ(Evaluate(syllable(frame)), MicTestDetector::kUndecided) << frame;
     EXPECT_TRUE(detector.VoiceFound());
     EXPECT_EQ(Evaluate(0), MicTestDetector::kVoiceHeard);  // the first frame at 5 s
-    EXPECT_FALSE(detector.VoiceFound());                     // and the test starts again
+    EXPECT_FALSE(detector.VoiceFound());                   // and the test starts again
     // Peaks of 1,600 and below are no voice: no verdict until 10 s.
     for (int frame = 0; frame < 500; ++frame) {
         ASSERT_EQ(Evaluate(syllable(frame) * 2 / 5), MicTestDetector::kUndecided) << frame;

@@ -20,7 +20,8 @@ bool RunTool(const std::vector<std::string>& argv, std::string* out) {
         ADD_FAILURE() << argv[0] << " is not installed (scripts/setup installs it)";
         return false;
     }
-    const auto result = v7::platform::RunProgramForOutput(command, std::chrono::seconds(120), 64 << 20);
+    const auto result =
+        v7::platform::RunProgramForOutput(command, std::chrono::seconds(120), 64 << 20);
     if (!result || result->nExitCode != 0) {
         std::string line;
         for (const std::string& word : argv) line += word + " ";
@@ -65,14 +66,16 @@ Samples MakeSpeech() {
         "The quick brown fox jumps over the lazy dog. Seven slim swans swam south, "
         "and a shy chef shared fresh fish.";
     if (!RunTool({"espeak-ng", "-v", "en", "-s", "165", "-w", wav, text})) return {};
-    if (!RunTool({"sox", wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "raw", raw})) return {};
+    if (!RunTool({"sox", wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t",
+                  "raw", raw}))
+        return {};
     return ToSamples(ReadBytes(raw));
 }
 
 Samples MakeSweep() {
     const std::string raw = TempPath("sweep.raw");
-    if (!RunTool({"sox", "-n", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "raw", raw,
-                  "synth", "3", "sine", "50-7900", "vol", "0.95"})) {
+    if (!RunTool({"sox", "-n", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t",
+                  "raw", raw, "synth", "3", "sine", "50-7900", "vol", "0.95"})) {
         return {};
     }
     return ToSamples(ReadBytes(raw));
@@ -90,11 +93,13 @@ const Samples& Sweep16k() {
     return sweep;
 }
 
-bool FfmpegEncode(const Samples& pcm, const std::vector<std::string>& outputOptions, const std::string& path) {
+bool FfmpegEncode(const Samples& pcm, const std::vector<std::string>& outputOptions,
+                  const std::string& path) {
     const std::string raw = path + ".in.s16";
     if (!WriteBytes(raw, ToBytes(pcm))) return false;
-    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "s16le",
-                                     "-ar",    "16000",   "-ac",       "1",     "-i", raw};
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+                                     "-f",     "s16le",    "-ar",       "16000", "-ac",
+                                     "1",      "-i",       raw};
     argv.insert(argv.end(), outputOptions.begin(), outputOptions.end());
     argv.push_back(path);
     return RunTool(argv);
@@ -125,14 +130,16 @@ std::map<std::string, std::string> Probe(const std::string& path, const std::str
         if (equals == std::string::npos) continue;
         std::string key = line.substr(0, equals);
         std::string value = line.substr(equals + 1);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         if (key.rfind("streams.stream.0.", 0) == 0) key = "stream." + key.substr(17);
         values[key] = value;
     }
     return values;
 }
 
-GuardedOutput::GuardedOutput(int capacity) : m_nCapacity(capacity), m_bytes(size_t(capacity + kGuard), kPattern) {}
+GuardedOutput::GuardedOutput(int capacity)
+    : m_nCapacity(capacity), m_bytes(size_t(capacity + kGuard), kPattern) {}
 
 bool GuardedOutput::GuardIntact() const {
     for (size_t i = size_t(m_nCapacity); i < m_bytes.size(); ++i) {
@@ -144,7 +151,8 @@ bool GuardedOutput::GuardIntact() const {
 std::vector<Bytes> Pieces(const Bytes& bytes, size_t size) {
     std::vector<Bytes> pieces;
     for (size_t at = 0; at < bytes.size(); at += size) {
-        pieces.emplace_back(bytes.begin() + long(at), bytes.begin() + long(std::min(bytes.size(), at + size)));
+        pieces.emplace_back(bytes.begin() + long(at),
+                            bytes.begin() + long(std::min(bytes.size(), at + size)));
     }
     return pieces;
 }
@@ -166,7 +174,8 @@ Bytes DecodePackets(CAudioCodec& codec, const std::vector<Bytes>& packets) {
     Bytes pcm;
     Bytes out(262144);
     for (size_t i = 0; i < packets.size(); ++i) {
-        const int n = codec.Decode(packets[i].data(), int(packets[i].size()), out.data(), int(out.size()));
+        const int n =
+            codec.Decode(packets[i].data(), int(packets[i].size()), out.data(), int(out.size()));
         EXPECT_GE(n, 0) << "codec " << codec.CodecId() << " packet " << i;
         if (n < 0) break;
         pcm.insert(pcm.end(), out.begin(), out.begin() + n);
@@ -194,7 +203,8 @@ std::vector<Bytes> AdtsAccessUnits(const Bytes& stream, Bytes* config) {
             const int objectType = (h[2] >> 6) + 1;
             const int rateIndex = (h[2] >> 2) & 0xF;
             const int channels = (h[2] & 1) << 2 | h[3] >> 6;
-            *config = {uint8_t(objectType << 3 | rateIndex >> 1), uint8_t((rateIndex & 1) << 7 | channels << 3)};
+            *config = {uint8_t(objectType << 3 | rateIndex >> 1),
+                       uint8_t((rateIndex & 1) << 7 | channels << 3)};
         }
         units.emplace_back(h + headerBytes, h + frameBytes);
         at += frameBytes;

@@ -29,7 +29,8 @@ const Samples& Sweep16k();
 
 // ffmpeg codes 16000 Hz mono PCM into the file `path` with `outputOptions` (the
 // coder, the format); false when it fails.
-bool FfmpegEncode(const Samples& pcm, const std::vector<std::string>& outputOptions, const std::string& path);
+bool FfmpegEncode(const Samples& pcm, const std::vector<std::string>& outputOptions,
+                  const std::string& path);
 // ffmpeg's decoding of the file `path` (read with `inputOptions`, for raw
 // formats) into mono PCM at the file's rate; empty when it fails.
 Samples FfmpegDecode(const std::string& path, const std::vector<std::string>& inputOptions = {});

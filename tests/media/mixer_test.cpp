@@ -83,7 +83,8 @@ TEST(AudioMixer, SumsSaturateAtSixteenBits) {
         int16_t second = 0;
         Receive(mixer, 1, AlawPacket(row.first, kFrameBytes / 2, &first));
         Receive(mixer, 2, AlawPacket(row.second, kFrameBytes / 2, &second));
-        EXPECT_EQ(Mix(mixer), Samples(kFrameBytes / 2, row.mixed)) << "carried as " << first << " and " << second;
+        EXPECT_EQ(Mix(mixer), Samples(kFrameBytes / 2, row.mixed))
+            << "carried as " << first << " and " << second;
     }
 }
 
@@ -135,7 +136,8 @@ TEST(AudioMixer, AFullStreamQueueRejectsFramesUntilMixingDrainsIt) {
     ASSERT_TRUE(mixer.AddStream(kAudioCodecG711A, 1, nullptr, 0));
     // Each 640-byte frame costs 644 bytes of the 128 KiB queue: 203 fit.
     const int fit = CVelAudioSessionMixer::kStreamQueueBytes / (kFrameBytes + 4);
-    for (int i = 0; i < fit + 5; ++i) Receive(mixer, 1, AlawPacket(int16_t(i * 100), kFrameBytes / 2));
+    for (int i = 0; i < fit + 5; ++i)
+        Receive(mixer, 1, AlawPacket(int16_t(i * 100), kFrameBytes / 2));
     EXPECT_EQ(mixer.StreamBacklog(1), fit * kFrameBytes);
     ASSERT_EQ(Mix(mixer).size(), size_t(kFrameBytes / 2));
     int16_t carried = 0;
@@ -167,7 +169,8 @@ TEST(AudioMixer, DecodedBytesBeyondAFrameLeadTheNextFrame) {
 
     Receive(mixer, 9, first);
     ASSERT_EQ(levels.levels.size(), 1u);
-    EXPECT_EQ(levels.levels[0], (LevelRecorder::Level{9, AverageMagnitude(decoded.data(), 500), true}));
+    EXPECT_EQ(levels.levels[0],
+              (LevelRecorder::Level{9, AverageMagnitude(decoded.data(), 500), true}));
     EXPECT_EQ(Mix(mixer), Samples(decoded.begin(), decoded.begin() + 320));
     EXPECT_EQ(mixer.StreamBacklog(9), 360);
     EXPECT_TRUE(Mix(mixer).empty());  // 360 bytes wait for more
@@ -181,7 +184,8 @@ TEST(AudioMixer, DecodedBytesBeyondAFrameLeadTheNextFrame) {
 std::vector<Bytes> AacUnits(const Samples& tone, Bytes* config) {
     AudioCodecPtr encoder(CreateAudioCodec(kAudioCodecAACEncoder));
     Bytes stream;
-    for (const Bytes& packet : v7test::EncodePackets(*encoder, v7test::ToBytes(tone), kFrameBytes)) {
+    for (const Bytes& packet :
+         v7test::EncodePackets(*encoder, v7test::ToBytes(tone), kFrameBytes)) {
         stream.insert(stream.end(), packet.begin(), packet.end());
     }
     return v7test::AdtsAccessUnits(stream, config);
@@ -198,7 +202,7 @@ TEST(AudioMixer, AnAacStreamWithoutItsConfigDecodesNothing) {
     for (const Bytes& unit : units) Receive(mixer, 4, unit);
     EXPECT_EQ(mixer.StreamBacklog(4), 0);
     EXPECT_FALSE(mixer.SetStreamCodec(77, kAudioCodecAACDecoder));  // no such stream
-    EXPECT_FALSE(mixer.SetStreamCodec(4, 3));                       // no such codec: the stream goes
+    EXPECT_FALSE(mixer.SetStreamCodec(4, 3));  // no such codec: the stream goes
     EXPECT_EQ(mixer.StreamBacklog(4), -1);
 
     ASSERT_TRUE(mixer.AddStream(kAudioCodecAACDecoder, 4, config.data(), int(config.size())));
@@ -209,7 +213,8 @@ TEST(AudioMixer, AnAacStreamWithoutItsConfigDecodesNothing) {
 // The largest step between neighbouring samples of samples[from, to).
 int LargestStep(const Samples& samples, size_t from, size_t to) {
     int largest = 0;
-    for (size_t i = from + 1; i < to; ++i) largest = std::max(largest, std::abs(samples[i] - samples[i - 1]));
+    for (size_t i = from + 1; i < to; ++i)
+        largest = std::max(largest, std::abs(samples[i] - samples[i - 1]));
     return largest;
 }
 
@@ -222,8 +227,8 @@ int Peak(const Samples& samples, size_t from, size_t to) {
 struct StreamCase {
     const char* name;
     int decoderId;
-    int frameBytes;     // of the decoder's frames
-    bool tone;          // the packets carry the 1 kHz tone
+    int frameBytes;  // of the decoder's frames
+    bool tone;       // the packets carry the 1 kHz tone
 };
 
 // The packets of one case and the stream's set-up bytes.
@@ -253,7 +258,8 @@ TEST(AudioMixer, StreamsPlayEveryDecodedByteButALastPartialFrame) {
         {"iLBC 30 ms at 8 kHz", kAudioCodecILBC30, 480, false},
     };
     const Samples tone = v7test::Tone(1000, -10, 1.5, kRate);
-    std::printf("  stream            decoded  played  frequency (Hz)  largest step  tone's own step\n");
+    std::printf(
+        "  stream            decoded  played  frequency (Hz)  largest step  tone's own step\n");
     for (const StreamCase& row : rows) {
         SCOPED_TRACE(row.name);
         Bytes config;
@@ -270,9 +276,11 @@ TEST(AudioMixer, StreamsPlayEveryDecodedByteButALastPartialFrame) {
         Bytes played;
         size_t next = 0;
         for (;;) {
-            while (mixer.StreamBacklog(1) < kFrameBytes && next < packets.size()) Receive(mixer, 1, packets[next++]);
+            while (mixer.StreamBacklog(1) < kFrameBytes && next < packets.size())
+                Receive(mixer, 1, packets[next++]);
             if (next == 1) {
-                EXPECT_EQ(mixer.StreamBacklog(1) % row.frameBytes, 0) << "frames of the decoder's size";
+                EXPECT_EQ(mixer.StreamBacklog(1) % row.frameBytes, 0)
+                    << "frames of the decoder's size";
             }
             Bytes frame(kFrameBytes);
             const int n = mixer.MixStreams(frame.data(), kFrameBytes);
@@ -282,7 +290,8 @@ TEST(AudioMixer, StreamsPlayEveryDecodedByteButALastPartialFrame) {
         }
         EXPECT_EQ(next, packets.size());
         EXPECT_EQ(played.size(), decoded.size() / kFrameBytes * kFrameBytes);
-        EXPECT_TRUE(std::equal(played.begin(), played.end(), decoded.begin())) << "played as decoded, in order";
+        EXPECT_TRUE(std::equal(played.begin(), played.end(), decoded.begin()))
+            << "played as decoded, in order";
         EXPECT_EQ(mixer.StreamBacklog(1), int(decoded.size() % kFrameBytes));
 
         const Samples out = v7test::ToSamples(played);
@@ -296,8 +305,8 @@ TEST(AudioMixer, StreamsPlayEveryDecodedByteButALastPartialFrame) {
         const double frequency = v7test::PeakFrequency(out, from, to - from, kRate);
         const int step = LargestStep(out, from, to);
         const double ownStep = 2 * Peak(out, from, to) * std::sin(3.14159265358979 * 1000 / kRate);
-        std::printf("  %-16s %8zu %7zu %15.2f %13d %16.0f\n", row.name, decoded.size(), played.size(), frequency,
-                    step, ownStep);
+        std::printf("  %-16s %8zu %7zu %15.2f %13d %16.0f\n", row.name, decoded.size(),
+                    played.size(), frequency, step, ownStep);
         EXPECT_NEAR(frequency, 1000, 2);
         EXPECT_LE(step, ownStep * 1.05) << "no sample jumps further than the tone itself";
     }

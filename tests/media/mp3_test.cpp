@@ -47,15 +47,16 @@ TEST(MP3, OurStreamIsMpegAudioAt16kHzMonoOfTheInputsDuration) {
         const Bytes stream = Concatenate(v7test::EncodePackets(*codec, v7test::ToBytes(tone), 640));
         const std::string path = v7test::TempPath("ours.mp3");
         ASSERT_TRUE(v7test::WriteBytes(path, stream));
-        auto probe = v7test::Probe(path, "stream=codec_name,sample_rate,channels,nb_read_frames:format=format_name",
-                                   {"-count_frames"});
+        auto probe = v7test::Probe(
+            path, "stream=codec_name,sample_rate,channels,nb_read_frames:format=format_name",
+            {"-count_frames"});
         EXPECT_EQ(probe["format.format_name"], "mp3");
         EXPECT_EQ(probe["stream.codec_name"], "mp3");
         EXPECT_EQ(probe["stream.sample_rate"], "16000");
         EXPECT_EQ(probe["stream.channels"], "1");
         const double duration = std::atof(probe["stream.nb_read_frames"].c_str()) * kFrame;
-        std::printf("MP3 of %s: %zu bytes, %s frames, %.3f s for %.3f s of input\n", input.what, stream.size(),
-                    probe["stream.nb_read_frames"].c_str(), duration, input.seconds);
+        std::printf("MP3 of %s: %zu bytes, %s frames, %.3f s for %.3f s of input\n", input.what,
+                    stream.size(), probe["stream.nb_read_frames"].c_str(), duration, input.seconds);
         EXPECT_LE(duration, input.seconds + 1e-9);
         EXPECT_GE(duration, input.seconds - input.shortBy - 1e-9);
     }
@@ -71,7 +72,8 @@ Samples LibavcodecDecode(const Bytes& stream, int* errors) {
     AVCodecContext* context = avcodec_alloc_context3(codec);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    if (!codec || !parser || !context || !packet || !frame || avcodec_open2(context, codec, nullptr) < 0) {
+    if (!codec || !parser || !context || !packet || !frame ||
+        avcodec_open2(context, codec, nullptr) < 0) {
         ++*errors;
     } else {
         auto drain = [&] {
@@ -80,7 +82,8 @@ Samples LibavcodecDecode(const Bytes& stream, int* errors) {
                     double value = 0;
                     if (frame->format == AV_SAMPLE_FMT_FLTP || frame->format == AV_SAMPLE_FMT_FLT) {
                         value = double(reinterpret_cast<const float*>(frame->data[0])[i]) * 32768.0;
-                    } else if (frame->format == AV_SAMPLE_FMT_S16P || frame->format == AV_SAMPLE_FMT_S16) {
+                    } else if (frame->format == AV_SAMPLE_FMT_S16P ||
+                               frame->format == AV_SAMPLE_FMT_S16) {
                         value = reinterpret_cast<const int16_t*>(frame->data[0])[i];
                     }
                     pcm.push_back(int16_t(std::lround(std::clamp(value, -32768.0, 32767.0))));
@@ -95,8 +98,9 @@ Samples LibavcodecDecode(const Bytes& stream, int* errors) {
             const bool flush = at >= stream.size();
             uint8_t* data = nullptr;
             int size = 0;
-            const int used = av_parser_parse2(parser, context, &data, &size, flush ? nullptr : padded.data() + at,
-                                              flush ? 0 : int(stream.size() - at), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            const int used = av_parser_parse2(
+                parser, context, &data, &size, flush ? nullptr : padded.data() + at,
+                flush ? 0 : int(stream.size() - at), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
             if (used < 0) {
                 ++*errors;
                 break;
@@ -151,7 +155,8 @@ TEST(MP3, RandomOutputRoomsGiveTheWholeToneWithoutAGap) {
         const int size = int(std::min(pcm.size() - at, size_t(piece)));
         v7test::GuardedOutput out(roomBytes(random));
         const int n = codec->Encode(pcm.data() + at, size, out.data(), out.capacity());
-        ASSERT_TRUE(out.GuardIntact()) << "call " << draw << " wrote past its room of " << out.capacity();
+        ASSERT_TRUE(out.GuardIntact())
+            << "call " << draw << " wrote past its room of " << out.capacity();
         ASSERT_TRUE(n >= 0 || n == kAudioCodecFailed) << n;
         ASSERT_LE(n, out.capacity());
         if (n < 0) {
@@ -172,7 +177,8 @@ TEST(MP3, RandomOutputRoomsGiveTheWholeToneWithoutAGap) {
     const size_t middle = std::min(decoded.size(), fed) / 2;
     for (int candidate = 0; candidate <= 2000 && middle > size_t(kRate); ++candidate) {
         const Samples ours(decoded.begin() + long(middle), decoded.begin() + long(middle) + kRate);
-        const Samples theirs(tone.begin() + long(middle) - candidate, tone.begin() + long(middle) - candidate + kRate);
+        const Samples theirs(tone.begin() + long(middle) - candidate,
+                             tone.begin() + long(middle) - candidate + kRate);
         const double value = v7test::SnrDb(theirs, ours);
         if (value > snr) snr = value, lag = candidate;
     }
@@ -180,9 +186,10 @@ TEST(MP3, RandomOutputRoomsGiveTheWholeToneWithoutAGap) {
     const size_t start = size_t(lag) + 1152;
     const size_t end = std::min(decoded.size(), fed) - 1152;
     const size_t quiet = LongestQuietRun(decoded, start, end, 1000);
-    std::printf("MP3: %d of 10000 rooms refused, %zu samples in, %zu decoded, %d behind, SNR %.1f dB, "
-                "longest quiet run %zu samples\n",
-                refused, fed, decoded.size(), lag, snr, quiet);
+    std::printf(
+        "MP3: %d of 10000 rooms refused, %zu samples in, %zu decoded, %d behind, SNR %.1f dB, "
+        "longest quiet run %zu samples\n",
+        refused, fed, decoded.size(), lag, snr, quiet);
     EXPECT_GT(refused, 1000);
     EXPECT_GT(fed, size_t(60 * kRate));
     EXPECT_EQ(errors, 0);
@@ -193,7 +200,8 @@ TEST(MP3, RandomOutputRoomsGiveTheWholeToneWithoutAGap) {
     double worstSnr = 1e9;
     for (size_t from = start; from + kRate <= end; from += kRate) {
         const Samples ours(decoded.begin() + long(from), decoded.begin() + long(from) + kRate);
-        const Samples theirs(tone.begin() + long(from) - lag, tone.begin() + long(from) - lag + kRate);
+        const Samples theirs(tone.begin() + long(from) - lag,
+                             tone.begin() + long(from) - lag + kRate);
         worstSnr = std::min(worstSnr, v7test::SnrDb(theirs, ours));
     }
     std::printf("MP3: worst SNR of a second against the tone %.1f dB\n", worstSnr);
@@ -209,7 +217,8 @@ TEST(MP3, RandomOutputRoomsGiveTheWholeToneWithoutAGap) {
 
 TEST(MP3, DecodesFfmpegsFileAsFfmpegDoes) {
     const std::string mp3 = v7test::TempPath("ffmpeg.mp3");
-    ASSERT_TRUE(v7test::FfmpegEncode(v7test::Speech16k(), {"-c:a", "libmp3lame", "-b:a", "32k", "-ar", "16000"}, mp3));
+    ASSERT_TRUE(v7test::FfmpegEncode(v7test::Speech16k(),
+                                     {"-c:a", "libmp3lame", "-b:a", "32k", "-ar", "16000"}, mp3));
     const Samples theirs = v7test::FfmpegDecode(mp3);
     // Pieces that do not follow the frames: the decoder keeps what it lacks.
     const std::vector<Bytes> pieces = v7test::Pieces(v7test::ReadBytes(mp3), 1000);
@@ -217,8 +226,9 @@ TEST(MP3, DecodesFfmpegsFileAsFfmpegDoes) {
     const Samples ours = v7test::ToSamples(v7test::DecodePackets(*codec, pieces));
     // ffmpeg leaves out the encoder's delay that the file's header names; we do not.
     const v7test::Alignment alignment = v7test::Align(theirs, ours, 3000);
-    std::printf("MP3: %zu samples decoded (ffmpeg %zu), %d behind, SNR %.1f dB against ffmpeg's decoding\n",
-                ours.size(), theirs.size(), alignment.lag, alignment.snrDb);
+    std::printf(
+        "MP3: %zu samples decoded (ffmpeg %zu), %d behind, SNR %.1f dB against ffmpeg's decoding\n",
+        ours.size(), theirs.size(), alignment.lag, alignment.snrDb);
     EXPECT_GE(alignment.snrDb, 30.0);
 }
 
@@ -228,8 +238,10 @@ TEST(MP3, DecodeAnswersBadInputWithItsCodes) {
     const Bytes big(32001, 0);
     EXPECT_EQ(codec->Decode(nullptr, 10, out.data(), int(out.size())), kAudioCodecNoRoom);
     EXPECT_EQ(codec->Decode(big.data(), 0, out.data(), int(out.size())), kAudioCodecNoRoom);
-    EXPECT_EQ(codec->Decode(big.data(), int(big.size()), out.data(), int(out.size())), kAudioCodecStagingFull);
-    EXPECT_EQ(codec->Decode(big.data(), 32000, out.data(), int(out.size())), 0);  // no frame in zeros
+    EXPECT_EQ(codec->Decode(big.data(), int(big.size()), out.data(), int(out.size())),
+              kAudioCodecStagingFull);
+    EXPECT_EQ(codec->Decode(big.data(), 32000, out.data(), int(out.size())),
+              0);  // no frame in zeros
 }
 
 #if defined(__SANITIZE_ADDRESS__)

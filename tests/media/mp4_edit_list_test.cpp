@@ -101,8 +101,8 @@ const char kMainPps[] = "68cacf20";
 // ffprobe's presentation times of the video packets, edit list applied, in file order.
 std::vector<int64_t> VideoPts(const std::string& path) {
     std::string out;
-    v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pts", "-of",
-                     "csv=p=0", path},
+    v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                     "packet=pts", "-of", "csv=p=0", path},
                     &out);
     std::vector<int64_t> times;
     size_t at = 0;
@@ -121,7 +121,8 @@ std::vector<int64_t> VideoPts(const std::string& path) {
 // the track's start: ffprobe presents the copy's pictures where it presents the source's,
 // the recovery index holds the same offsets, and each picture is found at its own time.
 TEST(Mp4CompositionOffsets, CopiedPicturesArePresentedWhereTheSourceShowsThem) {
-    for (const v7test::Mp4Fixture& fixture : {v7test::StandardMp4Fixtures()[2], v7test::NegativeOffsetsMp4Fixture()}) {
+    for (const v7test::Mp4Fixture& fixture :
+         {v7test::StandardMp4Fixtures()[2], v7test::NegativeOffsetsMp4Fixture()}) {
         SCOPED_TRACE(fixture.pszName);
         const std::string source = v7test::MakeMp4(fixture);
         Mp4FileReader reader;
@@ -148,21 +149,24 @@ TEST(Mp4CompositionOffsets, CopiedPicturesArePresentedWhereTheSourceShowsThem) {
         Mp4FileWriter writer;
         v7::media::Mp4WriterOptions options;
         ASSERT_TRUE(writer.Create(copy, options));
-        const int track = writer.AddVideoTrack(info.nTimeScale, uint16_t(info.nWidth), uint16_t(info.nHeight),
-                                               avc.sequenceSets[0], avc.pictureSets[0]);
+        const int track =
+            writer.AddVideoTrack(info.nTimeScale, uint16_t(info.nWidth), uint16_t(info.nHeight),
+                                 avc.sequenceSets[0], avc.pictureSets[0]);
         ASSERT_EQ(0, track);
         ASSERT_TRUE(writer.SetTrackStart(track, info.nStartTime + least));
         for (uint32_t id = 1; id <= info.nSampleCount; ++id) {
             uint8_t* bytes = nullptr;
             v7::media::Mp4SampleInfo sample;
             ASSERT_TRUE(reader.ReadSample(video, id, &bytes, &sample));
-            const bool written = writer.WriteSampleWithOffset(track, bytes, sample.nSize, uint32_t(sample.nDuration),
-                                                              sample.bSync, sample.nCompositionOffset - least);
+            const bool written =
+                writer.WriteSampleWithOffset(track, bytes, sample.nSize, uint32_t(sample.nDuration),
+                                             sample.bSync, sample.nCompositionOffset - least);
             std::free(bytes);
             ASSERT_TRUE(written) << id;
         }
         const uint8_t one = 1;
-        EXPECT_FALSE(writer.WriteSampleWithOffset(track, &one, 1, 512, false, -1)) << "an offset below 0";
+        EXPECT_FALSE(writer.WriteSampleWithOffset(track, &one, 1, 512, false, -1))
+            << "an offset below 0";
         v7::media::Mp4MovieFacts facts;
         const std::vector<uint8_t> moov = writer.RecoveryMoov(0);
         v7::media::ReadMovieFacts(moov.data(), moov.size(), &facts);
@@ -182,9 +186,12 @@ TEST(Mp4CompositionOffsets, CopiedPicturesArePresentedWhereTheSourceShowsThem) {
             const int64_t shown = sample.nTime + sample.nCompositionOffset;
             EXPECT_EQ(expected[id - 1], shown + copied.Track(0)->nStartTime) << id;
             EXPECT_EQ(id, copied.SampleIdFromPresentationTime(0, shown)) << id;
-            EXPECT_EQ(id, copied.SampleIdFromPresentationTime(0, shown + int64_t(sample.nDuration) - 1)) << id;
+            EXPECT_EQ(id,
+                      copied.SampleIdFromPresentationTime(0, shown + int64_t(sample.nDuration) - 1))
+                << id;
         }
-        EXPECT_EQ(copied.SampleIdFromPresentationTime(0, INT64_MIN / 2), 1u) << "before the first picture";
+        EXPECT_EQ(copied.SampleIdFromPresentationTime(0, INT64_MIN / 2), 1u)
+            << "before the first picture";
     }
 }
 

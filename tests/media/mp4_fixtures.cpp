@@ -19,12 +19,14 @@ const std::vector<Mp4Fixture>& StandardMp4Fixtures() {
 }
 
 const Mp4Fixture& NegativeOffsetsMp4Fixture() {
-    static const Mp4Fixture fixture = {"bframes_negative_offsets", 25, "faster", true, 16000, 1, false, 2, true};
+    static const Mp4Fixture fixture = {
+        "bframes_negative_offsets", 25, "faster", true, 16000, 1, false, 2, true};
     return fixture;
 }
 
 const Mp4Fixture& LongMp4Fixture() {
-    static const Mp4Fixture fixture = {"gop15_mono16k_8s", 15, "ultrafast", false, 16000, 1, false, 8};
+    static const Mp4Fixture fixture = {
+        "gop15_mono16k_8s", 15, "ultrafast", false, 16000, 1, false, 8};
     return fixture;
 }
 
@@ -37,11 +39,20 @@ std::string MakeMp4(const Mp4Fixture& fixture) {
     const std::string path = TempPath(std::string(fixture.pszName) + ".mp4");
     const std::string fps = std::to_string(fixture.nFps);
     const std::string rate = std::to_string(fixture.nSampleRate);
-    std::vector<std::string> command = {
-        "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=" + fps,
-        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + rate, "-t", std::to_string(fixture.nSeconds),
-        "-c:v", "libx264", "-preset", fixture.pszPreset, "-g", fps, "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-ar", rate, "-ac", std::to_string(fixture.nChannels)};
+    std::vector<std::string> command = {"ffmpeg",   "-v",
+                                        "error",    "-y",
+                                        "-f",       "lavfi",
+                                        "-i",       "testsrc2=size=320x240:rate=" + fps,
+                                        "-f",       "lavfi",
+                                        "-i",       "sine=frequency=440:sample_rate=" + rate,
+                                        "-t",       std::to_string(fixture.nSeconds),
+                                        "-c:v",     "libx264",
+                                        "-preset",  fixture.pszPreset,
+                                        "-g",       fps,
+                                        "-pix_fmt", "yuv420p",
+                                        "-c:a",     "aac",
+                                        "-ar",      rate,
+                                        "-ac",      std::to_string(fixture.nChannels)};
     if (!fixture.bBFrames) command.insert(command.end(), {"-bf", "0"});
     std::string flags;
     if (fixture.bFastStart) flags += "+faststart";
@@ -108,7 +119,8 @@ std::vector<ProbedStream> ProbeStreams(const std::string& path) {
         ProbedStream stream;
         stream.strType = fields[0];
         const size_t slash = fields[1].find('/');
-        if (slash != std::string::npos) stream.nTimeScale = static_cast<uint32_t>(std::stoul(fields[1].substr(slash + 1)));
+        if (slash != std::string::npos)
+            stream.nTimeScale = static_cast<uint32_t>(std::stoul(fields[1].substr(slash + 1)));
         stream.nDuration = std::stoll(fields[2]);
         stream.nFrames = static_cast<uint32_t>(std::stoul(fields[3]));
         streams.push_back(stream);
@@ -135,7 +147,8 @@ std::vector<std::vector<uint8_t>> SplitAnnexB(const std::vector<uint8_t>& stream
         if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) {
             if (start != std::string::npos) {
                 size_t end = i;
-                while (end > start && stream[end - 1] == 0) --end;  // the zero of a 4-byte start code
+                while (end > start && stream[end - 1] == 0)
+                    --end;  // the zero of a 4-byte start code
                 units.emplace_back(stream.begin() + long(start), stream.begin() + long(end));
             }
             i += 3;
@@ -148,7 +161,8 @@ std::vector<std::vector<uint8_t>> SplitAnnexB(const std::vector<uint8_t>& stream
     return units;
 }
 
-std::vector<std::string> FrameDigests(const std::string& path, const std::vector<std::string>& inputOptions) {
+std::vector<std::string> FrameDigests(const std::string& path,
+                                      const std::vector<std::string>& inputOptions) {
     std::vector<std::string> command = {"ffmpeg", "-v", "error"};
     command.insert(command.end(), inputOptions.begin(), inputOptions.end());
     command.insert(command.end(), {"-i", path, "-map", "0:v:0", "-f", "framemd5", "-"});

@@ -10,12 +10,12 @@ namespace v7test {
 
 struct Mp4Fixture {
     const char* pszName;
-    int nFps;             // the GOP is one second of frames
+    int nFps;               // the GOP is one second of frames
     const char* pszPreset;  // x264's
-    bool bBFrames;        // false: -bf 0
-    int nSampleRate;      // AAC
+    bool bBFrames;          // false: -bf 0
+    int nSampleRate;        // AAC
     int nChannels;
-    bool bFastStart;      // the moov box in front of mdat
+    bool bFastStart;  // the moov box in front of mdat
     int nSeconds = 2;
     bool bNegativeOffsets = false;  // ctts version 1, whose offsets go below 0
 };
@@ -65,6 +65,7 @@ std::vector<std::vector<uint8_t>> SplitAnnexB(const std::vector<uint8_t>& stream
 
 // The picture digests of ffmpeg's -f framemd5 of the file's video (read with
 // `inputOptions`), in order.
-std::vector<std::string> FrameDigests(const std::string& path, const std::vector<std::string>& inputOptions = {});
+std::vector<std::string> FrameDigests(const std::string& path,
+                                      const std::vector<std::string>& inputOptions = {});
 
 }  // namespace v7test

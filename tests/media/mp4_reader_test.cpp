@@ -47,7 +47,8 @@ TEST(Mp4FileReader, EverySampleAndTrackEqualsFfprobe) {
         const std::vector<v7test::ProbedStream> streams = v7test::ProbeStreams(path);
         ASSERT_EQ(reader.TrackCount(), int(streams.size()));
         std::map<int, std::vector<v7test::ProbedPacket>> packets;
-        for (const auto& packet : v7test::ProbePackets(path)) packets[packet.nStream].push_back(packet);
+        for (const auto& packet : v7test::ProbePackets(path))
+            packets[packet.nStream].push_back(packet);
 
         for (int track = 0; track < reader.TrackCount(); ++track) {
             const auto* info = reader.Track(track);
@@ -70,23 +71,24 @@ TEST(Mp4FileReader, EverySampleAndTrackEqualsFfprobe) {
                 const bool read = reader.ReadSample(track, id, &bytes, &sample, &error);
                 std::free(bytes);
                 const int64_t shown = sample.nTime + sample.nCompositionOffset;
-                if (!read || sample.nSize != expected.nSize || sample.nTime != expected.nDts - first ||
-                    shown != expected.nPts || sample.nDuration != expected.nDuration ||
-                    sample.bSync != expected.bKey) {
+                if (!read || sample.nSize != expected.nSize ||
+                    sample.nTime != expected.nDts - first || shown != expected.nPts ||
+                    sample.nDuration != expected.nDuration || sample.bSync != expected.bKey) {
                     if (++mismatches <= 3) {
-                        ADD_FAILURE() << "sample " << id << " of track " << track << ": " << sample.nSize << "/"
-                                      << expected.nSize << " bytes, time " << sample.nTime << "/"
-                                      << expected.nDts - first << ", presented " << shown << "/"
-                                      << expected.nPts << ", duration " << sample.nDuration << "/"
-                                      << expected.nDuration << ", sync " << sample.bSync << "/" << expected.bKey
-                                      << " " << error;
+                        ADD_FAILURE()
+                            << "sample " << id << " of track " << track << ": " << sample.nSize
+                            << "/" << expected.nSize << " bytes, time " << sample.nTime << "/"
+                            << expected.nDts - first << ", presented " << shown << "/"
+                            << expected.nPts << ", duration " << sample.nDuration << "/"
+                            << expected.nDuration << ", sync " << sample.bSync << "/"
+                            << expected.bKey << " " << error;
                     }
                 }
             }
             EXPECT_EQ(mismatches, 0);
             char line[128];
-            std::snprintf(line, sizeof(line), "%-29s %-6s %7u  %10d\n", fixture.pszName, info->pszType,
-                          info->nSampleCount, mismatches);
+            std::snprintf(line, sizeof(line), "%-29s %-6s %7u  %10d\n", fixture.pszName,
+                          info->pszType, info->nSampleCount, mismatches);
             table << line;
         }
         if (fixture.nFps == 15) {
@@ -138,12 +140,21 @@ TEST(Mp4FileReader, SampleIdFromTime) {
         uint32_t nId;
     };
     const Case cases[] = {
-        {-5, false, 1},          {0, false, 1},           {frame - 1, false, 1},         {frame, false, 2},
-        {2 * frame + 3, false, 3}, {2 * frame + 3, true, 16}, {15 * frame, true, 16},    {29 * frame, false, 30},
-        {1000 * frame, false, 30}, {20 * frame, true, 16},  {0, true, 1},
+        {-5, false, 1},
+        {0, false, 1},
+        {frame - 1, false, 1},
+        {frame, false, 2},
+        {2 * frame + 3, false, 3},
+        {2 * frame + 3, true, 16},
+        {15 * frame, true, 16},
+        {29 * frame, false, 30},
+        {1000 * frame, false, 30},
+        {20 * frame, true, 16},
+        {0, true, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(reader.SampleIdFromTime(video, c.nTicks, c.bSync), c.nId) << c.nTicks << " sync " << c.bSync;
+        EXPECT_EQ(reader.SampleIdFromTime(video, c.nTicks, c.bSync), c.nId)
+            << c.nTicks << " sync " << c.bSync;
     }
 }
 
@@ -152,8 +163,9 @@ TEST(Mp4FileReader, RefusesWhatIsNoReadableMp4) {
     ASSERT_TRUE(v7test::WriteBytes(text, Bytes(4096, 'x')));
     const std::string empty = v7test::TempPath("empty.mp4");
     ASSERT_TRUE(v7test::WriteBytes(empty, {}));
-    for (const std::string& path : {text, empty, v7test::TempPath("missing.mp4"), v7test::MediaTempDir(),
-                                    std::string("http://127.0.0.1:9/recording.mp4")}) {
+    for (const std::string& path :
+         {text, empty, v7test::TempPath("missing.mp4"), v7test::MediaTempDir(),
+          std::string("http://127.0.0.1:9/recording.mp4")}) {
         Mp4FileReader reader;
         std::string error;
         EXPECT_FALSE(reader.Open(path, &error)) << path;
@@ -240,7 +252,9 @@ TEST(AvcConfig, ParsesOrRefusesRecords) {
     for (const Case& c : cases) {
         AvcConfig config;
         std::string error;
-        EXPECT_EQ(v7::media::ParseAvcConfig(c.record.data(), c.record.size(), &config, &error), c.bOk) << c.pszName;
+        EXPECT_EQ(v7::media::ParseAvcConfig(c.record.data(), c.record.size(), &config, &error),
+                  c.bOk)
+            << c.pszName;
         EXPECT_EQ(config.nLengthSize, c.nLengthSize) << c.pszName;
         if (c.bOk) {
             EXPECT_EQ(config.sequenceSets, (std::vector<Bytes>{{0x67, 0x64, 0x00}})) << c.pszName;

@@ -52,7 +52,8 @@ public:
         if (!m_handle) return;
         m_reset = reinterpret_cast<FakeNvResetFunction*>(dlsym(m_handle, "FakeNvReset"));
         m_journal = reinterpret_cast<FakeNvJournalFunction*>(dlsym(m_handle, "FakeNvJournal"));
-        m_picture = reinterpret_cast<FakeNvSetPictureFunction*>(dlsym(m_handle, "FakeNvSetPicture"));
+        m_picture =
+            reinterpret_cast<FakeNvSetPictureFunction*>(dlsym(m_handle, "FakeNvSetPicture"));
         m_held = reinterpret_cast<FakeNvHeldFunction*>(dlsym(m_handle, "FakeNvHeld"));
     }
     bool Ready() const { return m_reset && m_journal && m_picture && m_held; }
@@ -129,11 +130,13 @@ void CardPicture(int pitch, Bytes& nv12, Bytes& i420) {
     i420 = raw;
     nv12.assign(size_t(pitch) * 240 * 3 / 2, 0x11);
     const size_t luma = 320 * 240;
-    for (int row = 0; row < 240; ++row) std::memcpy(&nv12[size_t(row) * pitch], &raw[size_t(row) * 320], 320);
+    for (int row = 0; row < 240; ++row)
+        std::memcpy(&nv12[size_t(row) * pitch], &raw[size_t(row) * 320], 320);
     for (int row = 0; row < 120; ++row)
         for (int x = 0; x < 160; ++x) {
             nv12[size_t(240 + row) * pitch + 2 * x] = raw[luma + size_t(row) * 160 + x];
-            nv12[size_t(240 + row) * pitch + 2 * x + 1] = raw[luma + luma / 4 + size_t(row) * 160 + x];
+            nv12[size_t(240 + row) * pitch + 2 * x + 1] =
+                raw[luma + luma / 4 + size_t(row) * 160 + x];
         }
 }
 
@@ -146,14 +149,17 @@ protected:
     }
 };
 
-DecoderPtr HardwareDecoder(int width, int height, int minWidth = 320, int minHeight = 240, int format = kPictureI420) {
+DecoderPtr HardwareDecoder(int width, int height, int minWidth = 320, int minHeight = 240,
+                           int format = kPictureI420) {
     DecoderPtr decoder(CreateVideoDecoder(2));
     decoder->SetHardware(true, minWidth, minHeight);
     if (!decoder->Open(width, height, format)) return nullptr;
     return decoder;
 }
 
-bool OnCard(const DecoderPtr& decoder) { return static_cast<CH264Decoder&>(*decoder).IsHardwareActive(); }
+bool OnCard(const DecoderPtr& decoder) {
+    return static_cast<CH264Decoder&>(*decoder).IsHardwareActive();
+}
 
 }  // namespace
 
@@ -172,17 +178,24 @@ TEST_F(NvidiaTest, CardAndDriverChecks) {
     secondOld.deviceCount = 2;
     secondOld.devices[1] = Device("Card 8800", 1, 0);
     const Row rows[] = {
-        {"card 285, driver 301.42", OneCard(), KernelModule("301.42"), 320, 240, 320, 240, false, false},
-        {"card 285, driver 301.43", OneCard(), KernelModule("301.43"), 320, 240, 320, 240, true, true},
-        {"card 285, driver 296.09", OneCard(), KernelModule("296.09"), 320, 240, 320, 240, true, true},
-        {"card 460, driver 300.00", OneCard("Card 460"), KernelModule("300.00"), 320, 240, 320, 240, true, true},
-        {"card 285, driver 296.10", OneCard(), KernelModule("296.10"), 320, 240, 320, 240, false, false},
-        {"no version in the description", OneCard(), "NVRM: a driver without a number\n", 320, 240, 320, 240, false,
+        {"card 285, driver 301.42", OneCard(), KernelModule("301.42"), 320, 240, 320, 240, false,
+         false},
+        {"card 285, driver 301.43", OneCard(), KernelModule("301.43"), 320, 240, 320, 240, true,
          true},
+        {"card 285, driver 296.09", OneCard(), KernelModule("296.09"), 320, 240, 320, 240, true,
+         true},
+        {"card 460, driver 300.00", OneCard("Card 460"), KernelModule("300.00"), 320, 240, 320, 240,
+         true, true},
+        {"card 285, driver 296.10", OneCard(), KernelModule("296.10"), 320, 240, 320, 240, false,
+         false},
+        {"no version in the description", OneCard(), "NVRM: a driver without a number\n", 320, 240,
+         320, 240, false, true},
         {"no version text at all", OneCard(), "", 320, 240, 320, 240, false, false},
-        {"a second device of capability 1.0", secondOld, KernelModule("301.43"), 320, 240, 320, 240, false, false},
+        {"a second device of capability 1.0", secondOld, KernelModule("301.43"), 320, 240, 320, 240,
+         false, false},
         {"no device", FakeNvScript{}, KernelModule("301.43"), 320, 240, 320, 240, false, false},
-        {"320x180 under 640x480", OneCard(), KernelModule("301.43"), 320, 180, 640, 480, false, true},
+        {"320x180 under 640x480", OneCard(), KernelModule("301.43"), 320, 180, 640, 480, false,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,8 +214,8 @@ TEST_F(NvidiaTest, CardAndDriverChecks) {
         decoder.reset();
         DecoderPtr again = HardwareDecoder(row.width, row.height, row.minWidth, row.minHeight);
         const int expectedInits = row.width < row.minWidth && row.height < row.minHeight ? 0
-                                  : row.stillAllowed                                    ? 2
-                                                                                        : 1;
+                                  : row.stillAllowed                                     ? 2
+                                                                                         : 1;
         EXPECT_EQ(Driver().Count("cuInit"), expectedInits);
     }
 }
@@ -240,7 +253,8 @@ TEST_F(NvidiaTest, CardPicturesComeOutAsI420AndConverted) {
     GuardedOutput rgb(int(GetPictureSize(kPictureRGB24, 320, 240)));
     EXPECT_EQ(decoder->Decode(packet, int(sizeof packet), rgb.data()), int(i420.size()));
     const Bytes reference = ToEngineOrientation(
-        FfmpegConvert(i420, {kPictureI420, "", 320, 240}, {{kPictureRGB24, "", 320, 240}})[0], kPictureRGB24, 240);
+        FfmpegConvert(i420, {kPictureI420, "", 320, 240}, {{kPictureRGB24, "", 320, 240}})[0],
+        kPictureRGB24, 240);
     EXPECT_GE(PicturePsnr(reference, Bytes(rgb.data(), rgb.data() + reference.size())), 30.0);
     EXPECT_TRUE(rgb.GuardIntact());
 }
@@ -249,10 +263,12 @@ TEST_F(NvidiaTest, CardPicturesComeOutAsI420AndConverted) {
 // the same bytes, and this decoder never goes back to the card.
 TEST_F(NvidiaTest, ACardFailureDecodesTheSameBytesInSoftware) {
     const std::string path = TempPath("nvidia-fallback.h264");
-    ASSERT_TRUE(MakeTestStream(path, 320, 240, 5, {"-c:v", "libx264", "-profile:v", "baseline"}, "h264"));
+    ASSERT_TRUE(
+        MakeTestStream(path, 320, 240, 5, {"-c:v", "libx264", "-profile:v", "baseline"}, "h264"));
     const std::vector<Bytes> packets = StreamPackets(path);
     const size_t bytes = 320 * 240 * 3 / 2;
-    const std::vector<Bytes> reference = SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, 320, 240)[0], bytes);
+    const std::vector<Bytes> reference =
+        SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, 320, 240)[0], bytes);
     for (const bool parseFails : {true, false}) {
         SCOPED_TRACE(parseFails ? "parse failure" : "another size in the sequence");
         FakeNvScript script = OneCard();
@@ -278,9 +294,10 @@ TEST(NvidiaCores, CoresPerMultiprocessorByCapability) {
     struct Row {
         int major, minor, cores;
     };
-    for (const Row& row : {Row{1, 0, 8}, Row{1, 1, 8}, Row{1, 2, 8}, Row{1, 3, 8}, Row{2, 0, 32}, Row{2, 1, 48},
-                           Row{3, 0, -1}, Row{1, 4, -1}}) {
-        EXPECT_EQ(CoresPerMultiprocessor(row.major, row.minor), row.cores) << row.major << "." << row.minor;
+    for (const Row& row : {Row{1, 0, 8}, Row{1, 1, 8}, Row{1, 2, 8}, Row{1, 3, 8}, Row{2, 0, 32},
+                           Row{2, 1, 48}, Row{3, 0, -1}, Row{1, 4, -1}}) {
+        EXPECT_EQ(CoresPerMultiprocessor(row.major, row.minor), row.cores)
+            << row.major << "." << row.minor;
     }
     // The encoder's side says so when it meets one it does not know.
     const std::string path = TempPath("cores-stdout");
@@ -294,7 +311,8 @@ TEST(NvidiaCores, CoresPerMultiprocessorByCapability) {
     close(saved);
     std::fclose(caught);
     std::ifstream file(path);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "MapSMtoCores undefined SMversion 3.0!\n");
 }
 
@@ -307,8 +325,8 @@ constexpr size_t kPictureBytes = size_t(kWidth) * kHeight * 3 / 2;
 constexpr const char* kHeldWhileOpen =
     "bitstream buffer 1\ncontext 1\ndevice memory 1\nencode session 1\nregistered resource 1\n";
 
-EncoderPtr HardwareEncoder(int width, int height, int minWidth = 320, int minHeight = 240, bool deblocking = true,
-                           int format = kPictureI420) {
+EncoderPtr HardwareEncoder(int width, int height, int minWidth = 320, int minHeight = 240,
+                           bool deblocking = true, int format = kPictureI420) {
     EncoderPtr encoder(CreateVideoEncoder(2));
     encoder->SetHardware(true, minWidth, minHeight);
     if (!encoder->Open(width, height, 500, format, 15, 4, 2, deblocking, 0, 0)) return nullptr;
@@ -323,7 +341,8 @@ FakeNvScript Refusing(const char* call, FakeNvScript script = OneCard()) {
 // The calls of the journal by name, in order.
 std::vector<std::string> Calls() {
     std::vector<std::string> calls;
-    for (const std::string& line : Driver().Journal()) calls.push_back(line.substr(0, line.find(' ')));
+    for (const std::string& line : Driver().Journal())
+        calls.push_back(line.substr(0, line.find(' ')));
     return calls;
 }
 
@@ -345,21 +364,23 @@ Bytes FlatPicture(uint8_t y, uint8_t u, uint8_t v, bool yv12 = false) {
 }
 
 int EncodeOne(CVideoEncoder& encoder, const Bytes& picture, Bytes& output, int& type) {
-    return encoder.Encode(picture.data(), int(picture.size()), output.data(), int(output.size()), type);
+    return encoder.Encode(picture.data(), int(picture.size()), output.data(), int(output.size()),
+                          type);
 }
 
 // The encode session's settings as the stand-in journals them.
-std::string SessionSettings(int width, int height, int rate, int idr, int averageBitRate, int maxBitRate,
-                            bool deblocking) {
+std::string SessionSettings(int width, int height, int rate, int idr, int averageBitRate,
+                            int maxBitRate, bool deblocking) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    return "nvEncInitializeEncoder " + size + " max " + size + " dar " + std::to_string(width) + ":" +
-           std::to_string(height) + " rate " + std::to_string(rate * 1000) +
-           "/1000 preset P3 tuning 2 ptd 1 async 0 profile main level 0 gopLength " + std::to_string(idr) +
-           " idrPeriod " + std::to_string(idr) +
-           " frameIntervalP 1 frameFieldMode 1 rateControlMode 1 averageBitRate " + std::to_string(averageBitRate) +
-           " maxBitRate " + std::to_string(maxBitRate) +
+    return "nvEncInitializeEncoder " + size + " max " + size + " dar " + std::to_string(width) +
+           ":" + std::to_string(height) + " rate " + std::to_string(rate * 1000) +
+           "/1000 preset P3 tuning 2 ptd 1 async 0 profile main level 0 gopLength " +
+           std::to_string(idr) + " idrPeriod " + std::to_string(idr) +
+           " frameIntervalP 1 frameFieldMode 1 rateControlMode 1 averageBitRate " +
+           std::to_string(averageBitRate) + " maxBitRate " + std::to_string(maxBitRate) +
            " constQP 25/28/31 disableIadapt 1 disableDeblockingFilterIDC " +
-           (deblocking ? "0" : "1") + " entropyCodingMode 1 repeatSPSPPS 1 disableSPSPPS 0 chromaFormatIDC 1";
+           (deblocking ? "0" : "1") +
+           " entropyCodingMode 1 repeatSPSPPS 1 disableSPSPPS 0 chromaFormatIDC 1";
 }
 
 }  // namespace
@@ -379,27 +400,27 @@ TEST_F(NvidiaTest, EncoderStepsInOrder) {
         ASSERT_EQ(EncodeOne(*encoder, picture, output, type), 5000);
         EXPECT_EQ(Driver().Held(), kHeldWhileOpen);
     }
-    const std::vector<std::string> caps = {"cuInit", "cuDeviceGetCount", "NvEncodeAPIGetMaxSupportedVersion"};
+    const std::vector<std::string> caps = {"cuInit", "cuDeviceGetCount",
+                                           "NvEncodeAPIGetMaxSupportedVersion"};
     // Parameters 41, 42 for the one device, 43.
-    const std::vector<std::string> gpu = {"cuDeviceGetCount",     "cuDeviceGetAttribute", "cuDeviceGetAttribute",
-                                          "cuDeviceGetAttribute", "cuDeviceGetAttribute", "cuDeviceGetCount"};
-    const std::vector<std::string> create = {"cuCtxCreate",
-                                             "nvEncOpenEncodeSessionEx",
-                                             "nvEncGetEncodeGUIDCount",
-                                             "nvEncGetEncodeGUIDs",
-                                             "nvEncGetEncodePresetConfigEx",
-                                             "nvEncInitializeEncoder",
-                                             "cuMemAllocPitch",
-                                             "nvEncRegisterResource",
-                                             "nvEncCreateBitstreamBuffer",
-                                             "nvEncGetSequenceParams"};
-    const std::vector<std::string> frame = {"cuMemcpy2D",         "cuMemcpy2D",           "cuMemcpy2D",
-                                            "nvEncMapInputResource", "nvEncEncodePicture", "nvEncLockBitstream",
-                                            "nvEncUnlockBitstream",  "nvEncUnmapInputResource"};
-    const std::vector<std::string> release = {"nvEncUnregisterResource", "nvEncDestroyBitstreamBuffer",
-                                              "nvEncDestroyEncoder", "cuMemFree", "cuCtxDestroy"};
+    const std::vector<std::string> gpu = {"cuDeviceGetCount",     "cuDeviceGetAttribute",
+                                          "cuDeviceGetAttribute", "cuDeviceGetAttribute",
+                                          "cuDeviceGetAttribute", "cuDeviceGetCount"};
+    const std::vector<std::string> create = {
+        "cuCtxCreate",           "nvEncOpenEncodeSessionEx",     "nvEncGetEncodeGUIDCount",
+        "nvEncGetEncodeGUIDs",   "nvEncGetEncodePresetConfigEx", "nvEncInitializeEncoder",
+        "cuMemAllocPitch",       "nvEncRegisterResource",        "nvEncCreateBitstreamBuffer",
+        "nvEncGetSequenceParams"};
+    const std::vector<std::string> frame = {"cuMemcpy2D",           "cuMemcpy2D",
+                                            "cuMemcpy2D",           "nvEncMapInputResource",
+                                            "nvEncEncodePicture",   "nvEncLockBitstream",
+                                            "nvEncUnlockBitstream", "nvEncUnmapInputResource"};
+    const std::vector<std::string> release = {"nvEncUnregisterResource",
+                                              "nvEncDestroyBitstreamBuffer", "nvEncDestroyEncoder",
+                                              "cuMemFree", "cuCtxDestroy"};
     std::vector<std::string> expected = {"NvEncodeAPICreateInstance"};
-    for (const auto* part : {&caps, &gpu, &create, &frame, &release, &caps, &gpu, &create, &frame, &release})
+    for (const auto* part :
+         {&caps, &gpu, &create, &frame, &release, &caps, &gpu, &create, &frame, &release})
         expected.insert(expected.end(), part->begin(), part->end());
     EXPECT_EQ(Calls(), expected);
     EXPECT_EQ(Driver().Held(), "");
@@ -416,10 +437,12 @@ TEST_F(NvidiaTest, TheParameterRecordReachesTheEncodeSession) {
     Driver().Reset(script);
     EncoderPtr encoder = HardwareEncoder(kWidth, kHeight);
     ASSERT_TRUE(encoder && encoder->IsHardwareActive());
-    EXPECT_EQ(LastLine("nvEncInitializeEncoder"), SessionSettings(kWidth, kHeight, 15, 60, 450000, 650000, true));
+    EXPECT_EQ(LastLine("nvEncInitializeEncoder"),
+              SessionSettings(kWidth, kHeight, 15, 60, 450000, 650000, true));
     EXPECT_EQ(LastLine("cuCtxCreate"), "cuCtxCreate 4 1");
     EXPECT_EQ(LastLine("nvEncGetEncodePresetConfigEx"), "nvEncGetEncodePresetConfigEx P3 tuning 2");
-    EXPECT_EQ(LastLine("nvEncRegisterResource"), "nvEncRegisterResource 640x480 pitch 640 format 256");
+    EXPECT_EQ(LastLine("nvEncRegisterResource"),
+              "nvEncRegisterResource 640x480 pitch 640 format 256");
 
     // The parameter sets without their 16-bit lengths.
     uint8_t sps[32];
@@ -441,18 +464,23 @@ TEST_F(NvidiaTest, TheParameterRecordReachesTheEncodeSession) {
     EXPECT_EQ(LastLine("nvEncEncodePicture"),
               "nvEncEncodePicture 640x480 pitch 640 format 256 structure 1 flags 0 frame 0");
     GuardedOutput small(4999);
-    EXPECT_EQ(encoder->Encode(picture.data(), int(picture.size()), small.data(), small.capacity(), type), -3);
+    EXPECT_EQ(
+        encoder->Encode(picture.data(), int(picture.size()), small.data(), small.capacity(), type),
+        -3);
     EXPECT_TRUE(small.GuardIntact());
 
     // A re-configure carries the new rate, interval and bitrate; an encoder
     // opened without deblocking says so.
     ASSERT_TRUE(encoder->Reset(300, 10, 2));
-    EXPECT_EQ(LastLine("nvEncInitializeEncoder"), SessionSettings(kWidth, kHeight, 10, 20, 270000, 390000, true));
+    EXPECT_EQ(LastLine("nvEncInitializeEncoder"),
+              SessionSettings(kWidth, kHeight, 10, 20, 270000, 390000, true));
     encoder.reset();
     EncoderPtr plain = HardwareEncoder(352, 288, 320, 240, false);
     ASSERT_TRUE(plain && plain->IsHardwareActive());
-    EXPECT_EQ(LastLine("nvEncInitializeEncoder"), SessionSettings(352, 288, 15, 60, 450000, 650000, false));
-    EXPECT_EQ(LastLine("nvEncRegisterResource"), "nvEncRegisterResource 352x288 pitch 384 format 256");
+    EXPECT_EQ(LastLine("nvEncInitializeEncoder"),
+              SessionSettings(352, 288, 15, 60, 450000, 650000, false));
+    EXPECT_EQ(LastLine("nvEncRegisterResource"),
+              "nvEncRegisterResource 352x288 pitch 384 format 256");
 }
 
 // The parameters the card has nothing of its own for: 41 and 42 are CUDA's
@@ -523,8 +551,8 @@ TEST_F(NvidiaTest, GpuAndOffloadParameters) {
 // A function the driver's interface leaves out: nothing of it is called, and
 // x264 encodes.
 TEST_F(NvidiaTest, AMissingEncoderFunctionEncodesInSoftware) {
-    for (const char* missing :
-         {"nvEncOpenEncodeSessionEx", "nvEncGetEncodePresetConfigEx", "nvEncLockBitstream", "nvEncDestroyEncoder"}) {
+    for (const char* missing : {"nvEncOpenEncodeSessionEx", "nvEncGetEncodePresetConfigEx",
+                                "nvEncLockBitstream", "nvEncDestroyEncoder"}) {
         SCOPED_TRACE(missing);
         FakeNvScript script = OneCard();
         std::snprintf(script.missing, sizeof script.missing, "%s", missing);
@@ -554,11 +582,12 @@ TEST_F(NvidiaTest, ARefusingCallWhileOpeningEncodesInSoftware) {
     noDevice.deviceCount = 0;
     std::vector<Row> rows = {{"an older encoder interface", older}, {"no device", noDevice}};
     for (const char* call :
-         {"NvEncodeAPICreateInstance", "cuInit", "cuDeviceGetCount", "NvEncodeAPIGetMaxSupportedVersion",
-          "cuDeviceGet", "cuDeviceGetAttribute", "cuCtxCreate_v2", "nvEncOpenEncodeSessionEx",
-          "nvEncGetEncodeGUIDCount", "nvEncGetEncodeGUIDs", "nvEncGetEncodePresetConfigEx", "nvEncInitializeEncoder",
-          "cuCtxPushCurrent_v2", "cuMemAllocPitch_v2", "nvEncRegisterResource", "nvEncCreateBitstreamBuffer",
-          "nvEncGetSequenceParams"})
+         {"NvEncodeAPICreateInstance", "cuInit", "cuDeviceGetCount",
+          "NvEncodeAPIGetMaxSupportedVersion", "cuDeviceGet", "cuDeviceGetAttribute",
+          "cuCtxCreate_v2", "nvEncOpenEncodeSessionEx", "nvEncGetEncodeGUIDCount",
+          "nvEncGetEncodeGUIDs", "nvEncGetEncodePresetConfigEx", "nvEncInitializeEncoder",
+          "cuCtxPushCurrent_v2", "cuMemAllocPitch_v2", "nvEncRegisterResource",
+          "nvEncCreateBitstreamBuffer", "nvEncGetSequenceParams"})
         rows.push_back({call, Refusing(call)});
     const Bytes picture = RawTestVideo(kWidth, kHeight, 15, 1);
     for (const Row& row : rows) {
@@ -583,7 +612,8 @@ TEST_F(NvidiaTest, ARefusingCallWhileOpeningEncodesInSoftware) {
 // the card codes the next one, and nothing of the frame stays held.
 TEST_F(NvidiaTest, ARefusingCallWhileEncodingDropsThatFrame) {
     const Bytes picture = FlatPicture(0x40, 0x50, 0x60);
-    for (const char* call : {"cuCtxPushCurrent_v2", "cuMemcpy2D_v2", "nvEncMapInputResource", "nvEncEncodePicture"}) {
+    for (const char* call :
+         {"cuCtxPushCurrent_v2", "cuMemcpy2D_v2", "nvEncMapInputResource", "nvEncEncodePicture"}) {
         SCOPED_TRACE(call);
         Driver().Reset(OneCard());
         EncoderPtr encoder = HardwareEncoder(kWidth, kHeight);
@@ -614,7 +644,8 @@ TEST_F(NvidiaTest, AFrameTheCardNeverFinishesComesFromX264) {
     Bytes output(kPictureBytes * 2);
     Bytes decoded(kPictureBytes);
     for (int i = 0; i < 3; ++i) {
-        const Bytes in(raw.begin() + long(i * kPictureBytes), raw.begin() + long((i + 1) * kPictureBytes));
+        const Bytes in(raw.begin() + long(i * kPictureBytes),
+                       raw.begin() + long((i + 1) * kPictureBytes));
         int type = -1;
         const int bytes = EncodeOne(*encoder, in, output, type);
         ASSERT_GT(bytes, 0) << i;
@@ -665,22 +696,26 @@ TEST(NvidiaDriverLibrary, OnlySonamesAreOpened) {
 // first Y, U and V bytes.
 TEST_F(NvidiaTest, EncoderSurfaceFormatFollowsTheInput) {
     const Bytes& rgb = TestPictureRgb(kWidth, kHeight);
-    const Bytes i420 = FfmpegConvert(rgb, {0, "rgb24", kWidth, kHeight}, {{kPictureI420, "", kWidth, kHeight}})[0];
+    const Bytes i420 =
+        FfmpegConvert(rgb, {0, "rgb24", kWidth, kHeight}, {{kPictureI420, "", kWidth, kHeight}})[0];
     const size_t luma = size_t(kWidth) * kHeight;
     Bytes yv12 = i420;
-    std::copy(i420.begin() + long(luma), i420.begin() + long(luma + luma / 4), yv12.begin() + long(luma + luma / 4));
+    std::copy(i420.begin() + long(luma), i420.begin() + long(luma + luma / 4),
+              yv12.begin() + long(luma + luma / 4));
     std::copy(i420.begin() + long(luma + luma / 4), i420.end(), yv12.begin() + long(luma));
     const std::string jpegPath = TempPath("hardware-input.jpg");
     ASSERT_TRUE(WriteBytes(jpegPath + ".rgb", rgb));
-    ASSERT_TRUE(RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                         "-s", "640x480", "-i", jpegPath + ".rgb", "-pix_fmt", "yuvj420p", "-frames:v", "1", jpegPath}));
+    ASSERT_TRUE(RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                         "-pix_fmt", "rgb24", "-s", "640x480", "-i", jpegPath + ".rgb", "-pix_fmt",
+                         "yuvj420p", "-frames:v", "1", jpegPath}));
     const Bytes jpeg = ReadBytes(jpegPath);
     struct Row {
         int format;
         const Bytes* input;
         int tolerance;  // the JPEG's picture, decoded, is near the original's
     };
-    for (const Row& row : {Row{kPictureI420, &i420, 0}, Row{kPictureYV12, &yv12, 0}, Row{kPictureMJPG, &jpeg, 12}}) {
+    for (const Row& row :
+         {Row{kPictureI420, &i420, 0}, Row{kPictureYV12, &yv12, 0}, Row{kPictureMJPG, &jpeg, 12}}) {
         SCOPED_TRACE(row.format);
         Driver().Reset(OneCard());
         EncoderPtr encoder(CreateVideoEncoder(2));
@@ -711,7 +746,8 @@ struct TraceCapture {
     ~TraceCapture() { v7::platform::SendDebugTraceTo(nullptr); }
     int Count(const std::string& text) const {
         int count = 0;
-        for (const std::string& line : g_traced) count += line.find(text) != std::string::npos ? 1 : 0;
+        for (const std::string& line : g_traced)
+            count += line.find(text) != std::string::npos ? 1 : 0;
         return count;
     }
 };
@@ -730,7 +766,8 @@ TEST_F(NvidiaTest, ResetMakesTheEncoderAgain) {
     EXPECT_EQ(Driver().Count("nvEncDestroyEncoder"), 1);
     EXPECT_EQ(Driver().Count("NvEncodeAPIGetMaxSupportedVersion"), 1);
     EXPECT_EQ(Driver().Count("nvEncInitializeEncoder"), 1);
-    EXPECT_EQ(LastLine("nvEncInitializeEncoder"), SessionSettings(kWidth, kHeight, 10, 20, 270000, 390000, true));
+    EXPECT_EQ(LastLine("nvEncInitializeEncoder"),
+              SessionSettings(kWidth, kHeight, 10, 20, 270000, 390000, true));
     EXPECT_EQ(Driver().Count("nvEncGetSequenceParams"), 1);
     EXPECT_EQ(Driver().Held(), kHeldWhileOpen);
     FakeNvScript older = OneCard();
@@ -745,7 +782,9 @@ TEST_F(NvidiaTest, ResetMakesTheEncoderAgain) {
         EXPECT_FALSE(encoder->Reset(300, 10, 2));
         EXPECT_FALSE(encoder->IsOpen());
         EXPECT_EQ(Driver().Held(), "");
-        EXPECT_EQ(trace.Count("video-codec: the hardware encoder did not take 300 kbit/s at 10 frames/s"), 1);
+        EXPECT_EQ(
+            trace.Count("video-codec: the hardware encoder did not take 300 kbit/s at 10 frames/s"),
+            1);
     }
 }
 
@@ -770,14 +809,16 @@ TEST(NvidiaEncodeHelper, EncodeTheTestPattern) {
     Bytes stream;
     Bytes output(kPictureBytes * 2);
     for (int i = 0; i < kHelperFrames; ++i) {
-        const Bytes in(raw.begin() + long(i * kPictureBytes), raw.begin() + long((i + 1) * kPictureBytes));
+        const Bytes in(raw.begin() + long(i * kPictureBytes),
+                       raw.begin() + long((i + 1) * kPictureBytes));
         int type = -1;
         const int bytes = EncodeOne(*encoder, in, output, type);
         ASSERT_GT(bytes, 0) << i;
         stream.insert(stream.end(), output.begin(), output.begin() + bytes);
     }
     ASSERT_TRUE(WriteBytes(path, stream));
-    std::ofstream(std::string(path) + ".mode") << (encoder->IsHardwareActive() ? "hardware" : "software");
+    std::ofstream(std::string(path) + ".mode")
+        << (encoder->IsHardwareActive() ? "hardware" : "software");
 }
 
 // The same encode with the stand-in on the library path and with a library
@@ -798,7 +839,8 @@ TEST(NvidiaEncodeLibraryPath, WithoutTheLibraryTheSameEncodeIsSoftware) {
     };
     for (const Row& row : {Row{"stand-in", standIn, true}, Row{"no driver", empty, false}}) {
         SCOPED_TRACE(row.name);
-        const std::string output = TempPath(std::string("library-path-") + (row.hardware ? "card" : "none") + ".h264");
+        const std::string output =
+            TempPath(std::string("library-path-") + (row.hardware ? "card" : "none") + ".h264");
         const std::string libraryPath = "LD_LIBRARY_PATH=" + row.folder;
         const std::string outputVariable = std::string(kEncodeHelperOutput) + "=" + output;
         std::vector<char*> envp;
@@ -807,7 +849,8 @@ TEST(NvidiaEncodeLibraryPath, WithoutTheLibraryTheSameEncodeIsSoftware) {
         envp.push_back(const_cast<char*>(libraryPath.c_str()));
         envp.push_back(const_cast<char*>(outputVariable.c_str()));
         envp.push_back(nullptr);
-        std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        std::vector<char*> argv = {const_cast<char*>(self.c_str()),
+                                   const_cast<char*>(filter.c_str()), nullptr};
         // Its own report would mix into this one's.
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
@@ -817,7 +860,8 @@ TEST(NvidiaEncodeLibraryPath, WithoutTheLibraryTheSameEncodeIsSoftware) {
         posix_spawn_file_actions_destroy(&quiet);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the helper failed: " << status;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the helper failed: " << status;
         std::ifstream modeFile(output + ".mode");
         std::string mode;
         modeFile >> mode;
@@ -827,11 +871,12 @@ TEST(NvidiaEncodeLibraryPath, WithoutTheLibraryTheSameEncodeIsSoftware) {
             EXPECT_EQ(stream.size(), size_t(kHelperFrames) * 5000);
             continue;
         }
-        const std::vector<Bytes> decoded = SplitPictures(FfmpegDecodeTo(output, {kPictureI420}, kWidth, kHeight)[0],
-                                                         kPictureBytes);
+        const std::vector<Bytes> decoded = SplitPictures(
+            FfmpegDecodeTo(output, {kPictureI420}, kWidth, kHeight)[0], kPictureBytes);
         ASSERT_EQ(decoded.size(), size_t(kHelperFrames));
         for (int i = 0; i < kHelperFrames; ++i) {
-            const Bytes in(raw.begin() + long(i * kPictureBytes), raw.begin() + long((i + 1) * kPictureBytes));
+            const Bytes in(raw.begin() + long(i * kPictureBytes),
+                           raw.begin() + long((i + 1) * kPictureBytes));
             EXPECT_GE(PicturePsnr(in, decoded[size_t(i)]), 30.0) << i;
         }
     }

@@ -37,14 +37,16 @@ Bytes SwapQuarterPlanes(const Bytes& picture, int width, int height) {
 
 // An ffmpeg picture (top-down, U before V) as the engine keeps format `format`.
 Bytes AsEngine(const Bytes& ffmpegBytes, int format, int width, int height) {
-    Bytes bytes = format == kPictureYV12 ? SwapQuarterPlanes(ffmpegBytes, width, height) : ffmpegBytes;
+    Bytes bytes =
+        format == kPictureYV12 ? SwapQuarterPlanes(ffmpegBytes, width, height) : ffmpegBytes;
     return ToEngineOrientation(bytes, format, height);
 }
 
-Bytes Convert(const Bytes& source, int srcFormat, int srcWidth, int srcHeight, int dstFormat, int dstWidth,
-              int dstHeight) {
+Bytes Convert(const Bytes& source, int srcFormat, int srcWidth, int srcHeight, int dstFormat,
+              int dstWidth, int dstHeight) {
     CFormatConvertor convertor;
-    if (!convertor.Open(srcWidth, srcHeight, srcFormat, dstWidth, dstHeight, dstFormat, false)) return {};
+    if (!convertor.Open(srcWidth, srcHeight, srcFormat, dstWidth, dstHeight, dstFormat, false))
+        return {};
     Bytes out(size_t(GetPictureSize(dstFormat, dstWidth, dstHeight)));
     if (!convertor.Convert(source.data(), int(source.size()), out.data())) return {};
     return out;
@@ -58,10 +60,20 @@ TEST(PictureSize, BitsAPixelTimesTheAreaOrA320By240Picture) {
         int64_t bytes;
     };
     const Row rows[] = {
-        {7, 0, 0, 307200},        {1, 640, 480, 460800},    {2, 640, 480, 460800}, {3, 640, 480, 614400},
-        {8, 2, 2, 8},             {10, 4, 2, 16},           {12, 640, 480, 1228800}, {6, 640, 480, 921600},
-        {9, 1, 1, 3},             {11, 2, 2, 12},           {99, 10, 10, 300},     {1, -5, 480, 115200},
-        {7, 8192, 8192, 268435456}, {7, 46341, 46341, int64_t(46341) * 46341 * 4},
+        {7, 0, 0, 307200},
+        {1, 640, 480, 460800},
+        {2, 640, 480, 460800},
+        {3, 640, 480, 614400},
+        {8, 2, 2, 8},
+        {10, 4, 2, 16},
+        {12, 640, 480, 1228800},
+        {6, 640, 480, 921600},
+        {9, 1, 1, 3},
+        {11, 2, 2, 12},
+        {99, 10, 10, 300},
+        {1, -5, 480, 115200},
+        {7, 8192, 8192, 268435456},
+        {7, 46341, 46341, int64_t(46341) * 46341 * 4},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(GetPictureSize(row.format, row.width, row.height), row.bytes)
@@ -76,9 +88,11 @@ TEST(FormatConvertor, EveryPairOfFormatsMatchesFfmpeg) {
     ASSERT_FALSE(rgb.empty()) << "ffmpeg made no test picture";
     std::vector<RawPicture> everyFormat;
     for (int f = 1; f <= 11; ++f) everyFormat.push_back({f, "", kWidth, kHeight});
-    const std::vector<Bytes> sources = FfmpegConvert(rgb, {0, "rgb24", kWidth, kHeight}, everyFormat);
+    const std::vector<Bytes> sources =
+        FfmpegConvert(rgb, {0, "rgb24", kWidth, kHeight}, everyFormat);
 
-    std::string table = "src\\dst   1    2    3    4    5    6    7    8    9   10   11  (640x480 | 320x240)\n";
+    std::string table =
+        "src\\dst   1    2    3    4    5    6    7    8    9   10   11  (640x480 | 320x240)\n";
     for (int src = 1; src <= 11; ++src) {
         ASSERT_FALSE(sources[size_t(src - 1)].empty());
         std::vector<RawPicture> outputs;
@@ -86,7 +100,8 @@ TEST(FormatConvertor, EveryPairOfFormatsMatchesFfmpeg) {
             outputs.push_back({dst, "", kWidth, kHeight});
             outputs.push_back({dst, "", kWidth / 2, kHeight / 2});
         }
-        const std::vector<Bytes> references = FfmpegConvert(sources[size_t(src - 1)], {src, "", kWidth, kHeight}, outputs);
+        const std::vector<Bytes> references =
+            FfmpegConvert(sources[size_t(src - 1)], {src, "", kWidth, kHeight}, outputs);
         const Bytes source = AsEngine(sources[size_t(src - 1)], src, kWidth, kHeight);
         std::string same = std::to_string(src) + (src < 10 ? "   " : "  ");
         std::string scaled = "      ";
@@ -96,8 +111,9 @@ TEST(FormatConvertor, EveryPairOfFormatsMatchesFfmpeg) {
                 const int h = s ? kHeight / 2 : kHeight;
                 const Bytes& reference = references[size_t((dst - 1) * 2 + s)];
                 ASSERT_FALSE(reference.empty()) << src << "->" << dst;
-                const double psnr = PicturePsnr(AsEngine(reference, dst, w, h),
-                                                Convert(source, src, kWidth, kHeight, dst, w, h), dst);
+                const double psnr =
+                    PicturePsnr(AsEngine(reference, dst, w, h),
+                                Convert(source, src, kWidth, kHeight, dst, w, h), dst);
                 char cell[16];
                 std::snprintf(cell, sizeof cell, "%5.0f", psnr);
                 (s ? scaled : same) += cell;
@@ -132,7 +148,8 @@ TEST(FormatConvertor, KeepsEachFormatsOrientationAndPlaneOrder) {
     ASSERT_EQ(rgb32.size(), size_t(w) * h * 4);
     for (int r : {0, h - 1}) {
         for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(rgb32[size_t(r) * w * 4 + size_t(c)], rgb24[size_t(r) * w * 3 + size_t(c)]) << r;
+            EXPECT_EQ(rgb32[size_t(r) * w * 4 + size_t(c)], rgb24[size_t(r) * w * 3 + size_t(c)])
+                << r;
     }
 
     // I420 -> YV12 puts the source's U plane third.
@@ -176,9 +193,26 @@ Bytes FfmpegJpeg(int width, int height, const std::string& pixelFormat) {
     const Bytes& rgb = TestPictureRgb(width, height);
     const std::string raw = path + ".rgb";
     if (rgb.empty() || !WriteBytes(raw, rgb)) return {};
-    if (!RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
-                  std::to_string(width) + "x" + std::to_string(height), "-i", raw, "-pix_fmt", pixelFormat, "-q:v",
-                  "2", "-frames:v", "1", path}))
+    if (!RunTool({"ffmpeg",
+                  "-hide_banner",
+                  "-loglevel",
+                  "error",
+                  "-y",
+                  "-f",
+                  "rawvideo",
+                  "-pix_fmt",
+                  "rgb24",
+                  "-s",
+                  std::to_string(width) + "x" + std::to_string(height),
+                  "-i",
+                  raw,
+                  "-pix_fmt",
+                  pixelFormat,
+                  "-q:v",
+                  "2",
+                  "-frames:v",
+                  "1",
+                  path}))
         return {};
     return ReadBytes(path);
 }
@@ -189,9 +223,9 @@ Bytes FfmpegJpegToI420(const Bytes& jpeg, int width, int height) {
     const std::string in = TempPath("decode-" + std::to_string(++serial) + ".jpg");
     const std::string out = in + ".yuv";
     if (!WriteBytes(in, jpeg)) return {};
-    if (!RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", in, "-sws_flags", "bilinear",
-                  "-pix_fmt", "yuv420p", "-s", std::to_string(width) + "x" + std::to_string(height), "-f",
-                  "rawvideo", out}))
+    if (!RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", in, "-sws_flags",
+                  "bilinear", "-pix_fmt", "yuv420p", "-s",
+                  std::to_string(width) + "x" + std::to_string(height), "-f", "rawvideo", out}))
         return {};
     return ReadBytes(out);
 }
@@ -205,7 +239,8 @@ TEST(FormatConvertor, DecodesFfmpegJpegsInto420) {
         ASSERT_FALSE(jpeg.empty());
         const Bytes reference = FfmpegJpegToI420(jpeg, kWidth, kHeight);
         ASSERT_FALSE(reference.empty());
-        const Bytes ours = Convert(jpeg, kPictureMJPG, kWidth, kHeight, kPictureI420, kWidth, kHeight);
+        const Bytes ours =
+            Convert(jpeg, kPictureMJPG, kWidth, kHeight, kPictureI420, kWidth, kHeight);
         EXPECT_GE(PicturePsnr(reference, ours), 40.0);
     }
 }
@@ -219,7 +254,8 @@ TEST(FormatConvertor, JpegStreamsSurviveSizeChangesAndShortPictures) {
     ASSERT_FALSE(large.empty());
     ASSERT_FALSE(small.empty());
     CFormatConvertor convertor;
-    ASSERT_TRUE(convertor.Open(kWidth, kHeight, kPictureMJPG, kWidth, kHeight, kPictureRGB32, false));
+    ASSERT_TRUE(
+        convertor.Open(kWidth, kHeight, kPictureMJPG, kWidth, kHeight, kPictureRGB32, false));
     EXPECT_FALSE(convertor.IsReady());  // until the first picture
     GuardedOutput out(int(GetPictureSize(kPictureRGB32, kWidth, kHeight)));
 
@@ -257,7 +293,8 @@ public:
     explicit GuardedBuffer(size_t size) : m_size(size) {
         const size_t page = size_t(::sysconf(_SC_PAGESIZE));
         m_mapped = (size + page - 1) / page * page + page;
-        void* base = ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* base =
+            ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED) return;
         m_base = static_cast<uint8_t*>(base);
         ::mprotect(m_base + m_mapped - page, page, PROT_NONE);
@@ -289,16 +326,20 @@ TEST(FormatConvertor, ScaledRowsOfEveryLengthStayInsideThePicture) {
             for (bool flip : {false, true}) {
                 for (int width = 2; width <= 70; width += 2) {
                     for (int height : {6, 60}) {
-                        SCOPED_TRACE(testing::Message() << srcFormat << " to " << dstFormat << ", " << width << "x"
-                                                        << height << (flip ? " turned over" : ""));
+                        SCOPED_TRACE(testing::Message()
+                                     << srcFormat << " to " << dstFormat << ", " << width << "x"
+                                     << height << (flip ? " turned over" : ""));
                         CFormatConvertor convertor;
-                        ASSERT_TRUE(convertor.Open(64, 48, srcFormat, width, height, dstFormat, flip));
+                        ASSERT_TRUE(
+                            convertor.Open(64, 48, srcFormat, width, height, dstFormat, flip));
                         Bytes source(size_t(GetPictureSize(srcFormat, 64, 48)));
-                        for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 37 + i / 256);
+                        for (size_t i = 0; i < source.size(); ++i)
+                            source[i] = uint8_t(i * 37 + i / 256);
                         const size_t size = size_t(GetPictureSize(dstFormat, width, height));
                         GuardedBuffer out(size);
                         ASSERT_NE(out.data(), nullptr);
-                        ASSERT_TRUE(convertor.Convert(source.data(), int(source.size()), out.data()));
+                        ASSERT_TRUE(
+                            convertor.Convert(source.data(), int(source.size()), out.data()));
 
                         v7::media::PictureLayout from, to;
                         ASSERT_TRUE(v7::media::DescribePicture(srcFormat, 64, 48, from));
@@ -319,9 +360,11 @@ TEST(FormatConvertor, ScaledRowsOfEveryLengthStayInsideThePicture) {
                         for (int p = 0; p < to.planes; ++p) {
                             for (int row = 0; row < to.rows[p]; ++row) {
                                 const int at = turned ? to.rows[p] - 1 - row : row;
-                                const uint8_t* got = out.data() + to.offset[p] + int64_t(row) * to.stride[p];
+                                const uint8_t* got =
+                                    out.data() + to.offset[p] + int64_t(row) * to.stride[p];
                                 const uint8_t* want = roomy.data[p] + int64_t(at) * roomy.stride[p];
-                                ASSERT_EQ(Bytes(got, got + to.stride[p]), Bytes(want, want + to.stride[p]))
+                                ASSERT_EQ(Bytes(got, got + to.stride[p]),
+                                          Bytes(want, want + to.stride[p]))
                                     << "plane " << p << ", row " << row;
                             }
                         }
@@ -352,7 +395,8 @@ TEST(FormatConvertor, TwentyFourBitRowsGainAnOpaqueFourthByte) {
             ASSERT_NE(guarded.data(), nullptr);
             for (size_t i = 0; i < size; ++i) guarded.data()[i] = uint8_t(i * 37 + i / 256);
             CFormatConvertor convertor;
-            ASSERT_TRUE(convertor.Open(width, height, kPictureRGB24, width, height, kPictureRGB32, flip));
+            ASSERT_TRUE(
+                convertor.Open(width, height, kPictureRGB24, width, height, kPictureRGB32, flip));
             Bytes got(size_t(GetPictureSize(kPictureRGB32, width, height)), 7);
             ASSERT_TRUE(convertor.Convert(guarded.data(), int(size), got.data()));
             int wrong = 0;
@@ -377,19 +421,21 @@ TEST(FormatConvertor, ASourceThatEndsAtAnUnreadablePageIsConverted) {
         for (int dstFormat : {kPictureRGB32, kPictureRGB24, kPictureI420}) {
             for (const Size& from : {Size{640, 480}, Size{1024, 768}, Size{70, 6}}) {
                 for (const Size& to : {from, Size{320, 240}}) {
-                    SCOPED_TRACE(testing::Message() << srcFormat << " to " << dstFormat << ", " << from.width
-                                                    << "x" << from.height << " to " << to.width << "x" << to.height);
+                    SCOPED_TRACE(testing::Message()
+                                 << srcFormat << " to " << dstFormat << ", " << from.width << "x"
+                                 << from.height << " to " << to.width << "x" << to.height);
                     const size_t size = size_t(GetPictureSize(srcFormat, from.width, from.height));
                     GuardedBuffer guarded(size);
                     ASSERT_NE(guarded.data(), nullptr);
                     Bytes roomy(size + 4096);
-                    for (size_t i = 0; i < size; ++i) roomy[i] = guarded.data()[i] = uint8_t(i * 37 + i / 256);
-                    const Bytes want =
-                        Convert(roomy, srcFormat, from.width, from.height, dstFormat, to.width, to.height);
+                    for (size_t i = 0; i < size; ++i)
+                        roomy[i] = guarded.data()[i] = uint8_t(i * 37 + i / 256);
+                    const Bytes want = Convert(roomy, srcFormat, from.width, from.height, dstFormat,
+                                               to.width, to.height);
                     ASSERT_FALSE(want.empty());
                     CFormatConvertor convertor;
-                    ASSERT_TRUE(convertor.Open(from.width, from.height, srcFormat, to.width, to.height, dstFormat,
-                                               false));
+                    ASSERT_TRUE(convertor.Open(from.width, from.height, srcFormat, to.width,
+                                               to.height, dstFormat, false));
                     Bytes got(want.size());
                     ASSERT_TRUE(convertor.Convert(guarded.data(), int(size), got.data()));
                     EXPECT_EQ(got, want);

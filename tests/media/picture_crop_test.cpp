@@ -18,20 +18,39 @@ namespace {
 // The source picture in `format`, as ffmpeg lays it out (plane order and row
 // order as the buffer keeps them: the cut works on stored rows).
 Bytes SourceIn(int format, int width, int height) {
-    return FfmpegConvert(TestPictureRgb(width, height), {0, "rgb24", width, height}, {{format, "", width, height}})[0];
+    return FfmpegConvert(TestPictureRgb(width, height), {0, "rgb24", width, height},
+                         {{format, "", width, height}})[0];
 }
 
 // ffmpeg's crop of the same buffer.
-Bytes FfmpegCrop(const Bytes& source, int format, int width, int height, int left, int top, int cw, int ch) {
+Bytes FfmpegCrop(const Bytes& source, int format, int width, int height, int left, int top, int cw,
+                 int ch) {
     static int serial = 0;
     const std::string in = TempPath("crop-" + std::to_string(++serial));
     const std::string out = in + ".out";
     if (!WriteBytes(in, source)) return {};
-    const std::string crop = "crop=" + std::to_string(cw) + ":" + std::to_string(ch) + ":" + std::to_string(left) +
-                             ":" + std::to_string(top) + ":exact=1";
-    if (!RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
-                  FfmpegPixelFormat(format), "-s", std::to_string(width) + "x" + std::to_string(height), "-i", in,
-                  "-vf", crop, "-pix_fmt", FfmpegPixelFormat(format), "-f", "rawvideo", out}))
+    const std::string crop = "crop=" + std::to_string(cw) + ":" + std::to_string(ch) + ":" +
+                             std::to_string(left) + ":" + std::to_string(top) + ":exact=1";
+    if (!RunTool({"ffmpeg",
+                  "-hide_banner",
+                  "-loglevel",
+                  "error",
+                  "-y",
+                  "-f",
+                  "rawvideo",
+                  "-pix_fmt",
+                  FfmpegPixelFormat(format),
+                  "-s",
+                  std::to_string(width) + "x" + std::to_string(height),
+                  "-i",
+                  in,
+                  "-vf",
+                  crop,
+                  "-pix_fmt",
+                  FfmpegPixelFormat(format),
+                  "-f",
+                  "rawvideo",
+                  out}))
         return {};
     return ReadBytes(out);
 }
@@ -63,11 +82,13 @@ TEST(CropPicture, CutsTheRectangleFfmpegCuts) {
         const int cw = row.cropWidth ? row.cropWidth : row.width - row.left;
         const int ch = row.cropHeight ? row.cropHeight : row.height - row.top;
         GuardedOutput out(row.bytes);
-        ASSERT_TRUE(crop.Crop(out.data(), out.capacity(), source.data(), int(source.size()), row.width, row.height,
-                              row.format, row.top, row.left, row.cropWidth, row.cropHeight));
+        ASSERT_TRUE(crop.Crop(out.data(), out.capacity(), source.data(), int(source.size()),
+                              row.width, row.height, row.format, row.top, row.left, row.cropWidth,
+                              row.cropHeight));
         EXPECT_TRUE(out.GuardIntact());
         const Bytes ours(out.data(), out.data() + row.bytes);
-        EXPECT_EQ(ours, FfmpegCrop(source, row.format, row.width, row.height, row.left, row.top, cw, ch));
+        EXPECT_EQ(ours,
+                  FfmpegCrop(source, row.format, row.width, row.height, row.left, row.top, cw, ch));
     }
 }
 
@@ -80,24 +101,69 @@ TEST(CropPicture, RefusesCutsOutsideThePictureAndBadArguments) {
         std::function<bool()> call;
     };
     const Row rows[] = {
-        {"left + width one past", [&] { return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 240, 1, 0, 10, 311, 100); }},
-        {"top + height one past", [&] { return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 240, 1, 141, 0, 100, 100); }},
-        {"negative left", [&] { return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 240, 1, 0, -2, 100, 100); }},
-        {"negative crop", [&] { return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 240, 1, 0, 2, -100, 100); }},
-        {"format 12", [&] { return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 240, 12, 0, 2, 100, 100); }},
-        {"format 0", [&] { return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 240, 0, 0, 2, 100, 100); }},
-        {"null source", [&] { return crop.Crop(dst.data(), int(dst.size()), nullptr, int(source.size()), 320, 240, 1, 0, 2, 100, 100); }},
-        {"source short", [&] { return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()) - 1, 320, 240, 1, 0, 2, 100, 100); }},
-        {"destination short", [&] { return crop.Crop(dst.data(), 14999, source.data(), int(source.size()), 320, 240, 1, 0, 10, 100, 100); }},
-        {"odd 4:2:0 width", [&] { return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 240, 1, 0, 10, 101, 100); }},
-        {"odd packed left", [&] { return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 120, 3, 0, 3, 100, 100); }},
+        {"left + width one past",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320,
+                              240, 1, 0, 10, 311, 100);
+         }},
+        {"top + height one past",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320,
+                              240, 1, 141, 0, 100, 100);
+         }},
+        {"negative left",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320,
+                              240, 1, 0, -2, 100, 100);
+         }},
+        {"negative crop",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320,
+                              240, 1, 0, 2, -100, 100);
+         }},
+        {"format 12",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320,
+                              240, 12, 0, 2, 100, 100);
+         }},
+        {"format 0",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320,
+                              240, 0, 0, 2, 100, 100);
+         }},
+        {"null source",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), nullptr, int(source.size()), 320, 240, 1,
+                              0, 2, 100, 100);
+         }},
+        {"source short",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()) - 1,
+                              320, 240, 1, 0, 2, 100, 100);
+         }},
+        {"destination short",
+         [&] {
+             return crop.Crop(dst.data(), 14999, source.data(), int(source.size()), 320, 240, 1, 0,
+                              10, 100, 100);
+         }},
+        {"odd 4:2:0 width",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320,
+                              240, 1, 0, 10, 101, 100);
+         }},
+        {"odd packed left",
+         [&] {
+             return crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320,
+                              120, 3, 0, 3, 100, 100);
+         }},
     };
     for (const Row& row : rows) {
         EXPECT_FALSE(row.call()) << row.what;
         EXPECT_EQ(dst[0], 0xEE) << row.what;
     }
     // Neither an offset nor a crop size: true, nothing written.
-    EXPECT_TRUE(crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 240, 1, 0, 0, 0, 0));
+    EXPECT_TRUE(crop.Crop(dst.data(), int(dst.size()), source.data(), int(source.size()), 320, 240,
+                          1, 0, 0, 0, 0));
     EXPECT_EQ(dst[0], 0xEE);
 }
 

@@ -13,23 +13,35 @@ namespace v7test {
 std::string FfmpegPixelFormat(int format) {
     switch (format) {
         case 1:
-        case 2: return "yuv420p";
+        case 2:
+            return "yuv420p";
         case 3:
-        case 4: return "yuyv422";
-        case 5: return "uyvy422";
-        case 6: return "bgr24";
-        case 7: return "bgra";
-        case 8: return "rgb555le";
-        case 9: return "rgb24";
-        case 10: return "yuv422p";
-        case 11: return "yuv444p";
-        default: return "";
+        case 4:
+            return "yuyv422";
+        case 5:
+            return "uyvy422";
+        case 6:
+            return "bgr24";
+        case 7:
+            return "bgra";
+        case 8:
+            return "rgb555le";
+        case 9:
+            return "rgb24";
+        case 10:
+            return "yuv422p";
+        case 11:
+            return "yuv444p";
+        default:
+            return "";
     }
 }
 
 namespace {
 
-std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 
 const Bytes& Generated(const std::string& source, int width, int height) {
     static std::mutex lock;
@@ -41,8 +53,8 @@ const Bytes& Generated(const std::string& source, int width, int height) {
     const std::string path = TempPath("picture-" + key + ".rgb");
     Bytes bytes;
     if (RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                 source + "=size=" + SizeText(width, height), "-frames:v", "1", "-pix_fmt", "rgb24", "-f",
-                 "rawvideo", path}))
+                 source + "=size=" + SizeText(width, height), "-frames:v", "1", "-pix_fmt", "rgb24",
+                 "-f", "rawvideo", path}))
         bytes = ReadBytes(path);
     return made.emplace(key, bytes).first->second;
 }
@@ -59,19 +71,33 @@ std::vector<Bytes> FfmpegConvert(const Bytes& picture, const RawPicture& input,
     const std::string in = stem + ".in";
     std::vector<Bytes> results(outputs.size());
     if (!WriteBytes(in, picture)) return results;
-    auto pixelFormat = [](const RawPicture& p) { return p.format ? FfmpegPixelFormat(p.format) : p.pixelFormat; };
-    std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                  "-pix_fmt", pixelFormat(input), "-s", SizeText(input.width, input.height),
-                                  "-i", in};
+    auto pixelFormat = [](const RawPicture& p) {
+        return p.format ? FfmpegPixelFormat(p.format) : p.pixelFormat;
+    };
+    std::vector<std::string> argv{"ffmpeg",
+                                  "-hide_banner",
+                                  "-loglevel",
+                                  "error",
+                                  "-y",
+                                  "-f",
+                                  "rawvideo",
+                                  "-pix_fmt",
+                                  pixelFormat(input),
+                                  "-s",
+                                  SizeText(input.width, input.height),
+                                  "-i",
+                                  in};
     for (size_t i = 0; i < outputs.size(); ++i) {
-        for (const std::string& word : {std::string("-sws_flags"), std::string("bilinear"), std::string("-pix_fmt"),
-                                        pixelFormat(outputs[i]), std::string("-s"),
-                                        SizeText(outputs[i].width, outputs[i].height), std::string("-f"),
-                                        std::string("rawvideo"), stem + "." + std::to_string(i)})
+        for (const std::string& word :
+             {std::string("-sws_flags"), std::string("bilinear"), std::string("-pix_fmt"),
+              pixelFormat(outputs[i]), std::string("-s"),
+              SizeText(outputs[i].width, outputs[i].height), std::string("-f"),
+              std::string("rawvideo"), stem + "." + std::to_string(i)})
             argv.push_back(word);
     }
     if (!RunTool(argv)) return results;
-    for (size_t i = 0; i < outputs.size(); ++i) results[i] = ReadBytes(stem + "." + std::to_string(i));
+    for (size_t i = 0; i < outputs.size(); ++i)
+        results[i] = ReadBytes(stem + "." + std::to_string(i));
     return results;
 }
 
@@ -80,7 +106,8 @@ Bytes FlipRows(const Bytes& picture, int rows) {
     const size_t stride = picture.size() / size_t(rows);
     Bytes flipped(picture.size());
     for (int r = 0; r < rows; ++r)
-        std::memcpy(flipped.data() + size_t(r) * stride, picture.data() + size_t(rows - 1 - r) * stride, stride);
+        std::memcpy(flipped.data() + size_t(r) * stride,
+                    picture.data() + size_t(rows - 1 - r) * stride, stride);
     return flipped;
 }
 

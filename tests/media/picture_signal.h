@@ -28,7 +28,8 @@ struct RawPicture {
 // ffmpeg's conversion of one raw picture (top-down, as ffmpeg stores every
 // format) into each of `outputs`, with bilinear scaling; one run of ffmpeg.
 // Empty pictures for a failed run.
-std::vector<Bytes> FfmpegConvert(const Bytes& picture, const RawPicture& input, const std::vector<RawPicture>& outputs);
+std::vector<Bytes> FfmpegConvert(const Bytes& picture, const RawPicture& input,
+                                 const std::vector<RawPicture>& outputs);
 
 // The rows of a packed picture of `rows` rows in reverse order (bottom-up <->
 // top-down).

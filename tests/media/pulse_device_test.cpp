@@ -112,14 +112,17 @@ TEST_F(PulseDevice, ToneIntoTheNullSinkComesBackFromItsMonitor) {
     ASSERT_TRUE(capture.Start());
     ASSERT_TRUE(playback.Start());
     // 1.5 s of tone after it first arrives.
-    ASSERT_TRUE(WaitUntil([&] { return listener.FirstCapturedAbove(-30) != std::chrono::steady_clock::time_point{}; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return listener.FirstCapturedAbove(-30) != std::chrono::steady_clock::time_point{};
+    }));
     const size_t arrived = listener.CapturedFrames();
     ASSERT_TRUE(WaitUntil([&] { return listener.CapturedFrames() >= arrived + 75; }));
     playback.Stop();
     capture.Stop();
-    const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(listener.FirstCapturedAbove(-30) -
-                                                                              player.PlayedAt(kRate));
-    std::printf("round trip through the null sink: %lld ms\n", static_cast<long long>(latency.count()));
+    const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(
+        listener.FirstCapturedAbove(-30) - player.PlayedAt(kRate));
+    std::printf("round trip through the null sink: %lld ms\n",
+                static_cast<long long>(latency.count()));
     const Samples captured = listener.CapturedSamples();
     const size_t from = (arrived + 25) * 320;
     ASSERT_GT(captured.size(), from + 8192);
@@ -143,7 +146,8 @@ TEST_F(PulseDevice, EchoCancellingDeviceOpensOnTheServersEndpoints) {
     EXPECT_FALSE(device.Open("no.such.source", "no.such.sink", kRate, 20, true, true));
 }
 
-size_t CountOf(const MixerChanges& changes, const std::function<bool(const MixerChanges::Change&)>& match) {
+size_t CountOf(const MixerChanges& changes,
+               const std::function<bool(const MixerChanges::Change&)>& match) {
     const auto all = changes.Changes();
     return size_t(std::count_if(all.begin(), all.end(), match));
 }
@@ -177,13 +181,17 @@ TEST_F(PulseDevice, VolumesAreSetClampedAndChangesElsewhereArePolled) {
     EXPECT_EQ(PactlPercent(*s_server, "get-source-volume", "v7null.monitor"), 70);
 
     ASSERT_TRUE(s_server->Pactl({"set-sink-volume", "v7null", "40%"}));
-    auto playback40 = [](const MixerChanges::Change& c) { return c.captureVolume == -1 && c.playbackVolume == 40; };
+    auto playback40 = [](const MixerChanges::Change& c) {
+        return c.captureVolume == -1 && c.playbackVolume == 40;
+    };
     ASSERT_TRUE(WaitUntil([&] { return CountOf(changes, playback40) >= 1; }));
     // A change to the capture mute is not polled; a later capture volume change
     // shows that polls went on meanwhile.
     ASSERT_TRUE(s_server->Pactl({"set-source-mute", "v7null.monitor", "1"}));
     ASSERT_TRUE(s_server->Pactl({"set-source-volume", "v7null.monitor", "55%"}));
-    auto capture55 = [](const MixerChanges::Change& c) { return c.captureVolume == 55 && c.playbackVolume == -1; };
+    auto capture55 = [](const MixerChanges::Change& c) {
+        return c.captureVolume == 55 && c.playbackVolume == -1;
+    };
     ASSERT_TRUE(WaitUntil([&] { return CountOf(changes, capture55) >= 1; }));
     EXPECT_EQ(CountOf(changes, playback40), 1u);
     for (const MixerChanges::Change& c : changes.Changes()) {
@@ -215,7 +223,8 @@ TEST(AlsaBackend, NullDeviceIsListedAndTakesFrames) {
     CAlsaAudioBackend backend;
     std::vector<AudioEndpoint> endpoints;
     ASSERT_TRUE(backend.Enumerate(AudioDirection::kPlayback, &endpoints));
-    const bool hasNull = std::any_of(endpoints.begin(), endpoints.end(), [](const AudioEndpoint& e) { return e.id == "null"; });
+    const bool hasNull = std::any_of(endpoints.begin(), endpoints.end(),
+                                     [](const AudioEndpoint& e) { return e.id == "null"; });
     ASSERT_TRUE(hasNull);
     AudioStreamFormat format;
     auto stream = backend.Open(AudioDirection::kPlayback, "null", format);

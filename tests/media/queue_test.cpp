@@ -20,7 +20,9 @@ Bytes Message(size_t size, uint8_t first) {
     return bytes;
 }
 
-int Push(CMsgQueue& queue, const Bytes& message) { return queue.Push(message.data(), int(message.size())); }
+int Push(CMsgQueue& queue, const Bytes& message) {
+    return queue.Push(message.data(), int(message.size()));
+}
 
 // The next message when it fits in `room`; empty otherwise.
 Bytes Pop(CMsgQueue& queue, int room = 4096) {
@@ -40,10 +42,10 @@ TEST(MsgQueue, OpenSizesTheStore) {
     } rows[] = {
         {0x300000, false, true, 0x200000},  // clamped to 2 MiB
         {128, true, true, 131072},
-        {3000, true, true, 0x200000},       // KiB clamped too
-        {0x7FFFFFFF, true, true, 0x200000}, // without overflowing on the way
+        {3000, true, true, 0x200000},        // KiB clamped too
+        {0x7FFFFFFF, true, true, 0x200000},  // without overflowing on the way
         {0x80000, false, true, 0x80000},
-        {0, false, false, 0x10000},         // refused: the queue stays closed
+        {0, false, false, 0x10000},  // refused: the queue stays closed
         {-16, true, false, 0x10000},
     };
     for (const auto& row : rows) {

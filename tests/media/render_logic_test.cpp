@@ -26,7 +26,11 @@ TEST(RenderGeometry, PlacesThePictureInTheClientArea) {
         {{0, 0, 1000, 600}, 640, 480, true, {100, 0, 900, 600}},
         {{0, 0, 1000, 600}, 640, 480, false, {0, 0, 1000, 600}},
         {{0, 0, 800, 600}, 640, 480, true, {0, 0, 800, 600}},
-        {{0, 0, 1001, 603}, 640, 480, true, {100, 0, 900, 600}},  // sides truncated to multiples of 4
+        {{0, 0, 1001, 603},
+         640,
+         480,
+         true,
+         {100, 0, 900, 600}},  // sides truncated to multiples of 4
     };
     for (const Row& row : rows) {
         const RenderRect r = CalcVideoRect(row.client, row.width, row.height, row.keepAspect);
@@ -40,7 +44,8 @@ TEST(RenderGeometry, PlacesThePictureInTheClientArea) {
 TEST(RenderGeometry, LevelBarSegmentsAndColours) {
     const RenderRect picture{100, 0, 900, 600};
     const LevelBars full = MakeLevelBars(picture, 100);
-    // 100 pixels in segments 6 apart: 0..8 green (offset below 50), 9..12 yellow (below 75), 13..16 red.
+    // 100 pixels in segments 6 apart: 0..8 green (offset below 50), 9..12 yellow (below 75), 13..16
+    // red.
     EXPECT_EQ(full.green.size(), 9u);
     EXPECT_EQ(full.yellow.size(), 4u);
     EXPECT_EQ(full.red.size(), 4u);
@@ -164,7 +169,8 @@ TEST_F(RendererTest, StoredRowsAreBottomUpWhateverTheInput) {
     const int w = 16, h = 8;
     ASSERT_TRUE(m_renderer.SetFormat(kPictureRGB24, w, h));
     std::vector<uint8_t> rgb24(size_t(w) * h * 3, 0);
-    std::memset(rgb24.data(), 200, size_t(w) * 3);  // first stored row: the picture's bottom, bright
+    std::memset(rgb24.data(), 200,
+                size_t(w) * 3);  // first stored row: the picture's bottom, bright
     ASSERT_TRUE(m_renderer.SetFrame(rgb24.data(), int(rgb24.size())));
     EXPECT_GT(m_renderer.GetFrameBuffer()[0], 150);
     EXPECT_LT(m_renderer.GetFrameBuffer()[size_t(w) * 4 * (h - 1)], 50);

@@ -62,7 +62,8 @@ long SleepCount() {
             if (entry->d_name[0] == '.') continue;
             std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
             for (std::string line; std::getline(status, line);) {
-                if (line.rfind("voluntary_ctxt_switches:", 0) == 0) count += std::atol(line.c_str() + 24);
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                    count += std::atol(line.c_str() + 24);
             }
         }
         closedir(dir);
@@ -166,7 +167,8 @@ protected:
         if (manager->State() == CVideoRenderManagerImp::kCreated) {
             ASSERT_TRUE(manager->Start());
         }
-        ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
+        ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); },
+                              v7test::kWindowStateMs));
         const long before = SleepCount();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         *sleeps = SleepCount() - before;
@@ -257,11 +259,14 @@ Bytes FineDetailRgb24(int w, int h) {
 // What the cairo back ends showed of such a picture before they scaled it themselves:
 // its rows made 32-bit, drawn by cairo's bilinear filter (nearest at the picture's own
 // size) into the video rectangle of a black client area; R, G, B rows.
-Bytes CairoScaled(const Bytes& rgb24, int w, int h, const RenderRect& client, const RenderRect& to) {
+Bytes CairoScaled(const Bytes& rgb24, int w, int h, const RenderRect& client,
+                  const RenderRect& to) {
     Bytes rows32(size_t(w) * h * 4, 0xff);
     for (size_t i = 0; i < size_t(w) * h; ++i) std::memcpy(&rows32[i * 4], &rgb24[i * 3], 3);
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.Width(), client.Height());
-    cairo_surface_t* image = cairo_image_surface_create_for_data(rows32.data(), CAIRO_FORMAT_RGB24, w, h, w * 4);
+    cairo_surface_t* target =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.Width(), client.Height());
+    cairo_surface_t* image =
+        cairo_image_surface_create_for_data(rows32.data(), CAIRO_FORMAT_RGB24, w, h, w * 4);
     cairo_t* cr = cairo_create(target);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -271,7 +276,8 @@ Bytes CairoScaled(const Bytes& rgb24, int w, int h, const RenderRect& client, co
     cairo_scale(cr, double(to.Width()) / w, -double(to.Height()) / h);
     cairo_set_source_surface(cr, image, 0, 0);
     const bool sameSize = to.Width() == w && to.Height() == h;
-    cairo_pattern_set_filter(cairo_get_source(cr), sameSize ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             sameSize ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
@@ -302,22 +308,27 @@ TEST_F(RenderScreenTest, TwentyFourBitPicturesShowAsCairoScaledThem) {
         int width, height;          // the picture
         int hostWidth, hostHeight;  // the host's client area
     };
-    const Case cases[] = {{1024, 768, 964, 723}, {640, 480, 300, 225}, {320, 240, 1000, 600}, {640, 480, 640, 480},
+    const Case cases[] = {{1024, 768, 964, 723},
+                          {640, 480, 300, 225},
+                          {320, 240, 1000, 600},
+                          {640, 480, 640, 480},
                           {1024, 768, 1000, 600}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " + std::to_string(c.hostWidth) +
-                     "x" + std::to_string(c.hostHeight));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                     std::to_string(c.hostWidth) + "x" + std::to_string(c.hostHeight));
         m_host->SetClientSize(c.hostWidth, c.hostHeight);
-        ASSERT_TRUE(PumpUntil([&] { return m_host->GetClientSize() == wxSize(c.hostWidth, c.hostHeight); },
-                              v7test::kWindowStateMs));
+        ASSERT_TRUE(
+            PumpUntil([&] { return m_host->GetClientSize() == wxSize(c.hostWidth, c.hostHeight); },
+                      v7test::kWindowStateMs));
         auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(1));
         ASSERT_NE(renderer, nullptr);
         ASSERT_TRUE(renderer->SetFormat(kPictureRGB24, c.width, c.height));
         const Bytes picture = FineDetailRgb24(c.width, c.height);
         ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
         ASSERT_TRUE(renderer->SetHostWindow(m_host));
-        ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
-                              v7test::kWindowStateMs));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
+            v7test::kWindowStateMs));
         m_nNow += 2000;  // no level bar
         const RenderRect client{0, 0, c.hostWidth, c.hostHeight};
         const RenderRect video = CalcVideoRect(client, c.width, c.height, true);
@@ -334,7 +345,8 @@ TEST_F(RenderScreenTest, TwentyFourBitPicturesShowAsCairoScaledThem) {
                 return psnr(grab) >= 40.0;
             },
             v7test::kWindowStateMs);
-        SavePng(grab, "rgb24-" + std::to_string(c.width) + "-in-" + std::to_string(c.hostWidth) + ".png");
+        SavePng(grab,
+                "rgb24-" + std::to_string(c.width) + "-in-" + std::to_string(c.hostWidth) + ".png");
         EXPECT_GE(psnr(grab), 40.0);
         // What the renderer keeps is still read in its stored 32-bit rows.
         ASSERT_EQ(renderer->GetFrameLength(), c.width * c.height * 4);
@@ -357,8 +369,9 @@ TEST_F(RenderScreenTest, PicturesComingFasterThanTheGuiComposesLeaveItTimeForIts
     ASSERT_NE(renderer, nullptr);
     ASSERT_TRUE(renderer->SetFormat(kPictureRGB24, kWidth, kHeight));
     ASSERT_TRUE(renderer->SetHostWindow(m_host));
-    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
-                          v7test::kWindowStateMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
+        v7test::kWindowStateMs));
     auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
         Bytes picture;
         for (int i = 0; i < kWidth * kHeight; ++i) picture.insert(picture.end(), {b, g, r});
@@ -377,7 +390,8 @@ TEST_F(RenderScreenTest, PicturesComingFasterThanTheGuiComposesLeaveItTimeForIts
     std::thread stream([&] {
         for (int i = 0; i < kPictures; ++i) {
             const Bytes* picture = i % 2 ? &red : &blue;
-            m_host->CallAfter([renderer, picture] { renderer->SetFrame(picture->data(), int(picture->size())); });
+            m_host->CallAfter(
+                [renderer, picture] { renderer->SetFrame(picture->data(), int(picture->size())); });
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         m_host->CallAfter([&] { allHandedOver = true; });
@@ -397,8 +411,9 @@ TEST_F(RenderScreenTest, PicturesComingFasterThanTheGuiComposesLeaveItTimeForIts
         },
         v7test::kWindowStateMs))
         << grab.width << " x " << grab.height << ": "
-        << (grab.width == 1000 ? std::to_string(grab.At(500, 300)[0]) + " " + std::to_string(grab.At(500, 300)[2])
-                               : std::string());
+        << (grab.width == 1000
+                ? std::to_string(grab.At(500, 300)[0]) + " " + std::to_string(grab.At(500, 300)[2])
+                : std::string());
     DestroyVideoRender(renderer);
     PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, v7test::kWindowStateMs);
 }
@@ -408,8 +423,8 @@ TEST_F(RenderScreenTest, PicturesComingFasterThanTheGuiComposesLeaveItTimeForIts
 // drawn by OpenGL (type 5).
 TEST_F(RenderScreenTest, AHostWithItsOwnXWindowShowsThePicture) {
     const Bytes picture = ColourBarsI420(640, 480);
-    const Bytes reference = v7test::FfmpegConvert(v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480},
-                                                  {{0, "rgb24", 800, 600}})[0];
+    const Bytes reference = v7test::FfmpegConvert(
+        v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480}, {{0, "rgb24", 800, 600}})[0];
     ASSERT_FALSE(reference.empty());
     auto* host = new wxPanel(m_host, wxID_ANY, wxPoint(0, 0), wxSize(1000, 600));
     host->SetBackgroundColour(*wxBLACK);
@@ -424,8 +439,9 @@ TEST_F(RenderScreenTest, AHostWithItsOwnXWindowShowsThePicture) {
         ASSERT_TRUE(renderer->SetFormat(kPictureI420, 640, 480));
         ASSERT_TRUE(renderer->SetHostWindow(host));
         ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
-        ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == host && !renderer->HostChangePending(); },
-                              v7test::kWindowStateMs));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return renderer->GetHostWindow() == host && !renderer->HostChangePending(); },
+            v7test::kWindowStateMs));
         Grab grab;
         EXPECT_TRUE(PumpUntil(
             [&] {
@@ -542,7 +558,8 @@ TEST_F(RenderScreenTest, AnIdleManagerSleepsUntilARendererComesBack) {
     IVideoRenderBase* renderer = CreateVideoRender(1);
     ASSERT_NE(renderer, nullptr);
     DestroyVideoRender(renderer);
-    EXPECT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
+    EXPECT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); },
+                          v7test::kWindowStateMs));
     if (manager->Release() == 0) delete manager;
 }
 
@@ -562,10 +579,12 @@ TEST_F(RenderScreenTest, IdleDrawingThreadsSleepUntilAskedAndStillDrawOnceASecon
     ASSERT_NE(renderer, nullptr);
     ASSERT_TRUE(renderer->SetFormat(kPictureRGB32, 64, 48));
     ASSERT_TRUE(renderer->SetHostWindow(m_host));
-    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
-                          v7test::kWindowStateMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
+        v7test::kWindowStateMs));
     // The draws that the hand-over asked for, until none comes for a while (bounded).
-    for (int settled = renderer->DrawCount(), quiet = 0, steps = 0; quiet < 20 && steps < 2000; ++quiet, ++steps) {
+    for (int settled = renderer->DrawCount(), quiet = 0, steps = 0; quiet < 20 && steps < 2000;
+         ++quiet, ++steps) {
         v7test::RunEvents(10);
         if (renderer->DrawCount() != settled) {
             settled = renderer->DrawCount();
@@ -576,7 +595,8 @@ TEST_F(RenderScreenTest, IdleDrawingThreadsSleepUntilAskedAndStillDrawOnceASecon
     m_nNow += 2000;
     EXPECT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn; }, v7test::kWindowStateMs));
     DestroyVideoRender(renderer);
-    EXPECT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
+    EXPECT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); },
+                          v7test::kWindowStateMs));
     if (manager->Release() == 0) delete manager;
 }
 
@@ -683,7 +703,8 @@ TEST_F(RenderScreenTest, LostOpenGlContextFallsBackForThoseFrames) {
 
     TestRenderSwitches().openGlContextLost = false;
     const int lost = renderer->LostFrames();
-    ASSERT_TRUE(DrawnTwiceMore(renderer, [&] { renderer->SetFrame(picture.data(), int(picture.size())); }));
+    ASSERT_TRUE(
+        DrawnTwiceMore(renderer, [&] { renderer->SetFrame(picture.data(), int(picture.size())); }));
     EXPECT_TRUE(PumpUntil(shown, v7test::kWindowStateMs));
     EXPECT_EQ(renderer->LostFrames(), lost);
     DestroyVideoRender(renderer);

@@ -23,10 +23,10 @@ TEST(AudioResample, DoublesByTheMeanOfNeighboursAndContinuesTheLastStep) {
     };
     const Case cases[] = {
         {{0, 100, 200}, {0, 50, 100, 150, 200, 250}},
-        {{0, 32767}, {0, 16383, 32767, 32767}},           // 2·32767 − 16383 saturates
-        {{0, -32768}, {0, -16384, -32768, -32768}},       // and so does the other end
-        {{5}, {5, 5}},                                    // one sample is repeated
-        {{-3, 4}, {-3, 0, 4, 8}},                         // (−3 + 4) / 2 rounds toward zero
+        {{0, 32767}, {0, 16383, 32767, 32767}},      // 2·32767 − 16383 saturates
+        {{0, -32768}, {0, -16384, -32768, -32768}},  // and so does the other end
+        {{5}, {5, 5}},                               // one sample is repeated
+        {{-3, 4}, {-3, 0, 4, 8}},                    // (−3 + 4) / 2 rounds toward zero
     };
     for (const Case& c : cases) {
         Vector out(c.in.size() * 2, 7777);
@@ -64,7 +64,8 @@ TEST(AudioResample, WidebandSpeexCarriesATone8kHzCallerBothWays) {
     ASSERT_TRUE(encoder->SetCallerRate(8000));
     ASSERT_TRUE(decoder->SetCallerRate(8000));
     const v7test::Samples tone = v7test::Tone(1000, -10, 2.0, 8000);
-    const std::vector<v7test::Bytes> packets = v7test::EncodePackets(*encoder, v7test::ToBytes(tone), 320);
+    const std::vector<v7test::Bytes> packets =
+        v7test::EncodePackets(*encoder, v7test::ToBytes(tone), 320);
     EXPECT_EQ(packets.size(), 100u);  // one 20 ms frame per call of 160 samples
     const v7test::Samples decoded = v7test::ToSamples(v7test::DecodePackets(*decoder, packets));
     ASSERT_EQ(decoded.size(), tone.size());

@@ -49,7 +49,8 @@ Samples LibspeexRoundTrip(int mode, int bitRate, bool vbr, const Samples& pcm) {
     void* encoder = speex_encoder_init(speexMode);
     void* decoder = speex_decoder_init(speexMode);
     spx_int32_t frameSize = 0;
-    spx_int32_t quality = 8, complexity = 3, on = 1, rate = mode == SPEEX_MODEID_NB ? 8000 : 16000, target = bitRate;
+    spx_int32_t quality = 8, complexity = 3, on = 1, rate = mode == SPEEX_MODEID_NB ? 8000 : 16000,
+                target = bitRate;
     speex_encoder_ctl(encoder, SPEEX_GET_FRAME_SIZE, &frameSize);
     speex_encoder_ctl(encoder, SPEEX_SET_QUALITY, &quality);
     speex_encoder_ctl(encoder, SPEEX_SET_COMPLEXITY, &complexity);
@@ -97,11 +98,13 @@ TEST(AudioCodecRoundTrip, ToneKeepsItsFrequencyAndLevelThroughEveryCodec) {
         const Samples decoded = RoundTrip(id, tone);
         // Past the codec's delay and start-up, short of the end that the coder holds back.
         const size_t from = kRate / 4;
-        const size_t count = decoded.size() > from + kRate / 10 ? decoded.size() - from - kRate / 10 : 0;
+        const size_t count =
+            decoded.size() > from + kRate / 10 ? decoded.size() - from - kRate / 10 : 0;
         ASSERT_GT(count, size_t(kRate)) << "decoded " << decoded.size() << " samples";
         const double frequency = v7test::PeakFrequency(decoded, from, count, kRate);
         const double level = v7test::LevelDbfs(decoded, from, count) - inputLevel;
-        const bool toneMode = id != kAudioCodecSpeexNB16kVbr && id != kAudioCodecSpeexWB8k && id != kAudioCodecSpeexWB24kVbr;
+        const bool toneMode = id != kAudioCodecSpeexNB16kVbr && id != kAudioCodecSpeexWB8k &&
+                              id != kAudioCodecSpeexWB24kVbr;
         std::printf("  %2d  %15zu  %14.2f  %+19.2f%s\n", id, decoded.size(), frequency, level,
                     toneMode ? "" : "  (libspeex's own result)");
         if (toneMode) {
@@ -113,14 +116,16 @@ TEST(AudioCodecRoundTrip, ToneKeepsItsFrequencyAndLevelThroughEveryCodec) {
             // The narrowband codec halves the caller's rate and doubles it back:
             // every other decoded sample is the coder's own.
             Samples halved(tone.size() / 2);
-            for (size_t i = 0; i < halved.size(); ++i) halved[i] = Samples::value_type((tone[2 * i] + tone[2 * i + 1]) / 2);
+            for (size_t i = 0; i < halved.size(); ++i)
+                halved[i] = Samples::value_type((tone[2 * i] + tone[2 * i + 1]) / 2);
             const Samples reference = LibspeexRoundTrip(SPEEX_MODEID_NB, 16000, true, halved);
             Samples even(decoded.size() / 2);
             for (size_t i = 0; i < even.size(); ++i) even[i] = decoded[2 * i];
             EXPECT_EQ(even, reference);
         } else {
-            EXPECT_EQ(decoded, LibspeexRoundTrip(SPEEX_MODEID_WB, id == kAudioCodecSpeexWB8k ? 8000 : 24000,
-                                                 id == kAudioCodecSpeexWB24kVbr, tone));
+            EXPECT_EQ(decoded,
+                      LibspeexRoundTrip(SPEEX_MODEID_WB, id == kAudioCodecSpeexWB8k ? 8000 : 24000,
+                                        id == kAudioCodecSpeexWB24kVbr, tone));
         }
     }
 }
@@ -154,10 +159,11 @@ TEST(AudioCodecRoundTrip, SpeexFramesHaveTheSizeOfTheirBitRate) {
         int bitRate;
         bool vbr;
     } rows[] = {
-        {11, SPEEX_MODEID_NB, 8000, false},  {12, SPEEX_MODEID_NB, 12000, false}, {13, SPEEX_MODEID_NB, 16000, false},
-        {14, SPEEX_MODEID_NB, 16000, true},  {15, SPEEX_MODEID_WB, 8000, false},  {16, SPEEX_MODEID_WB, 12000, false},
-        {17, SPEEX_MODEID_WB, 16000, false}, {18, SPEEX_MODEID_WB, 20000, false}, {19, SPEEX_MODEID_WB, 24000, false},
-        {20, SPEEX_MODEID_WB, 24000, true},
+        {11, SPEEX_MODEID_NB, 8000, false},  {12, SPEEX_MODEID_NB, 12000, false},
+        {13, SPEEX_MODEID_NB, 16000, false}, {14, SPEEX_MODEID_NB, 16000, true},
+        {15, SPEEX_MODEID_WB, 8000, false},  {16, SPEEX_MODEID_WB, 12000, false},
+        {17, SPEEX_MODEID_WB, 16000, false}, {18, SPEEX_MODEID_WB, 20000, false},
+        {19, SPEEX_MODEID_WB, 24000, false}, {20, SPEEX_MODEID_WB, 24000, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
@@ -168,9 +174,11 @@ TEST(AudioCodecRoundTrip, SpeexFramesHaveTheSizeOfTheirBitRate) {
         std::set<size_t> sizes;
         for (const Bytes& packet : packets) sizes.insert(packet.size());
         const int expected = ReportedFrameBytes(row.mode, row.bitRate);
-        const double level = v7test::LevelDbfs(decoded, 0, decoded.size()) - v7test::LevelDbfs(speech, 0, speech.size());
-        std::printf("  Speex id %d: frames of %zu to %zu bytes (libspeex: %d bytes at %d bit/s), speech %+.2f dB\n",
-                    row.id, *sizes.begin(), *sizes.rbegin(), expected, row.bitRate, level);
+        const double level = v7test::LevelDbfs(decoded, 0, decoded.size()) -
+                             v7test::LevelDbfs(speech, 0, speech.size());
+        std::printf(
+            "  Speex id %d: frames of %zu to %zu bytes (libspeex: %d bytes at %d bit/s), speech %+.2f dB\n",
+            row.id, *sizes.begin(), *sizes.rbegin(), expected, row.bitRate, level);
         EXPECT_NEAR(level, 0, 1.5);
         if (row.vbr) {
             EXPECT_GE(sizes.size(), 3u);

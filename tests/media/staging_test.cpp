@@ -28,7 +28,7 @@ struct StagingRow {
     int heldBefore;  // bytes staged by a first Encode (with room for anything)
     int bytes;       // then an Encode of this many bytes
     int room;
-    int result;      // -9: a positive result
+    int result;  // -9: a positive result
     int heldAfter;
 };
 
@@ -38,7 +38,8 @@ TEST(AudioCodecStaging, HoldsPartialFramesUpToItsLimit) {
         {"narrowband Speex: 300 bytes are held", 11, 0, 300, 4096, 0, 300},
         {"and 340 more make the frame", 11, 300, 340, 4096, 20, 0},
         {"wideband Speex: 700 bytes are a frame and 60 held", 17, 0, 700, 4096, -9, 60},
-        {"held and new bytes above 32,000: -2, the held bytes stay", 11, 300, 31701, 65536, -2, 300},
+        {"held and new bytes above 32,000: -2, the held bytes stay", 11, 300, 31701, 65536, -2,
+         300},
         {"held and new bytes of exactly 32,000 are taken", 11, 300, 31700, 65536, -9, 0},
         {"AAC: 2,000 held and 30,001 more: -2", 22, 2000, 30001, 65536, -2, 2000},
         {"MP3: 1,000 bytes are less than its 576-sample frame", 21, 0, 1000, 65536, 0, 1000},
@@ -145,8 +146,9 @@ int RoomFor(const SizeRow& row, const Bytes& input, int written) {
 // Every codec, given one byte less than the room it asks for, fails without
 // writing past the room it was given.
 TEST(AudioCodecStaging, RoomOneByteShortFailsWithoutWritingPastIt) {
-    std::vector<SizeRow> rows = {{1, false, -1}, {2, false, -1}, {1, true, -1},  {2, true, -1},  {9, true, -3},
-                                 {10, true, -3}, {21, false, -1}, {21, true, -1}, {22, false, -1}, {23, true, -1}};
+    std::vector<SizeRow> rows = {{1, false, -1},  {2, false, -1}, {1, true, -1},   {2, true, -1},
+                                 {9, true, -3},   {10, true, -3}, {21, false, -1}, {21, true, -1},
+                                 {22, false, -1}, {23, true, -1}};
     for (int id = 11; id <= 20; ++id) {
         rows.push_back({id, false, -1});
         rows.push_back({id, true, -1});
@@ -156,15 +158,19 @@ TEST(AudioCodecStaging, RoomOneByteShortFailsWithoutWritingPastIt) {
         const SizeInput input = InputFor(row);
         ASSERT_FALSE(input.input.empty());
         v7test::GuardedOutput roomy(262144);
-        const int needed = CodeOnce(*FreshCodec(row.id, row.decode, input.primer), row.decode, input.input, roomy);
+        const int needed =
+            CodeOnce(*FreshCodec(row.id, row.decode, input.primer), row.decode, input.input, roomy);
         ASSERT_GT(needed, 0);
         const int room = RoomFor(row, input.input, needed);
         v7test::GuardedOutput exact(room);
-        EXPECT_EQ(CodeOnce(*FreshCodec(row.id, row.decode, input.primer), row.decode, input.input, exact), needed);
+        EXPECT_EQ(
+            CodeOnce(*FreshCodec(row.id, row.decode, input.primer), row.decode, input.input, exact),
+            needed);
         EXPECT_TRUE(exact.GuardIntact());
         v7test::GuardedOutput tight(room - 1);
-        EXPECT_EQ(CodeOnce(*FreshCodec(row.id, row.decode, input.primer), row.decode, input.input, tight),
-                  row.shortResult);
+        EXPECT_EQ(
+            CodeOnce(*FreshCodec(row.id, row.decode, input.primer), row.decode, input.input, tight),
+            row.shortResult);
         EXPECT_TRUE(tight.GuardIntact());
     }
 }

@@ -1,7 +1,7 @@
 // The box of shown streams on real renderers in windows of a private screen,
 // as one table: adds of existing keys, decoding without a window, a window
-// given mid-stream, windows set and taken away, a size change, a cleared preview, removal of the remote
-// streams, display errors, the display format, and a remote size too large.
+// given mid-stream, windows set and taken away, a size change, a cleared preview, removal of the
+// remote streams, display errors, the display format, and a remote size too large.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,9 @@ bool PredictedOnly(const std::vector<uint8_t>& frame) {
         if (type == 5) return false;
         if (type != 1) continue;
         size_t bit = (at + 4) * 8;
-        auto next = [&] { return bit / 8 < frame.size() ? (frame[bit / 8] >> (7 - bit++ % 8)) & 1 : 1; };
+        auto next = [&] {
+            return bit / 8 < frame.size() ? (frame[bit / 8] >> (7 - bit++ % 8)) & 1 : 1;
+        };
         auto code = [&] {
             int zeros = 0;
             while (next() == 0 && zeros < 16) ++zeros;
@@ -69,7 +71,8 @@ struct BoxFixture {
     void Feed(int16_t id, const Frames& frames, int width, int height, size_t count = 0) {
         if (count == 0) count = frames.size();
         for (size_t i = 0; i < count && i < frames.size(); ++i)
-            box.DeliverRemoteFrame(id, 0, frames[i].data(), int(frames[i].size()), 2, width, height);
+            box.DeliverRemoteFrame(id, 0, frames[i].data(), int(frames[i].size()), 2, width,
+                                   height);
     }
     bool AddRemote(int16_t id) { return box.AddRemoteStream(id, 0, 2, 320, 240, false, 320, 240); }
     int Length(int16_t id) {
@@ -86,7 +89,8 @@ struct BoxFixture {
     // window throughout, decoded: both are given the predicted frame `next`, whose
     // picture is built on those before it, and show the same picture.
     bool DecodedAsTwin(int16_t id, int16_t twin, const std::vector<uint8_t>& next) {
-        for (int16_t s : {id, twin}) box.DeliverRemoteFrame(s, 0, next.data(), int(next.size()), 2, 320, 240);
+        for (int16_t s : {id, twin})
+            box.DeliverRemoteFrame(s, 0, next.data(), int(next.size()), 2, 320, 240);
         std::vector<uint8_t> pictures[2];
         int formats[2] = {};
         int width = 0;
@@ -94,7 +98,8 @@ struct BoxFixture {
         if (!box.CopyPicture(id, 0, pictures[0], formats[0], width, height) ||
             !box.CopyPicture(twin, 0, pictures[1], formats[1], width, height))
             return false;
-        return formats[0] == formats[1] && v7test::PicturePsnr(pictures[1], pictures[0], formats[0]) == 99;
+        return formats[0] == formats[1] &&
+               v7test::PicturePsnr(pictures[1], pictures[0], formats[0]) == 99;
     }
     std::vector<uint8_t> Picture() {
         std::vector<uint8_t> picture;
@@ -113,7 +118,9 @@ const BoxCase kBoxCases[] = {
      [](BoxFixture& f) {
          struct Listener : IVelVideoSessionStreamEvent {
              int added = 0;
-             void OnLocalStreamAdded(int16_t id, int16_t subId) override { added += id == 1 && subId == 0; }
+             void OnLocalStreamAdded(int16_t id, int16_t subId) override {
+                 added += id == 1 && subId == 0;
+             }
          } listener;
          f.box.SetStreamListener(&listener);
          ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
@@ -161,7 +168,8 @@ const BoxCase kBoxCases[] = {
          // window between P frames, so its pictures go on from those before.
          const Frames& frames = Stream320();
          constexpr size_t kBound = 4;
-         for (size_t i = kBound; i < frames.size(); ++i) ASSERT_TRUE(PredictedOnly(frames[i])) << "frame " << i;
+         for (size_t i = kBound; i < frames.size(); ++i)
+             ASSERT_TRUE(PredictedOnly(frames[i])) << "frame " << i;
          ASSERT_TRUE(f.AddRemote(2));
          ASSERT_TRUE(f.AddRemote(3));
          ASSERT_TRUE(f.box.SetStreamWindow(3, 0, f.Panel(1)));
@@ -171,14 +179,16 @@ const BoxCase kBoxCases[] = {
          std::vector<uint8_t> before;
          for (size_t i = kBound; i < frames.size(); ++i) {
              for (int16_t id : {2, 3})
-                 f.box.DeliverRemoteFrame(id, 0, frames[i].data(), int(frames[i].size()), 2, 320, 240);
+                 f.box.DeliverRemoteFrame(id, 0, frames[i].data(), int(frames[i].size()), 2, 320,
+                                          240);
              std::vector<uint8_t> late;
              std::vector<uint8_t> throughout;
              int formats[2] = {};
              int width = 0;
              int height = 0;
              ASSERT_TRUE(f.box.CopyPicture(2, 0, late, formats[0], width, height)) << "frame " << i;
-             ASSERT_TRUE(f.box.CopyPicture(3, 0, throughout, formats[1], width, height)) << "frame " << i;
+             ASSERT_TRUE(f.box.CopyPicture(3, 0, throughout, formats[1], width, height))
+                 << "frame " << i;
              EXPECT_EQ(formats[0], formats[1]);
              EXPECT_EQ(v7test::PicturePsnr(throughout, late, formats[0]), 99) << "frame " << i;
              EXPECT_NE(late, before) << "frame " << i;
@@ -195,7 +205,8 @@ const BoxCase kBoxCases[] = {
              const Frames& frames = Stream320();
              for (size_t i = from; i < from + count && i < frames.size(); ++i)
                  for (int16_t id : {2, 3})
-                     f.box.DeliverRemoteFrame(id, 0, frames[i].data(), int(frames[i].size()), 2, 320, 240);
+                     f.box.DeliverRemoteFrame(id, 0, frames[i].data(), int(frames[i].size()), 2,
+                                              320, 240);
          };
          ASSERT_TRUE(f.AddRemote(2));
          ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(0)));
@@ -215,7 +226,8 @@ const BoxCase kBoxCases[] = {
          // The frames without a window were decoded: the next predicted picture is 3's.
          ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(1)));
          f.box.ShowStream(2, 0);
-         for (size_t i = 4; i <= 8; ++i) ASSERT_TRUE(PredictedOnly(Stream320()[i])) << "frame " << i;
+         for (size_t i = 4; i <= 8; ++i)
+             ASSERT_TRUE(PredictedOnly(Stream320()[i])) << "frame " << i;
          EXPECT_TRUE(f.DecodedAsTwin(2, 3, Stream320()[8]));
          f.Feed(2, Stream320(), 320, 240, 4);
          EXPECT_EQ(f.box.GetDisplayedStreamCount(), 2);
@@ -246,7 +258,8 @@ const BoxCase kBoxCases[] = {
          f.box.RendererOf(2, 0)->GetSize(&width, &height);
          EXPECT_EQ(width, 640);
          EXPECT_EQ(height, 480);
-         EXPECT_EQ(f.Length(2), int(GetPictureSize(f.box.RendererOf(2, 0)->GetPreferredFormat(), 640, 480)));
+         EXPECT_EQ(f.Length(2),
+                   int(GetPictureSize(f.box.RendererOf(2, 0)->GetPreferredFormat(), 640, 480)));
      }},
     {"SizeZeroClearsThePreview",
      [](BoxFixture& f) {
@@ -317,8 +330,10 @@ const BoxCase kBoxCases[] = {
      }},
     {"RemoteSizesOutsideTheLimitAreRefusedBeforeAllocating",
      [](BoxFixture& f) {
-         for (const auto& size : {std::pair<int, int>{65535, 65535}, {4097, 240}, {320, 0}, {-2, 240}})
-             EXPECT_FALSE(f.box.AddRemoteStream(9, 0, 2, size.first, size.second, false, 320, 240)) << size.first;
+         for (const auto& size :
+              {std::pair<int, int>{65535, 65535}, {4097, 240}, {320, 0}, {-2, 240}})
+             EXPECT_FALSE(f.box.AddRemoteStream(9, 0, 2, size.first, size.second, false, 320, 240))
+                 << size.first;
          EXPECT_FALSE(f.box.HasStream(9, 0));
          EXPECT_TRUE(f.box.AddRemoteStream(8, 0, 2, 4096, 16, false, 320, 240));
          ASSERT_TRUE(f.AddRemote(2));
@@ -340,6 +355,8 @@ TEST_P(BoxTable, Behaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoxTable, ::testing::ValuesIn(kBoxCases),
-                         [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BoxCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

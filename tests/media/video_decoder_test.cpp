@@ -46,14 +46,40 @@ struct StreamCase {
 
 const std::vector<StreamCase>& StreamCases() {
     static const std::vector<StreamCase> cases = {
-        {"h264-baseline-320x240", 2, 320, 240, {"-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p"},
-         "h264", 30, 99},
-        {"h264-main-640x480", 2, 640, 480, {"-c:v", "libx264", "-profile:v", "main", "-pix_fmt", "yuv420p"},
-         "h264", 30, 99},
+        {"h264-baseline-320x240",
+         2,
+         320,
+         240,
+         {"-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p"},
+         "h264",
+         30,
+         99},
+        {"h264-main-640x480",
+         2,
+         640,
+         480,
+         {"-c:v", "libx264", "-profile:v", "main", "-pix_fmt", "yuv420p"},
+         "h264",
+         30,
+         99},
         {"xvid-320x240", 3, 320, 240, {"-c:v", "libxvid", "-b:v", "1000k"}, "m4v", 30, 40},
         {"mpeg4-640x480", 3, 640, 480, {"-c:v", "mpeg4", "-q:v", "3"}, "m4v", 30, 40},
-        {"mjpeg-420-320x240", 5, 320, 240, {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "3"}, "mjpeg", 30, 40},
-        {"mjpeg-422-640x480", 5, 640, 480, {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p", "-q:v", "3"}, "mjpeg", 30, 40},
+        {"mjpeg-420-320x240",
+         5,
+         320,
+         240,
+         {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "3"},
+         "mjpeg",
+         30,
+         40},
+        {"mjpeg-422-640x480",
+         5,
+         640,
+         480,
+         {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p", "-q:v", "3"},
+         "mjpeg",
+         30,
+         40},
     };
     return cases;
 }
@@ -64,12 +90,14 @@ std::string StreamPath(const StreamCase& stream) {
     const std::string path = TempPath(std::string(stream.name) + "." + stream.format);
     static std::map<std::string, bool> made;
     if (!made[path]) {
-        made[path] = MakeTestStream(path, stream.width, stream.height, kFrames, stream.options, stream.format);
+        made[path] = MakeTestStream(path, stream.width, stream.height, kFrames, stream.options,
+                                    stream.format);
     }
     return path;
 }
 
-std::vector<Bytes> DecodeStream(int codec, const std::vector<Bytes>& packets, int width, int height, int format) {
+std::vector<Bytes> DecodeStream(int codec, const std::vector<Bytes>& packets, int width, int height,
+                                int format) {
     DecoderPtr decoder(CreateVideoDecoder(codec));
     if (!decoder || !decoder->Open(width, height, format)) return {};
     const int pictureBytes = int(GetPictureSize(format, width, height));
@@ -105,26 +133,32 @@ TEST(VideoCodecFactory, OnlyTheKnownIdsMakeCoders) {
 TEST(VideoDecoders, EveryStreamIntoEveryFormatMatchesFfmpeg) {
     std::vector<int> formats;
     for (int f = 1; f <= 11; ++f) formats.push_back(f);
-    std::string table = "stream                      1     2     3     4     5     6     7     8     9    10    11\n";
+    std::string table =
+        "stream                      1     2     3     4     5     6     7     8     9    10    11\n";
     for (const StreamCase& stream : StreamCases()) {
         const std::string path = StreamPath(stream);
         const std::vector<Bytes> packets = StreamPackets(path);
         ASSERT_GE(packets.size(), size_t(kFrames)) << stream.name;
-        const std::vector<Bytes> references = FfmpegDecodeTo(path, formats, stream.width, stream.height);
+        const std::vector<Bytes> references =
+            FfmpegDecodeTo(path, formats, stream.width, stream.height);
         char line[64];
         std::snprintf(line, sizeof line, "%-24s", stream.name);
         table += line;
         for (int format : formats) {
             const size_t bytes = size_t(GetPictureSize(format, stream.width, stream.height));
-            const std::vector<Bytes> reference = SplitPictures(references[size_t(format - 1)], bytes);
+            const std::vector<Bytes> reference =
+                SplitPictures(references[size_t(format - 1)], bytes);
             ASSERT_EQ(reference.size(), size_t(kFrames)) << stream.name << " format " << format;
-            const std::vector<Bytes> ours = DecodeStream(stream.codec, packets, stream.width, stream.height, format);
+            const std::vector<Bytes> ours =
+                DecodeStream(stream.codec, packets, stream.width, stream.height, format);
             // B-frames hold pictures back; the rest come one a packet.
             EXPECT_GE(ours.size(), size_t(kFrames - 3)) << stream.name << " format " << format;
             const double psnr = AveragePsnr(reference, ours, format);
             std::snprintf(line, sizeof line, " %5.1f", psnr);
             table += line;
-            const double needed = format == kPictureI420 || format == kPictureYV12 ? stream.minI420Psnr : stream.minPsnr;
+            const double needed = format == kPictureI420 || format == kPictureYV12
+                                      ? stream.minI420Psnr
+                                      : stream.minPsnr;
             EXPECT_GE(psnr, needed) << stream.name << " format " << format;
         }
         table += "\n";
@@ -143,7 +177,8 @@ TEST(VideoDecoders, OutputFormatSwitchedMidStreamKeepsTheStream) {
         const std::string path = StreamPath(stream);
         const std::vector<Bytes> packets = StreamPackets(path);
         ASSERT_GE(packets.size(), size_t(kFrames));
-        const std::vector<Bytes> references = FfmpegDecodeTo(path, order, stream.width, stream.height);
+        const std::vector<Bytes> references =
+            FfmpegDecodeTo(path, order, stream.width, stream.height);
         ASSERT_EQ(references.size(), order.size());
         DecoderPtr decoder(CreateVideoDecoder(stream.codec));
         ASSERT_TRUE(decoder && decoder->Open(stream.width, stream.height, kPictureI420));
@@ -155,7 +190,8 @@ TEST(VideoDecoders, OutputFormatSwitchedMidStreamKeepsTheStream) {
             EXPECT_EQ(decoder->GetOutputFormat(), format);
             const size_t bytes = size_t(GetPictureSize(format, stream.width, stream.height));
             GuardedOutput output{int(bytes)};
-            if (decoder->Decode(packets[i].data(), int(packets[i].size()), output.data()) <= 0) continue;
+            if (decoder->Decode(packets[i].data(), int(packets[i].size()), output.data()) <= 0)
+                continue;
             EXPECT_TRUE(output.GuardIntact()) << "packet " << i;
             const std::vector<Bytes> reference = SplitPictures(references[which], bytes);
             ASSERT_LT(picture, reference.size());
@@ -210,12 +246,15 @@ TEST(H264Decoder, ANullOutputDecodesWithoutWriting) {
         int pictures = 0;
         for (size_t i = 0; i < packets.size(); ++i) {
             const bool given = i >= packets.size() / 2;
-            const int expected = writing->Decode(packets[i].data(), int(packets[i].size()), reference.data());
-            const int result = blind->Decode(packets[i].data(), int(packets[i].size()), given ? output.data() : nullptr);
+            const int expected =
+                writing->Decode(packets[i].data(), int(packets[i].size()), reference.data());
+            const int result = blind->Decode(packets[i].data(), int(packets[i].size()),
+                                             given ? output.data() : nullptr);
             EXPECT_EQ(result, expected) << "packet " << i;
             if (given && expected > 0) {
                 ++pictures;
-                EXPECT_TRUE(std::equal(output.data(), output.data() + bytes, reference.data())) << "packet " << i;
+                EXPECT_TRUE(std::equal(output.data(), output.data() + bytes, reference.data()))
+                    << "packet " << i;
             }
         }
         EXPECT_GE(pictures, kFrames / 2 - 3);
@@ -230,9 +269,11 @@ TEST(H264Decoder, PicturesToI420AreFfmpegsByteForByte) {
     const size_t bytes = size_t(GetPictureSize(kPictureI420, stream.width, stream.height));
     const std::vector<Bytes> reference =
         SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, stream.width, stream.height)[0], bytes);
-    const std::vector<Bytes> ours = DecodeStream(2, packets, stream.width, stream.height, kPictureI420);
+    const std::vector<Bytes> ours =
+        DecodeStream(2, packets, stream.width, stream.height, kPictureI420);
     ASSERT_FALSE(ours.empty());
-    for (size_t i = 0; i < ours.size(); ++i) EXPECT_TRUE(ours[i] == reference[i]) << "picture " << i;
+    for (size_t i = 0; i < ours.size(); ++i)
+        EXPECT_TRUE(ours[i] == reference[i]) << "picture " << i;
 }
 
 TEST(H264Decoder, ParameterSetsAloneGiveNothingAndServeTheNextPacket) {
@@ -255,21 +296,24 @@ TEST(H264Decoder, ParameterSetsAloneGiveNothingAndServeTheNextPacket) {
     Bytes output(size_t(GetPictureSize(kPictureI420, stream.width, stream.height)));
     EXPECT_EQ(decoder->Decode(parameterSets.data(), int(parameterSets.size()), output.data()), 0);
     // The picture comes with the next packet, and the count covers both.
-    EXPECT_EQ(decoder->Decode(rest.data(), int(rest.size()), output.data()), int(parameterSets.size() + rest.size()));
-    const Bytes reference =
-        SplitPictures(FfmpegDecodeTo(StreamPath(stream), {kPictureI420}, stream.width, stream.height)[0],
-                      output.size())[0];
+    EXPECT_EQ(decoder->Decode(rest.data(), int(rest.size()), output.data()),
+              int(parameterSets.size() + rest.size()));
+    const Bytes reference = SplitPictures(
+        FfmpegDecodeTo(StreamPath(stream), {kPictureI420}, stream.width, stream.height)[0],
+        output.size())[0];
     EXPECT_TRUE(output == reference);
 }
 
 TEST(H264Decoder, AStreamOfAnotherSizeGivesNothingOnEveryCall) {
     for (const auto& [streamIndex, width, height] :
          std::vector<std::tuple<int, int, int>>{{0, 640, 480}, {1, 320, 240}}) {
-        const std::vector<Bytes> packets = StreamPackets(StreamPath(StreamCases()[size_t(streamIndex)]));
+        const std::vector<Bytes> packets =
+            StreamPackets(StreamPath(StreamCases()[size_t(streamIndex)]));
         DecoderPtr decoder(CreateVideoDecoder(2));
         ASSERT_TRUE(decoder->Open(width, height, kPictureI420));
         GuardedOutput output(int(GetPictureSize(kPictureI420, width, height)));
-        for (const Bytes& packet : packets) EXPECT_EQ(decoder->Decode(packet.data(), int(packet.size()), output.data()), 0);
+        for (const Bytes& packet : packets)
+            EXPECT_EQ(decoder->Decode(packet.data(), int(packet.size()), output.data()), 0);
         EXPECT_TRUE(output.GuardIntact());
     }
 }
@@ -277,12 +321,14 @@ TEST(H264Decoder, AStreamOfAnotherSizeGivesNothingOnEveryCall) {
 TEST(H264Decoder, Output6StoresTheFirstPictureRowLast) {
     const StreamCase& stream = StreamCases()[0];
     const std::string path = StreamPath(stream);
-    const std::vector<Bytes> ours = DecodeStream(2, StreamPackets(path), stream.width, stream.height, kPictureRGB24);
+    const std::vector<Bytes> ours =
+        DecodeStream(2, StreamPackets(path), stream.width, stream.height, kPictureRGB24);
     ASSERT_FALSE(ours.empty());
     // ffmpeg's BGR24 as it comes, top-down.
     const std::string topDown = TempPath("topdown.bgr");
-    ASSERT_TRUE(RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", path, "-frames:v", "1",
-                         "-sws_flags", "bilinear", "-f", "rawvideo", "-pix_fmt", "bgr24", topDown}));
+    ASSERT_TRUE(
+        RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", path, "-frames:v", "1",
+                 "-sws_flags", "bilinear", "-f", "rawvideo", "-pix_fmt", "bgr24", topDown}));
     const Bytes reference = ReadBytes(topDown);
     const size_t row = size_t(stream.width) * 3;
     ASSERT_EQ(reference.size(), ours[0].size());
@@ -299,13 +345,14 @@ TEST(H264Decoder, Output6StoresTheFirstPictureRowLast) {
 TEST(H264Decoder, BrokenUnitsRecoverAtTheNextKeyFrameWithinTheHeldBound) {
     const std::string path = TempPath("keyint10.h264");
     ASSERT_TRUE(MakeTestStream(path, 320, 240, 30,
-                               {"-c:v", "libx264", "-profile:v", "baseline", "-g", "10", "-keyint_min", "10",
-                                "-sc_threshold", "0", "-pix_fmt", "yuv420p"},
+                               {"-c:v", "libx264", "-profile:v", "baseline", "-g", "10",
+                                "-keyint_min", "10", "-sc_threshold", "0", "-pix_fmt", "yuv420p"},
                                "h264"));
     const std::vector<Bytes> packets = StreamPackets(path);
     ASSERT_EQ(packets.size(), 30u);
     const size_t bytes = size_t(GetPictureSize(kPictureI420, 320, 240));
-    const std::vector<Bytes> reference = SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, 320, 240)[0], bytes);
+    const std::vector<Bytes> reference =
+        SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, 320, 240)[0], bytes);
 
     DecoderPtr decoder(CreateVideoDecoder(2));
     ASSERT_TRUE(decoder->Open(320, 240, kPictureI420));
@@ -329,7 +376,9 @@ TEST(H264Decoder, BrokenUnitsRecoverAtTheNextKeyFrameWithinTheHeldBound) {
         EXPECT_LE(h264.HeldBytes(), CH264Decoder::kMaxHeldBytes);
         if (i >= 10 && result > 0) {
             ++picturesAfterKey;
-            worstAfterKey = std::min(worstAfterKey, PicturePsnr(reference[i], Bytes(output.data(), output.data() + bytes)));
+            worstAfterKey =
+                std::min(worstAfterKey,
+                         PicturePsnr(reference[i], Bytes(output.data(), output.data() + bytes)));
         }
     }
     EXPECT_EQ(picturesAfterKey, 20);
@@ -346,7 +395,8 @@ TEST(H264Decoder, LoopFilterSkipLevelsStillDecode) {
     const std::string path = StreamPath(stream);
     const std::vector<Bytes> packets = StreamPackets(path);
     const size_t bytes = size_t(GetPictureSize(kPictureI420, stream.width, stream.height));
-    const std::vector<Bytes> reference = SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, stream.width, stream.height)[0], bytes);
+    const std::vector<Bytes> reference =
+        SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, stream.width, stream.height)[0], bytes);
     for (int level : {0, 1, 2}) {
         DecoderPtr decoder(CreateVideoDecoder(2));
         ASSERT_TRUE(decoder->Open(stream.width, stream.height, kPictureI420));
@@ -374,7 +424,8 @@ struct Feeding {
     uint32_t seed;
 };
 
-std::vector<Bytes> FeedPieces(const Bytes& stream, const std::vector<Bytes>& packets, const Feeding& feeding) {
+std::vector<Bytes> FeedPieces(const Bytes& stream, const std::vector<Bytes>& packets,
+                              const Feeding& feeding) {
     if (feeding.seed == 0) return packets;
     if (feeding.seed == 1) return {stream};
     if (feeding.seed == 2) {
@@ -413,9 +464,11 @@ std::vector<Bytes> DecodeFed(const std::vector<Bytes>& pieces, int width, int he
         if (result > 0) pictures.emplace_back(output.data(), output.data() + bytes);
         return result > 0;
     };
-    for (const Bytes& piece : pieces) take(decoder->Decode(piece.data(), int(piece.size()), output.data()));
+    for (const Bytes& piece : pieces)
+        take(decoder->Decode(piece.data(), int(piece.size()), output.data()));
     if (beforeEnd) *beforeEnd = pictures.size();
-    for (int drained = 0; drained < 100000 && take(decoder->Decode(nullptr, 0, output.data())); ++drained) {
+    for (int drained = 0; drained < 100000 && take(decoder->Decode(nullptr, 0, output.data()));
+         ++drained) {
     }
     return pictures;
 }
@@ -432,37 +485,52 @@ TEST(H264Decoder, AnyCutOfTheStreamDecodesToFfmpegsPictures) {
         bool reordered;  // B-frames: the decoder holds pictures back
     } streams[] = {
         // At a quality that makes most pictures longer than most pieces.
-        {"baseline 320x240", 320, 240,
-         {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-pix_fmt", "yuv420p"}, false},
-        {"4 slices a picture", 320, 240,
-         {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-x264-params", "slices=4", "-pix_fmt",
-          "yuv420p"},
+        {"baseline 320x240",
+         320,
+         240,
+         {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-pix_fmt", "yuv420p"},
+         false},
+        {"4 slices a picture",
+         320,
+         240,
+         {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-x264-params", "slices=4",
+          "-pix_fmt", "yuv420p"},
          false},
         // Pictures shorter than most pieces: several come of one call and wait.
-        {"small pictures 176x144", 176, 144, {"-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p"},
+        {"small pictures 176x144",
+         176,
+         144,
+         {"-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p"},
          false},
-        {"high, CABAC, 8x8, B-frames 640x480", 640, 480,
-         {"-c:v", "libx264", "-profile:v", "high", "-bf", "2", "-pix_fmt", "yuv420p"}, true},
+        {"high, CABAC, 8x8, B-frames 640x480",
+         640,
+         480,
+         {"-c:v", "libx264", "-profile:v", "high", "-bf", "2", "-pix_fmt", "yuv420p"},
+         true},
     };
-    const Feeding feedings[] = {{"samples", 0}, {"whole stream", 1}, {"start codes cut", 2}, {"pieces, seed 7", 7},
-                                {"pieces, seed 112", 112}, {"pieces, seed 4096", 4096}};
+    const Feeding feedings[] = {
+        {"samples", 0},        {"whole stream", 1},       {"start codes cut", 2},
+        {"pieces, seed 7", 7}, {"pieces, seed 112", 112}, {"pieces, seed 4096", 4096}};
     constexpr int kPictures = 100;
     for (const auto& stream : streams) {
-        const std::string path = TempPath(std::string("cuts-") + std::to_string(stream.width) + "-" +
-                                          std::to_string(&stream - streams) + ".h264");
-        ASSERT_TRUE(MakeTestStream(path, stream.width, stream.height, kPictures, stream.options, "h264"));
+        const std::string path = TempPath(std::string("cuts-") + std::to_string(stream.width) +
+                                          "-" + std::to_string(&stream - streams) + ".h264");
+        ASSERT_TRUE(
+            MakeTestStream(path, stream.width, stream.height, kPictures, stream.options, "h264"));
         const Bytes bytes = ReadBytes(path);
         const std::vector<Bytes> packets = StreamPackets(path);
-        const size_t pictureBytes = size_t(GetPictureSize(kPictureI420, stream.width, stream.height));
-        const std::vector<Bytes> reference =
-            SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, stream.width, stream.height)[0], pictureBytes);
+        const size_t pictureBytes =
+            size_t(GetPictureSize(kPictureI420, stream.width, stream.height));
+        const std::vector<Bytes> reference = SplitPictures(
+            FfmpegDecodeTo(path, {kPictureI420}, stream.width, stream.height)[0], pictureBytes);
         ASSERT_EQ(reference.size(), size_t(kPictures)) << stream.name;
         for (const Feeding& feeding : feedings) {
             SCOPED_TRACE(std::string(stream.name) + ", " + feeding.name);
             const std::vector<Bytes> pieces = FeedPieces(bytes, packets, feeding);
             int errors = 0;
             size_t beforeEnd = 0;
-            const std::vector<Bytes> ours = DecodeFed(pieces, stream.width, stream.height, &errors, &beforeEnd);
+            const std::vector<Bytes> ours =
+                DecodeFed(pieces, stream.width, stream.height, &errors, &beforeEnd);
             // Whole access units, each in its call: its picture comes with it.
             if ((feeding.seed == 0 || feeding.seed == 2) && !stream.reordered) {
                 EXPECT_EQ(beforeEnd, ours.size());
@@ -471,8 +539,8 @@ TEST(H264Decoder, AnyCutOfTheStreamDecodesToFfmpegsPictures) {
             for (size_t i = 0; i < std::min(ours.size(), reference.size()); ++i) {
                 worst = std::min(worst, PicturePsnr(reference[i], ours[i]));
             }
-            std::printf("%-36s %-17s %5zu calls: %3zu pictures, worst PSNR %.1f dB\n", stream.name, feeding.name,
-                        pieces.size(), ours.size(), worst);
+            std::printf("%-36s %-17s %5zu calls: %3zu pictures, worst PSNR %.1f dB\n", stream.name,
+                        feeding.name, pieces.size(), ours.size(), worst);
             EXPECT_EQ(errors, 0);
             EXPECT_EQ(ours.size(), reference.size());
             EXPECT_GE(worst, 60.0);
@@ -497,12 +565,14 @@ TEST(H264Decoder, ACleanStreamMakesFfmpegSayNothing) {
     ASSERT_TRUE(MakeTestStream(path, stream.width, stream.height, 50, options, "h264"));
     const Bytes bytes = ReadBytes(path);
     const std::vector<Bytes> packets = StreamPackets(path);
-    for (const Feeding& feeding : {Feeding{"samples", 0}, Feeding{"whole stream", 1}, Feeding{"pieces", 112}}) {
+    for (const Feeding& feeding :
+         {Feeding{"samples", 0}, Feeding{"whole stream", 1}, Feeding{"pieces", 112}}) {
         SCOPED_TRACE(feeding.name);
         g_ffmpegWarnings = 0;
         av_log_set_callback(CountWarnings);
         int errors = 0;
-        const std::vector<Bytes> ours = DecodeFed(FeedPieces(bytes, packets, feeding), stream.width, stream.height, &errors);
+        const std::vector<Bytes> ours =
+            DecodeFed(FeedPieces(bytes, packets, feeding), stream.width, stream.height, &errors);
         av_log_set_callback(av_log_default_callback);
         EXPECT_EQ(ours.size(), 50u);
         EXPECT_EQ(g_ffmpegWarnings.load(), 0);
@@ -543,7 +613,8 @@ TEST(XvidDecoder, ALayerLargerThanTheOpenedSizeIsRefused) {
     GuardedOutput output(int(GetPictureSize(kPictureI420, 320, 240)));
     EXPECT_LT(decoder->Decode(packets[0].data(), int(packets[0].size()), output.data()), 0);
     for (size_t i = 1; i < packets.size(); ++i) {
-        EXPECT_LE(decoder->Decode(packets[i].data(), int(packets[i].size()), output.data()), int(packets[i].size()));
+        EXPECT_LE(decoder->Decode(packets[i].data(), int(packets[i].size()), output.data()),
+                  int(packets[i].size()));
     }
     EXPECT_TRUE(output.GuardIntact());
 }
@@ -574,5 +645,7 @@ TEST(NvidiaWithoutDriver, SoftwareCodersAndDecodingNoLongerAllowed) {
     const Bytes picture = RawTestVideo(640, 480, 15, 1);
     Bytes output(picture.size());
     int type = -1;
-    EXPECT_GT(encoder->Encode(picture.data(), int(picture.size()), output.data(), int(output.size()), type), 0);
+    EXPECT_GT(encoder->Encode(picture.data(), int(picture.size()), output.data(),
+                              int(output.size()), type),
+              0);
 }

@@ -56,7 +56,9 @@ Encoded EncodeAll(CVideoEncoder& encoder, const Bytes& raw, int width, int heigh
 // ffprobe's frames of a raw H.264 stream: whether each is a key frame.
 std::vector<bool> ProbeKeyFrames(const std::string& path) {
     std::string out;
-    if (!RunTool({"ffprobe", "-v", "error", "-show_entries", "frame=key_frame", "-of", "csv=p=0", path}, &out))
+    if (!RunTool(
+            {"ffprobe", "-v", "error", "-show_entries", "frame=key_frame", "-of", "csv=p=0", path},
+            &out))
         return {};
     std::vector<bool> keys;
     std::istringstream lines(out);
@@ -70,7 +72,8 @@ EncoderPtr OpenX264(int width, int height, int bitrate, int rate, int interval,
                     const std::function<void(CVideoEncoder&)>& before = {}) {
     EncoderPtr encoder(CreateVideoEncoder(2));
     if (before) before(*encoder);
-    if (!encoder->Open(width, height, bitrate, kPictureI420, rate, interval, 2, true, 0, 0)) return nullptr;
+    if (!encoder->Open(width, height, bitrate, kPictureI420, rate, interval, 2, true, 0, 0))
+        return nullptr;
     return encoder;
 }
 
@@ -148,7 +151,8 @@ TEST(X264Encoder, SetBitrateHoldsForTheNextTenSeconds) {
     const std::string path = TempPath("bitrate.h264");
     ASSERT_TRUE(WriteBytes(path, second.stream));
     std::string out;
-    ASSERT_TRUE(RunTool({"ffprobe", "-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", path}, &out));
+    ASSERT_TRUE(RunTool(
+        {"ffprobe", "-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", path}, &out));
     std::istringstream lines(out);
     std::string line;
     int64_t bytes = 0;
@@ -169,13 +173,16 @@ TEST(X264Encoder, SetBitrateHoldsForTheNextTenSeconds) {
 TEST(X264Encoder, AnOutputOneByteTooSmallGivesMinus3) {
     const Bytes raw = RawTestVideo(320, 240, 15, 3);
     const size_t picture = 320 * 240 * 3 / 2;
-    EncoderPtr sizing = OpenX264(320, 240, 500, 15, 4, [](CVideoEncoder& e) { e.SetFixedAnalysis(true); });
-    EncoderPtr tight = OpenX264(320, 240, 500, 15, 4, [](CVideoEncoder& e) { e.SetFixedAnalysis(true); });
+    EncoderPtr sizing =
+        OpenX264(320, 240, 500, 15, 4, [](CVideoEncoder& e) { e.SetFixedAnalysis(true); });
+    EncoderPtr tight =
+        OpenX264(320, 240, 500, 15, 4, [](CVideoEncoder& e) { e.SetFixedAnalysis(true); });
     ASSERT_NE(sizing, nullptr);
     ASSERT_NE(tight, nullptr);
     Bytes output(picture * 2);
     int type = 0;
-    const int bytes = sizing->Encode(raw.data(), int(picture), output.data(), int(output.size()), type);
+    const int bytes =
+        sizing->Encode(raw.data(), int(picture), output.data(), int(output.size()), type);
     ASSERT_GT(bytes, 0);
     GuardedOutput small(bytes - 1);
     EXPECT_EQ(tight->Encode(raw.data(), int(picture), small.data(), small.capacity(), type), -3);
@@ -188,7 +195,8 @@ TEST(X264Encoder, AnOutputOneByteTooSmallGivesMinus3) {
 // storage sample holding the slices behind their 4-byte lengths. The second key
 // frame, after x264's one-time version message.
 TEST(X264Encoder, StorageModeLayoutAndSample) {
-    EncoderPtr encoder = OpenX264(640, 480, 1000, 5, 1, [](CVideoEncoder& e) { e.SetStorageOptions(true, false); });
+    EncoderPtr encoder =
+        OpenX264(640, 480, 1000, 5, 1, [](CVideoEncoder& e) { e.SetStorageOptions(true, false); });
     ASSERT_NE(encoder, nullptr);
     const Bytes raw = RawTestVideo(640, 480, 5, 12);
     const size_t picture = 640 * 480 * 3 / 2;
@@ -198,8 +206,8 @@ TEST(X264Encoder, StorageModeLayoutAndSample) {
     bool key = false;
     for (int i = 0; i < 12 && frame.empty(); ++i) {
         int type = -1;
-        const int bytes = encoder->Encode(raw.data() + size_t(i) * picture, int(picture), output.data(),
-                                          int(output.size()), type);
+        const int bytes = encoder->Encode(raw.data() + size_t(i) * picture, int(picture),
+                                          output.data(), int(output.size()), type);
         ASSERT_GE(bytes, 0);
         if (i > 0 && type == 0) {
             frame.assign(output.begin(), output.begin() + bytes);
@@ -223,7 +231,8 @@ TEST(X264Encoder, StorageModeLayoutAndSample) {
             EXPECT_EQ(units[i].startCode, 3) << i;
         }
         const uint32_t length = uint32_t(units[i].bytes.size());
-        const uint8_t prefix[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+        const uint8_t prefix[4] = {uint8_t(length >> 24), uint8_t(length >> 16),
+                                   uint8_t(length >> 8), uint8_t(length)};
         expected.insert(expected.end(), prefix, prefix + 4);
         expected.insert(expected.end(), units[i].bytes.begin(), units[i].bytes.end());
     }
@@ -259,7 +268,8 @@ TEST(VideoRoundTrip, EncodedAndDecodedAt640x480) {
         int pictures = 0;
         for (const Bytes& original : originals) {
             int type = -1;
-            const int bytes = encoder->Encode(original.data(), int(picture), coded.data(), int(coded.size()), type);
+            const int bytes = encoder->Encode(original.data(), int(picture), coded.data(),
+                                              int(coded.size()), type);
             ASSERT_GT(bytes, 0);
             if (decoder->Decode(coded.data(), bytes, decoded.data()) > 0) {
                 sum += PicturePsnr(original, decoded);
@@ -268,12 +278,15 @@ TEST(VideoRoundTrip, EncodedAndDecodedAt640x480) {
         }
         EXPECT_EQ(pictures, int(originals.size())) << row.codec;
         EXPECT_GE(sum / std::max(pictures, 1), row.minPsnr) << row.codec;
-        std::printf("codec %d: %.1f dB over %d pictures\n", row.codec, sum / std::max(pictures, 1), pictures);
+        std::printf("codec %d: %.1f dB over %d pictures\n", row.codec, sum / std::max(pictures, 1),
+                    pictures);
         if (row.codec == 3) {
             // The library takes no capacity: a frame that does not fit is refused.
             GuardedOutput small(10);
             int type = -1;
-            EXPECT_EQ(encoder->Encode(originals[0].data(), int(picture), small.data(), small.capacity(), type), -3);
+            EXPECT_EQ(encoder->Encode(originals[0].data(), int(picture), small.data(),
+                                      small.capacity(), type),
+                      -3);
             EXPECT_TRUE(small.GuardIntact());
             EXPECT_FALSE(encoder->Reset(500, 25, 2));
             int length = 0;
@@ -307,9 +320,11 @@ TEST(VideoRoundTrip, EveryInputFormatEncodes) {
             Bytes coded(320 * 240 * 4);
             Bytes decoded(320 * 240 * 3 / 2);
             int type = -1;
-            const int bytes = encoder->Encode(input.data(), int(input.size()), coded.data(), int(coded.size()), type);
+            const int bytes = encoder->Encode(input.data(), int(input.size()), coded.data(),
+                                              int(coded.size()), type);
             ASSERT_GT(bytes, 0) << codec << " " << format;
-            ASSERT_GT(decoder->Decode(coded.data(), bytes, decoded.data()), 0) << codec << " " << format;
+            ASSERT_GT(decoder->Decode(coded.data(), bytes, decoded.data()), 0)
+                << codec << " " << format;
             EXPECT_GE(PicturePsnr(i420, decoded), 28.0) << codec << " format " << format;
         }
     }
@@ -326,11 +341,13 @@ TEST(X264Encoder, ConvertedInputCodesAsItsI420Conversion) {
             SplitPictures(RawTestVideo(width, height, 25, kCount), size_t(width) * height * 3 / 2);
         ASSERT_EQ(originals.size(), size_t(kCount));
         const std::string jpegs = TempPath("converted-" + std::to_string(width) + ".mjpeg");
-        ASSERT_TRUE(MakeTestStream(jpegs, width, height, kCount, {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "3"},
+        ASSERT_TRUE(MakeTestStream(jpegs, width, height, kCount,
+                                   {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "3"},
                                    "mjpeg"));
         const std::vector<Bytes> jpegPictures = StreamPackets(jpegs);
         ASSERT_EQ(jpegPictures.size(), size_t(kCount));
-        for (int format : {kPictureYUY2, kPictureUYVY, kPictureRGB24, kPictureRGB32, kPictureMJPG}) {
+        for (int format :
+             {kPictureYUY2, kPictureUYVY, kPictureRGB24, kPictureRGB32, kPictureMJPG}) {
             SCOPED_TRACE(std::to_string(width) + " format " + std::to_string(format));
             CFormatConvertor to;
             CFormatConvertor back;
@@ -344,7 +361,8 @@ TEST(X264Encoder, ConvertedInputCodesAsItsI420Conversion) {
                 Bytes picture = jpegPictures[i];
                 if (format != kPictureMJPG) {
                     picture.assign(size_t(GetPictureSize(format, width, height)), 0);
-                    ASSERT_TRUE(to.Convert(originals[i].data(), int(originals[i].size()), picture.data()));
+                    ASSERT_TRUE(
+                        to.Convert(originals[i].data(), int(originals[i].size()), picture.data()));
                 }
                 Bytes i420(originals[i].size());
                 ASSERT_TRUE(back.Convert(picture.data(), int(picture.size()), i420.data()));
@@ -359,8 +377,9 @@ TEST(X264Encoder, ConvertedInputCodesAsItsI420Conversion) {
             Bytes stream;
             for (int i = 0; i < kCount; ++i) {
                 int type = -1;
-                const int coded = converting->Encode(inFormat[size_t(i)].data(), int(inFormat[size_t(i)].size()),
-                                                     output.data(), int(output.size()), type);
+                const int coded =
+                    converting->Encode(inFormat[size_t(i)].data(), int(inFormat[size_t(i)].size()),
+                                       output.data(), int(output.size()), type);
                 ASSERT_GT(coded, 0) << "frame " << i;
                 stream.insert(stream.end(), output.begin(), output.begin() + coded);
             }

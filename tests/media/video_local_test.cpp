@@ -36,7 +36,8 @@ TEST(LocalCapture, ZeroRequestCapturesAt320x240) {
     SessionFixture f;
     VideoDeviceInfo camera = f.Camera();
     VideoSize size{0, 0};
-    ASSERT_TRUE(f.Session().StartLocalVideo(999, 0, &camera, &size, 2, 192, 15, nullptr, 2, false, 320, 240, true, 4));
+    ASSERT_TRUE(f.Session().StartLocalVideo(999, 0, &camera, &size, 2, 192, 15, nullptr, 2, false,
+                                            320, 240, true, 4));
     EXPECT_EQ(size.width, 320);
     EXPECT_EQ(size.height, 240);
     CVelVideoSessionLocalManager* capture = f.Session().LocalCapture(999, 0);
@@ -161,7 +162,8 @@ TEST(LocalCapture, ReconfiguringTheBitrateResetsTheEncoder) {
     ASSERT_TRUE(f.StartTester(999, 1, camera));
     ASSERT_TRUE(FramesReach(f, 5));
     VideoSize size{320, 240};
-    ASSERT_TRUE(f.Session().ReconfigureLocalVideo(999, 1, &camera, &size, 2, 256, 15, 2, true, 320, 240, 4));
+    ASSERT_TRUE(f.Session().ReconfigureLocalVideo(999, 1, &camera, &size, 2, 256, 15, 2, true, 320,
+                                                  240, 4));
     EXPECT_EQ(encoders.log->resets, 1);
     EXPECT_EQ(encoders.log->made, 1);
     int64_t first = -1;
@@ -172,7 +174,8 @@ TEST(LocalCapture, ReconfiguringTheBitrateResetsTheEncoder) {
 
 TEST(LocalCapture, ReconfiguringToAnUnprobedDeviceChangesNothing) {
     SessionFixture f;
-    f.nodes().Add(v7test::CameraSpec("Other Camera", {{V4L2_PIX_FMT_YUYV, {{320, 240}}}}), "/dev/v4l/by-id/other");
+    f.nodes().Add(v7test::CameraSpec("Other Camera", {{V4L2_PIX_FMT_YUYV, {{320, 240}}}}),
+                  "/dev/v4l/by-id/other");
     VideoDeviceInfo camera = f.Camera();
     ASSERT_TRUE(f.StartTester(999, 0, camera));
     CVelVideoSessionLocalManager* capture = f.Session().LocalCapture(999, 0);
@@ -180,7 +183,8 @@ TEST(LocalCapture, ReconfiguringToAnUnprobedDeviceChangesNothing) {
     VideoDeviceInfo other = f.Device("Other Camera");
     other.bFixedSize = 1;  // past the session's size check, to the capture's own
     VideoSize size{320, 240};
-    EXPECT_FALSE(f.Session().ReconfigureLocalVideo(999, 0, &other, &size, 2, 192, 15, 2, true, 320, 240, 4));
+    EXPECT_FALSE(
+        f.Session().ReconfigureLocalVideo(999, 0, &other, &size, 2, 192, 15, 2, true, 320, 240, 4));
     EXPECT_EQ(f.Session().GetLastError(), 0);
     EXPECT_EQ(capture->CaptureFormat(), format);
     EXPECT_EQ(capture->Width(), 320);
@@ -200,7 +204,8 @@ TEST(LocalCapture, FailedNewEncoderKeepsTheOldSizeFlowing) {
     ASSERT_TRUE(f.StartTester(999, 1, camera));
     ASSERT_TRUE(FramesReach(f, 5));
     VideoSize size{640, 480};
-    EXPECT_FALSE(f.Session().ReconfigureLocalVideo(999, 1, &camera, &size, 2, 192, 15, 2, true, 320, 240, 4));
+    EXPECT_FALSE(f.Session().ReconfigureLocalVideo(999, 1, &camera, &size, 2, 192, 15, 2, true, 320,
+                                                   240, 4));
     EXPECT_EQ(encoders.log->made, 2);
     CVelVideoSessionLocalManager* capture = f.Session().LocalCapture(999, 1);
     EXPECT_EQ(capture->Width(), 320);

@@ -78,7 +78,8 @@ struct DisplayFixture {
     // A stream's pictures from its key frame on.
     void Feed(int16_t id, int width = 320, int height = 240) {
         for (const std::vector<uint8_t>& frame : Stream(width, height))
-            session.DeliverRemoteFrame(id, 0, frame.data(), int(frame.size()), kH264, width, height);
+            session.DeliverRemoteFrame(id, 0, frame.data(), int(frame.size()), kH264, width,
+                                       height);
     }
     // Waits until the panel's picture on the screen passes `test`.
     bool Shows(int panel, const std::function<bool(const v7test::ScreenGrab&)>& test) {
@@ -94,11 +95,14 @@ struct DisplayFixture {
         return std::to_string(w) + " x " + std::to_string(h) + ", lit left " +
                std::to_string(LitShare(last, 0, 0, 40, h)) + ", middle " +
                std::to_string(LitShare(last, 80, 0, w - 80, h)) + ", right " +
-               std::to_string(LitShare(last, w - 40, 0, w, h)) + ", top " + std::to_string(LitShare(last, 0, 0, w, 24));
+               std::to_string(LitShare(last, w - 40, 0, w, h)) + ", top " +
+               std::to_string(LitShare(last, 0, 0, w, 24));
     }
     v7test::ScreenGrab last;
     bool ShowsPicture(int panel) {
-        return Shows(panel, [](const v7test::ScreenGrab& g) { return LitShare(g, 0, 0, g.width, g.height) > 0.6; });
+        return Shows(panel, [](const v7test::ScreenGrab& g) {
+            return LitShare(g, 0, 0, g.width, g.height) > 0.6;
+        });
     }
     bool ShowsBlack(int panel) {
         return Shows(panel, [](const v7test::ScreenGrab& g) {
@@ -180,12 +184,14 @@ const DisplayCase kCases[] = {
          d.Feed(8);
          // 4:3 in 2:1: the kept proportions leave black bars of about 50 pixels at the sides.
          EXPECT_TRUE(d.Shows(0, [](const v7test::ScreenGrab& g) {
-             return LitShare(g, 0, 0, 40, g.height) < 0.01 && LitShare(g, g.width - 40, 0, g.width, g.height) < 0.01 &&
+             return LitShare(g, 0, 0, 40, g.height) < 0.01 &&
+                    LitShare(g, g.width - 40, 0, g.width, g.height) < 0.01 &&
                     LitShare(g, 80, 0, g.width - 80, g.height) > 0.6;
          })) << d.Last();
          // Stretched, the pattern's grey left bar reaches the window's left edge.
-         EXPECT_TRUE(d.Shows(1, [](const v7test::ScreenGrab& g) { return LitShare(g, 0, 0, 40, g.height) > 0.6; }))
-             << d.Last();
+         EXPECT_TRUE(d.Shows(1, [](const v7test::ScreenGrab& g) {
+             return LitShare(g, 0, 0, 40, g.height) > 0.6;
+         })) << d.Last();
      }},
     {"AStreamWithoutItsDecoderFallsBackToSoftwareDecoding", 320, 240,
      [](DisplayFixture& d) {
@@ -209,9 +215,12 @@ const DisplayCase kCases[] = {
          ASSERT_TRUE(d.Open(7, 0));
          d.Feed(7);
          const auto topBlack = [](const v7test::ScreenGrab& g) {
-             return LitShare(g, 0, 0, g.width, 24) < 0.01 && LitShare(g, 0, 40, g.width, g.height - 40) > 0.6;
+             return LitShare(g, 0, 0, g.width, 24) < 0.01 &&
+                    LitShare(g, 0, 40, g.width, g.height - 40) > 0.6;
          };
-         const auto full = [](const v7test::ScreenGrab& g) { return LitShare(g, 0, 0, g.width, 24) > 0.6; };
+         const auto full = [](const v7test::ScreenGrab& g) {
+             return LitShare(g, 0, 0, g.width, 24) > 0.6;
+         };
          EXPECT_TRUE(d.Shows(0, full));
          // 16:9 in 4:3: bars of 30 pixels above and below.
          d.Feed(7, 640, 360);
@@ -232,6 +241,8 @@ TEST_P(RemoteStreamDisplay, OnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemoteStreamDisplay, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

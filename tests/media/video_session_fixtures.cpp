@@ -37,8 +37,8 @@ void RenderPoolEnvironment::TearDown() {
     RunEvents(100);
 }
 
-void RecordingEventSink::OnEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int frameType,
-                                        int width, int height) {
+void RecordingEventSink::OnEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size,
+                                        int frameType, int width, int height) {
     EncodedFrame frame;
     frame.id = id;
     frame.subId = subId;
@@ -98,8 +98,8 @@ bool CheckingEncoder::Open(int width, int height, int bitrateKbps, int inputForm
     return true;
 }
 
-int CheckingEncoder::Encode(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
-                            int& frameType) {
+int CheckingEncoder::Encode(const uint8_t* input, int inputLength, uint8_t* output,
+                            int outputCapacity, int& frameType) {
     ++m_log->encodes;
     if (!m_bOpen || input == nullptr || outputCapacity < 1) return -1;
     if (inputLength != m_nExpected) {
@@ -171,11 +171,11 @@ VideoDeviceInfo SessionFixture::Device(const std::string& name) {
     return found;
 }
 
-bool SessionFixture::StartTester(int16_t id, int16_t subId, VideoDeviceInfo& device, int width, int height,
-                                 bool noEncoder, int bitrate) {
+bool SessionFixture::StartTester(int16_t id, int16_t subId, VideoDeviceInfo& device, int width,
+                                 int height, bool noEncoder, int bitrate) {
     VideoSize size{width, height};
-    return Session().StartLocalVideo(id, subId, &device, &size, 2, bitrate, 15, nullptr, 2, true, 320, 240,
-                                     noEncoder, 4);
+    return Session().StartLocalVideo(id, subId, &device, &size, 2, bitrate, 15, nullptr, 2, true,
+                                     320, 240, noEncoder, 4);
 }
 
 std::vector<std::vector<uint8_t>> PatternStream(int width, int height, int count) {
@@ -188,7 +188,8 @@ std::vector<std::vector<uint8_t>> PatternStream(int width, int height, int count
         for (int i = 0; i < count * 4 && int(frames.size()) < count; ++i) {
             v7::media::DrawTestPattern(picture, width, height, uint32_t(i));
             int type = 3;
-            const int written = encoder->Encode(picture.data(), int(picture.size()), out.data(), int(out.size()), type);
+            const int written = encoder->Encode(picture.data(), int(picture.size()), out.data(),
+                                                int(out.size()), type);
             if (written > 0) frames.emplace_back(out.begin(), out.begin() + written);
         }
     }
@@ -200,12 +201,14 @@ PanelWindow::PanelWindow(const std::string& title, int count, int width, int hei
     frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(x, y), wxDefaultSize,
                         wxDEFAULT_FRAME_STYLE & ~wxRESIZE_BORDER);
     for (int i = 0; i < count; ++i)
-        panels.push_back(new wxPanel(frame, wxID_ANY, wxPoint(i * (width + 8), 0), wxSize(width, height)));
+        panels.push_back(
+            new wxPanel(frame, wxID_ANY, wxPoint(i * (width + 8), 0), wxSize(width, height)));
     frame->SetClientSize(count * (width + 8) - 8, height);
     frame->Show();
     RunUntil([&] {
         for (wxPanel* panel : panels)
-            if (!panel->IsShownOnScreen() || panel->GetClientSize() != wxSize(width, height)) return false;
+            if (!panel->IsShownOnScreen() || panel->GetClientSize() != wxSize(width, height))
+                return false;
         return true;
     });
 }

@@ -46,8 +46,8 @@ struct EncodedFrame {
 
 class RecordingEventSink : public IVelVideoSessionEvent {
 public:
-    void OnEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int frameType, int width,
-                        int height) override;
+    void OnEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int frameType,
+                        int width, int height) override;
     bool IsSendEnabled(int16_t, int16_t) override { return sendEnabled; }
     bool IsPreviewBlank() override {
         ++previewQuestions;
@@ -97,11 +97,13 @@ struct EncoderLog {
 // pictures of another length, and writes one byte a frame.
 class CheckingEncoder : public CVideoEncoder {
 public:
-    CheckingEncoder(std::shared_ptr<EncoderLog> log, int number) : m_log(std::move(log)), m_nNumber(number) {}
-    bool Open(int width, int height, int bitrateKbps, int inputFormat, int frameRate, int keyIntervalSeconds, int,
-              bool, int, int) override;
+    CheckingEncoder(std::shared_ptr<EncoderLog> log, int number)
+        : m_log(std::move(log)), m_nNumber(number) {}
+    bool Open(int width, int height, int bitrateKbps, int inputFormat, int frameRate,
+              int keyIntervalSeconds, int, bool, int, int) override;
     void Close() override { m_bOpen = false; }
-    int Encode(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity, int& frameType) override;
+    int Encode(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
+               int& frameType) override;
     bool Reset(int bitrateKbps, int frameRate, int keyIntervalSeconds) override;
     void ResetSame() override { ++m_log->resetSames; }
 
@@ -132,8 +134,8 @@ public:
     VideoDeviceInfo Device(const std::string& name);
     VideoDeviceInfo Camera() { return Device(v7::media::kTestCameraName); }
     // Starts the camera with the device tester's values, at `width` x `height`.
-    bool StartTester(int16_t id, int16_t subId, VideoDeviceInfo& device, int width = 320, int height = 240,
-                     bool noEncoder = false, int bitrate = 192);
+    bool StartTester(int16_t id, int16_t subId, VideoDeviceInfo& device, int width = 320,
+                     int height = 240, bool noEncoder = false, int bitrate = 192);
     void Destroy();
 
     RecordingEventSink events;
@@ -149,7 +151,8 @@ std::vector<std::vector<uint8_t>> PatternStream(int width, int height, int count
 
 // A top-level window with side-by-side panels of one size.
 struct PanelWindow {
-    PanelWindow(const std::string& title, int panels, int width, int height, int x = 40, int y = 40);
+    PanelWindow(const std::string& title, int panels, int width, int height, int x = 40,
+                int y = 40);
     ~PanelWindow();
     wxFrame* frame = nullptr;
     std::vector<wxPanel*> panels;

@@ -55,7 +55,8 @@ struct HandPacedCamera {
             }
             const int64_t due = (clock.Now() - start) * kRate / 1000000;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!stopping && paced->GrabbedSequence() < due && std::chrono::steady_clock::now() < deadline)
+            while (!stopping && paced->GrabbedSequence() < due &&
+                   std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         };
         v7::media::SetTestCameraFrameRate(kRate);
@@ -109,7 +110,8 @@ TEST(SessionEndToEnd, CaptureEncodedAndDecodedIntoASecondWindow) {
     v7test::PanelWindow window("Video session", 2, kWidth, kHeight, 40, 40);
     VideoDeviceInfo camera = f.Camera();
     ASSERT_TRUE(f.StartTester(999, 0, camera));
-    paced.capture = static_cast<CVelVideoSessionCaptureManager_V4l2*>(session.LocalCapture(999, 0)->CaptureManager());
+    paced.capture = static_cast<CVelVideoSessionCaptureManager_V4l2*>(
+        session.LocalCapture(999, 0)->CaptureManager());
     ASSERT_TRUE(session.SetVideoWindow(999, 0, window.panels[0]));
     session.ShowVideo(999, 0);
 
@@ -146,8 +148,8 @@ TEST(SessionEndToEnd, CaptureEncodedAndDecodedIntoASecondWindow) {
     EXPECT_GE(kbits, 192 * 0.8);
     EXPECT_LE(kbits, 192 * 1.2);
     EXPECT_LT(longestKeyGap, 30);
-    std::printf("encoded: %d frames in 10 s, %.1f kbit/s, key frames %d frames apart at most\n", count, kbits,
-                longestKeyGap + 1);
+    std::printf("encoded: %d frames in 10 s, %.1f kbit/s, key frames %d frames apart at most\n",
+                count, kbits, longestKeyGap + 1);
 
     // The encoded stream fed back as a remote stream into the second window.
     ASSERT_TRUE(session.AddRemoteVideo(1000, 0, 2, kWidth, kHeight, false, 320, 240));
@@ -157,7 +159,8 @@ TEST(SessionEndToEnd, CaptureEncodedAndDecodedIntoASecondWindow) {
     const uint8_t blue[3] = {0, 0, 160};
     ASSERT_TRUE(session.SetCaption(1000, 0, "Decoded 1000", false, white, blue, 1));
     for (const v7test::EncodedFrame& frame : frames)
-        session.DeliverRemoteFrame(1000, 0, frame.data.data(), int(frame.data.size()), 2, frame.width, frame.height);
+        session.DeliverRemoteFrame(1000, 0, frame.data.data(), int(frame.data.size()), 2,
+                                   frame.width, frame.height);
     EXPECT_EQ(session.GetDisplayedStreamCount(), 2);
 
     std::vector<uint8_t> picture;
@@ -180,7 +183,8 @@ TEST(SessionEndToEnd, CaptureEncodedAndDecodedIntoASecondWindow) {
     v7::media::DrawTestPattern(pattern, kWidth, kHeight, uint32_t(number));
     // The band of noise at the bottom (from five sixths of the height) is left out.
     const double psnr = LumaPsnr(pattern.data(), i420.data(), kWidth, kHeight * 5 / 6);
-    std::printf("decoded frame %lld: %.1f dB against the pattern\n", static_cast<long long>(number), psnr);
+    std::printf("decoded frame %lld: %.1f dB against the pattern\n", static_cast<long long>(number),
+                psnr);
     EXPECT_GE(psnr, 30.0);
 
     // Both windows on the screen: the preview and the decoded stream with its caption.
@@ -229,7 +233,8 @@ TEST(SessionTestWindow, ListsCamerasAndSizesAndRunsThePreview) {
     // The camera has two inputs: its record names a selector.
     EXPECT_TRUE(window->ShowInputs());
     window->StopPreview();
-    EXPECT_FALSE(session->HasVideo(CVideoSessionTestWindow::kPreviewId, CVideoSessionTestWindow::kPreviewSubId));
+    EXPECT_FALSE(session->HasVideo(CVideoSessionTestWindow::kPreviewId,
+                                   CVideoSessionTestWindow::kPreviewSubId));
     window->Destroy();
     v7test::RunEvents(100);
     v7::media::SetTestCameraEnabled(false);

@@ -27,10 +27,10 @@
 
 namespace {
 
-const auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager(1280, 1024)));
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"media_video_session_tests"}));
+const auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager(1280, 1024)));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"media_video_session_tests"}));
 const auto* const g_pool = ::testing::AddGlobalTestEnvironment(new v7test::RenderPoolEnvironment());
 
 using v7test::SessionFixture;
@@ -53,8 +53,8 @@ VideoDeviceInfo Unknown() {
 bool StartWith(SessionFixture& f, int codec, int bitrate, bool noEncoder, int16_t subId = 0) {
     VideoDeviceInfo camera = f.Camera();
     VideoSize size{320, 240};
-    return f.Session().StartLocalVideo(999, subId, &camera, &size, codec, bitrate, 15, nullptr, 2, true, 320, 240,
-                                       noEncoder, 4);
+    return f.Session().StartLocalVideo(999, subId, &camera, &size, codec, bitrate, 15, nullptr, 2,
+                                       true, 320, 240, noEncoder, 4);
 }
 
 const ErrorCase kErrorCases[] = {
@@ -86,24 +86,26 @@ const ErrorCase kErrorCases[] = {
      [](SessionFixture& f) {
          VideoDeviceInfo device = Unknown();
          VideoSize size{320, 240};
-         return f.Session(false).StartLocalVideo(1, 0, &device, &size, 2, 192, 15, nullptr, 2, false, 320, 240, false,
-                                                 4);
+         return f.Session(false).StartLocalVideo(1, 0, &device, &size, 2, 192, 15, nullptr, 2,
+                                                 false, 320, 240, false, 4);
      },
      false, 3},
     {"ReconfigureBeforeInit",
      [](SessionFixture& f) {
          VideoDeviceInfo device = Unknown();
          VideoSize size{320, 240};
-         return f.Session(false).ReconfigureLocalVideo(1, 0, &device, &size, 2, 192, 15, 2, false, 320, 240, 4);
+         return f.Session(false).ReconfigureLocalVideo(1, 0, &device, &size, 2, 192, 15, 2, false,
+                                                       320, 240, 4);
      },
      false, 3},
     {"BoxOperationsBeforeInitFailQuietly",
      [](SessionFixture& f) {
          CVelVideoSession& session = f.Session(false);
          const uint8_t colour[3] = {0, 0, 0};
-         bool any = session.AddRemoteVideo(1, 0, 2, 320, 240, false, 320, 240) || session.HasVideo(1, 0) ||
-                    session.RemoveVideo(1, 0) || session.RemoveAllRemoteVideo() ||
-                    session.SetVideoWindow(1, 0, nullptr) || session.SetCaption(1, 0, "x", false, colour, colour, 0) ||
+         bool any = session.AddRemoteVideo(1, 0, 2, 320, 240, false, 320, 240) ||
+                    session.HasVideo(1, 0) || session.RemoveVideo(1, 0) ||
+                    session.RemoveAllRemoteVideo() || session.SetVideoWindow(1, 0, nullptr) ||
+                    session.SetCaption(1, 0, "x", false, colour, colour, 0) ||
                     session.ClearCaption(1, 0) || session.IsHardwareDecoding(1, 0);
          session.DeliverRemoteFrame(1, 0, colour, 3, 2, 320, 240);
          session.ShowVideo(1, 0);
@@ -134,7 +136,8 @@ const ErrorCase kErrorCases[] = {
      [](SessionFixture& f) {
          VideoDeviceInfo device = Unknown();
          VideoSize size{320, 240};
-         return f.Session().StartLocalVideo(1, 0, &device, &size, 2, 192, 15, nullptr, 2, false, 320, 240, false, 4);
+         return f.Session().StartLocalVideo(1, 0, &device, &size, 2, 192, 15, nullptr, 2, false,
+                                            320, 240, false, 4);
      },
      false, 5},
     {"NoNearestSize",
@@ -143,7 +146,8 @@ const ErrorCase kErrorCases[] = {
          std::vector<VideoSize> sizes;
          EXPECT_TRUE(f.Session().GetCaptureSizes(&camera, sizes, false));
          VideoSize size{10000, 10000};
-         return f.Session().StartLocalVideo(1, 0, &camera, &size, 2, 192, 15, nullptr, 2, false, 320, 240, false, 4);
+         return f.Session().StartLocalVideo(1, 0, &camera, &size, 2, 192, 15, nullptr, 2, false,
+                                            320, 240, false, 4);
      },
      false, 6},
     {"Codec5", [](SessionFixture& f) { return StartWith(f, 5, 192, false); }, false, 7},
@@ -158,14 +162,16 @@ const ErrorCase kErrorCases[] = {
          return StartWith(f, 2, 192, true);
      },
      false, 9},
-    {"StopOfAMissingKey", [](SessionFixture& f) { return f.Session().StopLocalVideo(5, 5); }, false, 9},
+    {"StopOfAMissingKey", [](SessionFixture& f) { return f.Session().StopLocalVideo(5, 5); }, false,
+     9},
     {"ReconfigureOfAMissingKey",
      [](SessionFixture& f) {
          VideoDeviceInfo camera = f.Camera();
          std::vector<VideoSize> sizes;
          EXPECT_TRUE(f.Session().GetCaptureSizes(&camera, sizes, false));
          VideoSize size{320, 240};
-         return f.Session().ReconfigureLocalVideo(5, 5, &camera, &size, 2, 192, 15, 2, false, 320, 240, 4);
+         return f.Session().ReconfigureLocalVideo(5, 5, &camera, &size, 2, 192, 15, 2, false, 320,
+                                                  240, 4);
      },
      false, 9},
     {"ReconfigureChecksTheCodecWithoutAnEncoder",
@@ -173,7 +179,8 @@ const ErrorCase kErrorCases[] = {
          EXPECT_TRUE(StartWith(f, 5, 192, true));
          VideoDeviceInfo camera = f.Camera();
          VideoSize size{320, 240};
-         return f.Session().ReconfigureLocalVideo(999, 0, &camera, &size, 5, 192, 15, 2, false, 320, 240, 4);
+         return f.Session().ReconfigureLocalVideo(999, 0, &camera, &size, 5, 192, 15, 2, false, 320,
+                                                  240, 4);
      },
      false, 7},
     {"FailedLocalStart",
@@ -188,8 +195,8 @@ const ErrorCase kErrorCases[] = {
          camera.nFixedHeight = 288;
          f.Session().SetPreferredCaptureSize(false, 0, 0);
          VideoSize size{352, 288};
-         const bool started = f.Session().StartLocalVideo(1, 0, &camera, &size, 2, 192, 15, nullptr, 2, false, 320,
-                                                          240, false, 4);
+         const bool started = f.Session().StartLocalVideo(1, 0, &camera, &size, 2, 192, 15, nullptr,
+                                                          2, false, 320, 240, false, 4);
          EXPECT_EQ(f.Session().LocalCaptureCount(), 0u);
          return started;
      },
@@ -214,12 +221,15 @@ TEST_P(SessionErrors, ResultAndLastError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SessionErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SessionDevices, FixedSizeCardIsListedAt352x288) {
     SessionFixture fixture;
     // A card that lists its fixed size among others.
-    fixture.nodes().Add(v7test::CameraSpec("Acme UCAP2860 Video Grabber", {{V4L2_PIX_FMT_YUYV, {{352, 288}, {720, 576}}}}),
+    fixture.nodes().Add(v7test::CameraSpec("Acme UCAP2860 Video Grabber",
+                                           {{V4L2_PIX_FMT_YUYV, {{352, 288}, {720, 576}}}}),
                         "/dev/v4l/by-id/acme-grabber");
     fixture.nodes().Add(v7test::CameraSpec("Plain Camera", {{V4L2_PIX_FMT_YUYV, {{640, 480}}}}),
                         "/dev/v4l/by-id/plain");
@@ -248,7 +258,8 @@ TEST(SessionDevices, FixedSizeCardIsListedAt352x288) {
 TEST(SessionSettings, PreferredSizeAndRendererType) {
     SessionFixture fixture;
     auto camera = fixture.nodes().Add(
-        v7test::CameraSpec("Sized Camera", {{V4L2_PIX_FMT_YUYV, {{1280, 720}, {640, 480}, {320, 240}}}}),
+        v7test::CameraSpec("Sized Camera",
+                           {{V4L2_PIX_FMT_YUYV, {{1280, 720}, {640, 480}, {320, 240}}}}),
         "/dev/v4l/by-id/sized");
     CVelVideoSession& session = fixture.Session();
     // The format the camera is set to for a capture of 320 x 240: the preferred size,
@@ -257,7 +268,8 @@ TEST(SessionSettings, PreferredSizeAndRendererType) {
         VideoDeviceInfo device = fixture.Device("Sized Camera");
         VideoSize size{320, 240};
         const size_t before = camera->Journal().size();
-        if (!session.StartLocalVideo(1, 0, &device, &size, 2, 192, 15, nullptr, 2, false, 320, 240, true, 4))
+        if (!session.StartLocalVideo(1, 0, &device, &size, 2, 192, 15, nullptr, 2, false, 320, 240,
+                                     true, 4))
             return std::string("not started");
         std::string format;
         const std::vector<std::string> journal = camera->Journal();
@@ -311,7 +323,8 @@ TEST(SessionSinks, ClearingASinkWaitsForTheCallInProgress) {
     ASSERT_TRUE(fixture.StartTester(999, 0, camera, 320, 240, true));
     {
         std::unique_lock<std::mutex> hold(gate.lock);
-        ASSERT_TRUE(gate.changed.wait_for(hold, std::chrono::seconds(20), [&] { return gate.inside; }));
+        ASSERT_TRUE(
+            gate.changed.wait_for(hold, std::chrono::seconds(20), [&] { return gate.inside; }));
     }
     std::atomic<bool> cleared{false};
     std::thread clearing([&] {
@@ -368,7 +381,9 @@ TEST(SessionSinks, AFailingSinkIsLoggedOnceAndTheCaptureGoesOn) {
     std::lock_guard<std::mutex> hold(g_tracedLock);
     int failures = 0;
     for (const std::string& line : g_traced)
-        if (line.find("video-session: HandLocalFrame failed: the sink's disk is full") != std::string::npos) ++failures;
+        if (line.find("video-session: HandLocalFrame failed: the sink's disk is full") !=
+            std::string::npos)
+            ++failures;
     EXPECT_EQ(failures, 1);
 }
 
@@ -389,7 +404,8 @@ TEST(SessionTeardown, StopsCapturesFreesStreamsAndReleasesTheRegistry) {
             VideoDeviceInfo camera = fixture.Camera();
             ASSERT_TRUE(fixture.StartTester(999, 0, camera));
             ASSERT_TRUE(fixture.StartTester(999, 1, camera));
-            for (int16_t id = 1; id <= 3; ++id) ASSERT_TRUE(session.AddRemoteVideo(id, 0, 2, 320, 240, false, 320, 240));
+            for (int16_t id = 1; id <= 3; ++id)
+                ASSERT_TRUE(session.AddRemoteVideo(id, 0, 2, 320, 240, false, 320, 240));
             ASSERT_TRUE(v7test::RunUntil([&] { return fixture.frames.Count() >= 10; }));
             EXPECT_EQ(session.Box()->StreamCount(), 5);
             EXPECT_GT(v7test::ThreadCount(), threads);
@@ -401,7 +417,8 @@ TEST(SessionTeardown, StopsCapturesFreesStreamsAndReleasesTheRegistry) {
         }
         EXPECT_EQ(RenderRegistryReleases(), releases + (release ? 1 : 0));
         EXPECT_TRUE(v7test::RunUntil([&] { return manager->InUseCount() == 0; }));
-        EXPECT_TRUE(v7test::RunUntil([&] { return v7test::ThreadCount() <= threads; })) << v7test::ThreadCount();
+        EXPECT_TRUE(v7test::RunUntil([&] { return v7test::ThreadCount() <= threads; }))
+            << v7test::ThreadCount();
     }
 }
 

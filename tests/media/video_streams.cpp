@@ -13,7 +13,9 @@ namespace v7test {
 
 namespace {
 
-std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 
 int Serial() {
     static int serial = 0;
@@ -33,16 +35,25 @@ Bytes SwapQuarterPlanes(const Bytes& picture, size_t luma) {
 Bytes RawTestVideo(int width, int height, int rate, int frames) {
     const std::string path = TempPath("raw-" + std::to_string(Serial()) + ".yuv");
     if (!RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=size=" + SizeText(width, height) + ":rate=" + std::to_string(rate), "-frames:v",
-                  std::to_string(frames), "-pix_fmt", "yuv420p", "-f", "rawvideo", path}))
+                  "testsrc2=size=" + SizeText(width, height) + ":rate=" + std::to_string(rate),
+                  "-frames:v", std::to_string(frames), "-pix_fmt", "yuv420p", "-f", "rawvideo",
+                  path}))
         return {};
     return ReadBytes(path);
 }
 
 bool MakeTestStream(const std::string& path, int width, int height, int frames,
                     const std::vector<std::string>& codecOptions, const std::string& format) {
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc2=size=" + SizeText(width, height) + ":rate=25", "-frames:v",
+    std::vector<std::string> argv = {"ffmpeg",
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc2=size=" + SizeText(width, height) + ":rate=25",
+                                     "-frames:v",
                                      std::to_string(frames)};
     argv.insert(argv.end(), codecOptions.begin(), codecOptions.end());
     argv.insert(argv.end(), {"-f", format, path});
@@ -62,11 +73,14 @@ std::vector<Bytes> StreamPackets(const std::string& path) {
                 start = at;
             }
         }
-        if (start < stream.size()) pictures.emplace_back(stream.begin() + long(start), stream.end());
+        if (start < stream.size())
+            pictures.emplace_back(stream.begin() + long(start), stream.end());
         return pictures;
     }
     std::string out;
-    if (!RunTool({"ffprobe", "-v", "error", "-show_entries", "packet=pos,size", "-of", "csv=p=0", path}, &out))
+    if (!RunTool(
+            {"ffprobe", "-v", "error", "-show_entries", "packet=pos,size", "-of", "csv=p=0", path},
+            &out))
         return {};
     const Bytes stream = ReadBytes(path);
     std::vector<Bytes> packets;
@@ -84,20 +98,24 @@ std::vector<Bytes> StreamPackets(const std::string& path) {
     return packets;
 }
 
-std::vector<Bytes> FfmpegDecodeTo(const std::string& path, const std::vector<int>& formats, int width, int height,
-                                  int scaleWidth, int scaleHeight) {
+std::vector<Bytes> FfmpegDecodeTo(const std::string& path, const std::vector<int>& formats,
+                                  int width, int height, int scaleWidth, int scaleHeight) {
     const std::string stem = TempPath("decoded-" + std::to_string(Serial()));
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", path};
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error",
+                                     "-y",     "-i",           path};
     if (scaleWidth > 0) {
         width = scaleWidth;
         height = scaleHeight;
     }
     for (size_t i = 0; i < formats.size(); ++i) {
-        if (scaleWidth > 0) argv.insert(argv.end(), {"-vf", "scale=" + SizeText(scaleWidth, scaleHeight) + ":flags=bilinear"});
+        if (scaleWidth > 0)
+            argv.insert(argv.end(),
+                        {"-vf", "scale=" + SizeText(scaleWidth, scaleHeight) + ":flags=bilinear"});
         // "-s" puts the scaler in even at the same size: JPEG's full range is
         // then converted as ours is, not passed on as it stands.
-        argv.insert(argv.end(), {"-sws_flags", "bilinear", "-s", SizeText(width, height), "-f", "rawvideo", "-pix_fmt",
-                                 FfmpegPixelFormat(formats[i]), stem + "." + std::to_string(i)});
+        argv.insert(argv.end(),
+                    {"-sws_flags", "bilinear", "-s", SizeText(width, height), "-f", "rawvideo",
+                     "-pix_fmt", FfmpegPixelFormat(formats[i]), stem + "." + std::to_string(i)});
     }
     std::vector<Bytes> results(formats.size());
     if (!RunTool(argv)) return results;
@@ -107,7 +125,8 @@ std::vector<Bytes> FfmpegDecodeTo(const std::string& path, const std::vector<int
         Bytes all = ReadBytes(stem + "." + std::to_string(i));
         Bytes engine;
         for (const Bytes& picture : SplitPictures(all, bytes)) {
-            Bytes one = format == kPictureYV12 ? SwapQuarterPlanes(picture, size_t(width) * height) : picture;
+            Bytes one = format == kPictureYV12 ? SwapQuarterPlanes(picture, size_t(width) * height)
+                                               : picture;
             one = ToEngineOrientation(one, format, height);
             engine.insert(engine.end(), one.begin(), one.end());
         }
@@ -118,12 +137,14 @@ std::vector<Bytes> FfmpegDecodeTo(const std::string& path, const std::vector<int
 
 std::vector<Bytes> SplitPictures(const Bytes& pictures, size_t pictureBytes) {
     std::vector<Bytes> out;
-    for (size_t at = 0; pictureBytes > 0 && at + pictureBytes <= pictures.size(); at += pictureBytes)
+    for (size_t at = 0; pictureBytes > 0 && at + pictureBytes <= pictures.size();
+         at += pictureBytes)
         out.emplace_back(pictures.begin() + long(at), pictures.begin() + long(at + pictureBytes));
     return out;
 }
 
-std::vector<Bytes> DecodeAll(CVideoDecoder& decoder, const std::vector<Bytes>& packets, size_t pictureBytes) {
+std::vector<Bytes> DecodeAll(CVideoDecoder& decoder, const std::vector<Bytes>& packets,
+                             size_t pictureBytes) {
     std::vector<Bytes> pictures;
     Bytes output(pictureBytes);
     for (const Bytes& packet : packets) {
@@ -133,7 +154,8 @@ std::vector<Bytes> DecodeAll(CVideoDecoder& decoder, const std::vector<Bytes>& p
     return pictures;
 }
 
-double AveragePsnr(const std::vector<Bytes>& reference, const std::vector<Bytes>& ours, int format) {
+double AveragePsnr(const std::vector<Bytes>& reference, const std::vector<Bytes>& ours,
+                   int format) {
     if (ours.empty() || reference.size() < ours.size()) return 0;
     double sum = 0;
     for (size_t i = 0; i < ours.size(); ++i) sum += PicturePsnr(reference[i], ours[i], format);
@@ -146,7 +168,8 @@ std::vector<NalUnit> SplitAnnexB(const Bytes& stream) {
     const size_t size = stream.size();
     auto startCodeAt = [&](size_t i) -> int {
         if (i + 3 <= size && stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) return 3;
-        if (i + 4 <= size && stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 0 && stream[i + 3] == 1)
+        if (i + 4 <= size && stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 0 &&
+            stream[i + 3] == 1)
             return 4;
         return 0;
     };

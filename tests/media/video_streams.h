@@ -29,8 +29,8 @@ std::vector<Bytes> StreamPackets(const std::string& path);
 // laid out and turned as the engine keeps them: YV12 with V first, 6-8
 // bottom-up), every picture one after another; one ffmpeg run. `scaleTo` (when
 // non-zero) scales bilinearly first.
-std::vector<Bytes> FfmpegDecodeTo(const std::string& path, const std::vector<int>& formats, int width, int height,
-                                  int scaleWidth = 0, int scaleHeight = 0);
+std::vector<Bytes> FfmpegDecodeTo(const std::string& path, const std::vector<int>& formats,
+                                  int width, int height, int scaleWidth = 0, int scaleHeight = 0);
 
 // The pictures of one picture-after-another buffer.
 std::vector<Bytes> SplitPictures(const Bytes& pictures, size_t pictureBytes);
@@ -46,7 +46,8 @@ using EncoderPtr = std::unique_ptr<CVideoEncoder, EncoderDeleter>;
 
 // Every packet through the decoder; the pictures it wrote (a call with a
 // positive result gives one).
-std::vector<Bytes> DecodeAll(CVideoDecoder& decoder, const std::vector<Bytes>& packets, size_t pictureBytes);
+std::vector<Bytes> DecodeAll(CVideoDecoder& decoder, const std::vector<Bytes>& packets,
+                             size_t pictureBytes);
 
 // The average PSNR of our pictures against the reference's first ones, picture
 // by picture (0 when there are none).

@@ -24,14 +24,13 @@ TEST(AverageMagnitude, IsTheMeanAbsoluteSample) {
         int count;
         int mean;
     } rows[] = {
-        {samples.data(), 3, 6},                   // 18 / 3
-        {samples.data(), 2, 4},                   // 8 / 2
-        {samples.data() + 3, 2, 32767},           // 65,535 / 2, no overflow
-        {samples.data(), 0, 0},
-        {samples.data(), -4, 0},
-        {nullptr, 3, 0},
+        {samples.data(), 3, 6},          // 18 / 3
+        {samples.data(), 2, 4},          // 8 / 2
+        {samples.data() + 3, 2, 32767},  // 65,535 / 2, no overflow
+        {samples.data(), 0, 0},         {samples.data(), -4, 0}, {nullptr, 3, 0},
     };
-    for (const auto& row : rows) EXPECT_EQ(AverageMagnitude(row.data, row.count), row.mean) << row.count;
+    for (const auto& row : rows)
+        EXPECT_EQ(AverageMagnitude(row.data, row.count), row.mean) << row.count;
 }
 
 class VoiceDetector : public ::testing::Test {
@@ -104,7 +103,8 @@ TEST_F(VoiceDetector, TheFloorRisesOneDecibelPerOneAndAHalfSecondsOfSteadyNoise)
     ASSERT_EQ(floors.size(), 4u);
     // The first rise comes 24,000 samples after the floor was last set (in the first
     // chunk of noise), then one each 24,000 samples.
-    for (size_t i = 1; i < floors.size(); ++i) EXPECT_FLOAT_EQ(floors[i] - floors[i - 1], 1.0f) << i;
+    for (size_t i = 1; i < floors.size(); ++i)
+        EXPECT_FLOAT_EQ(floors[i] - floors[i - 1], 1.0f) << i;
     EXPECT_LE(floors[0] - silentFloor, 1.0f);
 }
 
@@ -121,11 +121,13 @@ TEST(SpeexProcessor, DenoisesWholeFramesInPlace) {
     Samples noise(16000 * 2 + 100);
     for (int16_t& s : noise) s = int16_t(gauss(random));
     Samples processed = noise;
-    for (size_t at = 0; at + 320 <= processed.size(); at += 320) processor.Process(640, processed.data() + at);
+    for (size_t at = 0; at + 320 <= processed.size(); at += 320)
+        processor.Process(640, processed.data() + at);
     // The tail shorter than a frame is left alone.
     const size_t tail = processed.size() / 320 * 320;
     processor.Process(int(processed.size() - tail) * 2, processed.data() + tail);
-    EXPECT_TRUE(std::equal(processed.begin() + long(tail), processed.end(), noise.begin() + long(tail)));
+    EXPECT_TRUE(
+        std::equal(processed.begin() + long(tail), processed.end(), noise.begin() + long(tail)));
     const double before = v7test::LevelDbfs(noise, 16000, 16000);
     const double after = v7test::LevelDbfs(processed, 16000, 16000);
     std::printf("  noise %.1f dBFS, after the suppressor %.1f dBFS\n", before, after);
@@ -149,17 +151,20 @@ TEST(SpeexProcessor, LowersTheNoiseAroundATone) {
         input[i] = int16_t(std::lround(tone + gauss(random)));
     }
     Samples output = input;
-    for (size_t at = 0; at + 320 <= output.size(); at += 320) processor.Process(640, output.data() + at);
+    for (size_t at = 0; at + 320 <= output.size(); at += 320)
+        processor.Process(640, output.data() + at);
     double noiseDrop = 1e9;
     double toneChange = 0;
     int bursts = 0;
-    for (size_t burst = 3 * 16000 / kBurst / 2 * 2; (burst + 1) * kBurst <= input.size(); burst += 2) {
+    for (size_t burst = 3 * 16000 / kBurst / 2 * 2; (burst + 1) * kBurst <= input.size();
+         burst += 2) {
         const size_t from = burst * kBurst + 352;  // 4,096 samples inside the burst
         for (int harmonic = 1; harmonic < 7; ++harmonic) {
             const double lo = harmonic * 1000 + 200;
             const double hi = harmonic * 1000 + 800;
-            noiseDrop = std::min(noiseDrop, v7test::BandPowerDb(input, from, 4096, 16000, lo, hi) -
-                                                v7test::BandPowerDb(output, from, 4096, 16000, lo, hi));
+            noiseDrop =
+                std::min(noiseDrop, v7test::BandPowerDb(input, from, 4096, 16000, lo, hi) -
+                                        v7test::BandPowerDb(output, from, 4096, 16000, lo, hi));
         }
         const double change = v7test::BandPowerDb(output, from, 4096, 16000, 950, 1050) -
                               v7test::BandPowerDb(input, from, 4096, 16000, 950, 1050);
@@ -167,8 +172,9 @@ TEST(SpeexProcessor, LowersTheNoiseAroundATone) {
         ++bursts;
     }
     ASSERT_GE(bursts, 4);
-    std::printf("  noise between the harmonics at least %.1f dB lower, the tone at most %+.2f dB off\n", noiseDrop,
-                toneChange);
+    std::printf(
+        "  noise between the harmonics at least %.1f dB lower, the tone at most %+.2f dB off\n",
+        noiseDrop, toneChange);
     EXPECT_GE(noiseDrop, 6.0);
     EXPECT_LE(std::abs(toneChange), 1.0);
 }

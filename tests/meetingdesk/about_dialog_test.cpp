@@ -109,7 +109,8 @@ protected:
     }
     static int KindTwo() {
         int count = 0;
-        for (const auto& entry : VideoDeviceUseList::Instance()->GetEntries()) count += entry->nKind == 2;
+        for (const auto& entry : VideoDeviceUseList::Instance()->GetEntries())
+            count += entry->nKind == 2;
         return count;
     }
 
@@ -139,7 +140,8 @@ TEST_F(SecondCameraTest, OneCameraIsPreselectedAndChoosingTwiceLeavesOneEntry) {
             EXPECT_EQ(dialog.GetChoice()->GetString(0), wxT("Desk Camera"));
             EXPECT_TRUE(dialog.GetOk()->IsEnabled());
             if (round == 0) {
-                EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, popup_test::ScreenshotPath("second_camera_dialog")));
+                EXPECT_TRUE(v7test::SaveWindowSnapshot(
+                    &dialog, popup_test::ScreenshotPath("second_camera_dialog")));
             }
             Press(dialog, wxID_OK);
         });

@@ -36,14 +36,15 @@ constexpr int kScreenHeight = 1024;
 
 // The screen first: environments end in reverse order, so the toolkit lets go
 // of the display before the screen goes.
-[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment([] {
-    v7test::XScreenOptions options;
-    options.width = kScreenWidth;
-    options.height = kScreenHeight;
-    return options;
-}()));
-[[maybe_unused]] auto* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"meetingdesk_app_bar_screen_tests", true}));
+[[maybe_unused]] auto* const g_screen =
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment([] {
+        v7test::XScreenOptions options;
+        options.width = kScreenWidth;
+        options.height = kScreenHeight;
+        return options;
+    }()));
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"meetingdesk_app_bar_screen_tests", true}));
 
 // A tool's standard output, ended after 20 s.
 std::string RunTool(const std::string& command) {
@@ -83,9 +84,11 @@ std::vector<int> Geometry(unsigned long id) {
     const std::string info = RunTool("xwininfo -id " + Hex(id));
     auto field = [&](const char* name) {
         const size_t at = info.find(name);
-        return at == std::string::npos ? -99999 : std::atoi(info.c_str() + at + std::string(name).size());
+        return at == std::string::npos ? -99999
+                                       : std::atoi(info.c_str() + at + std::string(name).size());
     };
-    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")};
+    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+            field("Height:")};
 }
 
 void Pump(int ms) {
@@ -135,13 +138,15 @@ public:
 };
 
 TEST(AppBarOnAScreen, TheWindowManagerKeepsTheStripFreeAndReportsFullScreenWindows) {
-    ASSERT_NE(RunTool("xprop -root _NET_SUPPORTED").find("_NET_WM_STRUT_PARTIAL"), std::string::npos)
+    ASSERT_NE(RunTool("xprop -root _NET_SUPPORTED").find("_NET_WM_STRUT_PARTIAL"),
+              std::string::npos)
         << "openbox came up";
     auto* owner = new Owner();
     owner->Show();
     Pump(200);
     wxMenuBar* menu = owner->GetMenuBar();
-    auto* bar = new wxAppBar(owner, owner->video, owner->side, nullptr, menu, owner->GetStatusBar(), "Room");
+    auto* bar = new wxAppBar(owner, owner->video, owner->side, nullptr, menu, owner->GetStatusBar(),
+                             "Room");
     ASSERT_TRUE(bar->IsMade());
     bar->SetHideWaitMs(0);
     bar->SwitchView(10304, true);
@@ -152,12 +157,18 @@ TEST(AppBarOnAScreen, TheWindowManagerKeepsTheStripFreeAndReportsFullScreenWindo
     ASSERT_NE(id, 0u);
 
     // A dock with its strut.
-    ASSERT_TRUE(PumpUntil([&] { return RunTool("xprop -root _NET_WORKAREA").find(" = " + std::to_string(width) + ",") !=
-                                       std::string::npos; },
-                          10000))
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return RunTool("xprop -root _NET_WORKAREA").find(" = " + std::to_string(width) + ",") !=
+                   std::string::npos;
+        },
+        10000))
         << RunTool("xprop -root _NET_WORKAREA");
-    EXPECT_NE(RunTool("xprop -id " + Hex(id) + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos);
-    const std::vector<long> strut = Numbers(RunTool("xprop -id " + Hex(id) + " _NET_WM_STRUT_PARTIAL"));
+    EXPECT_NE(
+        RunTool("xprop -id " + Hex(id) + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"),
+        std::string::npos);
+    const std::vector<long> strut =
+        Numbers(RunTool("xprop -id " + Hex(id) + " _NET_WM_STRUT_PARTIAL"));
     ASSERT_EQ(strut.size(), 12u);
     EXPECT_EQ(strut[0], width);
     EXPECT_EQ(strut[4], 0);
@@ -182,9 +193,9 @@ TEST(AppBarOnAScreen, TheWindowManagerKeepsTheStripFreeAndReportsFullScreenWindo
 
     // A drag on the bar leaves it where it is.
     const std::vector<int> before = Geometry(id);
-    RunTool("xdotool mousemove " + std::to_string(before[0] + 40) + " " + std::to_string(before[1] + 5) +
-        " mousedown 1 mousemove " + std::to_string(before[0] + 300) + " " + std::to_string(before[1] + 200) +
-        " mouseup 1");
+    RunTool("xdotool mousemove " + std::to_string(before[0] + 40) + " " +
+            std::to_string(before[1] + 5) + " mousedown 1 mousemove " +
+            std::to_string(before[0] + 300) + " " + std::to_string(before[1] + 200) + " mouseup 1");
     Pump(300);
     EXPECT_EQ(Geometry(id)[0], before[0]);
     EXPECT_EQ(Geometry(id)[1], before[1]);
@@ -207,7 +218,9 @@ TEST(AppBarOnAScreen, TheWindowManagerKeepsTheStripFreeAndReportsFullScreenWindo
 
     // Hidden: the strip is free again and the owner has its bars back.
     bar->Show(false);
-    EXPECT_TRUE(PumpUntil([&] { return RunTool("xprop -root _NET_WORKAREA").find(" = 0,") != std::string::npos; }, 10000))
+    EXPECT_TRUE(PumpUntil(
+        [&] { return RunTool("xprop -root _NET_WORKAREA").find(" = 0,") != std::string::npos; },
+        10000))
         << RunTool("xprop -root _NET_WORKAREA");
     EXPECT_EQ(owner->GetMenuBar(), menu);
     EXPECT_NE(owner->GetStatusBar(), nullptr);

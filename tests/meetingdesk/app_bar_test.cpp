@@ -38,7 +38,8 @@ public:
         bar->Append(menu, "Share");
         SetMenuBar(bar);
         CreateStatusBar(1);
-        video = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "video");
+        video =
+            new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "video");
         video->SetBackgroundColour(wxColour(30, 30, 30));
         side = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "side");
         side->SetBackgroundColour(wxColour(200, 220, 240));
@@ -68,8 +69,8 @@ protected:
         m_desktop->screen = v7::platform::BarRect{0, 0, width, height};
         m_pOwner = new BarOwner();
         m_pOwner->Show();
-        auto* bar = new wxAppBar(m_pOwner, m_pOwner->video, m_pOwner->side, nullptr, m_pOwner->GetMenuBar(),
-                                 m_pOwner->GetStatusBar(), "Room");
+        auto* bar = new wxAppBar(m_pOwner, m_pOwner->video, m_pOwner->side, nullptr,
+                                 m_pOwner->GetMenuBar(), m_pOwner->GetStatusBar(), "Room");
         bar->SetHideWaitMs(0);
         return bar;
     }
@@ -82,10 +83,17 @@ TEST_F(AppBarTest, TheBarsWidthFollowsTheViewAndTheScreen) {
         int width, height, view, expected;
     };
     const Case cases[] = {
-        {1920, 1080, 10302, 300}, {1920, 1080, 10304, 604}, {1920, 1080, 10313, 388}, {1920, 1080, 10301, 300},
-        {1920, 1080, 10303, 300}, {1920, 1080, 10305, 0},   {2560, 1440, 10304, 844}, {3840, 2160, 10302, 640},
+        {1920, 1080, 10302, 300},
+        {1920, 1080, 10304, 604},
+        {1920, 1080, 10313, 388},
+        {1920, 1080, 10301, 300},
+        {1920, 1080, 10303, 300},
+        {1920, 1080, 10305, 0},
+        {2560, 1440, 10304, 844},
+        {3840, 2160, 10302, 640},
         // Narrow screens keep 100 pixels for the share.
-        {800, 600, 10304, 300},   {350, 600, 10304, 250},
+        {800, 600, 10304, 300},
+        {350, 600, 10304, 250},
     };
     wxAppBar* bar = MakeBar(1920, 1080);
     for (const Case& c : cases) {
@@ -102,7 +110,8 @@ TEST_F(AppBarTest, HeightsOutsideTheTableFollowTheTablesOwnRule) {
     // Every row of the table: height - 99 below 1024, height - 109 from there.
     for (int height : {600, 720, 768, 800, 864, 900})
         EXPECT_EQ(wxAppBar::AvailableHeight(height), height - 99) << height;
-    for (int height : {1024, 1050, 1080}) EXPECT_EQ(wxAppBar::AvailableHeight(height), height - 109) << height;
+    for (int height : {1024, 1050, 1080})
+        EXPECT_EQ(wxAppBar::AvailableHeight(height), height - 109) << height;
     EXPECT_EQ(wxAppBar::AvailableHeight(1200), 1091);
     EXPECT_EQ(wxAppBar::AvailableHeight(1440), 1331);
     EXPECT_EQ(wxAppBar::AvailableHeight(2160), 2051);
@@ -232,7 +241,8 @@ TEST_F(AppBarTest, DismissingHidesTheViewAndTellsTheFrame) {
 
 TEST_F(AppBarTest, AMissingWindowLeavesAnEmptyBar) {
     auto* owner = new BarOwner();
-    auto* bar = new wxAppBar(owner, owner->video, nullptr, nullptr, owner->GetMenuBar(), owner->GetStatusBar(), "x");
+    auto* bar = new wxAppBar(owner, owner->video, nullptr, nullptr, owner->GetMenuBar(),
+                             owner->GetStatusBar(), "x");
     EXPECT_EQ(TakeAssertions(), std::vector<std::string>{"pVP&&pCP&&menubar&&statusbar"});
     EXPECT_FALSE(bar->IsMade());
     EXPECT_EQ(bar->GetAppBarSize(), wxSize());
@@ -289,7 +299,8 @@ TEST_F(AppBarTest, TheFloatingPanelPeeksOnceThenParksAndComesBackAfterHalfASecon
     EXPECT_EQ(panel->GetState(), kAniParked);
     EXPECT_FALSE(panel->IsPeek());
     RunEvents(50);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(panel, ScreenshotPath("meetingdesk_float_panel_parked")));
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(panel, ScreenshotPath("meetingdesk_float_panel_parked")));
     // Resting on the strip: 4 ticks are not enough, the 5th brings it back.
     for (int tick = 1; tick <= 4; ++tick) panel->OnAniTimer();
     EXPECT_EQ(panel->GetPosition().x, -298);

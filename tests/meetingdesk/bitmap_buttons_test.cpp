@@ -36,7 +36,8 @@ TEST_P(ImageStrip, IsCutIntoWholeFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ImageStrip,
-                         ::testing::Values(StripCase{"Hundred", 100, 4, 25}, StripCase{"RightColumnsIgnored", 103, 4, 25},
+                         ::testing::Values(StripCase{"Hundred", 100, 4, 25},
+                                           StripCase{"RightColumnsIgnored", 103, 4, 25},
                                            StripCase{"Eight", 8, 4, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -61,7 +62,8 @@ TEST_F(ImageButtons, AnInvalidStripMakesTheButtonWithoutImages) {
 }
 
 TEST_F(ImageButtons, ThePushButtonShowsTheFourFrames) {
-    auto* push = new wxBitmapButtonEx(m_frame, 100, Strip(64, 16), wxDefaultPosition, wxSize(16, 16));
+    auto* push =
+        new wxBitmapButtonEx(m_frame, 100, Strip(64, 16), wxDefaultPosition, wxSize(16, 16));
     EXPECT_EQ(push->GetFrameCount(), 4);
     EXPECT_EQ(push->GetBitmapLabel().GetSize(), wxSize(16, 16));
     EXPECT_TRUE(push->GetBitmapDisabled().IsOk());
@@ -73,8 +75,10 @@ class ToggleButton : public ImageButtons {
 protected:
     void SetUp() override {
         ImageButtons::SetUp();
-        m_toggle = new wxBitmapToggleButtonEx(m_frame, 200, Strip(64, 16), wxPoint(10, 10), wxSize(16, 16));
-        m_frame->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& event) { values.push_back(event.GetInt()); });
+        m_toggle = new wxBitmapToggleButtonEx(m_frame, 200, Strip(64, 16), wxPoint(10, 10),
+                                              wxSize(16, 16));
+        m_frame->Bind(wxEVT_TOGGLEBUTTON,
+                      [this](wxCommandEvent& event) { values.push_back(event.GetInt()); });
     }
     void Mouse(wxEventType type, int x = 5, int y = 5) {
         wxMouseEvent event(type);

@@ -22,7 +22,9 @@ public:
     explicit CellVideoView(wxWindow* parent) : wxPanel(parent, wxID_ANY) {}
 
     // The cells of a layout id; 0 for one without video cells.
-    static int CellsOf(int layoutId) { return ConfCommandDistributor::GetLayoutCellCount(layoutId); }
+    static int CellsOf(int layoutId) {
+        return ConfCommandDistributor::GetLayoutCellCount(layoutId);
+    }
 
     void SetLayout(int layoutId) { m_nLayout = layoutId; }
     int GetLayout() const { return m_nLayout; }
@@ -110,8 +112,9 @@ public:
         return nullptr;
     }
     void SortByCell() override {
-        std::stable_sort(m_windows.begin(), m_windows.end(),
-                         [](const VideoWnd* a, const VideoWnd* b) { return a->GetCellPos() < b->GetCellPos(); });
+        std::stable_sort(
+            m_windows.begin(), m_windows.end(),
+            [](const VideoWnd* a, const VideoWnd* b) { return a->GetCellPos() < b->GetCellPos(); });
         ++m_nSorted;
     }
     void SetViewHint(int value) override { m_hints.push_back(value); }

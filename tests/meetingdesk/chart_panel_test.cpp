@@ -50,15 +50,28 @@ TEST_F(NetBars, ShowTheWorstOfTheThreeLossesAsBars) {
     wxFrame* frame = MakeParent();
     auto* panel = new wxAudioNetStatePanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(40, 27));
     const std::vector<BarsCase> cases = {
-        {0, 0, 0, 4, kGreen},    {25, 0, 0, 1, kRed},    {0, 31, 0, 2, kYellow}, {0, 0, 16, 3, kGreen},
+        {0, 0, 0, 4, kGreen},
+        {25, 0, 0, 1, kRed},
+        {0, 31, 0, 2, kYellow},
+        {0, 0, 16, 3, kGreen},
         // Audio upload: 20/21, 10/11, 5/6.
-        {20, 0, 0, 2, kYellow},  {21, 0, 0, 1, kRed},    {10, 0, 0, 3, kGreen},  {11, 0, 0, 2, kYellow},
-        {5, 0, 0, 4, kGreen},    {6, 0, 0, 3, kGreen},
+        {20, 0, 0, 2, kYellow},
+        {21, 0, 0, 1, kRed},
+        {10, 0, 0, 3, kGreen},
+        {11, 0, 0, 2, kYellow},
+        {5, 0, 0, 4, kGreen},
+        {6, 0, 0, 3, kGreen},
         // Download: 60/61, 30/31, 10/11.
-        {0, 60, 0, 2, kYellow},  {0, 61, 0, 1, kRed},    {0, 30, 0, 3, kGreen},  {0, 10, 0, 4, kGreen},
+        {0, 60, 0, 2, kYellow},
+        {0, 61, 0, 1, kRed},
+        {0, 30, 0, 3, kGreen},
+        {0, 10, 0, 4, kGreen},
         {0, 11, 0, 3, kGreen},
         // Upload: 60/61, 35/36, 15/16.
-        {0, 0, 60, 2, kYellow},  {0, 0, 61, 1, kRed},    {0, 0, 35, 3, kGreen},  {0, 0, 36, 2, kYellow},
+        {0, 0, 60, 2, kYellow},
+        {0, 0, 61, 1, kRed},
+        {0, 0, 35, 3, kGreen},
+        {0, 0, 36, 2, kYellow},
         {0, 0, 15, 4, kGreen},
         {3, 45, 12, 2, kYellow},
     };
@@ -67,10 +80,14 @@ TEST_F(NetBars, ShowTheWorstOfTheThreeLossesAsBars) {
     const int middles[4] = {6, 15, 24, 33};
     for (const BarsCase& c : cases) {
         panel->SetNetState(c.audio, c.down, c.up);
-        const std::string name = std::to_string(c.audio) + "/" + std::to_string(c.down) + "/" + std::to_string(c.up);
+        const std::string name =
+            std::to_string(c.audio) + "/" + std::to_string(c.down) + "/" + std::to_string(c.up);
         EXPECT_EQ(panel->GetLevel(), c.bars) << name;
-        const wxImage picture = Picture(wxSize(40, 27), [&](wxDC& dc, const wxRect& r) { panel->DrawBars(dc, r); });
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(At(picture, middles[i], 25), i < c.bars ? c.colour : kBlack) << name << " bar " << i;
+        const wxImage picture =
+            Picture(wxSize(40, 27), [&](wxDC& dc, const wxRect& r) { panel->DrawBars(dc, r); });
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(At(picture, middles[i], 25), i < c.bars ? c.colour : kBlack)
+                << name << " bar " << i;
         // The tallest bar reaches y 7; above it only the outline of one bar.
         EXPECT_EQ(At(picture, 33, 8), c.bars == 4 ? c.colour : kBlack) << name;
         EXPECT_EQ(At(picture, 20, 0), c.bars == 1 ? kRed : kBlack) << name;
@@ -78,7 +95,8 @@ TEST_F(NetBars, ShowTheWorstOfTheThreeLossesAsBars) {
     }
     EXPECT_EQ(panel->GetToolTipText(), "Network:\r\nUpload loss: 12%\r\nDownload loss: 45%");
     // The toolkit lays each "\r\n" out as one line break.
-    PangoLayout* layout = gtk_widget_create_pango_layout(panel->GetHandle(), panel->GetToolTipText().utf8_str());
+    PangoLayout* layout =
+        gtk_widget_create_pango_layout(panel->GetHandle(), panel->GetToolTipText().utf8_str());
     EXPECT_EQ(pango_layout_get_line_count(layout), 3);
     g_object_unref(layout);
 }
@@ -87,7 +105,8 @@ TEST_F(NetBars, ADoubleClickAsksForTheNetworkWindow) {
     wxFrame* frame = MakeParent();
     auto* panel = new wxAudioNetStatePanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(40, 27));
     std::vector<wxObject*> asked;
-    frame->Bind(wxEVT_NET_STATE_CLICKED, [&](wxCommandEvent& e) { asked.push_back(e.GetEventObject()); });
+    frame->Bind(wxEVT_NET_STATE_CLICKED,
+                [&](wxCommandEvent& e) { asked.push_back(e.GetEventObject()); });
     wxMouseEvent click(wxEVT_LEFT_DCLICK);
     click.SetEventObject(panel);
     panel->GetEventHandler()->ProcessEvent(click);
@@ -153,7 +172,8 @@ TEST_F(CpuChart, PlotsHalfLoadHalfWayUp) {
     Resize(60, 30);
     for (int i = 0; i < 3; ++i) m_panel->Sample();
     ASSERT_EQ(m_panel->GetOwnHistory(), (std::deque<int>{1, 50, 50}));
-    const wxImage picture = Picture(wxSize(60, 30), [&](wxDC& dc, const wxRect& r) { m_panel->DrawChart(dc, r); });
+    const wxImage picture =
+        Picture(wxSize(60, 30), [&](wxDC& dc, const wxRect& r) { m_panel->DrawChart(dc, r); });
     // The own line from (32, 14) to (34, 14): 29 - 50 x 30 / 100.
     EXPECT_EQ(At(picture, 33, 14), kGreen);
     EXPECT_NE(At(picture, 33, 13), kGreen);
@@ -167,7 +187,8 @@ TEST_F(CpuChart, PlotsHalfLoadHalfWayUp) {
 TEST_F(CpuChart, LabelsTurnYellowAtHalfAndRedAtFourFifths) {
     const std::vector<std::pair<int, wxColour>> cases = {
         {1, *wxWHITE}, {49, *wxWHITE}, {50, kYellow}, {79, kYellow}, {80, kRed}, {100, kRed}};
-    for (const auto& [percent, colour] : cases) EXPECT_EQ(wxCpuUsagePanel::LabelColour(percent), colour) << percent;
+    for (const auto& [percent, colour] : cases)
+        EXPECT_EQ(wxCpuUsagePanel::LabelColour(percent), colour) << percent;
 }
 
 TEST_F(CpuChart, ABusyMachineIsLoggedAtMostOnceInFiveSeconds) {

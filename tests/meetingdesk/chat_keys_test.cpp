@@ -33,7 +33,8 @@ protected:
         popup_test::RunEvents(100);
         wxChatInputRich* input = Chat()->GetInput();
         const wxPoint centre = input->GetScreenRect().GetPosition() + wxPoint(20, 10);
-        Xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1");
+        Xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
+                " click 1");
         input->SetFocus();
         EXPECT_TRUE(popup_test::RunEventsUntil([input] { return input->AreSendKeysLive(); }, 5000));
         return engine;
@@ -46,7 +47,8 @@ protected:
     std::vector<std::u16string> Sent(SimulatedEngine& engine) {
         Settle(engine);
         std::vector<std::u16string> texts;
-        for (const auto& call : engine.Journal().Calls("SendChat")) texts.push_back(call.texts.at(0));
+        for (const auto& call : engine.Journal().Calls("SendChat"))
+            texts.push_back(call.texts.at(0));
         return texts;
     }
 };
@@ -57,7 +59,8 @@ TEST_F(ChatKeys, EnterSendsInTheDefaultMode) {
     Type("type --delay 30 hello");
     EXPECT_EQ(Chat()->GetInput()->GetValue(), "hello");
     Type("key Return");
-    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return engine.Journal().Count("SendChat") == 1; }, 5000));
+    EXPECT_TRUE(
+        popup_test::RunEventsUntil([&] { return engine.Journal().Count("SendChat") == 1; }, 5000));
     EXPECT_EQ(Sent(engine), std::vector<std::u16string>{u"hello"});
     EXPECT_TRUE(Chat()->GetInput()->GetValue().empty());
     EXPECT_EQ(History()->GetHistoryText().utf8_string(), "[Local User] hello\r\n");
@@ -80,7 +83,8 @@ TEST_F(ChatKeys, InCtrlEnterModeEnterBreaksTheLineAndCtrlEnterSends) {
     EXPECT_EQ(engine.Journal().Count("SendChat"), 0u);
     EXPECT_EQ(Chat()->GetInput()->GetValue(), "one\ntwo");
     Type("key ctrl+Return");
-    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return engine.Journal().Count("SendChat") == 1; }, 5000));
+    EXPECT_TRUE(
+        popup_test::RunEventsUntil([&] { return engine.Journal().Count("SendChat") == 1; }, 5000));
     EXPECT_EQ(Sent(engine), std::vector<std::u16string>{u"one\ntwo"});
 }
 
@@ -94,9 +98,11 @@ TEST_F(ChatKeys, ChineseTextArrivesIntactAndIsSentAsTyped) {
     g_signal_emit_by_name(method, "commit", "\xe4\xbd\xa0\xe5\xa5\xbd");
     g_signal_emit_by_name(method, "commit", "\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c");
     popup_test::RunEvents(100);
-    EXPECT_EQ(Chat()->GetInput()->GetValue().utf8_string(), "\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c");
+    EXPECT_EQ(Chat()->GetInput()->GetValue().utf8_string(),
+              "\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c");
     Type("key Return");
-    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return engine.Journal().Count("SendChat") == 1; }, 5000));
+    EXPECT_TRUE(
+        popup_test::RunEventsUntil([&] { return engine.Journal().Count("SendChat") == 1; }, 5000));
     EXPECT_EQ(Sent(engine), std::vector<std::u16string>{u"\u4f60\u597d\uff0c\u4e16\u754c"});
 }
 
@@ -124,8 +130,10 @@ TEST_F(ChatKeys, HoveringFramesTheCellInBlueOnePixelOutsideAndLeavingClearsIt) {
         EXPECT_TRUE(isBlue(grab.At(expected.x + expected.width / 2, expected.y)));
         EXPECT_TRUE(isBlue(grab.At(expected.x + expected.width / 2, expected.GetBottom())));
         const uint8_t* outside = grab.At(expected.x - 1, expected.y + expected.height / 2);
-        EXPECT_EQ(std::vector<int>({outside[0], outside[1], outside[2]}), std::vector<int>({192, 192, 192}));
-        EXPECT_TRUE(v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, popup_test::ScreenshotPath("chat-emoticons")));
+        EXPECT_EQ(std::vector<int>({outside[0], outside[1], outside[2]}),
+                  std::vector<int>({192, 192, 192}));
+        EXPECT_TRUE(v7test::SaveRgbPng(grab.rgb, grab.width, grab.height,
+                                       popup_test::ScreenshotPath("chat-emoticons")));
     }
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     leave.SetEventObject(picker);

@@ -121,7 +121,8 @@ TEST_F(ChatPanelTest, TogglingTheSoundSavesGeneralIni) {
     EXPECT_TRUE(sound->GetValue());
     EXPECT_FALSE(General().GetPlayNotifySound());
     EXPECT_EQ(sound->GetToolTipText(), "Enable Sound");
-    EXPECT_NE(ReadFile(m_strGeneral).find("PlayNotifySound=0"), std::string::npos) << ReadFile(m_strGeneral);
+    EXPECT_NE(ReadFile(m_strGeneral).find("PlayNotifySound=0"), std::string::npos)
+        << ReadFile(m_strGeneral);
     sound->GetEventHandler()->ProcessEvent(press);
     EXPECT_TRUE(General().GetPlayNotifySound());
     EXPECT_NE(ReadFile(m_strGeneral).find("PlayNotifySound=1"), std::string::npos);
@@ -131,7 +132,8 @@ TEST_F(ChatPanelTest, EmptyTextsAreReportedAndNotShown) {
     MakePanel();
     Chat()->SendChat("", false, "Me");
     Chat()->ReceiveChat("", "Alice", false);
-    EXPECT_EQ(popup_test::TakeAssertions(), (std::vector<std::string>{"!chat.IsEmpty()", "!chat.IsEmpty()"}));
+    EXPECT_EQ(popup_test::TakeAssertions(),
+              (std::vector<std::string>{"!chat.IsEmpty()", "!chat.IsEmpty()"}));
     EXPECT_TRUE(History()->GetHistoryText().empty());
     EXPECT_TRUE(History()->GetPendingText().empty());
 }
@@ -146,10 +148,12 @@ TEST_F(ChatPanelTest, SaveWritesTheHistoryAsUtf8AndCancelWritesNothing) {
     wxCommandEvent save(wxEVT_BUTTON, ID_CHAT_SAVE);
     Chat()->GetEventHandler()->ProcessEvent(save);
     ASSERT_EQ(m_dialogs.asked.size(), 1u);
-    EXPECT_EQ(m_dialogs.asked[0], std::make_tuple(std::string("Save as..."), std::string("chat_history.txt"),
-                                                  std::string("Text File (*.txt)|*.txt")));
+    EXPECT_EQ(m_dialogs.asked[0],
+              std::make_tuple(std::string("Save as..."), std::string("chat_history.txt"),
+                              std::string("Text File (*.txt)|*.txt")));
     EXPECT_EQ(ReadFile(path), History()->GetHistoryText().utf8_string());
-    EXPECT_EQ(ReadFile(path), "[Me] hello\r\n[you to Bob] \xe4\xb8\xad\xe6\x96\x87\xe8\xa1\x8c\r\n");
+    EXPECT_EQ(ReadFile(path),
+              "[Me] hello\r\n[you to Bob] \xe4\xb8\xad\xe6\x96\x87\xe8\xa1\x8c\r\n");
     wxRemoveFile(path);
 
     m_dialogs.saveAnswer.clear();
@@ -168,7 +172,8 @@ TEST_F(ChatPanelTest, TheFontDialogsAnswerReachesBothControlsAndTheKeysInMemory)
     wxCommandEvent font(wxEVT_BUTTON, ID_CHAT_FONT);
     Chat()->GetEventHandler()->ProcessEvent(font);
     EXPECT_EQ(m_dialogs.nFontAsks, 1);
-    for (const wxFont& f : {History()->GetChatFontValue(), Chat()->GetInput()->GetChatFontValue()}) {
+    for (const wxFont& f :
+         {History()->GetChatFontValue(), Chat()->GetInput()->GetChatFontValue()}) {
         EXPECT_EQ(f.GetFaceName(), "DejaVu Serif");
         EXPECT_TRUE(f.GetUnderlined());
     }
@@ -262,7 +267,8 @@ TEST_F(ChatPanelTest, AMissingPictureStillLeavesFiftyCells) {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path program = pattern;
     const std::string shared = v7::common::GetProgramDir();
-    fs::copy(fs::path(GetProgramFolder().utf8_string()) / "skin", program / "skin", fs::copy_options::recursive);
+    fs::copy(fs::path(GetProgramFolder().utf8_string()) / "skin", program / "skin",
+             fs::copy_options::recursive);
     ASSERT_TRUE(fs::remove(program / "skin/images/conference/face/07.gif"));
     v7::common::SetProgramDir(program.string());
     MakePanel();

@@ -31,7 +31,8 @@ public:
     std::shared_ptr<IUser> GetSelf() override { return GetUser(9); }
     std::shared_ptr<IUser> GetUser(int id) override {
         const auto found = m_users.find(id);
-        return found == m_users.end() ? std::make_shared<UserImp>() : std::make_shared<UserImp>(found->second);
+        return found == m_users.end() ? std::make_shared<UserImp>()
+                                      : std::make_shared<UserImp>(found->second);
     }
     UserRecord& Set(int id) {
         UserRecord& record = m_users[id];
@@ -68,7 +69,8 @@ protected:
         std::vector<std::string> out;
         for (const auto& entry : engine.Journal().Entries()) {
             std::string text = entry.operation + "/" + std::to_string(entry.slot) + "(";
-            for (size_t i = 0; i < entry.values.size(); ++i) text += (i ? "," : "") + std::to_string(entry.values[i]);
+            for (size_t i = 0; i < entry.values.size(); ++i)
+                text += (i ? "," : "") + std::to_string(entry.values[i]);
             out.push_back(text + ")");
         }
         return out;
@@ -89,27 +91,49 @@ std::vector<Case> Cases() {
         {"2", [](ConfCommandHelper& h) { return h.CommandSlot2(21); }, "SetCoHost/2(21)"},
         {"3", [](ConfCommandHelper& h) { return h.CommandSlot3(21); }, "SetPresenter/3(21)"},
         {"4On", [](ConfCommandHelper& h) { return h.CommandSlot4On(21); }, "SetSpeaking/4(21,1)"},
-        {"4Checked", [](ConfCommandHelper& h) { return h.CommandSlot4Checked(21); }, "SetSpeaking/4(21,0)"},
+        {"4Checked", [](ConfCommandHelper& h) { return h.CommandSlot4Checked(21); },
+         "SetSpeaking/4(21,0)"},
         {"5", [](ConfCommandHelper& h) { return h.CommandSlot5(21); }, "SetParticipant/5(21)"},
         {"6", [](ConfCommandHelper& h) { return h.CommandSlot6(21); }, "SetBoss/6(21,1)"},
-        {"8", [](ConfCommandHelper& h) { return h.CommandSlot8(21); }, "EnableRecordingFor/8(21,1)"},
-        {"10", [](ConfCommandHelper& h) { return h.CommandSlot10(21); }, "InviteToPresent/10(21,1)"},
-        {"11", [](ConfCommandHelper& h) { return h.CommandSlot11(); }, "AcceptPresenterInvitation/11()"},
+        {"8", [](ConfCommandHelper& h) { return h.CommandSlot8(21); },
+         "EnableRecordingFor/8(21,1)"},
+        {"10", [](ConfCommandHelper& h) { return h.CommandSlot10(21); },
+         "InviteToPresent/10(21,1)"},
+        {"11", [](ConfCommandHelper& h) { return h.CommandSlot11(); },
+         "AcceptPresenterInvitation/11()"},
         {"13", [](ConfCommandHelper& h) { return h.CommandSlot13(21); }, "InviteToSpeak/13(21,1)"},
-        {"14", [](ConfCommandHelper& h) { return h.CommandSlot14(); }, "AcceptSpeakInvitation/14()"},
+        {"14", [](ConfCommandHelper& h) { return h.CommandSlot14(); },
+         "AcceptSpeakInvitation/14()"},
         {"17", [](ConfCommandHelper& h) { return h.CommandSlot17(22); }, "KickOut/17(22)"},
         {"21", [](ConfCommandHelper& h) { return h.CommandSlot21(); }, "EndLocalAppShare/21()"},
         {"26On", [](ConfCommandHelper& h) { return h.CommandSlot26On(); }, "SetShareFollow/26(1)"},
-        {"26Off", [](ConfCommandHelper& h) { return h.CommandSlot26Off(); }, "SetShareFollow/26(0)"},
-        {"47", [](ConfCommandHelper& h) { return h.CommandSlot47(21, 3); }, "SetRemoteAudio/47(21,3)"},
-        {"66", [](ConfCommandHelper& h) { return h.CommandSlot66(21, true); }, "LockUserVideo/66(21,1)"},
+        {"26Off", [](ConfCommandHelper& h) { return h.CommandSlot26Off(); },
+         "SetShareFollow/26(0)"},
+        {"47", [](ConfCommandHelper& h) { return h.CommandSlot47(21, 3); },
+         "SetRemoteAudio/47(21,3)"},
+        {"66", [](ConfCommandHelper& h) { return h.CommandSlot66(21, true); },
+         "LockUserVideo/66(21,1)"},
         {"69", [](ConfCommandHelper& h) { return h.CommandSlot69(4); }, "SetMarkerState/69(4)"},
-        {"73-1", [](ConfCommandHelper& h) { return h.CommandSlot73Mode1(); }, "AskToCloseShare/73(31,1)"},
-        {"73-4", [](ConfCommandHelper& h) { return h.CommandSlot73Mode4(); }, "AskToCloseShare/73(32,4)"},
-        {"73-2", [](ConfCommandHelper& h) { return h.CommandSlot73Mode2(); }, "AskToCloseShare/73(33,2)"},
-        {"80", [](ConfCommandHelper& h) { return h.CommandSlot80(21, 2); }, "CloseSecondVideoFor/80(21,2)"},
-        {"54", [](ConfCommandHelper& h) { h.ControllerSlot54(); return true; }, "StartControllerShare/54()"},
-        {"55", [](ConfCommandHelper& h) { h.ControllerSlot55(); return true; }, "StopControllerShare/55()"},
+        {"73-1", [](ConfCommandHelper& h) { return h.CommandSlot73Mode1(); },
+         "AskToCloseShare/73(31,1)"},
+        {"73-4", [](ConfCommandHelper& h) { return h.CommandSlot73Mode4(); },
+         "AskToCloseShare/73(32,4)"},
+        {"73-2", [](ConfCommandHelper& h) { return h.CommandSlot73Mode2(); },
+         "AskToCloseShare/73(33,2)"},
+        {"80", [](ConfCommandHelper& h) { return h.CommandSlot80(21, 2); },
+         "CloseSecondVideoFor/80(21,2)"},
+        {"54",
+         [](ConfCommandHelper& h) {
+             h.ControllerSlot54();
+             return true;
+         },
+         "StartControllerShare/54()"},
+        {"55",
+         [](ConfCommandHelper& h) {
+             h.ControllerSlot55();
+             return true;
+         },
+         "StopControllerShare/55()"},
     };
 }
 
@@ -209,7 +233,8 @@ TEST_F(CommandHelperTest, OpeningAUsersVideoThenShowsItsRender) {
     SimulatedEngine& engine = Start();
     ConfCommandHelper helper;
     EXPECT_TRUE(helper.CommandSlot48(21, true));
-    EXPECT_EQ(Calls(engine), (std::vector<std::string>{"SetRemoteVideo/48(21,0,1)", "ShowRender/74(0,21)"}));
+    EXPECT_EQ(Calls(engine),
+              (std::vector<std::string>{"SetRemoteVideo/48(21,0,1)", "ShowRender/74(0,21)"}));
     engine.Journal().Clear();
     engine.Faults().FailOperation("SetRemoteVideo");
     EXPECT_FALSE(helper.CommandSlot48(21, false));
@@ -231,16 +256,19 @@ TEST_F(CommandHelperTest, ShowUserVideoRules) {
     } cases[] = {
         {"other without video", [] {}, 21, 0, true, "HideRender/75(0,21)"},
         {"other open only", [&] { other.videoOpen[0] = 1; }, 21, 0, true, "HideRender/75(0,21)"},
-        {"other open and received", [&] { other.remoteVideoOn[0] = 1; }, 21, 0, true, "ShowRender/74(0,21)"},
+        {"other open and received", [&] { other.remoteVideoOn[0] = 1; }, 21, 0, true,
+         "ShowRender/74(0,21)"},
         {"other asked hidden", [] {}, 21, 0, false, "HideRender/75(0,21)"},
         {"boss sees a silent user", [&] { self.boss = 1; }, 21, 1, true, "ShowRender/74(1,21)"},
         {"self channel 0 not sending", [] {}, 9, 0, true, "HideRender/75(0,9)"},
-        {"self sending", [&] {
+        {"self sending",
+         [&] {
              ConfStateHolder::Instance()->SetVideoSendOn(true);
              self.remoteVideoOn[0] = 1;
-         }, 9, 0, true, "ShowRender/74(0,9)"},
-        {"self second channel", [] { ConfStateHolder::Instance()->SetVideoSendOn(false); }, 9, 1, true,
-         "ShowRender/74(1,9)"},
+         },
+         9, 0, true, "ShowRender/74(0,9)"},
+        {"self second channel", [] { ConfStateHolder::Instance()->SetVideoSendOn(false); }, 9, 1,
+         true, "ShowRender/74(1,9)"},
     };
     for (const auto& c : cases) {
         c.arrange();

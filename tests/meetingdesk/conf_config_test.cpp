@@ -56,10 +56,11 @@ TEST_F(ConfConfigTest, GeneralSettingsAreReadWithTheirDefaultsForMissingKeys) {
     EXPECT_FALSE(general.GetHardwareEncode());
     EXPECT_EQ(general.GetHardwareDecodeHeight(), 240);
 
-    general.SetFilePath(Write("general.ini",
-                              "\xEF\xBB\xBF[Conference]\nRenderType=3\nKeepRatio=0\nHardwareEncode=1\n"
-                              "HardwareEncodeWidth=1280\nHardwareEncodeHeight=720\n"
-                              "[Options]\nVideo1ColorSpace=MJPG\n"));
+    general.SetFilePath(
+        Write("general.ini",
+              "\xEF\xBB\xBF[Conference]\nRenderType=3\nKeepRatio=0\nHardwareEncode=1\n"
+              "HardwareEncodeWidth=1280\nHardwareEncodeHeight=720\n"
+              "[Options]\nVideo1ColorSpace=MJPG\n"));
     ASSERT_TRUE(general.ReadConfig());
     EXPECT_EQ(general.GetRenderType(), 3);
     EXPECT_FALSE(general.GetKeepRatio());
@@ -85,7 +86,8 @@ TEST_F(ConfConfigTest, AGeneralFileThatCannotBeReadChangesNothing) {
 }
 
 TEST_F(ConfConfigTest, ConferenceParametersAreReadOnceFromTheirFile) {
-    const wxString path = Write("session.ini", "[Properties]\nHDMode=1\nModuleType=tremlux\nEncryptAV=2\n");
+    const wxString path =
+        Write("session.ini", "[Properties]\nHDMode=1\nModuleType=tremlux\nEncryptAV=2\n");
     CSessionConfig session;
     EXPECT_EQ(session.GetModuleType(), "dravenholtium-av");
     EXPECT_FALSE(session.Read());
@@ -141,19 +143,23 @@ TEST_F(ConfConfigTest, VideoPolicyKeysAndTheirFallbacks) {
     } cases[] = {
         {"MaxSpeed=512\nvideo_max_bps=768\nvideo_rotation_mode=0\nConfMode=3\n", 512, 0, 3},
         {"MaxSpeed=0\nvideo_max_bps=768\n", 768, 1, 1},  // 0: the session's maximum
-        {"HDMode=0\n", 512, 1, 1},  // neither: the rotation mode's rate
+        {"HDMode=0\n", 512, 1, 1},                       // neither: the rotation mode's rate
     };
     for (const auto& c : cases) {
         CSessionConfig session;
-        ASSERT_TRUE(session.Open(Write("policy.ini", std::string("[Properties]\n") + c.properties)));
+        ASSERT_TRUE(
+            session.Open(Write("policy.ini", std::string("[Properties]\n") + c.properties)));
         ASSERT_TRUE(session.Read());
         EXPECT_EQ(session.GetMaxSpeed(), c.maxSpeed) << c.properties;
         EXPECT_EQ(session.GetVideoRotationMode(), c.rotation) << c.properties;
         EXPECT_EQ(session.GetConfMode(), c.mode) << c.properties;
     }
     // The custom quality decides whether the camera follows the layout.
-    for (const auto& [line, autoSize] : std::vector<std::pair<std::string, int>>{
-             {"", 1}, {"CustomVideoQuality=-1\n", 1}, {"CustomVideoQuality=2\n", 0}, {"CustomVideoQuality=4\n", 1}}) {
+    for (const auto& [line, autoSize] :
+         std::vector<std::pair<std::string, int>>{{"", 1},
+                                                  {"CustomVideoQuality=-1\n", 1},
+                                                  {"CustomVideoQuality=2\n", 0},
+                                                  {"CustomVideoQuality=4\n", 1}}) {
         CGeneralConfig general;
         general.SetFilePath(Write("general.ini", "[Conference]\nOutputVideoWidth=352\n" + line));
         ASSERT_TRUE(general.ReadConfig());
@@ -167,8 +173,9 @@ TEST_F(ConfConfigTest, VideoPolicyKeysAndTheirFallbacks) {
 // through a later replacement; the quality raises its ceiling only upwards.
 TEST_F(ConfConfigTest, RoomIdsAndTheCaptureQualityUpdate) {
     CSessionConfig session;
-    ASSERT_TRUE(session.Open(
-        Write("room.ini", "[Room]\nClientID=c-7\nHostID=h-9\nSessionID=s-1\nTitle=Weekly\n[Properties]\nQualityPower=2\n")));
+    ASSERT_TRUE(session.Open(Write(
+        "room.ini",
+        "[Room]\nClientID=c-7\nHostID=h-9\nSessionID=s-1\nTitle=Weekly\n[Properties]\nQualityPower=2\n")));
     ASSERT_TRUE(session.Read());
     EXPECT_EQ(session.GetClientID(), "c-7");
     EXPECT_EQ(session.GetHostID(), "h-9");
@@ -177,9 +184,7 @@ TEST_F(ConfConfigTest, RoomIdsAndTheCaptureQualityUpdate) {
     session.SetSessionID(wxString::FromUTF8("r\xc3\xa4um-2"));
     EXPECT_EQ(session.GetSessionIDNarrow(), "r\xc3\xa4um-2");
 
-    const struct {
-        int index, quality, power;
-    } cases[] = {{1, 1, 2}, {4, 4, 4}, {0, 0, 4}};
+    const struct { int index, quality, power; } cases[] = {{1, 1, 2}, {4, 4, 4}, {0, 0, 4}};
     for (const auto& c : cases) {
         session.UpdateCurrentAndMax(c.index);
         EXPECT_EQ(session.GetVideoQuality(), c.quality) << c.index;
@@ -189,7 +194,8 @@ TEST_F(ConfConfigTest, RoomIdsAndTheCaptureQualityUpdate) {
 
 TEST_F(ConfConfigTest, TheChosenCameraIsWrittenBackKeepingTheRest) {
     CGeneralConfig general;
-    const wxString path = Write("general.ini", "[Conference]\nRenderType=3\nVideoCaptureDeviceName=Old\n");
+    const wxString path =
+        Write("general.ini", "[Conference]\nRenderType=3\nVideoCaptureDeviceName=Old\n");
     general.SetFilePath(path);
     ASSERT_TRUE(general.ReadConfig());
     EXPECT_EQ(general.GetVideoCaptureDeviceName(), "Old");
@@ -254,7 +260,8 @@ TEST_F(ConfPathsTest, TemporaryFolderNamesCarryTheTimeAndFiveRandomCharacters) {
     time.tm_sec = 7;
     const std::regex suffix("[a-zA-Z0-9]{5}");
     for (const char* profile : {"/home/u/Pellinord", "/home/u/Pellinord/"}) {
-        const std::string name = meetingdesk::MakeConfTempFolderName(wxString::FromUTF8(profile), time).utf8_string();
+        const std::string name =
+            meetingdesk::MakeConfTempFolderName(wxString::FromUTF8(profile), time).utf8_string();
         const std::string stem = "/home/u/Pellinord/conf_temp/2015_02_14_09_05_07_";
         ASSERT_EQ(name.size(), stem.size() + 5) << name;
         EXPECT_EQ(name.substr(0, stem.size()), stem);
@@ -267,7 +274,9 @@ TEST_F(ConfPathsTest, TemporaryFolderNamesCarryTheTimeAndFiveRandomCharacters) {
     const std::string now = meetingdesk::MakeConfTempFolderName().utf8_string();
     const std::string folder = GetPellinord7ProfileDir() + "/conf_temp/";
     ASSERT_EQ(now.substr(0, folder.size()), folder);
-    EXPECT_TRUE(std::regex_match(now.substr(folder.size()), std::regex("\\d{4}(_\\d{2}){5}_[a-zA-Z0-9]{5}"))) << now;
+    EXPECT_TRUE(std::regex_match(now.substr(folder.size()),
+                                 std::regex("\\d{4}(_\\d{2}){5}_[a-zA-Z0-9]{5}")))
+        << now;
 }
 
 TEST_F(ConfPathsTest, RandomStringsAndTheRepeatableGenerator) {
@@ -284,7 +293,8 @@ TEST_F(ConfPathsTest, RandomStringsAndTheRepeatableGenerator) {
     const struct {
         int32_t in, out;
     } steps[] = {{0, 520932930}, {1, 16807}, {2147483646, 2147466840}, {16807, 282475249}};
-    for (const auto& s : steps) EXPECT_EQ(meetingdesk::CRandomStringHelper::NextRandom(s.in), s.out) << s.in;
+    for (const auto& s : steps)
+        EXPECT_EQ(meetingdesk::CRandomStringHelper::NextRandom(s.in), s.out) << s.in;
 }
 
 TEST_F(ConfPathsTest, TheRemovalListHoldsEveryFileAndFolderOnceAndStaysInside) {
@@ -303,13 +313,15 @@ TEST_F(ConfPathsTest, TheRemovalListHoldsEveryFileAndFolderOnceAndStaysInside) {
     tree.Traverse(traverser, wxString(), wxDIR_DEFAULT | wxDIR_NO_FOLLOW);
     auto sorted = [this](const wxArrayString& list) {
         std::vector<std::string> names;
-        for (const wxString& name : list) names.push_back(name.utf8_string().substr(m_strDir.size() + 1));
+        for (const wxString& name : list)
+            names.push_back(name.utf8_string().substr(m_strDir.size() + 1));
         std::sort(names.begin(), names.end());
         return names;
     };
-    EXPECT_EQ(sorted(folders), (std::vector<std::string>{"tree/empty", "tree/sub", "tree/sub/deeper"}));
+    EXPECT_EQ(sorted(folders),
+              (std::vector<std::string>{"tree/empty", "tree/sub", "tree/sub/deeper"}));
     EXPECT_EQ(sorted(files), (std::vector<std::string>{"tree/a.txt", "tree/link", "tree/sub/b.txt",
-                                                        "tree/sub/deeper/.hidden"}));
+                                                       "tree/sub/deeper/.hidden"}));
 }
 
 // The process-wide objects are made once however many threads ask first.

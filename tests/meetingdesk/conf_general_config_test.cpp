@@ -173,7 +173,8 @@ protected:
 
 TEST_F(GeneralConfigTest, ANewProfileGetsTheTemplateByteForByteOrAGeneratedFile) {
     // The template: whatever it holds, the profile gets exactly its bytes.
-    const std::string templateBytes = "; shipped settings\r\n[Conference]\r\nRenderType=2\r\n\r\n[Lumora]\r\nKey5=F9\n";
+    const std::string templateBytes =
+        "; shipped settings\r\n[Conference]\r\nRenderType=2\r\n\r\n[Lumora]\r\nKey5=F9\n";
     Write("program/config/general.ini", templateBytes);
     {
         CGeneralConfig general;
@@ -210,7 +211,8 @@ TEST_F(GeneralConfigTest, AFileThatCannotBeMadeOrReadLeavesTheValuesAsTheyWere) 
         // Its folder would have to be made under a file.
         {"folder under a file", Write("plain.txt", "x") + "/config/general.ini"},
         // Too many NUL bytes to be any text.
-        {"binary", Write("binary.ini", std::string("\0\0\0\x01\0\0\0\x02", 8) + std::string(64, '\0'))},
+        {"binary",
+         Write("binary.ini", std::string("\0\0\0\x01\0\0\0\x02", 8) + std::string(64, '\0'))},
     };
     for (const auto& c : cases) {
         CGeneralConfig general;
@@ -227,9 +229,11 @@ TEST_F(GeneralConfigTest, AFileThatCannotBeMadeOrReadLeavesTheValuesAsTheyWere) 
 }
 
 TEST_F(GeneralConfigTest, SaveKeepsWhatItDoesNotWriteAndPacksItsValues) {
-    const std::string lumora = "[Lumora]\r\n; the recorder's hot keys\r\nKey5=F9\r\nKey5UseCtrl=1\r\n\r\n";
-    const std::string path = Write("general.ini", "[Proxy]\r\nProxyServer=old.proxy\r\nProxyPort=8080\r\n" + lumora +
-                                                      "[Conference]\r\nViewHitFreq3=7\r\nUseUDP=0\r\n");
+    const std::string lumora =
+        "[Lumora]\r\n; the recorder's hot keys\r\nKey5=F9\r\nKey5UseCtrl=1\r\n\r\n";
+    const std::string path =
+        Write("general.ini", "[Proxy]\r\nProxyServer=old.proxy\r\nProxyPort=8080\r\n" + lumora +
+                                 "[Conference]\r\nViewHitFreq3=7\r\nUseUDP=0\r\n");
     std::filesystem::permissions(path, std::filesystem::perms(0644));
     CGeneralConfig general;
     general.SetFilePath(Wx(path));
@@ -251,7 +255,10 @@ TEST_F(GeneralConfigTest, SaveKeepsWhatItDoesNotWriteAndPacksItsValues) {
     EXPECT_NE(saved.find("ProxyPort=3128\r\n"), std::string::npos);
     EXPECT_EQ(saved.find("ProxyUserName"), std::string::npos) << "empty texts are not written";
     for (int i = 0; i < 14; ++i) {
-        const std::string line = "ViewHitFreq" + std::to_string(i) + "=" + (i == 3 ? "7" : i == 13 ? "2" : "0");
+        const std::string line = "ViewHitFreq" + std::to_string(i) + "=" +
+                                 (i == 3    ? "7"
+                                  : i == 13 ? "2"
+                                            : "0");
         EXPECT_NE(saved.find("\n" + line + "\r\n"), std::string::npos) << line;
     }
     EXPECT_EQ(saved.find("ViewHitFreq14"), std::string::npos);
@@ -259,10 +266,12 @@ TEST_F(GeneralConfigTest, SaveKeepsWhatItDoesNotWriteAndPacksItsValues) {
     EXPECT_NE(saved.find("TagNameForeClr=197121\r\n"), std::string::npos);  // 1 + 2*256 + 3*65536
     EXPECT_NE(saved.find("TagNameBackClr=33023\r\n"), std::string::npos);   // 255 + 128*256
     EXPECT_NE(saved.find("TagNameBackAlpha=90\r\n"), std::string::npos);
-    EXPECT_NE(saved.find("AGCFactor=1.50\r\nAGCDefault=0.25\r\nAudioDelay=40\r\nAEC_Ratio=0.50\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        saved.find("AGCFactor=1.50\r\nAGCDefault=0.25\r\nAudioDelay=40\r\nAEC_Ratio=0.50\r\n"),
+        std::string::npos);
     EXPECT_EQ(ModeOf(path), 0600u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_strDir), {}), 2) << "nothing beside the file";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_strDir), {}), 2)
+        << "nothing beside the file";
 
     // The colours come back as they went.
     CGeneralConfig again;
@@ -325,18 +334,22 @@ TEST_F(GeneralConfigTest, PythonsIniReaderAgreesOnWhatEitherSideWrote) {
     trace.SaveDestFolder = u"/tmp/r\u00e4c";
     ASSERT_TRUE(meetingdesk::RecordTraceCfg().Save(Wx(Path("tmp.ini")), trace));
 
-    const std::vector<std::string> ours = {Path("generated.ini"), Path("general.ini"), Path("tmp.ini")};
+    const std::vector<std::string> ours = {Path("generated.ini"), Path("general.ini"),
+                                           Path("tmp.ini")};
     const std::vector<std::string> encodings = {"utf-8", "utf-8-sig"};
     std::vector<std::string> theirs;
     for (const std::string& encoding : encodings)
         theirs.push_back(encoding + ":" + Path("python-" + encoding + ".ini"));
     const std::vector<std::vector<std::string>> python = RunPython(ours, theirs);
     ASSERT_EQ(python.size(), ours.size());
-    for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(python[i], LineValues(ReadBytes(ours[i]))) << ours[i];
+    for (size_t i = 0; i < ours.size(); ++i)
+        EXPECT_EQ(python[i], LineValues(ReadBytes(ours[i]))) << ours[i];
     const std::vector<std::string>& saved = python[1];
-    EXPECT_NE(std::find(saved.begin(), saved.end(), "Conference/TagName=\xce\xa9mega = one"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "Conference/TagName=\xce\xa9mega = one"),
+              saved.end());
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Conference/AGCFactor=1.00"), saved.end());
-    EXPECT_NE(std::find(python[2].begin(), python[2].end(), "Option/SaveDestFolder=/tmp/r\u00e4c"), python[2].end());
+    EXPECT_NE(std::find(python[2].begin(), python[2].end(), "Option/SaveDestFolder=/tmp/r\u00e4c"),
+              python[2].end());
 
     for (const std::string& encoding : encodings) {
         SCOPED_TRACE(encoding);
@@ -400,7 +413,8 @@ TEST_F(GeneralConfigTest, ReadingRulesAndOperations) {
          }},
         {"conference folder with a trailing slash", "[Paths]\r\nAutoConfPath=/data/conf/\r\n",
          [](CGeneralConfig& g) { EXPECT_EQ(g.GetAutoConfPath(), "/data/conf"); }},
-        {"chat face of 40 characters", "ChatFontFace=" + face40 + "\r\nChatFontWeight=700\r\nChatFontColor=65280\r\n",
+        {"chat face of 40 characters",
+         "ChatFontFace=" + face40 + "\r\nChatFontWeight=700\r\nChatFontColor=65280\r\n",
          [&face40](CGeneralConfig& g) {
              EXPECT_EQ(g.GetChatFontFace(), face40);
              ASSERT_TRUE(g.GetChatFont().font.IsOk());
@@ -437,7 +451,8 @@ TEST_F(GeneralConfigTest, ReadingRulesAndOperations) {
         holder->GetSession().SetVideoQuality(2);
         CGeneralConfig& general = holder->GetGeneral();
         const std::string& lines = c.conference;
-        general.SetFilePath(Wx(Write("general.ini", lines.rfind("[", 0) == 0 ? lines : "[Conference]\r\n" + lines)));
+        general.SetFilePath(Wx(
+            Write("general.ini", lines.rfind("[", 0) == 0 ? lines : "[Conference]\r\n" + lines)));
         ASSERT_TRUE(general.ReadConfig());
         c.check(general);
     }

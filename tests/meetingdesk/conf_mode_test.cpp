@@ -25,7 +25,9 @@ using namespace video_test;
 using Ints = std::vector<int>;
 using Calls = std::vector<std::string>;
 
-std::string ModeName(const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); }
+std::string ModeName(const ::testing::TestParamInfo<int>& info) {
+    return "Mode" + std::to_string(info.param);
+}
 
 // ---- the mode objects ------------------------------------------------------------------
 
@@ -72,7 +74,8 @@ TEST_P(ModeObjectTest, AVideoGoesThroughTheListsAndBackToThePool) {
     EXPECT_TRUE(Waiting().empty());
     EXPECT_EQ(engine.Journal().ValuesOf("OpenVideoPanel"), (Values{{5, 0, 0, 1}}));
     // Boss/Secretary asks the engine for the other participant's channel too.
-    EXPECT_EQ(engine.Journal().ValuesOf("OpenVideoChannel"), mode == 3 ? (Values{{5, 0, 1}}) : Values{});
+    EXPECT_EQ(engine.Journal().ValuesOf("OpenVideoChannel"),
+              mode == 3 ? (Values{{5, 0, 1}}) : Values{});
     // The video runs: the window takes its cell.
     m_pVideo->ActivateVideoNtf(5, 0);
     EXPECT_EQ(Shown(), Ints{5});
@@ -115,7 +118,8 @@ TEST_P(ModeObjectTest, TheFloorGrantedAndRevoked) {
         {3, {"Command 2 5", "Command 3 5"}, {"Command 2 4", "Command 3 4"}, false},
         {4, {"Command 3 5"}, {"Command 3 4"}, false},
     };
-    const auto row = std::find_if(std::begin(table), std::end(table), [mode](const auto& r) { return r.mode == mode; });
+    const auto row = std::find_if(std::begin(table), std::end(table),
+                                  [mode](const auto& r) { return r.mode == mode; });
     ASSERT_NE(row, std::end(table));
     SimulatedEngine& engine = EnterMode();
     Speaking(engine, 5, true);
@@ -135,7 +139,8 @@ TEST_P(ModeObjectTest, TheFloorGrantedAndRevoked) {
     Clear(engine);
     m_pVideo->SpeakerChangedNtf(5, false);
     EXPECT_EQ(Shown(), row->closesOthers ? Ints{} : Ints{5});
-    EXPECT_EQ(engine.Journal().ValuesOf("CloseVideoPanel"), row->closesOthers ? (Values{{5, 0}}) : Values{});
+    EXPECT_EQ(engine.Journal().ValuesOf("CloseVideoPanel"),
+              row->closesOthers ? (Values{{5, 0}}) : Values{});
     // Another participant's floor never touches the own buttons.
     EXPECT_TRUE(m_view.Buttons().empty());
 }
@@ -265,10 +270,12 @@ TEST(ConfModeObjects, OnlyTheFourModesHaveAnObject) {
 // ---- the mode states: menus ---------------------------------------------------------------
 
 TEST(ConfModeMenus, MenuIdsAndPositions) {
-    const std::pair<int, int> ids[] = {{11000, 0}, {11001, 0}, {11002, 1}, {11003, 4}, {11004, 3}, {0, 0}, {10301, 0}};
+    const std::pair<int, int> ids[] = {{11000, 0}, {11001, 0}, {11002, 1}, {11003, 4},
+                                       {11004, 3}, {0, 0},     {10301, 0}};
     for (const auto& [id, mode] : ids) EXPECT_EQ(ConfModeFromMenuId(id), mode) << id;
     wxMenu menu;
-    for (int id : {11000, 11002, 11004, 11003}) menu.AppendRadioItem(id, wxString::Format("%d", id));
+    for (int id : {11000, 11002, 11004, 11003})
+        menu.AppendRadioItem(id, wxString::Format("%d", id));
     EXPECT_EQ(FindMenuItemPosition(&menu, 11000), 0);
     EXPECT_EQ(FindMenuItemPosition(&menu, 11004), 2);
     EXPECT_EQ(FindMenuItemPosition(&menu, 11003), 3);
@@ -279,7 +286,9 @@ TEST(ConfModeMenus, MenuIdsAndPositions) {
 // The popup's lists as they were handed over.
 class RecordingPopup : public IViewSelPopup {
 public:
-    void SetAvailableViews(const std::vector<int>& positions) override { m_available.push_back(positions); }
+    void SetAvailableViews(const std::vector<int>& positions) override {
+        m_available.push_back(positions);
+    }
     int SetHitCounts(const std::vector<int>& positions) override {
         m_hits.push_back(positions);
         return static_cast<int>(positions.size());
@@ -293,7 +302,8 @@ protected:
     // The frame's "Conference Mode" menu in its order.
     static std::unique_ptr<wxMenu> ModeMenu() {
         auto menu = std::make_unique<wxMenu>();
-        for (int id : {11000, 11002, 11004, 11003}) menu->AppendRadioItem(id, wxString::Format("%d", id));
+        for (int id : {11000, 11002, 11004, 11003})
+            menu->AppendRadioItem(id, wxString::Format("%d", id));
         return menu;
     }
     static std::unique_ptr<wxMenu> LayoutMenu() {
@@ -348,20 +358,39 @@ TEST_F(ModeMenuTest, BossSecretaryRestrictsTheLayoutsByRole) {
         int tier;
         bool zel;
         Ints enabled;
-        Ints offered;   // empty: the popup keeps the family's list
-        Ints second;    // empty: no second list of its own
+        Ints offered;  // empty: the popup keeps the family's list
+        Ints second;   // empty: no second list of its own
     } cases[] = {
-        {Role::kBoss, 0, false, {10300, 10301, 10302, 10304, 10305, 10306, 10307, 10313}, {1, 2, 5, 4, 13, 6, 7}, {}},
-        {Role::kBoss, 3, false, {10300, 10301, 10302, 10304, 10305, 10306, 10307, 10308, 10309, 10313},
-         {1, 2, 5, 4, 13, 6, 7, 8, 9}, {}},
-        {Role::kBoss, 0, true, {10300, 10301, 10302, 10304, 10305, 10306, 10307, 10313}, {1, 2, 5, 4, 13, 6, 7}, {9}},
+        {Role::kBoss,
+         0,
+         false,
+         {10300, 10301, 10302, 10304, 10305, 10306, 10307, 10313},
+         {1, 2, 5, 4, 13, 6, 7},
+         {}},
+        {Role::kBoss,
+         3,
+         false,
+         {10300, 10301, 10302, 10304, 10305, 10306, 10307, 10308, 10309, 10313},
+         {1, 2, 5, 4, 13, 6, 7, 8, 9},
+         {}},
+        {Role::kBoss,
+         0,
+         true,
+         {10300, 10301, 10302, 10304, 10305, 10306, 10307, 10313},
+         {1, 2, 5, 4, 13, 6, 7},
+         {9}},
         {Role::kHostPresenter, 0, false, {10301, 10304, 10305, 10306}, {5, 4, 6, 1}, {}},
         {Role::kHostPresenter, 0, true, {10301, 10304, 10305, 10306}, {5, 4, 6, 1}, {}},
-        {Role::kOther, 0, false, {10300, 10301, 10302, 10303, 10304, 10305, 10306, 10307, 10311, 10313}, {}, {}},
+        {Role::kOther,
+         0,
+         false,
+         {10300, 10301, 10302, 10303, 10304, 10305, 10306, 10307, 10311, 10313},
+         {},
+         {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("role " + std::to_string(static_cast<int>(c.role)) + ", tier " + std::to_string(c.tier) +
-                     (c.zel ? ", ZEL" : ""));
+        SCOPED_TRACE("role " + std::to_string(static_cast<int>(c.role)) + ", tier " +
+                     std::to_string(c.tier) + (c.zel ? ", ZEL" : ""));
         SimulatedEngine& engine = StartPanel(c.role == Role::kHostPresenter, 3);
         Session().SetVideoQuality(c.tier);
         Session().SetCustomSession(c.zel ? "ZEL" : "");
@@ -412,7 +441,8 @@ TEST_F(ModeRulesTest, EachStatesMediaPolicy) {
         {3, Role::kSpeaking, {"Video 0 1 1", "Audio 1 1"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", role " + std::to_string(static_cast<int>(c.role)));
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", role " +
+                     std::to_string(static_cast<int>(c.role)));
         SimulatedEngine& engine = StartPanel(c.role == Role::kHost, c.mode);
         // The own camera and microphone are open and heard.
         engine.SetLocalAudio(1, 0);
@@ -462,7 +492,8 @@ TEST_F(ModeRulesTest, RefreshingTheDeviceCommandsAppliesTheModesRuleFirst) {
     State().SetAudioDeviceStarted(false);
     Clear(engine);
     model->RefreshDeviceCommands();
-    EXPECT_EQ(m_pVideo->m_hooks, (Calls{"Video 0 0 1", "Audio 0 1"})) << "a plain participant of Host Control";
+    EXPECT_EQ(m_pVideo->m_hooks, (Calls{"Video 0 0 1", "Audio 0 1"}))
+        << "a plain participant of Host Control";
     EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState"), (Values{{0, 1, 0}, {0, 1, 0}}));
     EXPECT_EQ(view.Buttons(), (std::vector<std::string>{"Command 3 4", "Command 2 5"}));
     presentation.Detach(0);

@@ -111,9 +111,10 @@ TEST_F(RecordConfigTest, TheProfilesRecordingOptionsWithTheirFixedValues) {
     RecordCfg& record = ConfigHolder::Instance()->GetRecord();
     EXPECT_FALSE(record.Read());
     EXPECT_FALSE(record.IsValid());
-    ASSERT_TRUE(record.Open(Wx(Write("conf_record.ini",
-                                     "[Audio]\r\nBitRate=30\r\nBitsPerSample=16\r\nSamplesPerSec=22050\r\n"
-                                     "[Video]\r\nVideoWidth=800\r\nEncodeVideo=0\r\n[Misc]\r\nEnableIndex=0\r\n"))));
+    ASSERT_TRUE(record.Open(
+        Wx(Write("conf_record.ini",
+                 "[Audio]\r\nBitRate=30\r\nBitsPerSample=16\r\nSamplesPerSec=22050\r\n"
+                 "[Video]\r\nVideoWidth=800\r\nEncodeVideo=0\r\n[Misc]\r\nEnableIndex=0\r\n"))));
     ASSERT_TRUE(record.Read());
     const RecordOption& o = record.GetOption();
     EXPECT_EQ(o.AudioBitRate, 16000);
@@ -166,11 +167,15 @@ TEST_F(RecordConfigTest, ATmpIniReadsWhatItHoldsAndTheDefaultsForTheRest) {
         std::u16string saveDestFolder;
     } cases[] = {
         {"empty", "", 5, 192, 480, true, u""},
-        {"cut inside VideoBitRate", distinct.substr(0, distinct.find("VideoBitRate=15") + 14), 9, 1, 480, false, u""},
-        {"binary", std::string(1, '\x7f') + "ELF\x02\x01" + std::string(58, '\0') + "\x03>", 5, 192, 480, true, u""},
-        {"not numbers", "[Option]\r\nIndexInterval=five\r\nVideoBitRate=\r\nHasIndex=yes\r\n", 5, 192, 480, true, u""},
+        {"cut inside VideoBitRate", distinct.substr(0, distinct.find("VideoBitRate=15") + 14), 9, 1,
+         480, false, u""},
+        {"binary", std::string(1, '\x7f') + "ELF\x02\x01" + std::string(58, '\0') + "\x03>", 5, 192,
+         480, true, u""},
+        {"not numbers", "[Option]\r\nIndexInterval=five\r\nVideoBitRate=\r\nHasIndex=yes\r\n", 5,
+         192, 480, true, u""},
         // The recorder's texts end at a zero: so does one read from the file.
-        {"NUL in a text", std::string("[Option]\r\nSaveDestFolder=/rec\0/x\r\nVideoHeight=720\r\n", 51), 5, 192, 720,
+        {"NUL in a text",
+         std::string("[Option]\r\nSaveDestFolder=/rec\0/x\r\nVideoHeight=720\r\n", 51), 5, 192, 720,
          true, u"/rec"},
     };
     for (const auto& c : cases) {

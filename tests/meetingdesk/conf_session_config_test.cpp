@@ -28,18 +28,19 @@ protected:
 
 TEST_F(SessionConfigTest, EveryKeyIsReadFromItsGroup) {
     CSessionConfig session;
-    ReadInto(session,
-             "[Room]\nServer=conf.example\nSessionID=s-1\nHostID=h-1\nHostName=host\nHostDisplayName=Host H\n"
-             "HostCompany=HC\nClientID=c-1\nClientName=client\nClientDisplayName=Client C\nClientCompany=CC\n"
-             "Title=Weekly\nDescription=About it\nSSL=1\nHostStream=10.0.0.9\nMyStream=10.0.0.5\nPort=6000\n"
-             "[Properties]\nMaxUser=40\nMaxSpeaker=4\nStartMode=2\nConfMode=3\nAVMode=5\nBandwidthMode=6\n"
-             "BandwidthModePower=7\nCallYou=1\nCallMe=1\nCallOut=1\nModerator=1\nRetryTimes=8\nStandAlone=1\n"
-             "BasePath=/base\nHasContent=1\nAllowAllRecord=1\nMonitor=1\nPresenterMode=9\nAccessCode=1234\n"
-             "AlreadyStarted=1\nQualityPower=4\nvideo_rotation_mode=3\nvideo_max_bps=900\nMaxSpeed=700\n"
-             "VideoQualityFactor=0.5\nrotation_source=2\nvideo_frame_rate=25\nVideoQuality=1\nHDMode=1\n"
-             "ModuleType=tremlux\nShow3rdTable=1\nURL=https://third.example/\nShowHelpHtml=0\n"
-             "HelpUrl=https://help.example/\nCustomSession=ZEL\nQURL=https://q.example/\nISP=net\nThirdVideo=1\n"
-             "AutoAccept=2\nEncryptAV=1\nMinimize=1\nAutoClose=1\nLogServer=logs.example:9000\n");
+    ReadInto(
+        session,
+        "[Room]\nServer=conf.example\nSessionID=s-1\nHostID=h-1\nHostName=host\nHostDisplayName=Host H\n"
+        "HostCompany=HC\nClientID=c-1\nClientName=client\nClientDisplayName=Client C\nClientCompany=CC\n"
+        "Title=Weekly\nDescription=About it\nSSL=1\nHostStream=10.0.0.9\nMyStream=10.0.0.5\nPort=6000\n"
+        "[Properties]\nMaxUser=40\nMaxSpeaker=4\nStartMode=2\nConfMode=3\nAVMode=5\nBandwidthMode=6\n"
+        "BandwidthModePower=7\nCallYou=1\nCallMe=1\nCallOut=1\nModerator=1\nRetryTimes=8\nStandAlone=1\n"
+        "BasePath=/base\nHasContent=1\nAllowAllRecord=1\nMonitor=1\nPresenterMode=9\nAccessCode=1234\n"
+        "AlreadyStarted=1\nQualityPower=4\nvideo_rotation_mode=3\nvideo_max_bps=900\nMaxSpeed=700\n"
+        "VideoQualityFactor=0.5\nrotation_source=2\nvideo_frame_rate=25\nVideoQuality=1\nHDMode=1\n"
+        "ModuleType=tremlux\nShow3rdTable=1\nURL=https://third.example/\nShowHelpHtml=0\n"
+        "HelpUrl=https://help.example/\nCustomSession=ZEL\nQURL=https://q.example/\nISP=net\nThirdVideo=1\n"
+        "AutoAccept=2\nEncryptAV=1\nMinimize=1\nAutoClose=1\nLogServer=logs.example:9000\n");
     EXPECT_EQ(session.GetServer(), "conf.example");
     EXPECT_EQ(session.GetSessionID(), "s-1");
     EXPECT_EQ(session.GetHostID(), "h-1");
@@ -63,7 +64,8 @@ TEST_F(SessionConfigTest, EveryKeyIsReadFromItsGroup) {
     EXPECT_EQ(session.GetAVMode(), 5);
     EXPECT_EQ(session.GetBandwidthMode(), 6);
     EXPECT_EQ(session.GetBandwidthModePower(), 7);
-    EXPECT_TRUE(session.GetCallYou() && session.GetCallMe() && session.GetCallOut() && session.GetModerator());
+    EXPECT_TRUE(session.GetCallYou() && session.GetCallMe() && session.GetCallOut() &&
+                session.GetModerator());
     EXPECT_EQ(session.GetRetryTimes(), 8);
     EXPECT_TRUE(session.GetStandAlone());
     EXPECT_EQ(session.GetBasePath(), "/base");
@@ -134,8 +136,10 @@ TEST_F(SessionConfigTest, DerivedParameters) {
              EXPECT_EQ(s.GetMaxSpeed(), 768);
              EXPECT_EQ(s.GetVideoMaxBps(), 384);  // then replaced by quality 0's rate
          }},
-        {"MaxSpeed=0\nvideo_max_bps=1024\n", [](const CSessionConfig& s) { EXPECT_EQ(s.GetMaxSpeed(), 1024); }},
-        {"video_rotation_mode=9\n", [](const CSessionConfig& s) { EXPECT_EQ(s.GetMaxSpeed(), 384); }},
+        {"MaxSpeed=0\nvideo_max_bps=1024\n",
+         [](const CSessionConfig& s) { EXPECT_EQ(s.GetMaxSpeed(), 1024); }},
+        {"video_rotation_mode=9\n",
+         [](const CSessionConfig& s) { EXPECT_EQ(s.GetMaxSpeed(), 384); }},
         {"AutoClearTOC=0\n", [](const CSessionConfig& s) { EXPECT_TRUE(s.GetAutoClearTOC()); }},
         {"CustomSession=ZEL  \n", [](const CSessionConfig& s) { EXPECT_TRUE(s.IsZELSession()); }},
         {"CustomSession=zel\n", [](const CSessionConfig& s) { EXPECT_FALSE(s.IsZELSession()); }},
@@ -211,8 +215,8 @@ TEST_F(SessionConfigTest, VersionsOfTheProgramFolder) {
         const char* conference;
         bool lumora, scheduler;
     } cases[] = {
-        {"[conference]\nVersion=7.2\nLoad=3\nPatch=p1\n[lumora]\nVersion=2.0\n[scheduler]\nVersion=1.1\n", "7.2", true,
-         true},
+        {"[conference]\nVersion=7.2\nLoad=3\nPatch=p1\n[lumora]\nVersion=2.0\n[scheduler]\nVersion=1.1\n",
+         "7.2", true, true},
         {"[lumora]\nBuild=9\n[scheduler]\n", "7.0", false, false},
     };
     for (const auto& c : cases) {

@@ -73,7 +73,8 @@ TEST(ConfStateHolderTest, ExportIsInAscendingIdOrder) {
     for (int id : {30, 7, 12}) h.SetUserFlag(id, id != 12);
     std::vector<uint32_t> words;
     ASSERT_EQ(h.ExportUserFlags(words), 4);
-    EXPECT_EQ(words, (std::vector<uint32_t>{(7u << 16) | 1u, (12u << 16) | 0u, (30u << 16) | 1u, (1u << 16) | 1u}));
+    EXPECT_EQ(words, (std::vector<uint32_t>{(7u << 16) | 1u, (12u << 16) | 0u, (30u << 16) | 1u,
+                                            (1u << 16) | 1u}));
 }
 
 TEST(ConfStateHolderTest, AnImportReplacesEveryFlag) {
@@ -81,7 +82,8 @@ TEST(ConfStateHolderTest, AnImportReplacesEveryFlag) {
     h.m_nOwnUserId = 2;
     h.SetUserFlag(7, false);
     h.SetUserFlag(8, false);
-    const uint32_t words[] = {(8u << 16) | 1u, (9u << 16) | 0u, (2u << 16) | 0u, (10u << 16) | 0x100u};
+    const uint32_t words[] = {(8u << 16) | 1u, (9u << 16) | 0u, (2u << 16) | 0u,
+                              (10u << 16) | 0x100u};
     h.ImportUserFlags(words, 4);
     EXPECT_TRUE(h.GetUserFlag(7));  // no longer listed: gone, so the default
     EXPECT_TRUE(h.GetUserFlag(8));

@@ -50,8 +50,8 @@ protected:
         HxLogSetServer(std::string(), 0);
         v7::common::SetProgramDir(std::string());
         std::error_code ignored;
-        std::filesystem::permissions(m_strDir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     ignored);
+        std::filesystem::permissions(m_strDir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_strDir, ignored);
     }
     std::string Path(const std::string& name) const { return m_strDir + "/" + name; }

@@ -48,7 +48,9 @@ struct Transport {
     int port;
     bool operator==(const Transport& o) const { return kind == o.kind && port == o.port; }
 };
-std::ostream& operator<<(std::ostream& out, const Transport& t) { return out << t.kind << "/" << t.port; }
+std::ostream& operator<<(std::ostream& out, const Transport& t) {
+    return out << t.kind << "/" << t.port;
+}
 
 std::vector<Transport> Transports(const std::vector<ConnectionCandidate>& list) {
     std::vector<Transport> out;
@@ -74,12 +76,38 @@ TEST(ConnectionCandidates, TheTransportsComeInTheirConfiguredOrder) {
         std::vector<Transport> expected;
     };
     const std::vector<Case> cases = {
-        {"defaults", true, true, true, true, false, -1, {{0, 5000}, {0, 5000}, {1, 443}, {1, 80}, {2, 443}, {2, 80}}},
-        {"last HTTP through a proxy", true, true, true, true, true, 2,
-         {{8, 80}, {8, 443}, {0, 5000}, {0, 5000}, {8, 443}, {8, 80}}},
-        {"last TCP without saving", true, true, true, false, false, 1,
+        {"defaults",
+         true,
+         true,
+         true,
+         true,
+         false,
+         -1,
          {{0, 5000}, {0, 5000}, {1, 443}, {1, 80}, {2, 443}, {2, 80}}},
-        {"last TCP saved", true, true, true, true, false, 1, {{1, 80}, {1, 443}, {0, 5000}, {0, 5000}, {2, 443}, {2, 80}}},
+        {"last HTTP through a proxy",
+         true,
+         true,
+         true,
+         true,
+         true,
+         2,
+         {{8, 80}, {8, 443}, {0, 5000}, {0, 5000}, {8, 443}, {8, 80}}},
+        {"last TCP without saving",
+         true,
+         true,
+         true,
+         false,
+         false,
+         1,
+         {{0, 5000}, {0, 5000}, {1, 443}, {1, 80}, {2, 443}, {2, 80}}},
+        {"last TCP saved",
+         true,
+         true,
+         true,
+         true,
+         false,
+         1,
+         {{1, 80}, {1, 443}, {0, 5000}, {0, 5000}, {2, 443}, {2, 80}}},
         {"last UDP, UDP off", false, true, false, true, false, 0, {{1, 443}, {1, 80}}},
         {"nothing on", false, false, false, true, true, -1, {}},
     };
@@ -98,7 +126,8 @@ TEST(ConnectionCandidates, TheTransportsComeInTheirConfiguredOrder) {
         EXPECT_EQ(Transports(list), c.expected) << c.name;
         for (const ConnectionCandidate& candidate : list) {
             EXPECT_EQ(Area(candidate.streamServer, 512), u"10.0.0.5") << c.name;
-            EXPECT_EQ(Area(candidate.proxyServer, 512), candidate.kind == 8 ? u"proxy.local" : u"") << c.name;
+            EXPECT_EQ(Area(candidate.proxyServer, 512), candidate.kind == 8 ? u"proxy.local" : u"")
+                << c.name;
             EXPECT_EQ(candidate.proxyPort, candidate.kind == 8 ? 3128 : 0) << c.name;
         }
     }
@@ -132,7 +161,7 @@ TEST(ConferenceStartRecord, CarriesTheParametersAtTheirPlaces) {
     EXPECT_EQ(Area(record->sessionId, 512), u"room-7");
     EXPECT_EQ(record->moderator, 1);  // StartMode 0
     EXPECT_EQ(Area(record->clientName, 1024), u"1001||Ada");
-    EXPECT_EQ(record->port, 7350);    // 0 means the engine's default; the UDP transports keep 0
+    EXPECT_EQ(record->port, 7350);  // 0 means the engine's default; the UDP transports keep 0
     EXPECT_EQ(BuildConnectionCandidates(s).front().port, 0);
     EXPECT_EQ(Area(record->chooseMainAsGateway, 512), u"conf.example*10.0.0.9|");
     EXPECT_EQ(record->captureSize, (1280u << 16) | 720u);
@@ -174,7 +203,8 @@ TEST(ConferenceStartRecord, TextsTooLongForTheirAreaAreCutAndTerminated) {
 
 TEST(ConferenceStartRecord, LastViewAndQualityMapping) {
     meetingdesk::CGeneralConfig general;
-    for (const auto& [stored, used] : std::vector<std::pair<int, int>>{{0, 4}, {-3, 4}, {10, 4}, {12, 4}, {7, 7}}) {
+    for (const auto& [stored, used] :
+         std::vector<std::pair<int, int>>{{0, 4}, {-3, 4}, {10, 4}, {12, 4}, {7, 7}}) {
         general.SetLastView(stored);
         EXPECT_EQ(general.GetLastView(), used) << stored;
     }
@@ -212,12 +242,13 @@ protected:
 
 TEST_F(ConnectionSettingsTest, ReadsTheParametersAndTheGeneralSettings) {
     const std::string scrambled = ScramblePassword("pw-1");
-    Load("[Room]\nSessionID= room-9 \nClientID=1001\nHostID=1000\nClientDisplayName=Ada\nServer=srv\n"
-         "MyStream=10.1.1.1\nPort=6000\n[Properties]\nStartMode=1\nMaxUser=40\nConfMode=3\nVideoQuality=1\n"
-         "QualityPower=2\n",
-         "[Conference]\nUseUDP=0\nLastConType=2\nTagName=Chair\nLastView=12\n[Proxy]\nProxyServer=px\n"
-         "ProxyPort=3128\nProxyUserName=bob\nProxyPassword=" +
-             scrambled + "\n");
+    Load(
+        "[Room]\nSessionID= room-9 \nClientID=1001\nHostID=1000\nClientDisplayName=Ada\nServer=srv\n"
+        "MyStream=10.1.1.1\nPort=6000\n[Properties]\nStartMode=1\nMaxUser=40\nConfMode=3\nVideoQuality=1\n"
+        "QualityPower=2\n",
+        "[Conference]\nUseUDP=0\nLastConType=2\nTagName=Chair\nLastView=12\n[Proxy]\nProxyServer=px\n"
+        "ProxyPort=3128\nProxyUserName=bob\nProxyPassword=" +
+            scrambled + "\n");
     ConfStateHolder::Instance()->m_nLoginValue = 77;
     ConnectionSettings s;
     wxString error;
@@ -285,10 +316,13 @@ constexpr const char* kManagement = conn_test::kManagementPath;
 
 bool ScriptFunction(const std::string& function, const std::string& body, int status = 200,
                     const std::string& extra = std::string()) {
-    return conn_test::ScriptFunction(opr_test::Server(), kManagement, function, body, status, extra);
+    return conn_test::ScriptFunction(opr_test::Server(), kManagement, function, body, status,
+                                     extra);
 }
 
-void ScriptGoodServer() { ASSERT_TRUE(conn_test::ScriptGoodStreamChoice(opr_test::Server(), opr_test::ServerAddress())); }
+void ScriptGoodServer() {
+    ASSERT_TRUE(conn_test::ScriptGoodStreamChoice(opr_test::Server(), opr_test::ServerAddress()));
+}
 
 // Requests of one function id (sent URL-encoded: "_" as "%5F").
 int CountFunction(const std::string& function) {
@@ -298,7 +332,9 @@ int CountFunction(const std::string& function) {
     int count = 0;
     for (const opr_test::LoggedRequest& request : opr_test::Requests()) {
         const std::string& query = request.strQuery;
-        if (query.compare(0, key.size(), key) == 0 && (query.size() == key.size() || query[key.size()] == '&')) ++count;
+        if (query.compare(0, key.size(), key) == 0 &&
+            (query.size() == key.size() || query[key.size()] == '&'))
+            ++count;
     }
     return count;
 }
@@ -311,7 +347,8 @@ protected:
         ResetConnSequenceState();
         ConfStateHolder::Instance()->m_nLoginValue = 0;
         ASSERT_TRUE(ConfUIModelMediator::Instance()->StartController(&m_sink));
-        m_pEngine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+        m_pEngine =
+            conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
         ASSERT_NE(m_pEngine, nullptr);
         m_pThread = std::make_unique<wxConnThread>([this](const ConnStatus& status) {
             if (status.kind == ConnStatus::kProxyAuth && m_onProxyAuth) m_onProxyAuth();
@@ -336,7 +373,8 @@ protected:
                             });
     }
     bool Start(const ConnectionSettings& s, bool host, bool reconnect, bool silent) {
-        return m_pThread->Start(s, host, reconnect, silent, ConfUIModelMediator::Instance()->GetController());
+        return m_pThread->Start(s, host, reconnect, silent,
+                                ConfUIModelMediator::Instance()->GetController());
     }
     // The log lines, each as text/type ("%d" filled with its number).
     std::vector<std::string> Logs() {
@@ -378,10 +416,11 @@ TEST_F(ConnThreadTest, AFirstConnectionChoosesTheStreamServerThenStartsWithIt) {
     ASSERT_TRUE(Start(s, true, false, false));
     m_pThread->Join();
     EXPECT_EQ(m_pThread->GetOutcome(), wxConnThread::kStarted);
-    EXPECT_EQ(Logs(), (std::vector<std::string>{
-                          "Fetching available server list.../0", "Performing Optimum Performance Redirection.../0",
-                          "Found the best conference server./1", "Preparing connection parameters.../0",
-                          "Start Conference.../0"}));
+    EXPECT_EQ(Logs(), (std::vector<std::string>{"Fetching available server list.../0",
+                                                "Performing Optimum Performance Redirection.../0",
+                                                "Found the best conference server./1",
+                                                "Preparing connection parameters.../0",
+                                                "Start Conference.../0"}));
     const std::string text = log.Text();
     const size_t begin = text.find("开始 DoOPR");
     const size_t startOpr = text.find("StartOpr");
@@ -412,7 +451,8 @@ TEST_F(ConnThreadTest, AFirstConnectionChoosesTheStreamServerThenStartsWithIt) {
     EXPECT_EQ(meetingdesk::ConfigHolder::Instance()->GetSession().GetChooseMainASGateway(), "G-1");
     // The start mode goes back to 0 on the GUI thread.
     bool cleared = false;
-    for (const ConnStatus& status : Statuses()) cleared = cleared || status.kind == ConnStatus::kStartModeCleared;
+    for (const ConnStatus& status : Statuses())
+        cleared = cleared || status.kind == ConnStatus::kStartModeCleared;
     EXPECT_TRUE(cleared);
     EXPECT_FALSE(IsFirstOprRun());
     EXPECT_EQ(Statuses().back().kind, ConnStatus::kFinished);
@@ -453,8 +493,9 @@ TEST_F(ConnThreadTest, ARefusedStartAndMissingTransportsAreReported) {
     m_pThread->Join();
     EXPECT_EQ(m_pThread->GetOutcome(), wxConnThread::kStarted);
     EXPECT_EQ(m_pEngine->Journal().Count("StartConference"), 1u);
-    EXPECT_EQ(Logs(), (std::vector<std::string>{"Entering new conference session.../0",
-                                                "Invalid connection parameters. Connection abort./4"}));
+    EXPECT_EQ(Logs(),
+              (std::vector<std::string>{"Entering new conference session.../0",
+                                        "Invalid connection parameters. Connection abort./4"}));
 }
 
 TEST_F(ConnThreadTest, AnEndedRunStartsNothingAndWithoutAControllerNothingReachesAnEngine) {
@@ -488,7 +529,8 @@ TEST_F(ConnThreadTest, WithoutAServerItRetriesEveryThirtySecondsUntilEnded) {
     // Two rounds: the second begins with a cleared log after 30 s of the fake clock.
     ASSERT_TRUE(opr_test::WaitUntil([&] {
         int fetches = 0;
-        for (const std::string& line : Logs()) fetches += line == "Fetching available server list.../0";
+        for (const std::string& line : Logs())
+            fetches += line == "Fetching available server list.../0";
         return fetches >= 2;
     }));
     m_pThread->RequestEnd();
@@ -504,7 +546,8 @@ TEST_F(ConnThreadTest, WithoutAServerItRetriesEveryThirtySecondsUntilEnded) {
     size_t clear = 0;
     bool closeEnabled = false;
     for (size_t i = 0; i < statuses.size(); ++i) {
-        if (statuses[i].kind == ConnStatus::kButtons && statuses[i].value == 1 && statuses[i].extra == 0 && clear == 0)
+        if (statuses[i].kind == ConnStatus::kButtons && statuses[i].value == 1 &&
+            statuses[i].extra == 0 && clear == 0)
             closeEnabled = true;
         if (statuses[i].kind == ConnStatus::kClear && clear == 0) clear = i;
     }
@@ -540,11 +583,12 @@ TEST_F(ConnThreadTest, AReconnectionWaitsForTheNetworkWithOneRewrittenLine) {
     ASSERT_TRUE(Start(Basic(), false, true, false));
     m_pThread->Join();
     EXPECT_EQ(m_pThread->GetOutcome(), wxConnThread::kStarted);
-    EXPECT_EQ(Logs(), (std::vector<std::string>{
-                          "Reconnecting to server.../0", "Performing Optimum Performance Redirection.../0",
-                          "Waiting for Network (2s)/3", "Waiting for Network (17s)/3", "Waiting for Network (32s)/3",
-                          "Found the best conference server./1", "Preparing connection parameters.../0",
-                          "Re-Start Conference.../0"}));
+    EXPECT_EQ(Logs(),
+              (std::vector<std::string>{
+                  "Reconnecting to server.../0", "Performing Optimum Performance Redirection.../0",
+                  "Waiting for Network (2s)/3", "Waiting for Network (17s)/3",
+                  "Waiting for Network (32s)/3", "Found the best conference server./1",
+                  "Preparing connection parameters.../0", "Re-Start Conference.../0"}));
     // The waiting lines lie between the overwrite mark's set and its clear.
     std::vector<int> marks;
     for (const ConnStatus& status : Statuses())
@@ -607,8 +651,9 @@ TEST_F(ConnThreadTest, AProxyAskingForCredentialsWaitsUntilTheyAreGiven) {
     // Only the proxy reaches the server: the transfer library's direct
     // fallback is refused.
     for (const char* path : {kManagement, "/morvanex-me/v7/ci/default.asp"}) {
-        ASSERT_TRUE(opr_test::Server().Script(std::string(R"({"path": ")") + path +
-                                              R"(", "no_request_header": "via", "fault": {"drop": true}})"));
+        ASSERT_TRUE(opr_test::Server().Script(
+            std::string(R"({"path": ")") + path +
+            R"(", "no_request_header": "via", "fault": {"drop": true}})"));
     }
     ScriptGoodServer();
     meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
@@ -632,7 +677,8 @@ TEST_F(ConnThreadTest, AProxyAskingForCredentialsWaitsUntilTheyAreGiven) {
     opr_test::LogTail log;
     ASSERT_TRUE(Start(Basic(), false, false, false));
     EXPECT_TRUE(opr_test::WaitUntil([&] { return !m_pThread->IsRunning(); }, 20000))
-        << ::testing::PrintToString(Logs()) << opr_test::Server().Log().substr(0, 4000) << log.Text();
+        << ::testing::PrintToString(Logs()) << opr_test::Server().Log().substr(0, 4000)
+        << log.Text();
     m_pThread->RequestEnd();
     m_pThread->Join();
     if (answer.joinable()) answer.join();

@@ -32,7 +32,9 @@
 
 namespace {
 
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 class ConnWindowTest : public popup_test::PopupTest {
 protected:
@@ -54,8 +56,9 @@ protected:
         wxFileName::Mkdir(wxString::FromUTF8(m_strDir), 0700, wxPATH_MKDIR_FULL);
         meetingdesk::ConfigHolder::Release();
         const std::string path = m_strDir + "/session.ini";
-        std::ofstream(path) << "[Room]\nSessionID=room-5\nClientID=1001\nHostID=H1\nClientDisplayName=Ada\nServer="
-                            << Address() << "\n[Properties]\nConfMode=1\n";
+        std::ofstream(path)
+            << "[Room]\nSessionID=room-5\nClientID=1001\nHostID=H1\nClientDisplayName=Ada\nServer="
+            << Address() << "\n[Properties]\nConfMode=1\n";
         meetingdesk::ConfigHolder* holder = meetingdesk::ConfigHolder::Instance();
         ASSERT_TRUE(holder->GetSession().Open(wxString::FromUTF8(path)));
         ASSERT_TRUE(holder->GetSession().Read());
@@ -106,7 +109,8 @@ TEST_F(ConnWindowTest, TheLinesAreColouredByTheirTypeWithABlueTime) {
     m_pWnd->Show(true);
     ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pWnd->IsShownOnScreen(); }, 5000));
     // Long runs of one letter, so that each colour fills many pixels.
-    const char* texts[] = {"WWWWWWWW black", "WWWWWWWW green", "WWWWWWWW olive", "WWWWWWWW red", "WWWWWWWW failure"};
+    const char* texts[] = {"WWWWWWWW black", "WWWWWWWW green", "WWWWWWWW olive", "WWWWWWWW red",
+                           "WWWWWWWW failure"};
     for (int type = 0; type <= 4; ++type) m_pWnd->AddLog(wxString::FromUTF8(texts[type]), type);
     for (int type = 0; type <= 4; ++type) {
         wxTextAttr style;
@@ -120,8 +124,9 @@ TEST_F(ConnWindowTest, TheLinesAreColouredByTheirTypeWithABlueTime) {
     // The display is shared with other tests' windows, which may be shown over
     // this one at any time: raised again at every read, until the drawing is there.
     m_pWnd->SetTopMost(true);
-    const std::vector<wxColour> colours = {wxColour(0, 0, 0), wxColour(0, 128, 0), wxColour(128, 128, 0),
-                                           wxColour(255, 0, 0), wxColour(0, 0, 255)};
+    const std::vector<wxColour> colours = {wxColour(0, 0, 0), wxColour(0, 128, 0),
+                                           wxColour(128, 128, 0), wxColour(255, 0, 0),
+                                           wxColour(0, 0, 255)};
     v7test::ScreenGrab grab;
     auto allShown = [&] {
         m_pWnd->Raise();
@@ -134,7 +139,8 @@ TEST_F(ConnWindowTest, TheLinesAreColouredByTheirTypeWithABlueTime) {
     ASSERT_GT(grab.width, 0);
     for (const wxColour& colour : colours)
         EXPECT_TRUE(HasColour(grab, colour)) << colour.GetAsString().utf8_string();
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pWnd, popup_test::ScreenshotPath("meetingdesk_connection_types")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        m_pWnd, popup_test::ScreenshotPath("meetingdesk_connection_types")));
 }
 
 TEST_F(ConnWindowTest, TheWaitingLineIsRewrittenAndHiddenLinesStillReachTheSessionLog) {
@@ -180,8 +186,8 @@ TEST_F(ConnWindowTest, ASecondStartWhileOneRunsChangesNothing) {
 
 // The frame's part of a proxy request: the real dialog, answered by the test
 // with the account, its result stored as the frame stores it.
-void AnswerProxyDialogs(wxFrame* frame, wxConnInfoWnd* wnd, const wxString& account, const wxString& password,
-                        bool cancel, int* shown) {
+void AnswerProxyDialogs(wxFrame* frame, wxConnInfoWnd* wnd, const wxString& account,
+                        const wxString& password, bool cancel, int* shown) {
     frame->Bind(wxEVT_PROXY_AUTH, [=](wxCommandEvent&) {
         ++*shown;
         wxTimer* timer = new wxTimer();
@@ -214,7 +220,8 @@ void AnswerProxyDialogs(wxFrame* frame, wxConnInfoWnd* wnd, const wxString& acco
     });
 }
 
-TEST_F(ConnWindowTest, AProxyAskingForCredentialsGetsThemFromTheDialogAndGeneralIniKeepsThemScrambled) {
+TEST_F(ConnWindowTest,
+       AProxyAskingForCredentialsGetsThemFromTheDialogAndGeneralIniKeepsThemScrambled) {
     v7test::TinyProxy proxy;
     ASSERT_TRUE(proxy.Start("ada", "pw-7")) << proxy.Error();
     for (const char* path : {conn_test::kManagementPath, conn_test::kMediaPath})
@@ -229,7 +236,8 @@ TEST_F(ConnWindowTest, AProxyAskingForCredentialsGetsThemFromTheDialogAndGeneral
     AnswerProxyDialogs(m_pFrame, m_pWnd, wxT("ada"), wxT("pw-7"), false, &shown);
     m_pWnd->Show(true);
     ASSERT_TRUE(m_pWnd->StartConnect(false, 0));
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pWnd->GetLastOutcome() == wxConnThread::kStarted; }, 30000))
+    ASSERT_TRUE(popup_test::RunEventsUntil(
+        [&] { return m_pWnd->GetLastOutcome() == wxConnThread::kStarted; }, 30000))
         << Log();
     EXPECT_EQ(shown, 1);
     std::ifstream in(m_strDir + "/general.ini");
@@ -255,8 +263,8 @@ TEST_F(ConnWindowTest, AProxyAskingForCredentialsGetsThemFromTheDialogAndGeneral
     EXPECT_TRUE(m_pWnd->IsConnecting());
     EXPECT_TRUE(m_pWnd->IsProxyWait());
     m_pWnd->RequestStop();
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return Log().Find(wxT("No server is available.")) != wxNOT_FOUND; },
-                                           10000));
+    ASSERT_TRUE(popup_test::RunEventsUntil(
+        [&] { return Log().Find(wxT("No server is available.")) != wxNOT_FOUND; }, 10000));
     m_pWnd->StopConnect();
     m_pWnd->Reparent(m_pFrame);
 }
@@ -266,28 +274,30 @@ TEST_F(ConnWindowTest, AnAutoConfigurationScriptsProxiesAreTriedInTurn) {
     ASSERT_TRUE(asking.Start("ada", "pw-7")) << asking.Error();
     v7test::TinyProxy open;
     ASSERT_TRUE(open.Start()) << open.Error();
-    ASSERT_TRUE(s_server->Script(R"({"path": "/proxy.pac", "content_type": "application/x-ns-proxy-autoconfig", "body": )" +
-                                 v7test::TestServer::Quote("function FindProxyForURL(url, host) { return \"PROXY " +
-                                                           asking.Address() + "; PROXY " + open.Address() + "\"; }") +
-                                 "}"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/proxy.pac", "content_type": "application/x-ns-proxy-autoconfig", "body": )" +
+        v7test::TestServer::Quote("function FindProxyForURL(url, host) { return \"PROXY " +
+                                  asking.Address() + "; PROXY " + open.Address() + "\"; }") +
+        "}"));
     for (const char* path : {conn_test::kManagementPath, conn_test::kMediaPath})
         ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + path +
                                      R"(", "no_request_header": "via", "fault": {"drop": true}})"));
     ASSERT_TRUE(conn_test::ScriptGoodStreamChoice(*s_server, Address()));
     General().SetProxyUseType(1);
     const std::string pac = "http://" + Address() + "/proxy.pac";
-    m_pWnd->SetProxySource({[pac](std::string& host, int& port, std::string& bypass, std::string& pacUrl) {
-                                host.clear();
-                                port = 0;
-                                bypass.clear();
-                                pacUrl = pac;
-                                return true;
-                            },
-                            [pac](const std::string& url) {
-                                HttpCurl curl;
-                                curl.SetProxyUseType(0);
-                                return curl.BuildProxyList(url, pac);
-                            }});
+    m_pWnd->SetProxySource(
+        {[pac](std::string& host, int& port, std::string& bypass, std::string& pacUrl) {
+             host.clear();
+             port = 0;
+             bypass.clear();
+             pacUrl = pac;
+             return true;
+         },
+         [pac](const std::string& url) {
+             HttpCurl curl;
+             curl.SetProxyUseType(0);
+             return curl.BuildProxyList(url, pac);
+         }});
     int cancelled = 0;
     AnswerProxyDialogs(m_pFrame, m_pWnd, wxString(), wxString(), true, &cancelled);
     ASSERT_TRUE(ConfUIModelMediator::Instance()->StartController(m_pFrame));
@@ -329,18 +339,20 @@ TEST_F(ConnWindowTest, TheSystemsProxyIsTheRunsAndTheUsersOwnStaysInTheFile) {
     General().SetProxyUseType(1);
     General().SetProxyServer(wxT("mine.proxy"));
     General().SetProxyPort(8080);
-    m_pWnd->SetProxySource({[](std::string& host, int& port, std::string& bypass, std::string& pacUrl) {
-                                host = "system.proxy";
-                                port = 3128;
-                                bypass.clear();
-                                pacUrl.clear();
-                                return true;
-                            },
-                            {}});
+    m_pWnd->SetProxySource(
+        {[](std::string& host, int& port, std::string& bypass, std::string& pacUrl) {
+             host = "system.proxy";
+             port = 3128;
+             bypass.clear();
+             pacUrl.clear();
+             return true;
+         },
+         {}});
     ASSERT_TRUE(ConfUIModelMediator::Instance()->StartController(m_pFrame));
     m_pWnd->Show(true);
     ASSERT_TRUE(m_pWnd->StartConnect(false, 0));
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pWnd->GetLastOutcome() == wxConnThread::kStarted; }, 30000))
+    ASSERT_TRUE(popup_test::RunEventsUntil(
+        [&] { return m_pWnd->GetLastOutcome() == wxConnThread::kStarted; }, 30000))
         << Log();
     EXPECT_EQ(General().GetProxyServer(), "system.proxy");
     EXPECT_EQ(General().GetProxyPort(), 3128);

@@ -26,7 +26,9 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
     for (int v : values) out.push_back(static_cast<uint8_t>(v));
     return out;
 }
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 std::string Encode(const std::vector<uint8_t>& data) {
     std::vector<char> out;
@@ -38,7 +40,8 @@ std::string Encode(const std::vector<uint8_t>& data) {
 std::vector<uint8_t> TwoValues(int32_t first, int32_t second) {
     std::vector<uint8_t> out;
     for (int32_t v : {first, second})
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
     return out;
 }
 
@@ -137,7 +140,8 @@ TEST(CustomPayloadCodec, OddLengthsLeaveTheLastCharacterUnread) {
         std::unique_ptr<char[]> exact(new char[c.text.size()]);
         std::memcpy(exact.get(), c.text.data(), c.text.size());
         std::vector<uint8_t> out;
-        ASSERT_TRUE(DecodeCustomPayload(exact.get(), static_cast<int>(c.text.size()), out)) << c.text;
+        ASSERT_TRUE(DecodeCustomPayload(exact.get(), static_cast<int>(c.text.size()), out))
+            << c.text;
         EXPECT_EQ(out, c.bytes) << c.text;
     }
 }
@@ -188,7 +192,8 @@ TEST(CustomPayloadCodec, EncodeAndDecodeMatchAPythonReference) {
 }
 
 TEST(CustomPayloadCodec, TheScreenControlQuestionNamesTheUser) {
-    EXPECT_EQ(ScreenControlQuestion("Hal").utf8_string(), "Hal is asking to control your computer screen, approve?");
+    EXPECT_EQ(ScreenControlQuestion("Hal").utf8_string(),
+              "Hal is asking to control your computer screen, approve?");
 }
 
 // ---- Sending --------------------------------------------------------------------------
@@ -204,13 +209,15 @@ protected:
         return engine;
     }
     // The one outgoing record, checked against the journal's values.
-    static void ExpectSent(SimulatedEngine& engine, int kind, std::vector<uint16_t> receivers, const std::string& text) {
+    static void ExpectSent(SimulatedEngine& engine, int kind, std::vector<uint16_t> receivers,
+                           const std::string& text) {
         const auto calls = engine.Journal().Calls("SendCustomMessage");
         ASSERT_EQ(calls.size(), 1u);
         const auto& call = calls.front();
         EXPECT_EQ(call.result, 0);
-        EXPECT_EQ(call.values, (std::vector<int64_t>{kind, kOwnId, static_cast<int64_t>(receivers.size()),
-                                                     static_cast<int64_t>(text.size())}));
+        EXPECT_EQ(call.values,
+                  (std::vector<int64_t>{kind, kOwnId, static_cast<int64_t>(receivers.size()),
+                                        static_cast<int64_t>(text.size())}));
         ASSERT_EQ(call.records.size(), 2u);
         CustomMessageOut record;
         ASSERT_EQ(call.records[0].size(), sizeof(record));
@@ -240,7 +247,8 @@ TEST_F(CustomSendTest, ARecordCarriesKindSenderReceiversAndTheEncodedPayload) {
     SimulatedEngine& engine = Enter();
     const std::string before = LogText();
     const std::vector<uint8_t> payload = TwoValues(7, 1);
-    ASSERT_TRUE(CustomMessage::Send(kCustomVideoWindow, 5, payload.data(), static_cast<int>(payload.size())));
+    ASSERT_TRUE(CustomMessage::Send(kCustomVideoWindow, 5, payload.data(),
+                                    static_cast<int>(payload.size())));
     ExpectSent(engine, 1004, {5}, "7000000010000000");
     EXPECT_EQ(NewLines(before, "Send Custom Command:[nCommand=4, id=5, DataLen=16]"), 1u);
 
@@ -274,7 +282,8 @@ TEST_F(CustomSendTest, NothingLeavesWithoutReceiversAConferenceOrRoomForThePaylo
     EXPECT_FALSE(SendCustomMessage(kCustomNoEffect, nullptr, 1, &byte, 1));
     EXPECT_FALSE(SendCustomMessage(kCustomNoEffect, &receiver, 0, &byte, 1));
     const std::vector<uint8_t> huge(40000, 0x55);
-    EXPECT_FALSE(SendCustomMessage(kCustomNoEffect, &receiver, 1, huge.data(), static_cast<int>(huge.size())));
+    EXPECT_FALSE(SendCustomMessage(kCustomNoEffect, &receiver, 1, huge.data(),
+                                   static_cast<int>(huge.size())));
     EXPECT_EQ(engine.Journal().Count("SendCustomMessage"), 0u);
     EXPECT_EQ(NewLines(before, "Send Custom Command refused:[nCommand=0, DataLen=40000]"), 1u);
 
@@ -299,7 +308,8 @@ TEST_F(CustomSendTest, UserFlagsAlwaysCarryTheLocalUsersWord) {
     ASSERT_EQ(calls.size(), 1u);
     std::vector<uint8_t> words;
     const auto& text = calls[0].records[1];
-    ASSERT_TRUE(DecodeCustomPayload(reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size()), words));
+    ASSERT_TRUE(DecodeCustomPayload(reinterpret_cast<const char*>(text.data()),
+                                    static_cast<int>(text.size()), words));
     EXPECT_EQ(words, Bytes({0, 0, 6, 0, 1, 0, 0x34, 0x12, 1, 0, 1, 0}));
 }
 
@@ -329,7 +339,8 @@ TEST_F(CustomSendTest, CameraCommandsGoThroughTheCommandHelper) {
 
 class CustomReceiveTest : public ParticipantTest {
 protected:
-    static constexpr uint16_t kParticipant = 5, kHost = 6, kPresenter = 7, kBoss = 8, kStranger = 77;
+    static constexpr uint16_t kParticipant = 5, kHost = 6, kPresenter = 7, kBoss = 8,
+                              kStranger = 77;
 
     SimulatedEngine& Enter() {
         SimulatedEngine& engine = Start(false, 1, true);
@@ -343,7 +354,8 @@ protected:
         Clear(engine);
         return engine;
     }
-    void Receive(SimulatedEngine& engine, uint16_t from, uint16_t type, const std::vector<uint8_t>& payload) {
+    void Receive(SimulatedEngine& engine, uint16_t from, uint16_t type,
+                 const std::vector<uint8_t>& payload) {
         ASSERT_TRUE(engine.Custom(from, type, payload));
         Settle(engine);
     }
@@ -359,12 +371,12 @@ protected:
 TEST_F(CustomReceiveTest, EachTypeActsOnlyForTheSendersItIsFor) {
     SimulatedEngine& engine = Enter();
     const std::vector<uint8_t> payloads[] = {
-        Bytes({1, 2, 3, 4}),                 // 0
-        Bytes({0x2A, 0, 7, 0}),              // 1: ids 42 and 7
-        {},                                  // 2
-        TwoValues(2, 5),                     // 3: action 2, a camera selector (not 0)
-        TwoValues(7, 1),                     // 4: user 7, state 1
-        Bytes({0, 0, 0x2A, 0}),              // 5: user 42's flag off
+        Bytes({1, 2, 3, 4}),     // 0
+        Bytes({0x2A, 0, 7, 0}),  // 1: ids 42 and 7
+        {},                      // 2
+        TwoValues(2, 5),         // 3: action 2, a camera selector (not 0)
+        TwoValues(7, 1),         // 4: user 7, state 1
+        Bytes({0, 0, 0x2A, 0}),  // 5: user 42's flag off
     };
     const struct {
         const char* role;
@@ -401,21 +413,28 @@ TEST_F(CustomReceiveTest, EachTypeActsOnlyForTheSendersItIsFor) {
                 EXPECT_EQ(NewLines(before, "Recv " + head), 1u);
                 EXPECT_EQ(NewLines(before, "Drop " + head), expected ? 0u : 1u);
                 if (sender.reason != nullptr) {
-                    EXPECT_EQ(NewLines(before, "Drop " + head + ", reason=" + sender.reason + "]"), 1u);
+                    EXPECT_EQ(NewLines(before, "Drop " + head + ", reason=" + sender.reason + "]"),
+                              1u);
                 }
 
                 std::vector<uint16_t> ids;
                 BlackList::Instance()->GetIds(ids);
-                EXPECT_EQ(ids, (type == 1 && expected ? std::vector<uint16_t>{7, 42} : std::vector<uint16_t>{}));
-                EXPECT_EQ(m_view.m_invitations,
-                          (type == 2 && expected
-                               ? std::vector<std::pair<std::string, int>>{
-                                     {"Hal is asking to control your computer screen, approve?", kHost}}
-                               : std::vector<std::pair<std::string, int>>{}));
-                EXPECT_EQ(NewLines(before, "PtzControlCamera:[action=2, camera=1"), type == 3 && expected ? 1u : 0u);
+                EXPECT_EQ(ids, (type == 1 && expected ? std::vector<uint16_t>{7, 42}
+                                                      : std::vector<uint16_t>{}));
+                EXPECT_EQ(
+                    m_view.m_invitations,
+                    (type == 2 && expected
+                         ? std::vector<std::pair<
+                               std::string,
+                               int>>{{"Hal is asking to control your computer screen, approve?",
+                                      kHost}}
+                         : std::vector<std::pair<std::string, int>>{}));
+                EXPECT_EQ(NewLines(before, "PtzControlCamera:[action=2, camera=1"),
+                          type == 3 && expected ? 1u : 0u);
                 EXPECT_EQ(m_sink.m_commands,
-                          (type == 4 && expected ? std::vector<MenuCommand>{{kVideoWindowMenuCommand, 1, 0x70001}}
-                                                 : std::vector<MenuCommand>{}));
+                          (type == 4 && expected
+                               ? std::vector<MenuCommand>{{kVideoWindowMenuCommand, 1, 0x70001}}
+                               : std::vector<MenuCommand>{}));
                 EXPECT_EQ(State().GetUserFlag(42), !(type == 5 && expected));
             }
         }
@@ -498,9 +517,13 @@ TEST_F(CustomReceiveTest, ACommandToOneselfComesBackAndIsDropped) {
     SimulatedEngine& engine = Enter();
     const std::string before = LogText();
     const std::vector<uint8_t> payload = TwoValues(7, 1);
-    ASSERT_TRUE(CustomMessage::Send(kCustomVideoWindow, kOwnId, payload.data(), static_cast<int>(payload.size())));
+    ASSERT_TRUE(CustomMessage::Send(kCustomVideoWindow, kOwnId, payload.data(),
+                                    static_cast<int>(payload.size())));
     Settle(engine);
-    EXPECT_EQ(NewLines(before, "Drop Custom Command:[nCommandType=4, nSender=1, reason=sent by the local user]"), 1u);
+    EXPECT_EQ(
+        NewLines(before,
+                 "Drop Custom Command:[nCommandType=4, nSender=1, reason=sent by the local user]"),
+        1u);
     EXPECT_TRUE(m_sink.m_commands.empty());
 }
 
@@ -510,7 +533,9 @@ TEST_F(CustomReceiveTest, AScreenRequestWithoutAFrameIsDropped) {
     m_framePresentation.Detach(0);
     const std::string before = LogText();
     Receive(engine, kHost, 2, {});
-    EXPECT_EQ(NewLines(before, "Drop Custom Command:[nCommandType=2, nSender=6, reason=no frame to ask]"), 1u);
+    EXPECT_EQ(
+        NewLines(before, "Drop Custom Command:[nCommandType=2, nSender=6, reason=no frame to ask]"),
+        1u);
     EXPECT_TRUE(m_view.m_invitations.empty());
 }
 

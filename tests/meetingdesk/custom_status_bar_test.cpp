@@ -31,7 +31,8 @@ protected:
         wxCustomStatusBar::SetBlinkPhase(true);
         m_frame = MakeParent();
         m_frame->SetSize(900, 300);
-        m_bar = new wxCustomStatusBar(m_frame, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END);
+        m_bar = new wxCustomStatusBar(m_frame, wxID_ANY,
+                                      wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END);
         m_frame->SetStatusBar(m_bar);
         m_frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { clicks.push_back(e.GetId()); });
         RunEvents(50);
@@ -66,9 +67,14 @@ TEST_F(StatusBar, HoldsItsEightItemsInOneFieldTwentySevenPixelsHigh) {
     EXPECT_EQ(m_bar->GetChart()->GetName(), "wxChartPanel");
     wxSizer* sizer = m_bar->GetPanel()->GetSizer();
     ASSERT_EQ(sizer->GetItemCount(), 8u);
-    const std::vector<wxWindow*> windows = {m_bar->GetLayoutButton(), nullptr, m_bar->GetInfoText(),
-                                            m_bar->GetChart(), nullptr, m_bar->GetRecordButton(),
-                                            m_bar->GetSessionButton(), m_bar->GetPreviewButton()};
+    const std::vector<wxWindow*> windows = {m_bar->GetLayoutButton(),
+                                            nullptr,
+                                            m_bar->GetInfoText(),
+                                            m_bar->GetChart(),
+                                            nullptr,
+                                            m_bar->GetRecordButton(),
+                                            m_bar->GetSessionButton(),
+                                            m_bar->GetPreviewButton()};
     for (size_t i = 0; i < windows.size(); ++i) {
         EXPECT_EQ(sizer->GetItem(i)->GetWindow(), windows[i]) << i;
         if (windows[i] == nullptr) {
@@ -85,7 +91,8 @@ TEST_F(StatusBar, HoldsItsEightItemsInOneFieldTwentySevenPixelsHigh) {
     ASSERT_TRUE(m_bar->GetFieldRect(0, field));
     EXPECT_EQ(m_bar->GetPanel()->GetRect(), wxRect(field.x, 0, field.width, 27));
     // The chart's two panels share its width three to one.
-    EXPECT_GT(m_bar->GetChart()->GetCpuPanel()->GetSize().x, 2 * m_bar->GetChart()->GetNetPanel()->GetSize().x);
+    EXPECT_GT(m_bar->GetChart()->GetCpuPanel()->GetSize().x,
+              2 * m_bar->GetChart()->GetNetPanel()->GetSize().x);
 }
 
 TEST_F(StatusBar, TheLayoutButtonIsTheExtraPane) {
@@ -120,8 +127,10 @@ TEST_P(RecordBlink, FollowsTheSharedPhaseOnEveryNetState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RecordBlink,
-                         ::testing::Values(BlinkCase{true, 1, {1, 2, 1}}, BlinkCase{false, 1, {2, 1, 2}},
-                                           BlinkCase{true, 2, {3, 4, 3}}, BlinkCase{false, 2, {4, 3, 4}}));
+                         ::testing::Values(BlinkCase{true, 1, {1, 2, 1}},
+                                           BlinkCase{false, 1, {2, 1, 2}},
+                                           BlinkCase{true, 2, {3, 4, 3}},
+                                           BlinkCase{false, 2, {4, 3, 4}}));
 
 TEST_F(StatusBar, TheRecordingStatesShowTheirFramesAndTooltips) {
     wxBitmapButton* indicator = m_bar->GetRecordButton();
@@ -174,8 +183,9 @@ TEST_F(StatusBar, ShowsTheSessionLogsLatestLineInTheColourOfItsKind) {
         int kind;
         wxColour colour;
     };
-    for (const Case& c : {Case{2, wxColour(128, 128, 0)}, Case{1, wxColour(0, 128, 0)}, Case{3, wxColour(255, 0, 0)},
-                         Case{4, wxColour(255, 0, 0)}, Case{0, wxColour(0, 0, 0)}}) {
+    for (const Case& c :
+         {Case{2, wxColour(128, 128, 0)}, Case{1, wxColour(0, 128, 0)},
+          Case{3, wxColour(255, 0, 0)}, Case{4, wxColour(255, 0, 0)}, Case{0, wxColour(0, 0, 0)}}) {
         const wxString text = wxString::Format("Line of kind %d & more", c.kind);
         log->AddLine(text, c.kind);
         EXPECT_EQ(m_bar->GetInfoText()->GetLabelText(), text) << c.kind;

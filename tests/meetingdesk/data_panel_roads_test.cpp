@@ -149,7 +149,8 @@ TEST_F(DataPanelRoadsTest, AnOfferOfTheFilePageGoesToThePeopleChosenOnIt) {
         Settle();
         const auto calls = m_pEngine->Journal().Calls("OfferFile");
         ASSERT_EQ(calls.size(), 1u) << fileId;
-        EXPECT_EQ(calls[0].values, (std::vector<int64_t>{fileId, 3000, static_cast<int64_t>(c.receivers.size())}));
+        EXPECT_EQ(calls[0].values,
+                  (std::vector<int64_t>{fileId, 3000, static_cast<int64_t>(c.receivers.size())}));
         const std::u16string file(c.file.begin(), c.file.end());
         EXPECT_EQ(calls[0].texts, (std::vector<std::u16string>{file, u"token-42"}));
         std::vector<uint16_t> reached;
@@ -187,13 +188,13 @@ TEST_F(DataPanelRoadsTest, TheSecondVideosToolsAndSlidersDriveTheEngine) {
         const char* operation;
         int64_t value;
     } tools[] = {
-        {wx2ndVideoPage::ID_PLAY, "SetSecondVideoPlaying", 1},   // pause
-        {wx2ndVideoPage::ID_PLAY, "SetSecondVideoPlaying", 0},   // play on
-        {wx2ndVideoPage::ID_VIDEO, "SetSecondVideoRepeat", 0},   // video sending off
-        {wx2ndVideoPage::ID_VIDEO, "SetSecondVideoRepeat", 1},   // and on again
-        {wx2ndVideoPage::ID_AUDIO, "SetSecondVideoMute", 0},     // audio sending off
+        {wx2ndVideoPage::ID_PLAY, "SetSecondVideoPlaying", 1},  // pause
+        {wx2ndVideoPage::ID_PLAY, "SetSecondVideoPlaying", 0},  // play on
+        {wx2ndVideoPage::ID_VIDEO, "SetSecondVideoRepeat", 0},  // video sending off
+        {wx2ndVideoPage::ID_VIDEO, "SetSecondVideoRepeat", 1},  // and on again
+        {wx2ndVideoPage::ID_AUDIO, "SetSecondVideoMute", 0},    // audio sending off
         {wx2ndVideoPage::ID_AUDIO, "SetSecondVideoMute", 1},
-        {wx2ndVideoPage::ID_MUTE, "SetMarkerState", 0},          // muted
+        {wx2ndVideoPage::ID_MUTE, "SetMarkerState", 0},  // muted
         {wx2ndVideoPage::ID_MUTE, "SetMarkerState", 1},
     };
     const std::vector<std::string> playHelp = {"Play", "Pause"};
@@ -205,7 +206,8 @@ TEST_F(DataPanelRoadsTest, TheSecondVideosToolsAndSlidersDriveTheEngine) {
             << "tool " << tools[i].tool << ", click " << i;
         if (tools[i].tool == wx2ndVideoPage::ID_PLAY) {
             EXPECT_EQ(page->IsPausedByUser(), tools[i].value == 1) << i;
-            EXPECT_EQ(bar->GetToolShortHelp(wx2ndVideoPage::ID_PLAY).utf8_string(), playHelp[i]) << i;
+            EXPECT_EQ(bar->GetToolShortHelp(wx2ndVideoPage::ID_PLAY).utf8_string(), playHelp[i])
+                << i;
         }
     }
 
@@ -227,7 +229,8 @@ TEST_F(DataPanelRoadsTest, TheSecondVideosToolsAndSlidersDriveTheEngine) {
         moved.SetInt(row.value);
         row.slider->GetEventHandler()->ProcessEvent(moved);
         Settle();
-        EXPECT_EQ(Calls(row.operation), (std::vector<std::vector<int64_t>>{row.values})) << row.operation;
+        EXPECT_EQ(Calls(row.operation), (std::vector<std::vector<int64_t>>{row.values}))
+            << row.operation;
     }
 
     // Stop: the engine stops it, and the page goes back to its start.

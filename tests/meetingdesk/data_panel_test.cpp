@@ -89,7 +89,8 @@ protected:
         meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
         session.SetShowHelpHtml(false);
         session.SetShow3rdTable(false);
-        SetScreenShareTipFactory([this](wxWindow*, MiscPanelPresentation*) { return new RecordingTip(&m_tip); });
+        SetScreenShareTipFactory(
+            [this](wxWindow*, MiscPanelPresentation*) { return new RecordingTip(&m_tip); });
     }
     void TearDown() override {
         if (m_pPanel) m_pPanel->Shutdown();
@@ -110,14 +111,17 @@ protected:
         m_pFrame = new wxFrame(nullptr, wxID_ANY, "data area", wxPoint(0, 0), wxSize(900, 600));
         auto* bar = new wxMenuBar();
         auto* pages = new wxMenu();
-        for (int i = 0; i < 8; ++i) pages->AppendRadioItem(10701 + i, wxString::Format("page %d", i));
+        for (int i = 0; i < 8; ++i)
+            pages->AppendRadioItem(10701 + i, wxString::Format("page %d", i));
         bar->Append(pages, "Data Pages");
         m_pFrame->SetMenuBar(bar);
         m_pFrame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
             m_commands.push_back(std::to_string(e.GetId()) + " " + std::to_string(e.GetInt()));
         });
-        m_pFrame->Bind(EVT_FRAME_APP_BAR, [this](wxCommandEvent& e) { m_appBar.push_back(e.GetInt()); });
-        m_pFrame->Bind(EVT_DATA_PANEL_PAGE_CHANGED, [this](wxCommandEvent& e) { m_pageChanges.push_back(e.GetInt()); });
+        m_pFrame->Bind(EVT_FRAME_APP_BAR,
+                       [this](wxCommandEvent& e) { m_appBar.push_back(e.GetInt()); });
+        m_pFrame->Bind(EVT_DATA_PANEL_PAGE_CHANGED,
+                       [this](wxCommandEvent& e) { m_pageChanges.push_back(e.GetInt()); });
         m_pPanel = new wxDataPanel(m_pFrame, wxID_ANY);
         m_pFrame->Show();
         RunEvents(50);
@@ -166,7 +170,9 @@ protected:
         return false;
     }
     int Selection() const { return m_pPanel->GetNotebook()->GetSelection(); }
-    int Image(int page) const { return m_pPanel->GetNotebook()->GetPageImage(static_cast<size_t>(page)); }
+    int Image(int page) const {
+        return m_pPanel->GetNotebook()->GetPageImage(static_cast<size_t>(page));
+    }
     bool MenuChecked(int page) const { return m_pFrame->GetMenuBar()->IsChecked(10701 + page); }
     // A user's own click on a tab.
     void UserSelects(int page) { m_pPanel->GetNotebook()->SetSelection(static_cast<size_t>(page)); }
@@ -203,9 +209,12 @@ TEST_F(DataPanelTest, WithoutTheSwitchesSixPagesWithTheirIdsNamesAndPageWindows)
         const char* caption;
         const char* name;
         int browserId;  // 0: no page window
-    } pages[] = {{"Start", "wxStartPage", 14100},         {"Document", "wxSlidePage", 0},
-                 {"Screen Share", "wxScrSharePage", 0},   {"Secondary Video", "wx2ndVideoPage", 0},
-                 {"File Transfer", "wxFileTransPage", 14500}, {"Poll", "wxPollingPage", 14600}};
+    } pages[] = {{"Start", "wxStartPage", 14100},
+                 {"Document", "wxSlidePage", 0},
+                 {"Screen Share", "wxScrSharePage", 0},
+                 {"Secondary Video", "wx2ndVideoPage", 0},
+                 {"File Transfer", "wxFileTransPage", 14500},
+                 {"Poll", "wxPollingPage", 14600}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(U8(tab->GetPageText(i)), pages[i].caption);
         EXPECT_EQ(tab->GetPage(i), m_pPanel->GetPage(i));
@@ -235,7 +244,8 @@ TEST_F(DataPanelTest, WithoutTheSwitchesSixPagesWithTheirIdsNamesAndPageWindows)
     EXPECT_TRUE(WaitForLocalPage(0));
     EXPECT_TRUE(WaitForLocalPage(5));
     EXPECT_EQ(U8(Browser(0)->GetWebView()->GetCurrentURL()),
-              "file://" + v7::common::GetProgramDir() + "/html/start/default.htm?lang=" + U8(SystemPageLanguage()));
+              "file://" + v7::common::GetProgramDir() +
+                  "/html/start/default.htm?lang=" + U8(SystemPageLanguage()));
     // The timers: the toolbars' every 100 ms.
     EXPECT_TRUE(m_pPanel->GetToolbarTimer().IsRunning());
     EXPECT_EQ(m_pPanel->GetToolbarTimer().GetInterval(), 100);
@@ -262,7 +272,8 @@ TEST(LocalPage, OnlyTheProgramsOwnFilesUnderHtmlAreLocalPages) {
         {"about:blank", false},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(CWebBrowserWin::IsLocalPageUrl(wxString::FromUTF8(c.url)), c.local) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(CWebBrowserWin::IsLocalPageUrl(wxString::FromUTF8(c.url)), c.local) << c.url;
     EXPECT_TRUE(CWebBrowserWin::LocalPageUrl(7, "en-US").empty());
 }
 
@@ -288,19 +299,23 @@ TEST_F(DataPanelTest, WithBothSwitchesEightPagesAndTheHelpPageIsTheProgramsOwn) 
     EXPECT_EQ(Browser(6)->GetId(), 14700);
     EXPECT_EQ(Browser(7)->GetId(), 14700);
     const std::string help = "file://" + v7::common::GetProgramDir() + "/html/help/default.htm";
-    ASSERT_TRUE(RunEventsUntil([&] { return U8(Browser(6)->GetWebView()->GetCurrentURL()) == help; }, 20000))
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return U8(Browser(6)->GetWebView()->GetCurrentURL()) == help; }, 20000))
         << U8(Browser(6)->GetWebView()->GetCurrentURL());
 
     ASSERT_TRUE(WaitForLocalPage(0));
     RunEvents(300);
     m_pFrame->SetSize(1000, 640);
     RunEvents(200);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pPanel, popup_test::ScreenshotPath("data-panel-tabs")));
-    EXPECT_GT(page_test::SavePageSnapshot(Browser(0)->GetWebView(), popup_test::ScreenshotPath("data-panel-start-page")),
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(m_pPanel, popup_test::ScreenshotPath("data-panel-tabs")));
+    EXPECT_GT(page_test::SavePageSnapshot(Browser(0)->GetWebView(),
+                                          popup_test::ScreenshotPath("data-panel-start-page")),
               8u);
     UserSelects(6);
     RunEvents(300);
-    EXPECT_GT(page_test::SavePageSnapshot(Browser(6)->GetWebView(), popup_test::ScreenshotPath("data-panel-help-page")),
+    EXPECT_GT(page_test::SavePageSnapshot(Browser(6)->GetWebView(),
+                                          popup_test::ScreenshotPath("data-panel-help-page")),
               8u);
 }
 
@@ -325,21 +340,24 @@ TEST_F(DataPanelTest, PresenterFollowingAsOneScriptedTable) {
         {kUser, 2, 2, 4, false},    // the user leaves it: following stops
         {kFollow, 5, 2, 5, false},  // the next change only moves the mark
         {kUser, 5, 5, 5, true},     // back on the presenter's page: following again
-        {kFollow, 3, 3, 3, true},
-        {kUser, 1, 1, 3, false},
-        {kShow, 0, 0, 3, true},     // the start page shown sets it again
-        {kUser, 2, 2, 3, false},
-        {kShow, 3, 3, 3, true},     // and the second-video page
-        {kUser, 4, 4, 3, false},
-        {kShow, 3, 3, 3, true},
+        {kFollow, 3, 3, 3, true},  {kUser, 1, 1, 3, false},
+        {kShow, 0, 0, 3, true},                             // the start page shown sets it again
+        {kUser, 2, 2, 3, false},   {kShow, 3, 3, 3, true},  // and the second-video page
+        {kUser, 4, 4, 3, false},   {kShow, 3, 3, 3, true},
     };
     int row = 0;
     for (const auto& s : script) {
         ++row;
         switch (s.step) {
-            case kFollow: m_pPanel->OnPresenterTabItemChanged(s.page); break;
-            case kUser: UserSelects(s.page); break;
-            case kShow: m_pPanel->ShowPage(s.page); break;
+            case kFollow:
+                m_pPanel->OnPresenterTabItemChanged(s.page);
+                break;
+            case kUser:
+                UserSelects(s.page);
+                break;
+            case kShow:
+                m_pPanel->ShowPage(s.page);
+                break;
         }
         EXPECT_EQ(Selection(), s.selection) << "row " << row;
         EXPECT_EQ(m_pPanel->GetPresPage(), s.marked) << "row " << row;
@@ -351,7 +369,8 @@ TEST_F(DataPanelTest, PresenterFollowingAsOneScriptedTable) {
     // Each followed change outside the document page sent the app bar kind 1.
     EXPECT_EQ(m_appBar, (std::vector<int>{1, 1}));
     EXPECT_EQ(m_pageChanges.back(), 3);
-    EXPECT_EQ(engine.Journal().Count("SetShareOwnerMode"), 0u) << "a non-presenter presents no page";
+    EXPECT_EQ(engine.Journal().Count("SetShareOwnerMode"), 0u)
+        << "a non-presenter presents no page";
 
     // A page past the last is refused and changes nothing.
     m_pPanel->SetPres(8);
@@ -391,12 +410,14 @@ TEST_F(DataPanelTest, PageCommandsBecomeFrameCommandsWhileTheirPageIsOurs) {
         const char* command;  // "" none
         int selection;        // -1 unchanged
     } table[] = {
-        {2, 0, "10201 1", -1}, {2, 3, "10202 1", -1}, {3, 0, "10201 1", -1}, {3, 1, "10202 1", -1},
-        {4, 0, "10210 2", -1}, {5, 0, "10210 2", -1}, {6, 0, "10221 3", -1}, {7, 0, "10221 3", -1},
-        {21, 0, "10231 5", -1}, {27, 0, "10222 3", -1}, {8, 0, "", 4},       {9, 0, "", 4},
-        {1, 0, "", 0},         {20, 0, "", 5},       {22, 0, "", 5},         {24, 0, "", -1},
-        {28, 0, "11000 0", -1}, {28, 1, "11002 0", -1}, {28, 2, "", -1},      {28, 3, "11004 0", -1},
-        {28, 4, "11003 0", -1}, {28, 9, "", -1},
+        {2, 0, "10201 1", -1},  {2, 3, "10202 1", -1},  {3, 0, "10201 1", -1},
+        {3, 1, "10202 1", -1},  {4, 0, "10210 2", -1},  {5, 0, "10210 2", -1},
+        {6, 0, "10221 3", -1},  {7, 0, "10221 3", -1},  {21, 0, "10231 5", -1},
+        {27, 0, "10222 3", -1}, {8, 0, "", 4},          {9, 0, "", 4},
+        {1, 0, "", 0},          {20, 0, "", 5},         {22, 0, "", 5},
+        {24, 0, "", -1},        {28, 0, "11000 0", -1}, {28, 1, "11002 0", -1},
+        {28, 2, "", -1},        {28, 3, "11004 0", -1}, {28, 4, "11003 0", -1},
+        {28, 9, "", -1},
     };
     for (const auto& row : table) {
         UserSelects(3);
@@ -439,7 +460,8 @@ TEST_F(DataPanelTest, PageCommandsBecomeFrameCommandsWhileTheirPageIsOurs) {
         Browser(5)->ProcessPageTitle("NewPoll");
         sent = RunEventsUntil([&] { return !m_commands.empty(); }, 3000);
     }
-    EXPECT_TRUE(sent) << U8(Browser(5)->GetWebView()->GetCurrentURL()) << "\n" << popup_test::LogText();
+    EXPECT_TRUE(sent) << U8(Browser(5)->GetWebView()->GetCurrentURL()) << "\n"
+                      << popup_test::LogText();
     EXPECT_EQ(TakeCommands(), std::vector<std::string>{"10231 5"});
 }
 
@@ -481,7 +503,8 @@ TEST_F(DataPanelTest, FileProgressAndCancelsOfTheFilePageReachTheOfferWindows) {
     dialog->GetEventHandler()->ProcessEvent(decline);
     EXPECT_TRUE(Browser(4)->IsDownloadCancelled(3, kAda));
     EXPECT_EQ(manager->Find(kAda, 3), nullptr);
-    EXPECT_TRUE(RunEventsUntil([] { return popup_test::LogText().find("fileid=3]") != std::string::npos; }, 10000));
+    EXPECT_TRUE(RunEventsUntil(
+        [] { return popup_test::LogText().find("fileid=3]") != std::string::npos; }, 10000));
     Settle(engine);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -501,11 +524,13 @@ TEST_F(DataPanelTest, PipeCommandsActOnlyForThePresentersPageAndStopTheLocalShar
     m_pPanel->OnPipeCommand("abc");
     m_pPanel->OnPipeCommand("99999");
     Settle(engine);
-    EXPECT_EQ(engine.Journal().Operations(), std::vector<std::string>{}) << "nothing while the page is not 2";
+    EXPECT_EQ(engine.Journal().Operations(), std::vector<std::string>{})
+        << "nothing while the page is not 2";
     // On the presenter's screen-share page it sends the tool's toggle.
     m_pPanel->SetPres(2);
     m_pPanel->OnPipeCommand("14303");
-    EXPECT_EQ(engine.Journal().ValuesOf("SetShareFollow"), (std::vector<std::vector<int64_t>>{{1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetShareFollow"),
+              (std::vector<std::vector<int64_t>>{{1}}));
 
     // 18700: the local screen share stops and its tip closes.
     m_pPanel->OnScreenShareStarted();
@@ -555,7 +580,8 @@ TEST_F(DataPanelTest, LoadWebBrowserEventGivesThePagesTheirServerKeyAndProxy) {
         session.SetHostIIS(row.main);
         meetingdesk::SetCurrentASStreamAddress(row.chosen);
         m_pPanel->LoadWebBrowserEvent(42);
-        EXPECT_EQ(U8(Browser(4)->GetStateValue("SetServer")), row.server) << row.zel << row.main << row.chosen;
+        EXPECT_EQ(U8(Browser(4)->GetStateValue("SetServer")), row.server)
+            << row.zel << row.main << row.chosen;
         EXPECT_EQ(U8(Browser(5)->GetStateValue("SetServer")), row.server);
     }
     CWebBrowserWin* file = Browser(4);
@@ -603,7 +629,8 @@ TEST_F(DataPanelTest, TheProxyGoesOverOnlyForTypesOneAndTwoAndNeverIntoScriptOrL
         }
     }
     for (int page : {4, 5})
-        for (const wxString& script : Browser(page)->GetScripts()) EXPECT_EQ(script.Find("s3cr"), wxNOT_FOUND);
+        for (const wxString& script : Browser(page)->GetScripts())
+            EXPECT_EQ(script.Find("s3cr"), wxNOT_FOUND);
     EXPECT_EQ(popup_test::LogText().find("s3cr"), std::string::npos);
 }
 
@@ -620,7 +647,8 @@ TEST_F(DataPanelTest, AHostsFirstRefreshAloneShowsTheModePageLaterOnesNot) {
     EXPECT_NE(std::find(first.begin(), first.end(), "SetConfMode(\"1\")"), first.end());
     // Still host: nothing more.
     m_pPanel->OnParticipantsStateChanged();
-    for (const std::string& s : Scripts(0)) EXPECT_EQ(s.rfind("ShowConfMode", 0), std::string::npos) << s;
+    for (const std::string& s : Scripts(0))
+        EXPECT_EQ(s.rfind("ShowConfMode", 0), std::string::npos) << s;
     // Host no more, then again: the page with 0.
     ASSERT_TRUE(engine.Join(kAda, "C5||Ada"));
     ASSERT_TRUE(engine.GiveRole(kAda, kRoleHost));
@@ -638,14 +666,16 @@ TEST_F(DataPanelTest, AHostsFirstRefreshAloneShowsTheModePageLaterOnesNot) {
     m_pPanel->OnConfModeChanged(4);
     Scripts(0);
     m_pPanel->OnParticipantsStateChanged();
-    for (const std::string& s : Scripts(0)) EXPECT_EQ(s.rfind("SetConfMode", 0), std::string::npos) << s;
+    for (const std::string& s : Scripts(0))
+        EXPECT_EQ(s.rfind("SetConfMode", 0), std::string::npos) << s;
     ASSERT_NE(m_pPanel->GetLoadUserListTimer(), nullptr);
     EXPECT_EQ(m_pPanel->GetLoadUserListTimer()->GetInterval(), 2000);
 }
 
 TEST_F(DataPanelTest, TheFilePageTakesNoMoreThanFiftySpeakers) {
     SimulatedEngine& engine = Start();
-    for (uint16_t id = 10; id <= 60; ++id) ASSERT_TRUE(engine.Join(id, "C" + std::to_string(id) + "||P"));
+    for (uint16_t id = 10; id <= 60; ++id)
+        ASSERT_TRUE(engine.Join(id, "C" + std::to_string(id) + "||P"));
     ASSERT_TRUE(engine.WaitIdle());
     for (uint16_t id = 10; id <= 60; ++id) engine.SetSpeaking(id, 1);
     Settle(engine);
@@ -655,7 +685,8 @@ TEST_F(DataPanelTest, TheFilePageTakesNoMoreThanFiftySpeakers) {
     Browser(4)->ProcessPageTitle("FilePageLoaded");
     Scripts(4);
     m_pPanel->AddFileTransferUser(70, "Seventy");
-    for (const std::string& s : Scripts(4)) EXPECT_EQ(s.rfind("AddParticipant", 0), std::string::npos) << s;
+    for (const std::string& s : Scripts(4))
+        EXPECT_EQ(s.rfind("AddParticipant", 0), std::string::npos) << s;
     // Back to fifty speakers: the next one is added, its name encoded.
     for (uint16_t id = 10; UserCollection::Instance()->CountSpeakers() > 50 && id <= 60; ++id) {
         engine.SetSpeaking(id, 0);
@@ -664,7 +695,8 @@ TEST_F(DataPanelTest, TheFilePageTakesNoMoreThanFiftySpeakers) {
     }
     ASSERT_EQ(UserCollection::Instance()->CountSpeakers(), 50);
     m_pPanel->AddFileTransferUser(71, "Seventy \"One\" </script>");
-    EXPECT_TRUE(HasScript(4, "AddParticipant(\"71\", \"guest\", \"guest\", \"Seventy \\\"One\\\" <\\/script>\");"));
+    EXPECT_TRUE(HasScript(
+        4, "AddParticipant(\"71\", \"guest\", \"guest\", \"Seventy \\\"One\\\" <\\/script>\");"));
 }
 
 TEST_F(DataPanelTest, OneWakeDeliversTheListAtTheNextTickAndOnceMore) {
@@ -708,7 +740,8 @@ TEST_F(DataPanelTest, OneWakeDeliversTheListAtTheNextTickAndOnceMore) {
     EXPECT_EQ(m_tip.back(), "clear mark");
 }
 
-// ---- The full-screen pages through the panel ------------------------------------------------------
+// ---- The full-screen pages through the panel
+// ------------------------------------------------------
 
 TEST_F(DataPanelTest, TheSecondVideoSlotsDriveThePageAndAnEndedFileStopsIt) {
     SimulatedEngine& engine = Start();
@@ -749,7 +782,8 @@ TEST_F(DataPanelTest, TheSecondVideoSlotsDriveThePageAndAnEndedFileStopsIt) {
     EXPECT_EQ(page->GetVolumeSlider()->GetValue(), 80);
     // A reset to idle: only OPEN.
     m_pPanel->OnSecondVideoStopped(0);
-    for (int id = 14412; id <= 14417; ++id) EXPECT_EQ(page->GetToolBar()->GetToolEnabled(id), id == 14414) << id;
+    for (int id = 14412; id <= 14417; ++id)
+        EXPECT_EQ(page->GetToolBar()->GetToolEnabled(id), id == 14414) << id;
 }
 
 // The camera buttons of a shown camera second video: the host's press and
@@ -790,7 +824,8 @@ TEST_F(DataPanelTest, TheHostsCameraButtonsSteerTheOwnersSecondCamera) {
             std::vector<int> words;
             for (size_t at = 0; at < 8; at += 4) {
                 uint32_t word = 0;
-                for (size_t b = 0; b < 4; ++b) word |= static_cast<uint32_t>(payload[at + b]) << (8 * b);
+                for (size_t b = 0; b < 4; ++b)
+                    word |= static_cast<uint32_t>(payload[at + b]) << (8 * b);
                 words.push_back(static_cast<int>(word));
             }
             out.push_back(words);
@@ -806,7 +841,8 @@ TEST_F(DataPanelTest, TheHostsCameraButtonsSteerTheOwnersSecondCamera) {
         press(c.button, true);
         press(c.button, false);
         ASSERT_TRUE(engine.WaitIdle());
-        EXPECT_EQ(sentActions(), (std::vector<std::vector<int>>{{c.start, 1}, {c.start + 100, 1}})) << c.button;
+        EXPECT_EQ(sentActions(), (std::vector<std::vector<int>>{{c.start, 1}, {c.start + 100, 1}}))
+            << c.button;
         ASSERT_FALSE(engine.Snapshot().delivered.empty());
         EXPECT_EQ(engine.Snapshot().delivered.back().to, kAda);
     }

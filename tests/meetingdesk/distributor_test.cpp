@@ -31,7 +31,9 @@ using D = ConfCommandDistributor;
 constexpr int32_t Mode(int w, int h) { return D::ModeSize(w, h); }
 constexpr int32_t Cap(int w, int h) { return D::CaptureSize(w, h); }
 
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 
 class DistributorTest : public ::testing::Test {
 protected:
@@ -54,12 +56,12 @@ protected:
     // further participants.
     SimulatedEngine& Enter(int others = 0) {
         SimulatedEngine& engine = logic_test::EnterAsLocalHost(&m_misc);
-        for (int i = 0; i < others; ++i) engine.Join(static_cast<uint16_t>(20 + i), "Guest " + std::to_string(i));
+        for (int i = 0; i < others; ++i)
+            engine.Join(static_cast<uint16_t>(20 + i), "Guest " + std::to_string(i));
         EXPECT_TRUE(engine.WaitIdle());
         engine.Journal().Clear();
         return engine;
     }
-
 };
 
 // ---- The tables per tier ------------------------------------------------------
@@ -70,8 +72,9 @@ struct TableRow {
     int kbps[5];
 };
 
-const int32_t k240 = Mode(240, 180), k320 = Mode(320, 240), k480 = Mode(480, 360), k640 = Mode(640, 480),
-              k800 = Mode(800, 600), k960 = Mode(960, 720), k1280 = Mode(1280, 720), k1920 = Mode(1920, 1080);
+const int32_t k240 = Mode(240, 180), k320 = Mode(320, 240), k480 = Mode(480, 360),
+              k640 = Mode(640, 480), k800 = Mode(800, 600), k960 = Mode(960, 720),
+              k1280 = Mode(1280, 720), k1920 = Mode(1920, 1080);
 
 // Every layout whose cells do not depend on the room.
 const TableRow kRows[] = {
@@ -126,9 +129,12 @@ TEST_F(DistributorTest, OneAndFiveAndOnePlusNDependOnTwoOrFewerUsersInTheRoom) {
         D distributor;
         for (int layout : {10311, 10312}) {
             for (int tier = 0; tier < 5; ++tier) {
-                SCOPED_TRACE(testing::Message() << layout << " others " << others << " tier " << tier);
-                EXPECT_EQ(distributor.GetVideoMode(layout, tier), others == 1 ? two[tier] : three[tier]);
-                EXPECT_EQ(distributor.GetVideoBps(layout, tier), others == 1 ? twoBps[tier] : threeBps[tier]);
+                SCOPED_TRACE(testing::Message()
+                             << layout << " others " << others << " tier " << tier);
+                EXPECT_EQ(distributor.GetVideoMode(layout, tier),
+                          others == 1 ? two[tier] : three[tier]);
+                EXPECT_EQ(distributor.GetVideoBps(layout, tier),
+                          others == 1 ? twoBps[tier] : threeBps[tier]);
             }
         }
         EXPECT_EQ(logic_test::TakeAssertions(), std::vector<std::string>{});
@@ -167,8 +173,9 @@ TEST_F(DistributorTest, FrameRateForSize) {
         bool hd;
         int fps;
     } cases[] = {
-        {Cap(240, 180), 128, false, 15}, {Cap(240, 180), 64, false, 7},  {Cap(1920, 1080), 2048, false, 15},
-        {Cap(1280, 720), 1024, true, 30}, {Cap(640, 480), 64, true, 15},
+        {Cap(240, 180), 128, false, 15},    {Cap(240, 180), 64, false, 7},
+        {Cap(1920, 1080), 2048, false, 15}, {Cap(1280, 720), 1024, true, 30},
+        {Cap(640, 480), 64, true, 15},
     };
     for (const auto& c : cases) {
         Session().SetHDMode(c.hd ? 1 : 0);
@@ -179,7 +186,8 @@ TEST_F(DistributorTest, FrameRateForSize) {
 TEST_F(DistributorTest, LargestOneAndFiveSize) {
     D distributor;
     const int32_t expected[5] = {k320, k480, k640, k640, k960};
-    for (int tier = 0; tier < 5; ++tier) EXPECT_EQ(distributor.Get5Plus1ViewMaxVideoSize(tier), expected[tier]);
+    for (int tier = 0; tier < 5; ++tier)
+        EXPECT_EQ(distributor.Get5Plus1ViewMaxVideoSize(tier), expected[tier]);
     EXPECT_TRUE(logic_test::TakeAssertions().empty());
     EXPECT_EQ(distributor.Get5Plus1ViewMaxVideoSize(7), k320);
     EXPECT_EQ(logic_test::TakeAssertions().size(), 1u);
@@ -234,10 +242,12 @@ TEST_F(DistributorTest, SlideLayoutTablesPerTier) {
         int32_t size;
         int kbps;
     } cases[] = {
-        {0, 10303, Cap(640, 480), 384},   {0, 10301, Cap(480, 360), 256},   {1, 10302, Cap(480, 360), 256},
-        {1, 10313, Cap(320, 240), 128},   {2, 10304, Cap(640, 480), 384},   {3, 10303, Cap(1280, 720), 1024},
-        {3, 10301, Cap(960, 720), 768},   {4, 10303, Cap(1920, 1080), 1024}, {4, 10302, Cap(1280, 720), 1024},
-        {5, 10303, Cap(320, 240), 128},   {2, 10305, Cap(320, 240), 128},
+        {0, 10303, Cap(640, 480), 384},   {0, 10301, Cap(480, 360), 256},
+        {1, 10302, Cap(480, 360), 256},   {1, 10313, Cap(320, 240), 128},
+        {2, 10304, Cap(640, 480), 384},   {3, 10303, Cap(1280, 720), 1024},
+        {3, 10301, Cap(960, 720), 768},   {4, 10303, Cap(1920, 1080), 1024},
+        {4, 10302, Cap(1280, 720), 1024}, {5, 10303, Cap(320, 240), 128},
+        {2, 10305, Cap(320, 240), 128},
     };
     for (const auto& c : cases) {
         int32_t size = 0;
@@ -249,7 +259,8 @@ TEST_F(DistributorTest, SlideLayoutTablesPerTier) {
     }
     // The current view when it is a slide layout, else Lecture.
     Session().SetVideoQuality(2);
-    for (const auto& [view, expected] : {std::pair{10304, Cap(640, 480)}, std::pair{10305, Cap(800, 600)}}) {
+    for (const auto& [view, expected] :
+         {std::pair{10304, Cap(640, 480)}, std::pair{10305, Cap(800, 600)}}) {
         ConfStateHolder::Instance()->SetViewId(view);
         int32_t size = 0;
         int kbps = 0, fps = 0;
@@ -285,19 +296,29 @@ TEST_F(DistributorTest, ScreenShareTables) {
         bool zel, appBar;
         int tier, layout, maxSpeed, kbps, fps;
     } cases[] = {
-        {false, false, 0, 10303, 2048, 384, 2},   {false, false, 2, 10304, 2048, 384, 2},
-        {false, false, 3, 10303, 2048, 1024, 10}, {false, false, 4, 10302, 2048, 1024, 15},
-        {false, false, 1, 10305, 2048, 128, 15},  {false, true, 0, 10301, 2048, 192, 2},
-        {false, true, 3, 10313, 2048, 512, 10},   {false, true, 4, 10303, 2048, 1024, 15},
+        {false, false, 0, 10303, 2048, 384, 2},
+        {false, false, 2, 10304, 2048, 384, 2},
+        {false, false, 3, 10303, 2048, 1024, 10},
+        {false, false, 4, 10302, 2048, 1024, 15},
+        {false, false, 1, 10305, 2048, 128, 15},
+        {false, true, 0, 10301, 2048, 192, 2},
+        {false, true, 3, 10313, 2048, 512, 10},
+        {false, true, 4, 10303, 2048, 1024, 15},
         // ZEL with the app bar of kind 1: by the capped rate c.
-        {true, true, 0, 10303, 256, 192, 2},      {true, true, 0, 10303, 384, 384, 4},
-        {true, true, 0, 10301, 384, 256, 3},      {true, true, 3, 10302, 2048, 512, 7},
-        {true, true, 3, 10313, 2048, 512, 5},     {true, true, 3, 10305, 2048, 99, 99},
+        {true, true, 0, 10303, 256, 192, 2},
+        {true, true, 0, 10303, 384, 384, 4},
+        {true, true, 0, 10301, 384, 256, 3},
+        {true, true, 3, 10302, 2048, 512, 7},
+        {true, true, 3, 10313, 2048, 512, 5},
+        {true, true, 3, 10305, 2048, 99, 99},
         {true, true, 0, 10303, 2048, 384, 4},
         // ZEL otherwise.
-        {true, false, 0, 10303, 128, 256, 1},     {true, false, 0, 10303, 384, 384, 2},
-        {true, false, 0, 10304, 384, 256, 1},     {true, false, 3, 10301, 2048, 768, 4},
-        {true, false, 3, 10313, 2048, 512, 3},    {true, false, 3, 10305, 2048, 99, 99},
+        {true, false, 0, 10303, 128, 256, 1},
+        {true, false, 0, 10303, 384, 384, 2},
+        {true, false, 0, 10304, 384, 256, 1},
+        {true, false, 3, 10301, 2048, 768, 4},
+        {true, false, 3, 10313, 2048, 512, 3},
+        {true, false, 3, 10305, 2048, 99, 99},
         {true, false, 2, 10303, 2048, 384, 2},
     };
     for (const auto& c : cases) {
@@ -305,7 +326,8 @@ TEST_F(DistributorTest, ScreenShareTables) {
         Session().SetVideoQuality(c.tier);
         Session().SetMaxSpeed(c.maxSpeed);
         kbps = fps = 99;
-        EXPECT_TRUE(distributor.GetScreenShareParamsForLayout(c.layout, c.tier, &kbps, &fps, c.appBar));
+        EXPECT_TRUE(
+            distributor.GetScreenShareParamsForLayout(c.layout, c.tier, &kbps, &fps, c.appBar));
         EXPECT_EQ(kbps, c.kbps) << c.zel << c.appBar << " " << c.tier << " " << c.layout;
         EXPECT_EQ(fps, c.fps) << c.zel << c.appBar << " " << c.tier << " " << c.layout;
     }
@@ -336,19 +358,26 @@ TEST_F(DistributorTest, ZelShareLadderOverEveryRateAndLayout) {
         Pair window[8];  // by the layouts above
         Pair screen[8];
     } rates[] = {
-        {64, {{384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}},
+        {64,
+         {{384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}},
          {{384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}}},
-        {128, {{192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}},
+        {128,
+         {{192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}},
          {{256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}}},
-        {256, {{192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}},
+        {256,
+         {{192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}},
          {{256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}}},
-        {384, {{256, 3}, {256, 3}, {384, 4}, {256, 3}, {256, 3}, {256, 3}, {256, 3}, {256, 3}},
+        {384,
+         {{256, 3}, {256, 3}, {384, 4}, {256, 3}, {256, 3}, {256, 3}, {256, 3}, {256, 3}},
          {{256, 1}, {256, 1}, {384, 2}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}}},
-        {512, {{384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}},
+        {512,
+         {{384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}},
          {{384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}}},
-        {1024, {{768, 7}, {512, 7}, {768, 7}, {512, 7}, {512, 5}, {99, 99}, {99, 99}, {99, 99}},
+        {1024,
+         {{768, 7}, {512, 7}, {768, 7}, {512, 7}, {512, 5}, {99, 99}, {99, 99}, {99, 99}},
          {{768, 4}, {512, 3}, {768, 4}, {512, 3}, {512, 3}, {99, 99}, {99, 99}, {99, 99}}},
-        {2048, {{384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}},
+        {2048,
+         {{384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}},
          {{384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}}},
     };
     D distributor;
@@ -360,9 +389,12 @@ TEST_F(DistributorTest, ZelShareLadderOverEveryRateAndLayout) {
             for (size_t i = 0; i < std::size(layouts); ++i) {
                 const Pair& expected = window ? rate.window[i] : rate.screen[i];
                 int kbps = 99, fps = 99;
-                EXPECT_TRUE(distributor.GetScreenShareParamsForLayout(layouts[i], 4, &kbps, &fps, window == 1));
-                EXPECT_EQ(kbps, expected.kbps) << rate.maxSpeed << " " << layouts[i] << " window " << window;
-                EXPECT_EQ(fps, expected.fps) << rate.maxSpeed << " " << layouts[i] << " window " << window;
+                EXPECT_TRUE(distributor.GetScreenShareParamsForLayout(layouts[i], 4, &kbps, &fps,
+                                                                      window == 1));
+                EXPECT_EQ(kbps, expected.kbps)
+                    << rate.maxSpeed << " " << layouts[i] << " window " << window;
+                EXPECT_EQ(fps, expected.fps)
+                    << rate.maxSpeed << " " << layouts[i] << " window " << window;
             }
         }
     }
@@ -415,10 +447,10 @@ TEST_F(DistributorTest, LimitVideoSizeByBandwidth) {
         int32_t size;
         int kbps, fps;
     } cases[] = {
-        {512, 1024, false, Cap(800, 600), 512, 15},    // an exact rung
-        {300, 1024, false, Cap(480, 360), 256, 15},    // between rungs: the highest it affords
-        {2048, 1024, false, Cap(1280, 720), 1024, 5},  // under the cap: unchanged
-        {32, 128, false, Cap(240, 180), 64, 7},        // below every rung: the lowest
+        {512, 1024, false, Cap(800, 600), 512, 15},     // an exact rung
+        {300, 1024, false, Cap(480, 360), 256, 15},     // between rungs: the highest it affords
+        {2048, 1024, false, Cap(1280, 720), 1024, 5},   // under the cap: unchanged
+        {32, 128, false, Cap(240, 180), 64, 7},         // below every rung: the lowest
         {2048, 4096, true, Cap(1920, 1080), 2048, 30},  // HD: rung 0 before rung 1
     };
     for (const auto& c : cases) {
@@ -443,14 +475,17 @@ TEST_F(DistributorTest, SnapToSupportedSize) {
 
     SimulatedEngine& engine = Enter();
     conference_engine::CopyToArea(device.id, u"cam-9");
-    engine.SetCameraSizes(u"cam-9", {static_cast<uint32_t>(Cap(640, 480)), static_cast<uint32_t>(Cap(320, 240))});
+    engine.SetCameraSizes(
+        u"cam-9", {static_cast<uint32_t>(Cap(640, 480)), static_cast<uint32_t>(Cap(320, 240))});
     // The rung of equal area is passed over.
     EXPECT_TRUE(distributor.SnapToSupportedSize(&size, &device));
     EXPECT_EQ(size, Cap(960, 720));
     // Between two rungs the nearer, ties to the larger; supported stays.
     const struct {
         int32_t in, out;
-    } cases[] = {{Cap(1000, 700), Cap(960, 720)}, {Cap(640, 480), Cap(640, 480)}, {Cap(100, 100), Cap(240, 180)},
+    } cases[] = {{Cap(1000, 700), Cap(960, 720)},
+                 {Cap(640, 480), Cap(640, 480)},
+                 {Cap(100, 100), Cap(240, 180)},
                  {Cap(4000, 3000), Cap(1920, 1080)}};
     for (const auto& c : cases) {
         size = c.in;
@@ -474,16 +509,20 @@ TEST_F(DistributorTest, SetChannelVideoParamsFromTheJournal) {
     EXPECT_FALSE(distributor.SetChannelVideoParams(0, Cap(640, 480), 384, 15));  // no engine
 
     SimulatedEngine& engine = Enter();
-    engine.SetCameraSizes(u"cam-0", {static_cast<uint32_t>(Cap(800, 600)), static_cast<uint32_t>(Cap(640, 480))});
+    engine.SetCameraSizes(
+        u"cam-0", {static_cast<uint32_t>(Cap(800, 600)), static_cast<uint32_t>(Cap(640, 480))});
     EXPECT_TRUE(distributor.SetChannelVideoParams(0, Cap(1280, 720), 1024, 15));
-    EXPECT_EQ(engine.Journal().ValuesOf("GetChannelDevice"), (std::vector<std::vector<int64_t>>{{0}}));
-    EXPECT_EQ(engine.Journal().ValuesOf("PushVideoSize"), (std::vector<std::vector<int64_t>>{{800, 600}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("GetChannelDevice"),
+              (std::vector<std::vector<int64_t>>{{0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("PushVideoSize"),
+              (std::vector<std::vector<int64_t>>{{800, 600}}));
     EXPECT_EQ(engine.Journal().ValuesOf("SetChannelVideoParams"),
               (std::vector<std::vector<int64_t>>{{0, Cap(800, 600), 512, 15}}));
     EXPECT_EQ(D::GetSizeCache().size(), 2u);
 
     // Channels 0-3 refresh the sizes; others do not.
-    for (int channel : {1, 3, 4}) distributor.SetChannelVideoParams(channel, Cap(640, 480), 384, 15);
+    for (int channel : {1, 3, 4})
+        distributor.SetChannelVideoParams(channel, Cap(640, 480), 384, 15);
     EXPECT_EQ(engine.Journal().ValuesOf("GetChannelDevice").size(), 3u);
 
     // Success is read from the low 16 bits of the answer.
@@ -538,7 +577,8 @@ TEST_F(DistributorTest, ScreenShareVideoSizeAndPushFromTheJournal) {
 
     const int32_t size = Cap(480, 360);
     distributor.PushVideoSize(&size);
-    EXPECT_EQ(engine.Journal().ValuesOf("PushVideoSize"), (std::vector<std::vector<int64_t>>{{480, 360}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("PushVideoSize"),
+              (std::vector<std::vector<int64_t>>{{480, 360}}));
 }
 
 TEST_F(DistributorTest, ApplyUserVideoParamsSendsForThePresenterOrTheBoss) {

@@ -142,10 +142,11 @@ TEST_F(EnglishDesktop, TheAttendanceTableShowsNoChinese) {
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->Create(MakeParent()));
     std::string error;
-    ASSERT_TRUE(table->GetRows().Parse("<report><detail><i name=\"Alice\" num=\"0\"/>"
-                                       "<i name=\"Bob\" num=\"2\" time=\"1420000000000\" seconds=\"65\"/>"
-                                       "</detail></report>",
-                                       error))
+    ASSERT_TRUE(
+        table->GetRows().Parse("<report><detail><i name=\"Alice\" num=\"0\"/>"
+                               "<i name=\"Bob\" num=\"2\" time=\"1420000000000\" seconds=\"65\"/>"
+                               "</detail></report>",
+                               error))
         << error;
     table->FillList();
     table->GetParent()->Layout();
@@ -159,8 +160,8 @@ TEST_F(EnglishDesktop, TheAttendanceTableShowsNoChinese) {
         for (const v7test::ShownText& text : shown) labels.push_back(text.text.utf8_string());
     };
     noChinese("listed");
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(table->GetParent(),
-                                           popup_test::ScreenshotPath("meetingdesk_english_attendance")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        table->GetParent(), popup_test::ScreenshotPath("meetingdesk_english_attendance")));
     wxButton* update = table->GetUpdateButton();
     wxCommandEvent click(wxEVT_BUTTON, HxSignInTable::ID_UPDATE);
     click.SetEventObject(update);
@@ -168,8 +169,9 @@ TEST_F(EnglishDesktop, TheAttendanceTableShowsNoChinese) {
     noChinese("fetching");
     EXPECT_TRUE(popup_test::RunEventsUntil([&] { return update->IsEnabled(); }, 10000));
     noChinese("failed");
-    for (const char* english : {"User Name", "Times Joined", "Time Joined", "Time in Meeting", "Not joined",
-                                "Export to Excel Table", "Updating, please wait", "Update failed"})
+    for (const char* english :
+         {"User Name", "Times Joined", "Time Joined", "Time in Meeting", "Not joined",
+          "Export to Excel Table", "Updating, please wait", "Update failed"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), english), labels.end()) << english;
     EXPECT_EQ(SignInExportName(wxDateTime(25, wxDateTime::Dec, 2026)).utf8_string(),
               "2026_12_25_meeting_attendance.xls");
@@ -231,8 +233,9 @@ TEST_F(EnglishDesktop, ACatalogueThatAsksForOtherArgumentsCostsOnlyThoseTranslat
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     std::vector<std::string> formats;
     std::vector<std::string> kept;
-    ASSERT_TRUE(v7test::WriteHostileCatalogue(v7test::ReadSourcePo(v7test::SourceDir() + "/lang/meetingdesk/en.po"),
-                                              folder + "/lang", "en", "meetingdesk", &formats, &kept));
+    ASSERT_TRUE(v7test::WriteHostileCatalogue(
+        v7test::ReadSourcePo(v7test::SourceDir() + "/lang/meetingdesk/en.po"), folder + "/lang",
+        "en", "meetingdesk", &formats, &kept));
     ASSERT_EQ(formats.size(), 2u);
     {
         DesktopLanguage desktop("en_US.UTF-8", "meetingdesk", folder);
@@ -242,11 +245,16 @@ TEST_F(EnglishDesktop, ACatalogueThatAsksForOtherArgumentsCostsOnlyThoseTranslat
         ASSERT_FALSE(kept.empty());
         EXPECT_NE(wxGetTranslation(wxString::FromUTF8(kept[0])).utf8_string(), kept[0]);
 
-        ShowFlyMessageBoxModal(false, 10, ID_FLY_YES, nullptr, "Weekly review", "Information", wxYES_NO);
+        ShowFlyMessageBoxModal(false, 10, ID_FLY_YES, nullptr, "Weekly review", "Information",
+                               wxYES_NO);
         wxFMMsgDlg* box = nullptr;
         ASSERT_TRUE(popup_test::RunEventsUntil(
-            [&] { return (box = dynamic_cast<wxFMMsgDlg*>(wxFakeDialog::GetCurrent())) != nullptr; }, 3000));
-        EXPECT_EQ(box->GetTitle().utf8_string(), "Information(10\u79d2\u540e\u81ea\u52a8\u7ec8\u6b62)");
+            [&] {
+                return (box = dynamic_cast<wxFMMsgDlg*>(wxFakeDialog::GetCurrent())) != nullptr;
+            },
+            3000));
+        EXPECT_EQ(box->GetTitle().utf8_string(),
+                  "Information(10\u79d2\u540e\u81ea\u52a8\u7ec8\u6b62)");
         box->BtnsOP(ID_FLY_NO);
         popup_test::RunEventsUntil([] { return wxFakeDialog::GetCurrent() == nullptr; }, 3000);
         EXPECT_EQ(SignInExportName(wxDateTime(25, wxDateTime::Dec, 2026)).utf8_string(),

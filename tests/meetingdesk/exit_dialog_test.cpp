@@ -30,12 +30,12 @@ TEST(ExitDialogSizeTest, TheSizeRuleAsATable) {
         wxSize expected;
     };
     const Case cases[] = {
-        {200, 17, 1, 2, false, {262, 150}},   // one line: the height is 150
-        {50, 17, 1, 2, false, {230, 150}},    // at least 80 x 2 + 70 wide
-        {50, 17, 1, 3, false, {310, 150}},    // at least 80 x 3 + 70 wide
-        {400, 40, 3, 3, false, {462, 164}},   // three tall lines: 120 + 44
-        {400, 17, 2, 3, true, {462, 300}},    // the shown list adds 150
-        {10, 5, 1, 2, false, {230, 150}},     // 32 at least for the text: still 150
+        {200, 17, 1, 2, false, {262, 150}},  // one line: the height is 150
+        {50, 17, 1, 2, false, {230, 150}},   // at least 80 x 2 + 70 wide
+        {50, 17, 1, 3, false, {310, 150}},   // at least 80 x 3 + 70 wide
+        {400, 40, 3, 3, false, {462, 164}},  // three tall lines: 120 + 44
+        {400, 17, 2, 3, true, {462, 300}},   // the shown list adds 150
+        {10, 5, 1, 2, false, {230, 150}},    // 32 at least for the text: still 150
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExitDialogSize(c.width, c.lineHeight, c.lines, c.buttons, c.panel), c.expected)
@@ -44,7 +44,8 @@ TEST(ExitDialogSizeTest, TheSizeRuleAsATable) {
 
 TEST(ExitDialogSizeTest, TheLongestLineByCharacters) {
     int lines = 0;
-    EXPECT_EQ(LongestLine(wxT("short\r\na much longer second line"), &lines), wxT("a much longer second line"));
+    EXPECT_EQ(LongestLine(wxT("short\r\na much longer second line"), &lines),
+              wxT("a much longer second line"));
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(LongestLine(wxT("one line"), &lines), wxT("one line"));
     EXPECT_EQ(lines, 1);
@@ -56,7 +57,8 @@ public:
     CommandSink() : wxFrame(nullptr, wxID_ANY, "sink", wxPoint(20, 20), wxSize(300, 200)) {
         Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
             received.push_back({event.GetId(), event.GetInt()});
-            if (event.GetId() == wxExitDialog::ID_YES) yesFrom = dynamic_cast<wxExitDialog*>(event.GetEventObject());
+            if (event.GetId() == wxExitDialog::ID_YES)
+                yesFrom = dynamic_cast<wxExitDialog*>(event.GetEventObject());
         });
     }
     std::vector<std::pair<int, int>> received;
@@ -70,7 +72,8 @@ protected:
         m_pSink = new CommandSink();
         m_pSink->Show();
         for (int id : {1, 2, 3}) {
-            std::shared_ptr<IUser> user(MakeUser(id, wxString::Format(wxT("user %d"), id)).release());
+            std::shared_ptr<IUser> user(
+                MakeUser(id, wxString::Format(wxT("user %d"), id)).release());
             m_users.push_back(user);
         }
     }
@@ -111,7 +114,8 @@ TEST_F(ExitDialogTest, TheNonHostFormAsksYesOrNo) {
     // The list is not taken outside the host form.
     dialog->SetCandidates(&m_users, 1);
     EXPECT_TRUE(dialog->GetCandidates().empty());
-    ASSERT_TRUE(v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("exit_dialog_plain")));
+    ASSERT_TRUE(
+        v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("exit_dialog_plain")));
     Click(dialog, wxExitDialog::ID_OK);
     EXPECT_TRUE(Received(wxExitDialog::ID_OK, -1));
 }
@@ -126,7 +130,8 @@ TEST_F(ExitDialogTest, TheHostTransfersToTheChosenParticipantOrToNobody) {
         EXPECT_FALSE(dialog->GetButton(wxExitDialog::ID_OK)->IsShown());
         EXPECT_GE(dialog->GetClientSize().x, 80 * 3 + 70);
         if (choose) {
-            ASSERT_TRUE(v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("exit_dialog_host")));
+            ASSERT_TRUE(
+                v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("exit_dialog_host")));
         }
         Click(dialog, wxExitDialog::ID_YES);
         // The frame hears "Yes" and answers with the candidates.
@@ -141,7 +146,8 @@ TEST_F(ExitDialogTest, TheHostTransfersToTheChosenParticipantOrToNobody) {
         EXPECT_EQ(dialog->GetCandidates()[0]->GetId(), 2);
         EXPECT_EQ(dialog->GetCandidates()[1]->GetId(), 3);
         if (choose) {
-            ASSERT_TRUE(v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("exit_dialog_transfer")));
+            ASSERT_TRUE(v7test::SaveWindowSnapshot(
+                dialog, popup_test::ScreenshotPath("exit_dialog_transfer")));
         } else {
             dialog->GetUserPanel()->GetReport()->SetSelection(std::vector<int>());
         }
@@ -157,7 +163,8 @@ TEST_F(ExitDialogTest, TheTransferFormDrawnAsItGrowsShowsItsNewSize) {
     wxExitDialog* dialog = CreateExitDialog(m_pSink, true);
     ASSERT_NE(dialog, nullptr);
     auto* widget = static_cast<GtkWidget*>(dialog->GetHandle());
-    ASSERT_TRUE(v7test::RunUntil([&] { return gtk_widget_get_realized(widget) && dialog->IsShownOnScreen(); }));
+    ASSERT_TRUE(v7test::RunUntil(
+        [&] { return gtk_widget_get_realized(widget) && dialog->IsShownOnScreen(); }));
     Click(dialog, wxExitDialog::ID_YES);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 400);
     cairo_t* cr = cairo_create(surface);
@@ -189,7 +196,8 @@ TEST_F(ExitDialogTest, TheTransferDialogCarriesTheSelectionOrNone) {
     ASSERT_EQ(dialog->GetCandidates().size(), 2u);
     EXPECT_EQ(dialog->GetCandidates()[0]->GetId(), 1);
     EXPECT_EQ(dialog->GetCandidates()[1]->GetId(), 3);
-    ASSERT_TRUE(v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("change_host_dialog")));
+    ASSERT_TRUE(
+        v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("change_host_dialog")));
     Click(dialog, wxChangeHostDlg::ID_OK);
     EXPECT_TRUE(Received(wxChangeHostDlg::ID_OK, 1));
     popup_test::RunEvents(50);

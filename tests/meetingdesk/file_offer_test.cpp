@@ -72,10 +72,18 @@ TEST(OfferedFileName, KeepsTheLastComponentAndRefusesWhatIsNoName) {
         const char* kept;  // null: refused
     };
     const Case cases[] = {
-        {"report.pdf", "report.pdf"}, {"../x", "x"},        {"/etc/passwd", "passwd"},
-        {"a\\b.txt", "b.txt"},         {"..\\..\\y.doc", "y.doc"}, {"C:\\Users\\z.bin", "z.bin"},
-        {"", nullptr},                 {".", nullptr},       {"..", nullptr},
-        {"a/..", nullptr},             {"dir/", nullptr},    {std::string("n\x01.txt"), nullptr},
+        {"report.pdf", "report.pdf"},
+        {"../x", "x"},
+        {"/etc/passwd", "passwd"},
+        {"a\\b.txt", "b.txt"},
+        {"..\\..\\y.doc", "y.doc"},
+        {"C:\\Users\\z.bin", "z.bin"},
+        {"", nullptr},
+        {".", nullptr},
+        {"..", nullptr},
+        {"a/..", nullptr},
+        {"dir/", nullptr},
+        {std::string("n\x01.txt"), nullptr},
         {std::string("tab\there"), nullptr},
     };
     for (const Case& c : cases) {
@@ -149,8 +157,9 @@ protected:
         m_strSavedProgramDir = v7::common::GetProgramDir();
         v7::common::SetProgramDir(m_strRoot + "/program");
         const std::string stub = m_strRoot + "/program/xdg-open";
-        std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << stub
-                            << ".args.tmp\"\nmv \"" << stub << ".args.tmp\" \"" << stub << ".args\"\n";
+        std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                            << stub << ".args.tmp\"\nmv \"" << stub << ".args.tmp\" \"" << stub
+                            << ".args\"\n";
         ::chmod(stub.c_str(), 0755);
 
         m_pFrame = MakeParent();
@@ -158,8 +167,8 @@ protected:
         // Offered files come from the conference server only.
         m_pBrowser->SetServer("server");
         m_pFrame->Bind(wxEVT_WEBBROWSERWIN, [this](wxWebBrowserWinEvent& e) {
-            m_events.push_back(std::to_string(e.GetInt()) + " " + std::to_string(e.GetNumber(0)) + " " +
-                               std::to_string(e.GetNumber(1)));
+            m_events.push_back(std::to_string(e.GetInt()) + " " + std::to_string(e.GetNumber(0)) +
+                               " " + std::to_string(e.GetNumber(1)));
         });
         m_pManager = std::make_unique<CFileWndMgr>(m_pFrame, m_pBrowser);
         m_pManager->SetWorkArea(wxRect(100, 40, 1280, 1000));
@@ -173,7 +182,8 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(m_strRoot, ignored);
     }
-    FileOffer Offer(int userId, int fileId, int64_t size, const std::string& name = "notes.txt") const {
+    FileOffer Offer(int userId, int fileId, int64_t size,
+                    const std::string& name = "notes.txt") const {
         FileOffer offer;
         offer.userId = userId;
         offer.fileId = fileId;
@@ -211,7 +221,8 @@ protected:
     }
     std::vector<std::string> Entries(const std::string& folder) const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -232,8 +243,8 @@ TEST_F(FileOfferTest, WindowsStackUpwardInColumnsInsideTheWorkArea) {
     };
     const wxRect area(100, 40, 1280, 1000);  // 5 rows, 4 columns
     const Case cases[] = {
-        {0, {100, 856}}, {1, {100, 673}}, {4, {100, 124}}, {5, {396, 856}}, {19, {988, 124}}, {20, {1083, 856}},
-        {40, {1083, 856}},
+        {0, {100, 856}},  {1, {100, 673}},   {4, {100, 124}},   {5, {396, 856}},
+        {19, {988, 124}}, {20, {1083, 856}}, {40, {1083, 856}},
     };
     for (const Case& c : cases) EXPECT_EQ(CFileWndMgr::PlaceFor(area, c.n), c.at) << c.n;
     // A work area too small for one row: every window goes to its corner.
@@ -338,7 +349,10 @@ TEST_F(FileOfferTest, OfferedNamesStayInsideTheReceiveFolder) {
     const struct {
         const char* offered;
         const char* local;
-    } accepted[] = {{"../x", "x"}, {"/etc/passwd", "passwd"}, {"a\\b.txt", "b.txt"}, {"sub/x.txt", "x (1).txt"}};
+    } accepted[] = {{"../x", "x"},
+                    {"/etc/passwd", "passwd"},
+                    {"a\\b.txt", "b.txt"},
+                    {"sub/x.txt", "x (1).txt"}};
     int fileId = 0;
     for (const auto& c : accepted) {
         CFTS* dialog = Show(Offer(5, ++fileId, 10, c.offered));
@@ -350,7 +364,8 @@ TEST_F(FileOfferTest, OfferedNamesStayInsideTheReceiveFolder) {
     }
     EXPECT_TRUE(TakeEvents().empty());
     // Refused: no window, the download cancelled, a log line.
-    for (const std::string& name : {std::string(""), std::string(".."), std::string("bad\x01name")}) {
+    for (const std::string& name :
+         {std::string(""), std::string(".."), std::string("bad\x01name")}) {
         ++fileId;
         EXPECT_TRUE(m_pManager->ShowOffer(Offer(6, fileId, 10, name)));
         EXPECT_EQ(m_pManager->Find(6, fileId), nullptr) << name;
@@ -407,8 +422,10 @@ TEST_F(FileOfferTest, ScreenshotsOfAnOfferAndOfItsEnd) {
     Click(complete, CFTS::ID_ACCEPT);
     m_pManager->UpdateProgress(5, 2, 2048);
     RunEvents(200);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(offered, popup_test::ScreenshotPath("file-offer-offered")));
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(complete, popup_test::ScreenshotPath("file-offer-complete")));
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(offered, popup_test::ScreenshotPath("file-offer-offered")));
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(complete, popup_test::ScreenshotPath("file-offer-complete")));
 }
 
 }  // namespace

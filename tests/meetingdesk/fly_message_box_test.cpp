@@ -28,7 +28,8 @@ wxWindow* FocusedChild(wxWindow* top) {
 
 bool SameImage(const wxBitmap& a, const wxBitmap& b) {
     const wxImage x = a.ConvertToImage(), y = b.ConvertToImage();
-    return x.GetSize() == y.GetSize() && memcmp(x.GetData(), y.GetData(), 3u * x.GetWidth() * x.GetHeight()) == 0;
+    return x.GetSize() == y.GetSize() &&
+           memcmp(x.GetData(), y.GetData(), 3u * x.GetWidth() * x.GetHeight()) == 0;
 }
 
 struct ButtonCase {
@@ -41,7 +42,8 @@ class MessageBoxButtons : public PopupTest, public ::testing::WithParamInterface
 
 TEST_P(MessageBoxButtons, InOrderOnTheRightWithTheFocusOnTheFirst) {
     const ButtonCase& c = GetParam();
-    wxFMMsgDlg* box = ShowFlyMessageBox(nullptr, "Do you want to continue?", "Question", c.style | wxICON_QUESTION);
+    wxFMMsgDlg* box = ShowFlyMessageBox(nullptr, "Do you want to continue?", "Question",
+                                        c.style | wxICON_QUESTION);
     RunEvents(50);
     EXPECT_EQ(box->GetButtonCount(), static_cast<int>(c.buttons.size()));
     int left = -1;
@@ -56,21 +58,25 @@ TEST_P(MessageBoxButtons, InOrderOnTheRightWithTheFocusOnTheFirst) {
         left = x;
     }
     wxButton* last = box->GetButton(c.buttons.back());
-    EXPECT_GE(last->GetRect().GetRight(), box->GetClientSize().x - 10) << "the buttons do not sit on the right";
+    EXPECT_GE(last->GetRect().GetRight(), box->GetClientSize().x - 10)
+        << "the buttons do not sit on the right";
     // The toolkit hands the focus to the first button once the box is realised.
     wxWindow* first = box->GetButton(c.buttons.front());
     EXPECT_TRUE(RunEventsUntil([&] { return FocusedChild(box) == first; }, v7test::kWindowStateMs));
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(box, ScreenshotPath(std::string("message_box_") + c.name)));
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(box, ScreenshotPath(std::string("message_box_") + c.name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, MessageBoxButtons,
-    ::testing::Values(ButtonCase{"Plain", 0, {ID_FLY_OK}}, ButtonCase{"Ok", wxOK | wxCENTRE, {ID_FLY_OK}},
-                      ButtonCase{"YesNo", wxYES | wxNO, {ID_FLY_YES, ID_FLY_NO}},
-                      ButtonCase{"YesNoCancel", wxYES | wxNO | wxCANCEL, {ID_FLY_YES, ID_FLY_NO, ID_FLY_CANCEL}},
-                      ButtonCase{"NoCancel", wxNO | wxCANCEL, {ID_FLY_NO, ID_FLY_CANCEL}},
-                      ButtonCase{"All", wxYES | wxNO | wxOK | wxCANCEL,
-                                 {ID_FLY_YES, ID_FLY_NO, ID_FLY_OK, ID_FLY_CANCEL}}),
+    ::testing::Values(
+        ButtonCase{"Plain", 0, {ID_FLY_OK}}, ButtonCase{"Ok", wxOK | wxCENTRE, {ID_FLY_OK}},
+        ButtonCase{"YesNo", wxYES | wxNO, {ID_FLY_YES, ID_FLY_NO}},
+        ButtonCase{"YesNoCancel", wxYES | wxNO | wxCANCEL, {ID_FLY_YES, ID_FLY_NO, ID_FLY_CANCEL}},
+        ButtonCase{"NoCancel", wxNO | wxCANCEL, {ID_FLY_NO, ID_FLY_CANCEL}},
+        ButtonCase{"All",
+                   wxYES | wxNO | wxOK | wxCANCEL,
+                   {ID_FLY_YES, ID_FLY_NO, ID_FLY_OK, ID_FLY_CANCEL}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct IconCase {
@@ -85,9 +91,11 @@ TEST_P(MessageBoxIcon, TheStyleChoosesThePicture) {
     wxFMMsgDlg* box = ShowFlyMessageBox(nullptr, "Text", "Title", wxOK | GetParam().style);
     ASSERT_NE(box->GetIconBitmap(), nullptr);
     EXPECT_EQ(box->GetBusyAnimation(), nullptr);
-    const wxBitmap expected = wxArtProvider::GetBitmap(GetParam().art, wxART_MESSAGE_BOX, wxSize(32, 32));
+    const wxBitmap expected =
+        wxArtProvider::GetBitmap(GetParam().art, wxART_MESSAGE_BOX, wxSize(32, 32));
     EXPECT_TRUE(SameImage(box->GetIconBitmap()->GetBitmap(), expected));
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(box, ScreenshotPath(std::string("message_box_icon_") + GetParam().name)));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        box, ScreenshotPath(std::string("message_box_icon_") + GetParam().name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,13 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                       IconCase{"Error", wxICON_ERROR, wxART_ERROR},
                       IconCase{"Warning", wxICON_WARNING, wxART_WARNING},
                       IconCase{"WarningBeforeError", wxICON_WARNING | wxICON_ERROR, wxART_WARNING},
-                      IconCase{"QuestionBeforeWarning", wxICON_QUESTION | wxICON_WARNING, wxART_QUESTION}),
+                      IconCase{"QuestionBeforeWarning", wxICON_QUESTION | wxICON_WARNING,
+                               wxART_QUESTION}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using MessageBox = PopupTest;
 
 TEST_F(MessageBox, TheBusyStylePlaysTheWaitPictureInPlaceOfTheIcon) {
-    wxFMMsgDlg* box = ShowFlyMessageBox(nullptr, "Please wait", "Busy", wxCANCEL | wxFM_BUSY | wxICON_ERROR);
+    wxFMMsgDlg* box =
+        ShowFlyMessageBox(nullptr, "Please wait", "Busy", wxCANCEL | wxFM_BUSY | wxICON_ERROR);
     ASSERT_NE(box->GetBusyAnimation(), nullptr);
     EXPECT_EQ(box->GetIconBitmap(), nullptr);
     EXPECT_TRUE(box->GetBusyAnimation()->GetAnimation().IsOk()) << "icon/wait.gif was not found";
@@ -138,8 +148,8 @@ int ModalAnswered(const std::function<void(wxFMMsgDlg*)>& answer, int seconds = 
         ASSERT_NE(box, nullptr);
         answer(box);
     });
-    return ShowFlyMessageBoxModal(true, seconds, ID_FLY_YES, nullptr, "Leave the conference?", "Question",
-                                  wxYES | wxNO);
+    return ShowFlyMessageBoxModal(true, seconds, ID_FLY_YES, nullptr, "Leave the conference?",
+                                  "Question", wxYES | wxNO);
 }
 
 TEST_F(MessageBox, ModalReturnsTheClickedButton) {
@@ -176,14 +186,14 @@ TEST_F(MessageBox, ModalAnswersItselfAfterTheCountdownShowingEachSecond) {
         countdown->Notify();
     });
     watch.Start(20);
-    const int result =
-        ShowFlyMessageBoxModal(true, 10, ID_FLY_YES, nullptr, "Another instance runs. End it?", "Question",
-                               wxYES | wxNO);
+    const int result = ShowFlyMessageBoxModal(
+        true, 10, ID_FLY_YES, nullptr, "Another instance runs. End it?", "Question", wxYES | wxNO);
     watch.Stop();
     EXPECT_EQ(result, ID_FLY_YES);
     EXPECT_EQ(interval, 1000);
     std::vector<wxString> expected;
-    for (int n = 10; n >= 1; --n) expected.push_back(wxString::Format(wxString::FromUTF8("Question(%d秒后自动终止)"), n));
+    for (int n = 10; n >= 1; --n)
+        expected.push_back(wxString::Format(wxString::FromUTF8("Question(%d秒后自动终止)"), n));
     EXPECT_EQ(titles, expected);
     RunEvents(20);
 }
@@ -206,10 +216,12 @@ TEST_F(MessageBox, ThePresenterQuestionOffersYesNoAndTheCheckBox) {
     ASSERT_TRUE(question->Create(parent));
     EXPECT_TRUE(question->IsShown());
     EXPECT_FALSE(parent->IsEnabled());
-    EXPECT_NE(dynamic_cast<wxCheckBox*>(question->FindWindow(wxFMRobPresenter::ID_DONT_SHOW_AGAIN)), nullptr);
+    EXPECT_NE(dynamic_cast<wxCheckBox*>(question->FindWindow(wxFMRobPresenter::ID_DONT_SHOW_AGAIN)),
+              nullptr);
     wxWindow* yes = question->FindWindow(ID_FLY_YES);
     ASSERT_NE(yes, nullptr);
-    EXPECT_TRUE(RunEventsUntil([&] { return FocusedChild(question) == yes; }, v7test::kWindowStateMs));
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return FocusedChild(question) == yes; }, v7test::kWindowStateMs));
     EXPECT_TRUE(v7test::SaveWindowSnapshot(question, ScreenshotPath("presenter_question")));
     wxCommandEvent click(wxEVT_BUTTON, ID_FLY_YES);
     question->FindWindow(ID_FLY_YES)->GetEventHandler()->ProcessEvent(click);

@@ -82,12 +82,14 @@ TEST_F(FakeDialog, ARefusedBoxNeitherAnswersNorStays) {
     wxFrame* parent = MakeParent();
     wxFMMsgDlg* shown = ShowFlyMessageBox(parent, "first", "Info", wxOK);
     // A countdown of 0 would click Yes at once on a box nobody sees.
-    EXPECT_EQ(ShowFlyMessageBoxModal(true, 0, ID_FLY_YES, parent, "second", "Question", wxYES | wxNO), 0);
+    EXPECT_EQ(
+        ShowFlyMessageBoxModal(true, 0, ID_FLY_YES, parent, "second", "Question", wxYES | wxNO), 0);
     EXPECT_EQ(wxFakeDialog::GetCurrent(), shown);
     EXPECT_TRUE(shown->IsShown());
     RunEvents(20);
     int boxes = 0;
-    for (wxWindow* window : wxTopLevelWindows) boxes += dynamic_cast<wxFMMsgDlg*>(window) != nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        boxes += dynamic_cast<wxFMMsgDlg*>(window) != nullptr;
     EXPECT_EQ(boxes, 1) << "the refused box piles up";
     EXPECT_FALSE(parent->IsEnabled());
 }
@@ -142,8 +144,9 @@ TEST_F(FlyWindow, AHideBeforeTheServerReportedTheShowStaysHiddenAndTheNextShowSh
     EXPECT_FALSE(m_window->IsShown());
     EXPECT_FALSE(m_window->IsIconized());
     EXPECT_TRUE(m_window->Show(true));
-    EXPECT_TRUE(RunEventsUntil([&] { return m_window->IsShownOnScreen() && !m_window->IsIconized(); },
-                               v7test::kWindowStateMs));
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return m_window->IsShownOnScreen() && !m_window->IsIconized(); },
+                       v7test::kWindowStateMs));
 }
 
 TEST_F(FlyWindow, HideAfterOnAHiddenWindowStartsNothing) {
@@ -185,7 +188,8 @@ TEST_F(FlyWindow, SetTopMostKeepsPositionAndSize) {
     EXPECT_TRUE(m_window->SetTopMost(false));
     EXPECT_EQ(m_window->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
     // The window's place as the X server reports it back.
-    EXPECT_TRUE(RunEventsUntil([&] { return m_window->GetScreenRect() == before; }, v7test::kWindowStateMs));
+    EXPECT_TRUE(RunEventsUntil([&] { return m_window->GetScreenRect() == before; },
+                               v7test::kWindowStateMs));
 }
 
 // ---------------------------------------------------------------------------
@@ -222,7 +226,8 @@ protected:
     void SetUp() override {
         PopupTest::SetUp();
         m_window = new wxFlyWindow;
-        ASSERT_TRUE(m_window->Create(nullptr, wxID_ANY, "Notice", wxDefaultPosition, wxSize(200, 100)));
+        ASSERT_TRUE(
+            m_window->Create(nullptr, wxID_ANY, "Notice", wxDefaultPosition, wxSize(200, 100)));
         m_window->Show(true);
         m_window->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
             clicks.push_back(event.GetId());

@@ -41,8 +41,8 @@ protected:
         *ConfStateHolder::Instance() = ConfStateHolder();
         InstallExitDialog();
         m_pFrame = new DialogFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(30, 30), wxSize(900, 650),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(30, 30),
+                                     wxSize(900, 650), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->SetDialogs(std::make_unique<MeetingdeskFrameDialogs>());
         m_pFrame->Show();

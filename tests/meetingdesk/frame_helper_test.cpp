@@ -25,7 +25,8 @@ TEST(FrameHelperSizes, TheCasesThatMatter) {
     EXPECT_EQ(H::IndexFromCaptureSize(Capture(1024, 768)), 1);
     EXPECT_EQ(H::IndexFromCaptureSize(Capture(640, 480)), 0);
     EXPECT_EQ(H::IndexFromCaptureSize(Capture(1920, 1080)), 4);
-    for (int index = 0; index < 5; ++index) EXPECT_EQ(H::IndexFromCaptureSize(H::CaptureSizeFromIndex(index)), index);
+    for (int index = 0; index < 5; ++index)
+        EXPECT_EQ(H::IndexFromCaptureSize(H::CaptureSizeFromIndex(index)), index);
     EXPECT_EQ(H::CaptureSizeFromIndex(7), Capture(640, 480));
     EXPECT_EQ(H::QualityMenuIdFromIndex(-1), 10122);
     EXPECT_EQ(H::PackSize(1280, 720), 1280 * 65536 + 720);
@@ -72,7 +73,8 @@ TEST(FrameHelperSizes, SinglePrecisionMatchesAFloat32Reference) {
         "    k=np.sqrt(f(1280)*f(720))/np.sqrt(f(w4)*f(h4))\n"
         "    sw=(int(np.floor(f(w4)*k+f(0.5)))//16)*16; sh=(int(np.floor(f(h4)*k+f(0.5)))//16)*16\n"
         "    print(w,h,fw,fh,sw,sh)\n";
-    FILE* pipe = ::popen(("timeout 60 /usr/bin/python3 -c '" + std::string(script) + "'").c_str(), "r");
+    FILE* pipe =
+        ::popen(("timeout 60 /usr/bin/python3 -c '" + std::string(script) + "'").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
     char buffer[4096];
@@ -122,8 +124,11 @@ TEST_F(FrameHelperMenus, TheQualityMenuForEveryPowerAndQuality) {
     const std::vector<std::vector<std::vector<wxString>>> expected{
         {{"640x480"}, all, all, all, all},
         {{"800x600", "640x480"}, {"800x600", "640x480"}, all, all, all},
-        {{"960x720", "800x600", "640x480"}, {"960x720", "800x600", "640x480"},
-         {"960x720", "800x600", "640x480"}, all, all},
+        {{"960x720", "800x600", "640x480"},
+         {"960x720", "800x600", "640x480"},
+         {"960x720", "800x600", "640x480"},
+         all,
+         all},
         {all, all, all, all, all},
         {{"1920x1080", "1280x720", "960x720", "800x600", "640x480"}},
     };
@@ -133,7 +138,8 @@ TEST_F(FrameHelperMenus, TheQualityMenuForEveryPowerAndQuality) {
             SCOPED_TRACE("power " + std::to_string(power) + " quality " + std::to_string(quality));
             wxMenu menu;
             H::BuildCaptureSizeMenu(&menu, labels, power, quality);
-            const auto& want = expected[power].size() > 1 ? expected[power][quality] : expected[power][0];
+            const auto& want =
+                expected[power].size() > 1 ? expected[power][quality] : expected[power][0];
             EXPECT_EQ(Labels(menu), want);
             // The item of the quality is checked when the menu has it; else the
             // radio group keeps its first item.
@@ -203,7 +209,8 @@ TEST_F(FrameHelperMenus, LayoutFamiliesFollowTheQualityThirdVideoAndTheCustomSes
         int mode;
         int quality;
         std::vector<int> hits;
-    } zel[] = {{0, 0, {1, 4, 5, 2}}, {1, 0, {4, 2}}, {1, 4, {4, 2, 8, 9}}, {4, 2, {1, 7, 8}}, {3, 4, {}}};
+    } zel[] = {
+        {0, 0, {1, 4, 5, 2}}, {1, 0, {4, 2}}, {1, 4, {4, 2, 8, 9}}, {4, 2, {1, 7, 8}}, {3, 4, {}}};
     for (const ZelCase& c : zel) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         meetingdesk::CSessionConfig session;
@@ -229,8 +236,9 @@ TEST_F(FrameHelperMenus, TheLayoutMenuBelongsByRoleAndMode) {
         LocalRoles roles;
         bool belongs;
     } cases[] = {
-        {0, {false, false, true}, true},  {0, {true, true, false}, false}, {1, {false, false, true}, true},
-        {3, {true, false, false}, true},  {3, {false, true, true}, true},  {3, {false, false, true}, false},
+        {0, {false, false, true}, true},  {0, {true, true, false}, false},
+        {1, {false, false, true}, true},  {3, {true, false, false}, true},
+        {3, {false, true, true}, true},   {3, {false, false, true}, false},
         {3, {false, true, false}, false}, {4, {false, false, false}, false},
     };
     wxMenuBar bar;

@@ -78,12 +78,13 @@ protected:
         m_strFolder = folder;
         CMainFrame::SetCommandSocketPath(m_strFolder + "/dravenholtium7");
         m_pFrame = new LayoutFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Layouts", wxPoint(20, 20),
-                                     wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Layouts",
+                                     wxPoint(20, 20), wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->Show();
         ASSERT_TRUE(m_pFrame->StartConferenceController());
-        m_pEngine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+        m_pEngine =
+            conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
         ASSERT_NE(m_pEngine, nullptr);
         RunEvents(100);
     }
@@ -108,14 +109,16 @@ protected:
     }
     // A panel's rectangle in the frame's client area.
     wxRect InFrame(wxWindow* panel) const {
-        const wxPoint origin = m_pFrame->ScreenToClient(panel->GetParent()->ClientToScreen(panel->GetPosition()));
+        const wxPoint origin =
+            m_pFrame->ScreenToClient(panel->GetParent()->ClientToScreen(panel->GetPosition()));
         return wxRect(origin, panel->GetSize());
     }
     bool Showing(wxWindow* panel) const { return panel->IsShownOnScreen(); }
     bool LayoutChecked(int id) const { return m_pFrame->GetLayoutMenu()->IsChecked(id); }
     // The sash put elsewhere, as a drag leaves it.
     static void MoveSash(wxSplitterWindowEx* splitter, int position) {
-        splitter->SplitVertically(splitter->GetFirstPane(), splitter->GetSecondPane(), position, true);
+        splitter->SplitVertically(splitter->GetFirstPane(), splitter->GetSecondPane(), position,
+                                  true);
         ASSERT_EQ(splitter->GetSashPosition(), position);
     }
     // The test driver's client: the layout broadcasts it reads.
@@ -150,22 +153,27 @@ TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
     wxWindow* dp = m_pFrame->GetDataPanel();
     // The side panel is never narrower than its participant toolbar: the
     // splitters keep each pane at its best size at least.
-    const int side = [&](int w) { return std::max(w / 5, cp->GetBestSize().x); }(m_pFrame->GetClientSize().x);
+    const int side = [&](int w) {
+        return std::max(w / 5, cp->GetBestSize().x);
+    }(m_pFrame->GetClientSize().x);
     for (int id : order) {
         SCOPED_TRACE(id);
         m_pFrame->SwitchView(id, false);
         RunEvents(60);
         const wxSize client = m_pFrame->GetClientSize();
         const int w = client.x, h = client.y;
-        EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame, ScreenshotPath("layout-" + std::to_string(id))));
+        EXPECT_TRUE(
+            v7test::SaveWindowSnapshot(m_pFrame, ScreenshotPath("layout-" + std::to_string(id))));
         int shownViews = 0;
-        for (const auto& [other, view] : m_pFrame->GetViews()) shownViews += view->IsShown() ? 1 : 0;
+        for (const auto& [other, view] : m_pFrame->GetViews())
+            shownViews += view->IsShown() ? 1 : 0;
         EXPECT_EQ(shownViews, 1);
         EXPECT_TRUE(m_pFrame->GetViews().at(id)->IsShown());
         switch (id) {
             case 10300:
                 EXPECT_EQ(InFrame(vp), wxRect(0, 0, w, CalcVideoWndHeight(w / 5)));
-                EXPECT_EQ(InFrame(cp), wxRect(0, CalcVideoWndHeight(w / 5) + 4, side, h - CalcVideoWndHeight(w / 5) - 4));
+                EXPECT_EQ(InFrame(cp), wxRect(0, CalcVideoWndHeight(w / 5) + 4, side,
+                                              h - CalcVideoWndHeight(w / 5) - 4));
                 EXPECT_EQ(InFrame(dp).x, side + 4);
                 break;
             case 10301:
@@ -173,7 +181,9 @@ TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
                 EXPECT_EQ(InFrame(cp).x, 0);
                 EXPECT_EQ(InFrame(dp), wxRect(324, 0, w - 324, h));
                 break;
-            case 10302: case 10304: case 10313: {
+            case 10302:
+            case 10304:
+            case 10313: {
                 const int rows = id == 10302 ? 4 : id == 10304 ? 2 : 3;
                 EXPECT_EQ(InFrame(vp), wxRect(0, 0, CalcVideoWndWidth(h / rows), h));
                 EXPECT_EQ(InFrame(dp).x, CalcVideoWndWidth(h / rows) + 4);
@@ -187,11 +197,13 @@ TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
                 EXPECT_FALSE(Showing(vp));
                 break;
             case 10306:
-                EXPECT_EQ(InFrame(vp).height, std::min(CalcVideoWndHeight(w / 2), h - cp->GetBestSize().y - 4));
+                EXPECT_EQ(InFrame(vp).height,
+                          std::min(CalcVideoWndHeight(w / 2), h - cp->GetBestSize().y - 4));
                 EXPECT_EQ(InFrame(cp).y, InFrame(vp).height + 4);
                 EXPECT_FALSE(Showing(dp));
                 break;
-            case 10311: case 10312:
+            case 10311:
+            case 10312:
                 EXPECT_EQ(InFrame(vp), wxRect(0, 0, w, h));
                 EXPECT_EQ(wxGetTopLevelParent(cp), m_pFrame->GetFloatControlPanel());
                 EXPECT_FALSE(Showing(dp));
@@ -300,10 +312,12 @@ TEST_F(FrameLayouts, ADataLayoutDuringTheOwnApplicationSharePausesAndResumesOnce
     m_pEngine->Journal().Clear();
     Command(10302, 100);
     EXPECT_EQ(m_pFrame->pauses, 1);
-    EXPECT_EQ(m_pEngine->Journal().Count("StartControllerShare"), 1u) << "the capture is held in the engine";
+    EXPECT_EQ(m_pEngine->Journal().Count("StartControllerShare"), 1u)
+        << "the capture is held in the engine";
     EXPECT_TRUE(state->m_bLayoutSwitch);
     EXPECT_EQ(m_pEngine->Journal().Count("ResumeCapture"), 0u) << "the capture resumes later";
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("ResumeCapture") == 1; }, 10000));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return m_pEngine->Journal().Count("ResumeCapture") == 1; }, 10000));
     EXPECT_FALSE(state->m_bLayoutSwitch);
     // A layout without a data area pauses nothing and so resumes nothing.
     Command(10305, 100);
@@ -390,7 +404,8 @@ TEST_F(FrameLayouts, PresentModeTogglesOnlyWhileSharing) {
     EXPECT_TRUE(m_pFrame->GetAppBarWindow()->IsShown());
     EXPECT_FALSE(m_pFrame->FrameMenuBar()->IsEnabled(10709));
     // Each toggle ended the share's view at the engine a little later (no presenter here).
-    EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("EndLocalAppShare") == 2; }, 10000));
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return m_pEngine->Journal().Count("EndLocalAppShare") == 2; }, 10000));
     m_pFrame->SetAppBar(0, 1);
 }
 
@@ -406,7 +421,8 @@ TEST_F(FrameLayouts, MinimisingHidesTheLocalWindowsAndRestoringBringsThemBack) {
     EXPECT_FALSE(preview->IsShown());
     // Restored: the view is laid out again for the frame and the windows come back.
     auto* multi = dynamic_cast<wxSplitView*>(m_pFrame->GetViews().at(10305));
-    multi->GetSplitter()->SplitVertically(m_pFrame->GetControlPanel(), m_pFrame->GetVideoPanel(), 50, true);
+    multi->GetSplitter()->SplitVertically(m_pFrame->GetControlPanel(), m_pFrame->GetVideoPanel(),
+                                          50, true);
     wxIconizeEvent restored(m_pFrame->GetId(), false);
     restored.SetEventObject(m_pFrame);
     m_pFrame->GetEventHandler()->ProcessEvent(restored);
@@ -418,7 +434,8 @@ TEST_F(FrameLayouts, MinimisingHidesTheLocalWindowsAndRestoringBringsThemBack) {
 
 std::vector<wxString> Captions(wxViewSelPopup* popup) {
     std::vector<wxString> captions;
-    for (int index : popup->GetShownItems()) captions.push_back(popup->GetItem(index)->GetCaption());
+    for (int index : popup->GetShownItems())
+        captions.push_back(popup->GetItem(index)->GetCaption());
     return captions;
 }
 
@@ -427,7 +444,8 @@ TEST_F(FrameLayouts, TheCommonViewShowsTheMostPickedLayouts) {
     popup->SetAvailableViews({1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13});
     popup->SetCommonViews({});
     popup->SetMoreMode(false);
-    EXPECT_EQ(Captions(popup), (std::vector<wxString>{"Lecture", "4 Video + Slide", "Slide", "2 Video + Slide"}));
+    EXPECT_EQ(Captions(popup),
+              (std::vector<wxString>{"Lecture", "4 Video + Slide", "Slide", "2 Video + Slide"}));
     popup->GetItem(8)->SetHitFreq(5);
     popup->GetItem(5)->SetHitFreq(3);
     popup->SetMoreMode(false);

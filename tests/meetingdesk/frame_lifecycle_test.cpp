@@ -107,21 +107,39 @@ public:
         std::ofstream script(m_dir / name);
         script << "#!/bin/sh\n"
                   "dir=$(dirname \"$0\")\n"
-                  "n=$(cat \"$dir/" << name << ".count\" 2>/dev/null || echo 0)\n"
-                  "n=$((n+1)); echo $n > \"$dir/" << name << ".count\"\n"
-                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/" << name << ".args\"\n"
-                  "if [ -n \"$V7_ACCESS_CODE_FD\" ]; then cat <&3 > \"$dir/" << name << ".secret\"; fi\n"
-                  "code=$(sed -n \"${n}p\" \"$dir/" << name << ".codes\")\n"
-                  "[ -n \"$code\" ] || code=$(tail -n 1 \"$dir/" << name << ".codes\")\n"
+                  "n=$(cat \"$dir/"
+               << name
+               << ".count\" 2>/dev/null || echo 0)\n"
+                  "n=$((n+1)); echo $n > \"$dir/"
+               << name
+               << ".count\"\n"
+                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/"
+               << name
+               << ".args\"\n"
+                  "if [ -n \"$V7_ACCESS_CODE_FD\" ]; then cat <&3 > \"$dir/"
+               << name
+               << ".secret\"; fi\n"
+                  "code=$(sed -n \"${n}p\" \"$dir/"
+               << name
+               << ".codes\")\n"
+                  "[ -n \"$code\" ] || code=$(tail -n 1 \"$dir/"
+               << name
+               << ".codes\")\n"
                   "exit $code\n";
         script.close();
         std::ofstream list(m_dir / (name + ".codes"));
         for (int code : codes) list << code << "\n";
         fs::permissions(m_dir / name, fs::perms::owner_all);
     }
-    void Link(const std::string& name, const std::string& target) { fs::create_symlink(target, m_dir / name); }
-    Lines Args(const std::string& name) const { return SplitLines(ReadFile(m_dir / (name + ".args"))); }
-    std::string Secret(const std::string& name) const { return ReadFile(m_dir / (name + ".secret")); }
+    void Link(const std::string& name, const std::string& target) {
+        fs::create_symlink(target, m_dir / name);
+    }
+    Lines Args(const std::string& name) const {
+        return SplitLines(ReadFile(m_dir / (name + ".args")));
+    }
+    std::string Secret(const std::string& name) const {
+        return ReadFile(m_dir / (name + ".secret"));
+    }
     int Runs(const std::string& name) const {
         const std::string text = ReadFile(m_dir / (name + ".count"));
         return text.empty() ? 0 : std::stoi(text);
@@ -156,7 +174,8 @@ public:
     bool realRecorder = false;
 
     void UpdateRecordState(int state, const wxString& path, const wxString& name) override {
-        notices.push_back(std::to_string(state) + "|" + path.utf8_string() + "|" + name.utf8_string());
+        notices.push_back(std::to_string(state) + "|" + path.utf8_string() + "|" +
+                          name.utf8_string());
     }
 
 protected:
@@ -169,7 +188,9 @@ protected:
         if (action == RecordAction::kStop) recording = false;
         return true;
     }
-    bool IsRecordingRunning() override { return realRecorder ? CMainFrame::IsRecordingRunning() : recording; }
+    bool IsRecordingRunning() override {
+        return realRecorder ? CMainFrame::IsRecordingRunning() : recording;
+    }
     bool IsRecorderIdle() override { return recorderIdle; }
     // The host-transfer candidates: the local user and two others.
     CandidateList ExitCandidates() override {
@@ -182,7 +203,9 @@ protected:
         }
         return users;
     }
-    std::shared_ptr<IUser> LocalUser() override { return realRecorder ? CMainFrame::LocalUser() : m_pSelf; }
+    std::shared_ptr<IUser> LocalUser() override {
+        return realRecorder ? CMainFrame::LocalUser() : m_pSelf;
+    }
     unsigned ParticipantListCount() override { return listCount; }
     void ScheduleDestroy() override { ++destroys; }
 
@@ -204,8 +227,8 @@ struct FakeShow {
 };
 
 const SlideBridgeFunctions kFakeShow = {
-    [](const char16_t* caption, const char16_t*, int top, int left, int width, int height, unsigned long*, int* w,
-       int* h) {
+    [](const char16_t* caption, const char16_t*, int top, int left, int width, int height,
+       unsigned long*, int* w, int* h) {
         FakeShow& show = FakeShow::Get();
         ++show.inits;
         show.caption = caption;
@@ -217,7 +240,8 @@ const SlideBridgeFunctions kFakeShow = {
         *h = show.shown.y;
         return !show.fail;
     },
-    [](IVelPPTPresentationEvent*) {}, [](int, int, int width, int height, int* w, int* h, bool) {
+    [](IVelPPTPresentationEvent*) {},
+    [](int, int, int width, int height, int* w, int* h, bool) {
         *w = width;
         *h = height;
         return true;
@@ -242,8 +266,8 @@ protected:
         session.SetModuleType("dravenholtium-av");
         session.SetSSL(true);
         m_pFrame = new LifeFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(30, 30), wxSize(900, 650),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(30, 30),
+                                     wxSize(900, 650), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->Show();
         ASSERT_TRUE(m_pFrame->StartConferenceController());
@@ -255,7 +279,9 @@ protected:
             m_answers.erase(m_answers.begin());
             return answer;
         };
-        hooks.runInviteMail = [this](wxWindow*, const InviteMailInfo& info) { m_mails.push_back(info); };
+        hooks.runInviteMail = [this](wxWindow*, const InviteMailInfo& info) {
+            m_mails.push_back(info);
+        };
         m_pFrame->SetLifecycleHooks(hooks);
         // general.ini of the test's profile, which the frame saves.
         ASSERT_TRUE(General().ReadConfig());
@@ -276,8 +302,12 @@ protected:
         *ConfStateHolder::Instance() = ConfStateHolder();
         PopupTest::TearDown();
     }
-    static meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
-    static meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+    static meetingdesk::CSessionConfig& Session() {
+        return meetingdesk::ConfigHolder::Instance()->GetSession();
+    }
+    static meetingdesk::CGeneralConfig& General() {
+        return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    }
     void Menu(int id) {
         wxCommandEvent command(wxEVT_COMMAND_MENU_SELECTED, id);
         command.SetEventObject(m_pFrame);
@@ -293,7 +323,8 @@ protected:
     static Lines FlyBoxes() {
         Lines shown;
         for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxFMMsgDlg*>(window); box && box->IsShown() && !box->IsBeingDeleted())
+            if (auto* box = dynamic_cast<wxFMMsgDlg*>(window);
+                box && box->IsShown() && !box->IsBeingDeleted())
                 // Without the countdown the title carries.
                 shown.push_back(box->GetTitle().BeforeFirst('(').utf8_string() + ": " +
                                 box->GetMessageText()->GetLabel().utf8_string());
@@ -304,7 +335,9 @@ protected:
             if (dynamic_cast<wxFMMsgDlg*>(window)) window->Destroy();
         RunEvents(20);
     }
-    std::string ConnLog() const { return m_pFrame->GetConnInfoWnd()->GetLogControl()->GetValue().utf8_string(); }
+    std::string ConnLog() const {
+        return m_pFrame->GetConnInfoWnd()->GetLogControl()->GetValue().utf8_string();
+    }
     std::string SessionLog() const {
         return m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue().utf8_string();
     }
@@ -326,7 +359,8 @@ protected:
         std::memset(params.get(), 0, sizeof(ConferenceStartParams));
         params->moderator = host ? 1 : 0;
         params->confMode = 1;
-        ASSERT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(params.get()), 0);
+        ASSERT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(params.get()),
+                  0);
         ASSERT_TRUE(engine->WaitIdle());
         for (uint16_t id : others) ASSERT_TRUE(engine->Join(id, "User " + std::to_string(id)));
         ASSERT_TRUE(engine->WaitIdle());
@@ -371,7 +405,9 @@ TEST_F(FrameLifecycleTest, ALargeRoomWaitsLongerAndSaysHowLong) {
         EXPECT_EQ(FramePresentationTestAccess::LastStartSeconds(m_pFrame->GetPresentation()), wait);
         EXPECT_GE(wait, 3);
         EXPECT_LE(wait, 12);
-        EXPECT_NE(ConnLog().find("Please wait " + std::to_string(wait) + " seconds"), std::string::npos) << ConnLog();
+        EXPECT_NE(ConnLog().find("Please wait " + std::to_string(wait) + " seconds"),
+                  std::string::npos)
+            << ConnLog();
     }
     // The wait line is the connection window's type 2.
     EXPECT_NE(SessionLog().find("Please wait"), std::string::npos);
@@ -381,8 +417,9 @@ TEST_F(FrameLifecycleTest, ARestartNoticeLeavesAndStartsAgain) {
     // The engine the conference runs on goes and a new one starts.
     int created = 0;
     int released = 0;
-    conference_engine::SetLifecycleWatcher({[&](conference_engine::SimulatedEngine&) { ++created; },
-                                            [&](conference_engine::SimulatedEngine&) { ++released; }});
+    conference_engine::SetLifecycleWatcher(
+        {[&](conference_engine::SimulatedEngine&) { ++created; },
+         [&](conference_engine::SimulatedEngine&) { ++released; }});
     const fs::path general = General().GetFilePath().utf8_string();
     fs::remove(general);
     wxCommandEvent notice(wxEVT_FRAME_MODEL_NOTIFY, 0);
@@ -414,7 +451,8 @@ struct SettingsCase {
     bool restarts;
 };
 
-class SettingsDoneTest : public FrameLifecycleTest, public ::testing::WithParamInterface<SettingsCase> {};
+class SettingsDoneTest : public FrameLifecycleTest,
+                         public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(SettingsDoneTest, RestartsOnlyForATransportThatWentOrABetterOne) {
     const SettingsCase& c = GetParam();
@@ -436,7 +474,8 @@ TEST_P(SettingsDoneTest, RestartsOnlyForATransportThatWentOrABetterOne) {
     para.protocol = c.transport;
     if (c.transport >= 0) {
         para.server[0] = u's';
-        m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kConnecting, &para, 1));
+        m_pFrame->ShowConnectStatus(
+            ConnectionParaAdvisor(ConnectionParaAdvisor::kConnecting, &para, 1));
     }
     ASSERT_EQ(m_pFrame->GetTransport(), c.transport);
     if (c.appShare) {
@@ -444,7 +483,8 @@ TEST_P(SettingsDoneTest, RestartsOnlyForATransportThatWentOrABetterOne) {
         m_pFrame->SetAppBarState(2);
     }
     int created = 0;
-    conference_engine::SetLifecycleWatcher({[&](conference_engine::SimulatedEngine&) { ++created; }, nullptr});
+    conference_engine::SetLifecycleWatcher(
+        {[&](conference_engine::SimulatedEngine&) { ++created; }, nullptr});
     m_pFrame->OnSettingsDone();
     conference_engine::SetLifecycleWatcher({});
     EXPECT_EQ(created == 1, c.restarts);
@@ -478,7 +518,8 @@ TEST_F(FrameLifecycleTest, TheSettingsProgramGetsItsThreeArgumentsAndAMissingOne
     const std::string missing =
         "Fatal Error: Cannot find the installed software component.\n\nPlease install this program again.";
     EXPECT_EQ(m_boxes, Lines{missing});
-    EXPECT_NE(SessionLog().find("Cannot find the installed software component."), std::string::npos);
+    EXPECT_NE(SessionLog().find("Cannot find the installed software component."),
+              std::string::npos);
 }
 
 TEST_F(FrameLifecycleTest, TheDeviceTesterPausesTheRecordingAndAlwaysResumesIt) {
@@ -497,7 +538,8 @@ TEST_F(FrameLifecycleTest, TheDeviceTesterPausesTheRecordingAndAlwaysResumesIt) 
         EXPECT_EQ(folder.Args("devprobe"), Lines{});
     }
     EXPECT_EQ(m_pFrame->recordSteps, (Lines{"start", "pause", "resume"}));
-    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_PAUSE_RECORDING), "Pause Record");
+    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_PAUSE_RECORDING),
+              "Pause Record");
 
     // Without the tester nothing is paused.
     m_pFrame->recordSteps.clear();
@@ -525,9 +567,10 @@ TEST_F(FrameLifecycleTest, TheTestDriverGetsOneArgumentAndAMissingOneSaysSo) {
         wxString host;
         int port = 0;
         frame_lifecycle::LogServerOrDefault(&host, &port);
-        EXPECT_EQ(started[0], (Lines{(folder.Dir() / "VelSimulator").string(),
-                                     "Server=srv|SessionID=S|HostStream=hs|MyStream=ms|LogServer=" +
-                                         host.utf8_string() + "|LogServerPort=" + std::to_string(port) + "|"}));
+        EXPECT_EQ(started[0],
+                  (Lines{(folder.Dir() / "VelSimulator").string(),
+                         "Server=srv|SessionID=S|HostStream=hs|MyStream=ms|LogServer=" +
+                             host.utf8_string() + "|LogServerPort=" + std::to_string(port) + "|"}));
     }
     StubFolder empty;
     const std::string expected = (empty.Dir() / "VelSimulator").string() + " 文件不存在";
@@ -556,8 +599,8 @@ std::string ClipboardText() {
     std::optional<v7::platform::ProgramOutput> out;
     std::atomic<bool> done{false};
     std::thread reader([&] {
-        out = v7::platform::RunProgramForOutput({"xclip", "-selection", "clipboard", "-o"}, std::chrono::seconds(20),
-                                                4096);
+        out = v7::platform::RunProgramForOutput({"xclip", "-selection", "clipboard", "-o"},
+                                                std::chrono::seconds(20), 4096);
         done = true;
     });
     popup_test::RunEventsUntil([&] { return done.load(); }, 30000);
@@ -567,15 +610,17 @@ std::string ClipboardText() {
 
 TEST_F(FrameLifecycleTest, CopyLinkPutsTheLinkOfTheCurrentSessionOnTheClipboard) {
     Menu(CMainFrame::ID_COPY_LINK);
-    EXPECT_EQ(ClipboardText(),
-              "https://srv/morvanex-idm/v4/opr/confclient.asp?author=H&modulename=S&cat=dravenholtium-av&client=C&"
-              "MiniVersion=0");
+    EXPECT_EQ(
+        ClipboardText(),
+        "https://srv/morvanex-idm/v4/opr/confclient.asp?author=H&modulename=S&cat=dravenholtium-av&client=C&"
+        "MiniVersion=0");
     Session().SetSSL(false);
     Session().SetSessionID("S2");
     Menu(CMainFrame::ID_COPY_LINK);
-    EXPECT_EQ(ClipboardText(),
-              "http://srv/morvanex-idm/v4/opr/confclient.asp?author=H&modulename=S2&cat=dravenholtium-av&client=C&"
-              "MiniVersion=0");
+    EXPECT_EQ(
+        ClipboardText(),
+        "http://srv/morvanex-idm/v4/opr/confclient.asp?author=H&modulename=S2&cat=dravenholtium-av&client=C&"
+        "MiniVersion=0");
 }
 
 class InvitationTest : public FrameLifecycleTest {
@@ -596,10 +641,12 @@ TEST_F(InvitationTest, WennicasterGetsElevenWholeArgumentsAndTheCodeOffItsComman
     StubFolder folder;
     folder.AddStub("wennicaster", {2});
     Menu(CMainFrame::ID_INVITE_MAIL);
-    EXPECT_EQ(folder.Args("wennicaster"),
-              (Lines{"1", "1", "Ann Lee", "Ann Lee", "Plan \"B\" review", "Two words", "",
-                     "https://srv/morvanex-idm/v4/opr/confclient.asp?author=H&modulename=S&cat=dravenholtium-av",
-                     "srv", "Web Conference", "Acme"}));
+    EXPECT_EQ(
+        folder.Args("wennicaster"),
+        (Lines{
+            "1", "1", "Ann Lee", "Ann Lee", "Plan \"B\" review", "Two words", "",
+            "https://srv/morvanex-idm/v4/opr/confclient.asp?author=H&modulename=S&cat=dravenholtium-av",
+            "srv", "Web Conference", "Acme"}));
     EXPECT_EQ(folder.Secret("wennicaster"), "4711");
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_TRUE(m_mails.empty());
@@ -627,7 +674,8 @@ struct InviteCase {
     size_t mails;
 };
 
-class InviteOutcomeTest : public InvitationTest, public ::testing::WithParamInterface<InviteCase> {};
+class InviteOutcomeTest : public InvitationTest,
+                          public ::testing::WithParamInterface<InviteCase> {};
 
 const char kQuestion[] = "Question: Please start Microsft Outlook. Outlook started?";
 const char kFailed[] = "Error: Failed to create an email invitation in Outlook.";
@@ -709,7 +757,8 @@ TEST_F(InvitationTest, TheBuiltWennicasterMakesTheInvitationWithTheHandedCode) {
     StubFolder folder;
     folder.Link("wennicaster", v7test::ProgramDir() + "/wennicaster");
     const fs::path script = folder.Dir() / "outlook.fake";
-    std::ofstream(script) << "registered=1\nrunning_after=1\ncreate_item=1\nset_property=1\ndisplay=1\n";
+    std::ofstream(script)
+        << "registered=1\nrunning_after=1\ncreate_item=1\nset_property=1\ndisplay=1\n";
     ::setenv("V7_INVITATION_FAKE", script.c_str(), 1);
     Menu(CMainFrame::ID_INVITE_MAIL);
     ::unsetenv("V7_INVITATION_FAKE");
@@ -723,11 +772,12 @@ TEST_F(InvitationTest, TheBuiltWennicasterMakesTheInvitationWithTheHandedCode) {
 // A person looks at the question asked while Outlook is not running.
 TEST_F(InvitationTest, ScreenshotOfTheOutlookQuestion) {
     bool saved = false;
-    m_pFrame->LifecycleHooks().messageBox = [&](wxWindow* parent, const wxString& text, const wxString& caption,
-                                                long style) {
+    m_pFrame->LifecycleHooks().messageBox = [&](wxWindow* parent, const wxString& text,
+                                                const wxString& caption, long style) {
         wxGenericMessageDialog dialog(parent, text, caption, style);
         wxTheApp->CallAfter([&] {
-            saved = v7test::SaveWindowSnapshot(&dialog, popup_test::ScreenshotPath("meetingdesk_outlook_question"));
+            saved = v7test::SaveWindowSnapshot(
+                &dialog, popup_test::ScreenshotPath("meetingdesk_outlook_question"));
             dialog.EndModal(wxID_NO);
         });
         dialog.ShowModal();
@@ -747,7 +797,8 @@ TEST_F(FrameLifecycleTest, ASlideShowIsCentredInTheAreaOrFillsIt) {
     struct Case {
         wxSize shown;
         wxRect expected;
-    } cases[] = {{wxSize(400, 300), wxRect(area.x + (area.width - 400) / 2, area.y + (area.height - 300) / 2, 400, 300)},
+    } cases[] = {{wxSize(400, 300), wxRect(area.x + (area.width - 400) / 2,
+                                           area.y + (area.height - 300) / 2, 400, 300)},
                  {wxSize(4000, 3000), area}};
     for (const Case& c : cases) {
         FakeShow::Get().shown = c.shown;
@@ -842,8 +893,10 @@ TEST_F(FrameLifecycleTest, TheRecordingMenuFollowsStartPauseResumeStop) {
 TEST_F(FrameLifecycleTest, RecordingWithoutAudioOrAFailedStepChangesNothing) {
     wxMenu* menu = m_pFrame->GetConfMenu();
     Menu(CMainFrame::ID_START_RECORDING);
-    EXPECT_EQ(FlyBoxes(), Lines{"Information: Cannot start recording, you must have an audio input device to start "
-                                "recording."});
+    EXPECT_EQ(
+        FlyBoxes(),
+        Lines{"Information: Cannot start recording, you must have an audio input device to start "
+              "recording."});
     EXPECT_TRUE(m_pFrame->recordSteps.empty());
     CloseFlyBoxes();
 
@@ -854,12 +907,16 @@ TEST_F(FrameLifecycleTest, RecordingWithoutAudioOrAFailedStepChangesNothing) {
         const char* box;
         const char* label;
     } failures[] = {
-        {RecordAction::kStart, CMainFrame::ID_START_RECORDING, "Error: Failed to start recording", "Start Recording"},
-        {RecordAction::kPause, CMainFrame::ID_PAUSE_RECORDING, "Error: Failed to pause recording", "Pause Record"},
-        {RecordAction::kStop, CMainFrame::ID_STOP_RECORDING, "Error: Failed to stop recording", "Pause Record"},
+        {RecordAction::kStart, CMainFrame::ID_START_RECORDING, "Error: Failed to start recording",
+         "Start Recording"},
+        {RecordAction::kPause, CMainFrame::ID_PAUSE_RECORDING, "Error: Failed to pause recording",
+         "Pause Record"},
+        {RecordAction::kStop, CMainFrame::ID_STOP_RECORDING, "Error: Failed to stop recording",
+         "Pause Record"},
     };
     for (const Failure& f : failures) {
-        if (f.action != RecordAction::kStart && menu->FindItem(CMainFrame::ID_PAUSE_RECORDING) == nullptr)
+        if (f.action != RecordAction::kStart &&
+            menu->FindItem(CMainFrame::ID_PAUSE_RECORDING) == nullptr)
             Menu(CMainFrame::ID_START_RECORDING);
         const size_t notices = m_pFrame->notices.size();
         m_pFrame->failing[f.action] = true;
@@ -910,10 +967,18 @@ TEST_P(FailedStopTest, ExitsAtOnce) {
     m_pFrame->failing[RecordAction::kStop] = true;
     m_pFrame->recording = true;
     switch (GetParam().path) {
-        case 0: Button(17601); break;
-        case 1: Button(17602, -1); break;
-        case 2: m_pFrame->ExitQuietly(); break;
-        default: m_pFrame->EndWithMessage("Conference ended"); break;
+        case 0:
+            Button(17601);
+            break;
+        case 1:
+            Button(17602, -1);
+            break;
+        case 2:
+            m_pFrame->ExitQuietly();
+            break;
+        default:
+            m_pFrame->EndWithMessage("Conference ended");
+            break;
     }
     RunEvents(20);
     EXPECT_EQ(m_pFrame->recordSteps, Lines{"stop"});
@@ -921,8 +986,10 @@ TEST_P(FailedStopTest, ExitsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FailedStopTest,
-                         ::testing::Values(FailedStopCase{"EndForAll", 0}, FailedStopCase{"Leave", 1},
-                                           FailedStopCase{"QuietEnd", 2}, FailedStopCase{"EndWithMessage", 3}),
+                         ::testing::Values(FailedStopCase{"EndForAll", 0},
+                                           FailedStopCase{"Leave", 1},
+                                           FailedStopCase{"QuietEnd", 2},
+                                           FailedStopCase{"EndWithMessage", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without a recording each way out exits at once; with one that stops, only
@@ -954,7 +1021,8 @@ TEST_F(EndingTest, LeavingWithAnIdHandsTheHostRoleOverFirst) {
     EXPECT_TRUE(Exited());
 }
 
-// The connection window's button: the sequence (1) or the user gave up; either way the client exits.
+// The connection window's button: the sequence (1) or the user gave up; either way the client
+// exits.
 struct GiveUpCase {
     const char* name;
     int value;
@@ -971,7 +1039,8 @@ TEST_P(GiveUpTest, ExitsWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, GiveUpTest,
-                         ::testing::Values(GiveUpCase{"BySequence", 1, "Exit2: 程序自动取消网络连接"},
+                         ::testing::Values(GiveUpCase{"BySequence", 1,
+                                                      "Exit2: 程序自动取消网络连接"},
                                            GiveUpCase{"ByUser", 0, "Exit2: 用户取消网络连接"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -1047,7 +1116,8 @@ protected:
     template <typename Window>
     static Window* Find() {
         for (wxWindow* window : wxTopLevelWindows)
-            if (auto* found = dynamic_cast<Window*>(window); found && !found->IsBeingDeleted()) return found;
+            if (auto* found = dynamic_cast<Window*>(window); found && !found->IsBeingDeleted())
+                return found;
         return nullptr;
     }
     // The scalar arguments of each call of the operation, of the engine
@@ -1073,7 +1143,8 @@ struct ExitChoiceCase {
     bool exits;
 };
 
-class ExitChoiceTest : public ExitDialogWiringTest, public ::testing::WithParamInterface<ExitChoiceCase> {};
+class ExitChoiceTest : public ExitDialogWiringTest,
+                       public ::testing::WithParamInterface<ExitChoiceCase> {};
 
 TEST_P(ExitChoiceTest, ReachesTheFrame) {
     const ExitChoiceCase& c = GetParam();
@@ -1114,11 +1185,24 @@ TEST_P(ExitChoiceTest, ReachesTheFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, ExitChoiceTest,
     ::testing::Values(
-        ExitChoiceCase{"HandOverThenLeave", true, {wxExitDialog::ID_YES, wxExitDialog::ID_OK}, "Exit6: 转移主席退会", 0,
-                       true, true},
-        ExitChoiceCase{"EndForEveryone", true, {wxExitDialog::ID_NO}, "主席结束会议", 1, false, true},
-        ExitChoiceCase{"HandOverCancelled", true, {wxExitDialog::ID_YES, wxExitDialog::ID_CANCEL}, "", 0, false, false},
-        ExitChoiceCase{"ParticipantLeaves", false, {wxExitDialog::ID_OK}, "用户主动退会", 0, false, true},
+        ExitChoiceCase{"HandOverThenLeave",
+                       true,
+                       {wxExitDialog::ID_YES, wxExitDialog::ID_OK},
+                       "Exit6: 转移主席退会",
+                       0,
+                       true,
+                       true},
+        ExitChoiceCase{
+            "EndForEveryone", true, {wxExitDialog::ID_NO}, "主席结束会议", 1, false, true},
+        ExitChoiceCase{"HandOverCancelled",
+                       true,
+                       {wxExitDialog::ID_YES, wxExitDialog::ID_CANCEL},
+                       "",
+                       0,
+                       false,
+                       false},
+        ExitChoiceCase{
+            "ParticipantLeaves", false, {wxExitDialog::ID_OK}, "用户主动退会", 0, false, true},
         ExitChoiceCase{"ParticipantStays", false, {wxExitDialog::ID_CANCEL}, "", 0, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -1187,10 +1271,11 @@ TEST_F(EndingTest, TheExitRunsItsStepsInOrderAndThenNothingReachesTheFrame) {
             event.Skip();
         }
     } unhandled;
-    const std::pair<wxEventType, int> sent[] = {{wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_COPY_LINK},
-                                                {wxEVT_SERVER_PIPE_EVT, 0},
-                                                {wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_HOT_KEY},
-                                                {wxEVT_BUTTON, 18120}};
+    const std::pair<wxEventType, int> sent[] = {
+        {wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_COPY_LINK},
+        {wxEVT_SERVER_PIPE_EVT, 0},
+        {wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_HOT_KEY},
+        {wxEVT_BUTTON, 18120}};
     for (const auto& [type, id] : sent) {
         wxTheApp->Bind(type, &Unhandled::On, &unhandled, id);
         auto* event = new wxCommandEvent(type, id);
@@ -1199,7 +1284,8 @@ TEST_F(EndingTest, TheExitRunsItsStepsInOrderAndThenNothingReachesTheFrame) {
     }
     RunEvents(100);
     for (const auto& [type, id] : sent) wxTheApp->Unbind(type, &Unhandled::On, &unhandled, id);
-    EXPECT_EQ(unhandled.ids, (std::vector<int>{CMainFrame::ID_COPY_LINK, 0, CMainFrame::ID_HOT_KEY, 18120}));
+    EXPECT_EQ(unhandled.ids,
+              (std::vector<int>{CMainFrame::ID_COPY_LINK, 0, CMainFrame::ID_HOT_KEY, 18120}));
     // A second exit adds nothing.
     m_pFrame->ExitApplication();
     EXPECT_EQ(m_pFrame->destroys, 1);
@@ -1222,7 +1308,8 @@ TEST_F(EndingTest, LeavingSavesTheLayoutCountsAndAnAgcFactorOnlyInsideItsRange) 
         meetingdesk::CGeneralConfig saved;
         ASSERT_TRUE(saved.ReadConfig());
         EXPECT_NEAR(saved.GetAGCFactor(), c.stored, 1e-4) << c.factor;
-        EXPECT_EQ(saved.GetViewHitFreq().size(), static_cast<size_t>(meetingdesk::CGeneralConfig::kViewHitFreqCount));
+        EXPECT_EQ(saved.GetViewHitFreq().size(),
+                  static_cast<size_t>(meetingdesk::CGeneralConfig::kViewHitFreqCount));
     }
 }
 
@@ -1249,7 +1336,8 @@ TEST_F(EndingTest, LeavingTheRoomKeepsTheMediaEnginesAudioTuning) {
 TEST_F(EndingTest, LeavingWhileRecordingExitsAfterTheSavedRecording) {
     EnterRoom(true);
     conference_engine::SimulatedEngine* engine = Engine();
-    const fs::path output = fs::path(General().GetFilePath().utf8_string()).parent_path().parent_path() / "recorded";
+    const fs::path output =
+        fs::path(General().GetFilePath().utf8_string()).parent_path().parent_path() / "recorded";
     General().SetAutoConfPath(wxString::FromUTF8(output.string()));
     std::ofstream(meetingdesk::GetConfRecordIniPath().utf8_string(), std::ios::trunc)
         << "[Audio]\nEnableRecordAudio=1\nEncodeAudio=0\nCodecType=3\nSamplesPerSec=22050\nAudioChannels=2\n"
@@ -1267,7 +1355,8 @@ TEST_F(EndingTest, LeavingWhileRecordingExitsAfterTheSavedRecording) {
     EXPECT_EQ(m_pFrame->destroys, 0) << "the exit waits for the saved recording";
     // The saved recording's notice; closing it ends the client.
     ASSERT_TRUE(popup_test::RunEventsUntil(
-        [&] { return m_pFrame->GetRecordDlg() != nullptr && m_pFrame->GetRecordDlg()->IsShown(); }, 15000));
+        [&] { return m_pFrame->GetRecordDlg() != nullptr && m_pFrame->GetRecordDlg()->IsShown(); },
+        15000));
     EXPECT_EQ(m_pFrame->destroys, 0);
     wxWindow* ok = m_pFrame->GetRecordDlg()->FindWindow(wxOpenRecordDlg::ID_OK);
     ASSERT_NE(ok, nullptr);

@@ -114,12 +114,13 @@ protected:
     }
     void MakeFrame() {
         m_pFrame = new TestFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Weekly", wxPoint(30, 30), wxSize(800, 600),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Weekly",
+                                     wxPoint(30, 30), wxSize(800, 600), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->Show();
         ASSERT_TRUE(m_pFrame->StartConferenceController());
-        m_pEngine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+        m_pEngine =
+            conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
         ASSERT_NE(m_pEngine, nullptr);
         RunEvents(100);
     }
@@ -157,7 +158,8 @@ protected:
             [&] {
                 result.clear();
                 return start->ShowsLocalPage() && !start->GetWebView()->IsBusy() &&
-                       start->GetWebView()->RunScript(script, &result) && result.utf8_string() == expected;
+                       start->GetWebView()->RunScript(script, &result) &&
+                       result.utf8_string() == expected;
             },
             10000);
         return result.utf8_string();
@@ -167,11 +169,15 @@ protected:
         EXPECT_EQ(StartPage("typeof setPanelEnable", "function"), "function");
     }
     bool TileOn(int page, bool expected) const {
-        return StartPage(wxString::Format("document.getElementById('tile%d').classList.contains('off') ? 'off' : 'on'",
-                                          page - 1),
-                         expected ? "on" : "off") == "on";
+        return StartPage(
+                   wxString::Format(
+                       "document.getElementById('tile%d').classList.contains('off') ? 'off' : 'on'",
+                       page - 1),
+                   expected ? "on" : "off") == "on";
     }
-    wxToolBar* SideTools() const { return m_pFrame->GetControlPanel()->GetUserPanel()->GetToolBar(); }
+    wxToolBar* SideTools() const {
+        return m_pFrame->GetControlPanel()->GetUserPanel()->GetToolBar();
+    }
     bool ToolShown(int id) const { return SideTools()->FindById(id) != nullptr; }
     bool ToolEnabled(int id) const { return ToolShown(id) && SideTools()->GetToolEnabled(id); }
     TestFrame* m_pFrame = nullptr;
@@ -180,13 +186,23 @@ protected:
 
 // ---- SetCommandState over index x state --------------------------------------
 
-enum class Kind { Menu, Tool, Page, PreviewVideo, PreviewMic, PreviewSpeaker, QualityMenu, ModeMenu };
+enum class Kind {
+    Menu,
+    Tool,
+    Page,
+    PreviewVideo,
+    PreviewMic,
+    PreviewSpeaker,
+    QualityMenu,
+    ModeMenu
+};
 
 struct Target {
     Kind kind;
     int id;
     bool expected;
-    bool changes;  // set to the opposite first; otherwise set to the expected value, which must stay
+    bool
+        changes;  // set to the opposite first; otherwise set to the expected value, which must stay
 };
 
 struct CommandCase {
@@ -205,19 +221,30 @@ protected:
     void Set(const Target& t, bool value) {
         wxPreviewWnd* preview = m_pFrame->GetPreviewWnd();
         switch (t.kind) {
-            case Kind::Menu: EnableMenu(t.id, value); break;
-            case Kind::Tool: m_pFrame->GetControlPanel()->EnableTool(t.id, value); break;
+            case Kind::Menu:
+                EnableMenu(t.id, value);
+                break;
+            case Kind::Tool:
+                m_pFrame->GetControlPanel()->EnableTool(t.id, value);
+                break;
             case Kind::Page:
                 WaitForStartPage();
                 m_pFrame->GetDataArea()->EnableStartPanel(t.id, value);
                 break;
-            case Kind::PreviewVideo: preview->EnableLocalVideoButton(value); break;
-            case Kind::PreviewMic: preview->EnableMicButton(value); break;
-            case Kind::PreviewSpeaker: preview->EnableSpeakerButton(value); break;
+            case Kind::PreviewVideo:
+                preview->EnableLocalVideoButton(value);
+                break;
+            case Kind::PreviewMic:
+                preview->EnableMicButton(value);
+                break;
+            case Kind::PreviewSpeaker:
+                preview->EnableSpeakerButton(value);
+                break;
             case Kind::QualityMenu:
             case Kind::ModeMenu: {
                 wxMenuBar* bar = m_pFrame->GetMenuBar();
-                wxMenu* menu = t.kind == Kind::QualityMenu ? m_pFrame->GetQualityMenu() : m_pFrame->GetModeMenu();
+                wxMenu* menu = t.kind == Kind::QualityMenu ? m_pFrame->GetQualityMenu()
+                                                           : m_pFrame->GetModeMenu();
                 for (size_t i = 0; i < bar->GetMenuCount(); ++i)
                     if (bar->GetMenu(i) == menu) bar->EnableTop(i, value);
                 break;
@@ -227,18 +254,26 @@ protected:
     bool Get(const Target& t) {
         wxPreviewWnd* preview = m_pFrame->GetPreviewWnd();
         switch (t.kind) {
-            case Kind::Menu: return MenuEnabled(t.id);
-            case Kind::Tool: return ToolEnabled(t.id);
-            case Kind::Page: return TileOn(t.id, t.expected);
-            case Kind::PreviewVideo: return preview->GetVideoToggle()->IsEnabled();
+            case Kind::Menu:
+                return MenuEnabled(t.id);
+            case Kind::Tool:
+                return ToolEnabled(t.id);
+            case Kind::Page:
+                return TileOn(t.id, t.expected);
+            case Kind::PreviewVideo:
+                return preview->GetVideoToggle()->IsEnabled();
             case Kind::PreviewMic:
-                EXPECT_EQ(preview->GetMicSlider()->IsEnabled(), preview->GetMicToggle()->IsEnabled());
+                EXPECT_EQ(preview->GetMicSlider()->IsEnabled(),
+                          preview->GetMicToggle()->IsEnabled());
                 return preview->GetMicToggle()->IsEnabled();
             case Kind::PreviewSpeaker:
-                EXPECT_EQ(preview->GetSpeakerSlider()->IsEnabled(), preview->GetSpeakerToggle()->IsEnabled());
+                EXPECT_EQ(preview->GetSpeakerSlider()->IsEnabled(),
+                          preview->GetSpeakerToggle()->IsEnabled());
                 return preview->GetSpeakerToggle()->IsEnabled();
-            case Kind::QualityMenu: return TopEnabled(m_pFrame->GetQualityMenu());
-            case Kind::ModeMenu: return TopEnabled(m_pFrame->GetModeMenu());
+            case Kind::QualityMenu:
+                return TopEnabled(m_pFrame->GetQualityMenu());
+            case Kind::ModeMenu:
+                return TopEnabled(m_pFrame->GetModeMenu());
         }
         return false;
     }
@@ -251,14 +286,16 @@ TEST_P(CommandStateTest, SetsItsMenusToolsAndPreviewControls) {
     DeviceInfoRecord microphone{};
     microphone.kind = kDeviceAudio;
     conference_engine::CopyToArea(microphone.id, u"mic-1");
-    m_pEngine->SetDevices(kDeviceAudio, false, c.noMicrophone ? std::vector<DeviceInfoRecord>{}
-                                                              : std::vector<DeviceInfoRecord>{microphone});
+    m_pEngine->SetDevices(kDeviceAudio, false,
+                          c.noMicrophone ? std::vector<DeviceInfoRecord>{}
+                                         : std::vector<DeviceInfoRecord>{microphone});
     ConfStateHolder::Instance()->SetAppShareOn(c.appShareUser != 0);
     ConfStateHolder::Instance()->SetAppShareUserId(c.appShareUser);
     for (const Target& t : c.targets) Set(t, t.changes ? !t.expected : t.expected);
     m_pFrame->SetCommandState(c.index, c.state);
     for (const Target& t : c.targets)
-        EXPECT_EQ(Get(t), t.expected) << c.name << ": kind " << static_cast<int>(t.kind) << " id " << t.id;
+        EXPECT_EQ(Get(t), t.expected)
+            << c.name << ": kind " << static_cast<int>(t.kind) << " id " << t.id;
 }
 
 const Roles kNobody{};
@@ -272,80 +309,260 @@ constexpr bool kStays = false;
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandStateTest,
     ::testing::Values(
-        CommandCase{"speak_0", 0, 0, kNobody, 1, false, 0,
+        CommandCase{"speak_0",
+                    0,
+                    0,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10101, kOn, kChanges}, {Kind::Tool, 13101, kOn, kChanges}}},
-        CommandCase{"speak_1", 0, 1, kNobody, 1, false, 0,
+        CommandCase{"speak_1",
+                    0,
+                    1,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10101, kOff, kChanges}, {Kind::Tool, 13101, kOff, kChanges}}},
-        CommandCase{"speak_5_nothing", 0, 5, kNobody, 1, false, 0,
+        CommandCase{"speak_5_nothing",
+                    0,
+                    5,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10101, kOff, kStays}, {Kind::Tool, 13101, kOff, kStays}}},
-        CommandCase{"present_5", 1, 5, kNobody, 1, false, 0,
+        CommandCase{"present_5",
+                    1,
+                    5,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10102, kOn, kChanges}, {Kind::Tool, 13102, kOn, kChanges}}},
-        CommandCase{"present_4", 1, 4, kNobody, 1, false, 0,
+        CommandCase{"present_4",
+                    1,
+                    4,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10102, kOff, kChanges}, {Kind::Tool, 13102, kOff, kChanges}}},
-        CommandCase{"video_4", 2, 4, kNobody, 1, false, 0,
+        CommandCase{"video_4",
+                    2,
+                    4,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10401, kOff, kChanges}, {Kind::PreviewVideo, 0, kOff, kChanges}}},
-        CommandCase{"video_0", 2, 0, kNobody, 1, false, 0,
+        CommandCase{"video_0",
+                    2,
+                    0,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10401, kOn, kChanges}, {Kind::PreviewVideo, 0, kOn, kChanges}}},
-        CommandCase{"mic_5", 3, 5, kNobody, 1, false, 0,
+        CommandCase{"mic_5",
+                    3,
+                    5,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10403, kOn, kChanges}, {Kind::PreviewMic, 0, kOn, kChanges}}},
-        CommandCase{"mic_5_no_microphone", 3, 5, kNobody, 1, true, 0,
+        CommandCase{"mic_5_no_microphone",
+                    3,
+                    5,
+                    kNobody,
+                    1,
+                    true,
+                    0,
                     {{Kind::Menu, 10403, kOff, kChanges}, {Kind::PreviewMic, 0, kOff, kChanges}}},
-        CommandCase{"mic_4", 3, 4, kNobody, 1, false, 0,
+        CommandCase{"mic_4",
+                    3,
+                    4,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10403, kOff, kChanges}, {Kind::PreviewMic, 0, kOff, kChanges}}},
-        CommandCase{"speaker_4", 4, 4, kNobody, 1, false, 0,
-                    {{Kind::Menu, 10404, kOff, kChanges}, {Kind::PreviewSpeaker, 0, kOff, kChanges}}},
-        CommandCase{"attention_0", 5, 0, kNobody, 1, false, 0,
+        CommandCase{
+            "speaker_4",
+            4,
+            4,
+            kNobody,
+            1,
+            false,
+            0,
+            {{Kind::Menu, 10404, kOff, kChanges}, {Kind::PreviewSpeaker, 0, kOff, kChanges}}},
+        CommandCase{"attention_0",
+                    5,
+                    0,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10130, kOn, kChanges}, {Kind::Tool, 13104, kOn, kChanges}}},
-        CommandCase{"attention_1", 5, 1, kNobody, 1, false, 0,
+        CommandCase{"attention_1",
+                    5,
+                    1,
+                    kNobody,
+                    1,
+                    false,
+                    0,
                     {{Kind::Menu, 10130, kOff, kChanges}, {Kind::Tool, 13104, kOff, kChanges}}},
-        CommandCase{"screen_0", 7, 0, kNobody, 1, false, 0,
-                    {{Kind::Menu, 10703, kOn, kChanges}, {Kind::Menu, 10210, kOn, kChanges},
+        CommandCase{"screen_0",
+                    7,
+                    0,
+                    kNobody,
+                    1,
+                    false,
+                    0,
+                    {{Kind::Menu, 10703, kOn, kChanges},
+                     {Kind::Menu, 10210, kOn, kChanges},
                      {Kind::Page, 2, kOn, kChanges}}},
-        CommandCase{"screen_1", 7, 1, kNobody, 1, false, 0,
-                    {{Kind::Menu, 10210, kOff, kChanges}, {Kind::Page, 2, kOff, kChanges},
+        CommandCase{"screen_1",
+                    7,
+                    1,
+                    kNobody,
+                    1,
+                    false,
+                    0,
+                    {{Kind::Menu, 10210, kOff, kChanges},
+                     {Kind::Page, 2, kOff, kChanges},
                      {Kind::Menu, 10703, kOff, kStays}}},
-        CommandCase{"screen_4_app_share", 7, 4, kNobody, 1, false, 7,
-                    {{Kind::Menu, 10210, kOff, kChanges}, {Kind::Page, 2, kOff, kChanges},
+        CommandCase{"screen_4_app_share",
+                    7,
+                    4,
+                    kNobody,
+                    1,
+                    false,
+                    7,
+                    {{Kind::Menu, 10210, kOff, kChanges},
+                     {Kind::Page, 2, kOff, kChanges},
                      {Kind::Menu, 10703, kOn, kChanges}}},
-        CommandCase{"take_host_5", 8, 5, kNobody, 1, false, 0, {{Kind::Menu, 10103, kOn, kChanges}}},
-        CommandCase{"transfer_host_one_user", 9, 5, kHost, 1, false, 0, {{Kind::Menu, 10104, kOff, kChanges}}},
-        CommandCase{"transfer_host_two_users", 9, 5, kHost, 2, false, 0, {{Kind::Menu, 10104, kOn, kChanges}}},
-        CommandCase{"transfer_host_4", 9, 4, kHost, 2, false, 0, {{Kind::Menu, 10104, kOff, kChanges}}},
+        CommandCase{
+            "take_host_5", 8, 5, kNobody, 1, false, 0, {{Kind::Menu, 10103, kOn, kChanges}}},
+        CommandCase{"transfer_host_one_user",
+                    9,
+                    5,
+                    kHost,
+                    1,
+                    false,
+                    0,
+                    {{Kind::Menu, 10104, kOff, kChanges}}},
+        CommandCase{"transfer_host_two_users",
+                    9,
+                    5,
+                    kHost,
+                    2,
+                    false,
+                    0,
+                    {{Kind::Menu, 10104, kOn, kChanges}}},
+        CommandCase{
+            "transfer_host_4", 9, 4, kHost, 2, false, 0, {{Kind::Menu, 10104, kOff, kChanges}}},
         CommandCase{"nothing_10", 10, 5, kNobody, 1, false, 0, {{Kind::Menu, 10101, kOff, kStays}}},
-        CommandCase{"password_5_host", 12, 5, kHost, 1, false, 0, {{Kind::Menu, 10137, kOn, kChanges}}},
+        CommandCase{
+            "password_5_host", 12, 5, kHost, 1, false, 0, {{Kind::Menu, 10137, kOn, kChanges}}},
         // The access code is the host's only.
-        CommandCase{"password_5_not_host", 12, 5, kNobody, 1, false, 0, {{Kind::Menu, 10137, kOff, kStays}}},
-        CommandCase{"password_4_host", 12, 4, kHost, 1, false, 0, {{Kind::Menu, 10137, kOff, kChanges}}},
+        CommandCase{"password_5_not_host",
+                    12,
+                    5,
+                    kNobody,
+                    1,
+                    false,
+                    0,
+                    {{Kind::Menu, 10137, kOff, kStays}}},
+        CommandCase{
+            "password_4_host", 12, 4, kHost, 1, false, 0, {{Kind::Menu, 10137, kOff, kChanges}}},
         CommandCase{"link_4", 13, 4, kNobody, 1, false, 0, {{Kind::Menu, 10135, kOff, kChanges}}},
         CommandCase{"mail_5", 14, 5, kNobody, 1, false, 0, {{Kind::Menu, 10136, kOn, kChanges}}},
-        CommandCase{"quality_4", 15, 4, kNobody, 1, false, 0, {{Kind::QualityMenu, 0, kOff, kChanges}}},
-        CommandCase{"mode_menu_5", 23, 5, kNobody, 1, false, 0, {{Kind::ModeMenu, 0, kOn, kChanges}}},
-        CommandCase{"sharing_5_presenter", 24, 5, kPresenter, 1, false, 0,
-                    {{Kind::Menu, 10200, kOn, kChanges}, {Kind::Menu, 10210, kOn, kChanges},
-                     {Kind::Menu, 10222, kOn, kChanges}, {Kind::Menu, 10230, kOn, kChanges},
-                     {Kind::Menu, 10231, kOn, kChanges}, {Kind::Page, 1, kOn, kChanges}, {Kind::Page, 2, kOn, kChanges},
-                     {Kind::Page, 3, kOn, kChanges}, {Kind::Page, 4, kOn, kChanges}, {Kind::Page, 5, kOn, kChanges}}},
-        CommandCase{"sharing_5_listener", 24, 5, kNobody, 1, false, 0,
-                    {{Kind::Menu, 10200, kOff, kChanges}, {Kind::Menu, 10210, kOff, kChanges},
-                     {Kind::Menu, 10222, kOff, kChanges}, {Kind::Menu, 10230, kOff, kChanges},
-                     {Kind::Page, 1, kOff, kChanges}, {Kind::Page, 3, kOff, kChanges}, {Kind::Page, 5, kOff, kChanges}}},
-        CommandCase{"sharing_4_presenter_keeps", 24, 4, kPresenter, 1, false, 0,
-                    {{Kind::Menu, 10200, kOn, kStays}, {Kind::Menu, 10230, kOn, kStays}, {Kind::Page, 4, kOn, kStays}}},
+        CommandCase{
+            "quality_4", 15, 4, kNobody, 1, false, 0, {{Kind::QualityMenu, 0, kOff, kChanges}}},
+        CommandCase{
+            "mode_menu_5", 23, 5, kNobody, 1, false, 0, {{Kind::ModeMenu, 0, kOn, kChanges}}},
+        CommandCase{"sharing_5_presenter",
+                    24,
+                    5,
+                    kPresenter,
+                    1,
+                    false,
+                    0,
+                    {{Kind::Menu, 10200, kOn, kChanges},
+                     {Kind::Menu, 10210, kOn, kChanges},
+                     {Kind::Menu, 10222, kOn, kChanges},
+                     {Kind::Menu, 10230, kOn, kChanges},
+                     {Kind::Menu, 10231, kOn, kChanges},
+                     {Kind::Page, 1, kOn, kChanges},
+                     {Kind::Page, 2, kOn, kChanges},
+                     {Kind::Page, 3, kOn, kChanges},
+                     {Kind::Page, 4, kOn, kChanges},
+                     {Kind::Page, 5, kOn, kChanges}}},
+        CommandCase{"sharing_5_listener",
+                    24,
+                    5,
+                    kNobody,
+                    1,
+                    false,
+                    0,
+                    {{Kind::Menu, 10200, kOff, kChanges},
+                     {Kind::Menu, 10210, kOff, kChanges},
+                     {Kind::Menu, 10222, kOff, kChanges},
+                     {Kind::Menu, 10230, kOff, kChanges},
+                     {Kind::Page, 1, kOff, kChanges},
+                     {Kind::Page, 3, kOff, kChanges},
+                     {Kind::Page, 5, kOff, kChanges}}},
+        CommandCase{"sharing_4_presenter_keeps",
+                    24,
+                    4,
+                    kPresenter,
+                    1,
+                    false,
+                    0,
+                    {{Kind::Menu, 10200, kOn, kStays},
+                     {Kind::Menu, 10230, kOn, kStays},
+                     {Kind::Page, 4, kOn, kStays}}},
         CommandCase{"ppt_5", 25, 5, kNobody, 1, false, 0, {{Kind::Menu, 10201, kOn, kChanges}}},
         CommandCase{"others_4", 26, 4, kNobody, 1, false, 0, {{Kind::Menu, 10202, kOff, kChanges}}},
-        CommandCase{"document_5", 27, 5, kNobody, 1, false, 0,
-                    {{Kind::Menu, 10200, kOn, kChanges}, {Kind::Page, 1, kOn, kChanges},
+        CommandCase{"document_5",
+                    27,
+                    5,
+                    kNobody,
+                    1,
+                    false,
+                    0,
+                    {{Kind::Menu, 10200, kOn, kChanges},
+                     {Kind::Page, 1, kOn, kChanges},
                      {Kind::Menu, 10702, kOn, kChanges}}},
-        CommandCase{"document_4_no_share", 27, 4, kNobody, 1, false, 0,
-                    {{Kind::Menu, 10200, kOff, kChanges}, {Kind::Page, 1, kOff, kChanges},
+        CommandCase{"document_4_no_share",
+                    27,
+                    4,
+                    kNobody,
+                    1,
+                    false,
+                    0,
+                    {{Kind::Menu, 10200, kOff, kChanges},
+                     {Kind::Page, 1, kOff, kChanges},
                      {Kind::Menu, 10702, kOff, kStays}}},
-        CommandCase{"document_4_other_share", 27, 4, kNobody, 1, false, 7,
-                    {{Kind::Menu, 10200, kOff, kChanges}, {Kind::Page, 1, kOn, kStays},
+        CommandCase{"document_4_other_share",
+                    27,
+                    4,
+                    kNobody,
+                    1,
+                    false,
+                    7,
+                    {{Kind::Menu, 10200, kOff, kChanges},
+                     {Kind::Page, 1, kOn, kStays},
                      {Kind::Menu, 10702, kOn, kChanges}}},
         CommandCase{"files_5", 28, 5, kNobody, 1, false, 0, {{Kind::Menu, 10230, kOn, kChanges}}},
         CommandCase{"poll_0", 29, 0, kNobody, 1, false, 0, {{Kind::Menu, 10231, kOff, kChanges}}},
-        CommandCase{"recording_5", 30, 5, kNobody, 1, false, 0, {{Kind::Menu, 10132, kOn, kChanges}}},
-        CommandCase{"recording_4", 30, 4, kNobody, 1, false, 0, {{Kind::Menu, 10132, kOff, kChanges}}}),
+        CommandCase{
+            "recording_5", 30, 5, kNobody, 1, false, 0, {{Kind::Menu, 10132, kOn, kChanges}}},
+        CommandCase{
+            "recording_4", 30, 4, kNobody, 1, false, 0, {{Kind::Menu, 10132, kOff, kChanges}}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 // ---- Tools, roles and modes ---------------------------------------------------
@@ -356,7 +573,8 @@ TEST_F(FrameLocalTest, ToolStatesInAndOutOfACustomSession) {
         // The side panel has the mode tool only in a custom session.
         session.SetCustomSession(custom ? "ZEL  " : "");
         RemakeFrame();
-        // The host presents: the present tool shows, disabled; the custom tool comes back only for the host.
+        // The host presents: the present tool shows, disabled; the custom tool comes back only for
+        // the host.
         m_pFrame->SetRoles({true, true, false, false});
         m_pFrame->UpdateToolState(1, 1);
         EXPECT_TRUE(ToolShown(13102));
@@ -392,7 +610,8 @@ TEST_F(FrameLocalTest, RoleChangesApplyTheMenuRulesAgain) {
     m_pFrame->nUsers = 2;
     // The host who presents: host menus, sharing, the Layout menu and its pane.
     m_pFrame->SetRoles({true, true, false, false});
-    for (int id : {10104, 10130, 10137, 10135, 10136, 10131, 10232, 10200, 10222}) EnableMenu(id, false);
+    for (int id : {10104, 10130, 10137, 10135, 10136, 10131, 10232, 10200, 10222})
+        EnableMenu(id, false);
     m_pFrame->OnGainHost();
     for (int id : {10104, 10130, 10137, 10135, 10136, 10131, 10232, 10200, 10222})
         EXPECT_TRUE(MenuEnabled(id)) << id;
@@ -405,7 +624,8 @@ TEST_F(FrameLocalTest, RoleChangesApplyTheMenuRulesAgain) {
     // The host role goes: its menus close, the second video stops and is unchecked.
     m_pFrame->GetMenuBar()->Check(10232, true);
     m_pFrame->OnLoseHost();
-    for (int id : {10104, 10130, 10137, 10135, 10136, 10131, 10232}) EXPECT_FALSE(MenuEnabled(id)) << id;
+    for (int id : {10104, 10130, 10137, 10135, 10136, 10131, 10232})
+        EXPECT_FALSE(MenuEnabled(id)) << id;
     EXPECT_FALSE(MenuChecked(10232));
     EXPECT_TRUE(MenuEnabled(10103));
     EXPECT_FALSE(TopEnabled(m_pFrame->GetModeMenu()));
@@ -433,16 +653,19 @@ TEST_F(FrameLocalTest, ModeCommandsStoreTheModeAndTellTheEngineAndThePages) {
         int mode;
         bool secondVideo;  // the host's second video item open after the change
     };
-    for (const Case c : {Case{11004, 3, false}, Case{11003, 4, true}, Case{11000, 0, true}, Case{11002, 1, true}}) {
+    for (const Case c : {Case{11004, 3, false}, Case{11003, 4, true}, Case{11000, 0, true},
+                         Case{11002, 1, true}}) {
         EnableMenu(10232, !c.secondVideo);
         m_pFrame->IssueCommand(c.command);
         EXPECT_EQ(ConfStateHolder::Instance()->GetConfMode(), c.mode) << c.command;
-        static const char* const kNames[] = {"Host Control", "Interactive", "", "Boss/Secretary", "Video Conference"};
+        static const char* const kNames[] = {"Host Control", "Interactive", "", "Boss/Secretary",
+                                             "Video Conference"};
         const std::string line = std::string("Mode: ") + kNames[c.mode];
         EXPECT_EQ(StartPage("document.getElementById('mode').textContent", line), line);
         EXPECT_EQ(MenuEnabled(10232), c.secondVideo) << c.command;
     }
-    EXPECT_EQ(m_pEngine->Journal().ValuesOf("SetConfMode"), (std::vector<std::vector<int64_t>>{{3}, {4}, {0}, {1}}));
+    EXPECT_EQ(m_pEngine->Journal().ValuesOf("SetConfMode"),
+              (std::vector<std::vector<int64_t>>{{3}, {4}, {0}, {1}}));
     const std::string log = popup_test::LogText();
     EXPECT_NE(log.find("切换到场景[3]"), std::string::npos);
     EXPECT_NE(log.find("切换到场景[4]"), std::string::npos);
@@ -450,8 +673,9 @@ TEST_F(FrameLocalTest, ModeCommandsStoreTheModeAndTellTheEngineAndThePages) {
 
 TEST_F(FrameLocalTest, LayoutChoicesAndHostLoginsBecomeCommands) {
     std::vector<int> layouts;
-    m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& event) { layouts.push_back(event.GetId()); },
-                   10300, 10313);
+    m_pFrame->Bind(
+        wxEVT_COMMAND_MENU_SELECTED,
+        [&](wxCommandEvent& event) { layouts.push_back(event.GetId()); }, 10300, 10313);
     // The popup's position n is layout 10300 + n; a position beyond the last does nothing.
     for (const int position : {4, 13, 14}) {
         wxCommandEvent chosen(wxEVT_VIEW_SELECTED, position);
@@ -503,7 +727,8 @@ TEST_F(FrameLocalTest, TheLayoutPopupOpensOnceAtTheBottomLeftAndLeavesWithThePre
     EXPECT_FALSE(m_pFrame->GetPreviewWnd()->IsShown());
     // Its bottom edge at the frame's bottom left.
     const wxRect frame = m_pFrame->GetScreenRect();
-    EXPECT_EQ(popup->GetPosition(), wxPoint(frame.x, frame.y + frame.height - 1 - wxViewSelPopup::kCommonHeight));
+    EXPECT_EQ(popup->GetPosition(),
+              wxPoint(frame.x, frame.y + frame.height - 1 - wxViewSelPopup::kCommonHeight));
     m_pFrame->OnLosePresenter();
     EXPECT_FALSE(popup->IsShown());
 }
@@ -533,7 +758,8 @@ TEST_F(FrameLocalTest, LocalWindowsSitBottomRightAndHideEightTicksAfterTheFirstA
     EXPECT_FALSE(preview->IsShown());
     EXPECT_FALSE(m_pFrame->IsLocalAutoHideArmed());
     EXPECT_FALSE(MenuChecked(10400));
-    // The countdown starts again in full: armed anew, the window stays for seven ticks and goes on the eighth.
+    // The countdown starts again in full: armed anew, the window stays for seven ticks and goes on
+    // the eighth.
     m_pFrame->ShowLocalWnds(true);
     for (int i = 1; i < CMainFrame::kLocalWindowsAutoHideTicks; ++i) m_pFrame->OnStatisticsTick();
     EXPECT_TRUE(preview->IsShown());
@@ -553,7 +779,9 @@ TEST_F(FrameLocalTest, TheLossWarningComesAtMostOnceInFiveSecondsAndNotAtTheFirs
     auto count = [&] {
         const std::string log = popup_test::LogText().substr(before.size());
         size_t n = 0;
-        for (size_t at = log.find("丢包率[上传:"); at != std::string::npos; at = log.find("丢包率[上传:", at + 1)) ++n;
+        for (size_t at = log.find("丢包率[上传:"); at != std::string::npos;
+             at = log.find("丢包率[上传:", at + 1))
+            ++n;
         return n;
     };
     const int32_t figures[7] = {512, 480, 1024, 1000, 3, 45, 12};
@@ -567,7 +795,8 @@ TEST_F(FrameLocalTest, TheLossWarningComesAtMostOnceInFiveSecondsAndNotAtTheFirs
     }
     EXPECT_EQ(warnedAt, (std::vector<long long>{106000, 112000, 118000}));
     EXPECT_EQ(count(), 3u);
-    EXPECT_NE(popup_test::LogText().find("丢包率[上传:12.000000, 下载:45.000000]"), std::string::npos);
+    EXPECT_NE(popup_test::LogText().find("丢包率[上传:12.000000, 下载:45.000000]"),
+              std::string::npos);
     // The status bar and the network window got the figures.
     wxAudioNetStatePanel* bars = m_pFrame->GetCustomStatusBar()->GetChart()->GetNetPanel();
     EXPECT_EQ(bars->GetLevel(), 2);
@@ -580,7 +809,8 @@ TEST_F(FrameLocalTest, TheLossWarningComesAtMostOnceInFiveSecondsAndNotAtTheFirs
     bars->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(m_pFrame->GetNetInfoWnd()->IsShown());
     RunEvents(100);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame->GetNetInfoWnd(), popup_test::ScreenshotPath("frame-net-info")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame->GetNetInfoWnd(),
+                                           popup_test::ScreenshotPath("frame-net-info")));
 }
 
 // The room's status bar in the frame over the engine stand-in: its style, the
@@ -624,10 +854,12 @@ TEST_F(FrameLocalTest, TheStatusBarFollowsTheEngineAndTheSessionLog) {
     }
     EXPECT_EQ(frames, (std::vector<int>{1, 2, 1}));
     RunEvents(100);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(bar, popup_test::ScreenshotPath("frame-status-bar-recording")));
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(bar, popup_test::ScreenshotPath("frame-status-bar-recording")));
     bar->SetRecordState(3, "");
     RunEvents(100);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(bar, popup_test::ScreenshotPath("frame-status-bar-complete")));
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(bar, popup_test::ScreenshotPath("frame-status-bar-complete")));
 
     // The buttons reach the frame's button handler; the indicator only now.
     auto click = [](wxWindow* button) {
@@ -726,9 +958,10 @@ bool StandInPosChange(int, int, int width, int height, int* shownWidth, int* sho
     return running;
 }
 
-const SlideBridgeFunctions kStandInShow = {
-    [](const char16_t*, const char16_t*, int, int, int, int, unsigned long*, int*, int*) { return false; },
-    [](IVelPPTPresentationEvent*) {}, &StandInPosChange, [] { return false; }};
+const SlideBridgeFunctions kStandInShow = {[](const char16_t*, const char16_t*, int, int, int, int,
+                                              unsigned long*, int*, int*) { return false; },
+                                           [](IVelPPTPresentationEvent*) {}, &StandInPosChange,
+                                           [] { return false; }};
 
 void SetStandInSlideShowSize(int width, int height) {
     g_nShowWidth = width;
@@ -765,7 +998,8 @@ protected:
     std::vector<std::string> ShareCalls() const {
         std::vector<std::string> calls;
         for (const std::string& op : m_pEngine->Journal().Operations())
-            if (op == "StartControllerShare" || op == "StopControllerShare" || op == "SetAppShareCaptureArea")
+            if (op == "StartControllerShare" || op == "StopControllerShare" ||
+                op == "SetAppShareCaptureArea")
                 calls.push_back(op);
         return calls;
     }
@@ -778,11 +1012,13 @@ TEST_F(AppBarTest, TheSlideShowIsCapturedCentredInTheBarsRectangle) {
     ASSERT_GT(m_rcShare.width, 800);
     ASSERT_GT(m_rcShare.height, 600);
     Notify(CMainFrame::kAppBarMoved);
-    const wxRect centred(m_rcShare.x + (m_rcShare.width - 800) / 2, m_rcShare.y + (m_rcShare.height - 600) / 2, 800, 600);
+    const wxRect centred(m_rcShare.x + (m_rcShare.width - 800) / 2,
+                         m_rcShare.y + (m_rcShare.height - 600) / 2, 800, 600);
     EXPECT_EQ(m_pFrame->GetAppShareRect(), centred);
     EXPECT_EQ(m_pFrame->GetSavedAppShareRect(), m_rcShare);
     EXPECT_EQ(m_pFrame->GetShareWindowRect(), m_rcShare);
-    EXPECT_EQ(ShareCalls(), (Calls{"StartControllerShare", "SetAppShareCaptureArea", "StopControllerShare"}));
+    EXPECT_EQ(ShareCalls(),
+              (Calls{"StartControllerShare", "SetAppShareCaptureArea", "StopControllerShare"}));
     const auto area = m_pEngine->Journal().ValuesOf("SetAppShareCaptureArea");
     ASSERT_EQ(area.size(), 1u);
     // top, left, width, height of the capture
@@ -813,8 +1049,10 @@ TEST_F(AppBarTest, ASizeModeChangeRecapturesOutsideTheGuardAndBracketsInState1) 
     m_pFrame->OnStatisticsTick();
     EXPECT_EQ(m_pFrame->GetAppBarGuard(), 0);
     Notify(CMainFrame::kAppBarSizeMode, 1);
-    EXPECT_EQ(ShareCalls(), (Calls{"StartControllerShare", "SetAppShareCaptureArea", "StopControllerShare"}));
-    EXPECT_EQ(m_pEngine->Journal().ValuesOf("SetAppShareCaptureArea").at(0).at(0), 1) << "full width";
+    EXPECT_EQ(ShareCalls(),
+              (Calls{"StartControllerShare", "SetAppShareCaptureArea", "StopControllerShare"}));
+    EXPECT_EQ(m_pEngine->Journal().ValuesOf("SetAppShareCaptureArea").at(0).at(0), 1)
+        << "full width";
     // The slide show: nothing recaptured, still bracketed.
     m_pEngine->Journal().Clear();
     m_pFrame->SetAppBar(1, 1);
@@ -899,8 +1137,8 @@ TEST_F(AppBarTest, TheSimulatedFullScreenIsEnteredAndLeftWithEsc) {
     // The floating panel was told the layout again: it carries the side panel.
     EXPECT_TRUE(floating->IsShown());
     EXPECT_EQ(m_pFrame->GetControlPanel()->GetParent()->GetParent(), floating);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame->GetFFSAttachWnd(),
-                                           popup_test::ScreenshotPath("frame-simulated-full-screen")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        m_pFrame->GetFFSAttachWnd(), popup_test::ScreenshotPath("frame-simulated-full-screen")));
 
     wxKeyEvent esc(wxEVT_KEY_DOWN);
     esc.m_keyCode = WXK_ESCAPE;
@@ -942,7 +1180,8 @@ TEST_F(AppBarTest, TheDataPagesReturnToTheBarForThePresentersDocument) {
     // No app bar, an application share on and the document page: the pointer goes to the data area.
     auto recording = std::make_unique<v7::platform::RecordingInputInjector>(1600, 1200);
     v7::platform::RecordingInputInjector* injector = recording.get();
-    std::unique_ptr<v7::platform::IInputInjector> previous = v7::platform::InstallInputInjector(std::move(recording));
+    std::unique_ptr<v7::platform::IInputInjector> previous =
+        v7::platform::InstallInputInjector(std::move(recording));
     m_pFrame->SetAppBar(0, 1);
     m_pFrame->GetEventHandler()->ProcessEvent(changed);
     ASSERT_EQ(injector->calls.size(), 2u);
@@ -975,7 +1214,8 @@ TEST_F(AppBarTest, WhilePresentingTheLayoutPopupAndTheLocalWindowsOpenInTheBar) 
     for (int follow : {0, 1}) {
         m_pFrame->SetLocalWndsFollow(follow);
         m_pFrame->ShowLocalWindows(true);
-        wxWindow* local = follow == 1 ? static_cast<wxWindow*>(m_pFrame->GetSessionInfoWnd()) : m_pFrame->GetPreviewWnd();
+        wxWindow* local = follow == 1 ? static_cast<wxWindow*>(m_pFrame->GetSessionInfoWnd())
+                                      : m_pFrame->GetPreviewWnd();
         ASSERT_TRUE(local->IsShown()) << follow;
         const wxRect rect = local->GetScreenRect();
         EXPECT_TRUE(client.Contains(rect)) << follow << ": " << rect.x << "," << rect.y;
@@ -989,7 +1229,8 @@ TEST_F(AppBarTest, WhilePresentingTheLayoutPopupAndTheLocalWindowsOpenInTheBar) 
 
 class DevSelTest : public FrameLocalTest {
 protected:
-    static DeviceInfoRecord Device(DeviceKind kind, const std::u16string& id, const std::u16string& name) {
+    static DeviceInfoRecord Device(DeviceKind kind, const std::u16string& id,
+                                   const std::u16string& name) {
         DeviceInfoRecord record{};
         record.kind = kind;
         conference_engine::CopyToArea(record.id, id);
@@ -1004,15 +1245,18 @@ protected:
         holder->GetGeneral().SetAudioPlaybackDevice("speaker-1", "Speakers");
         ConfStateHolder::Instance()->SetHwEncodeCaps(5);
         m_pEngine->SetDevices(kDeviceCamera, false,
-                              {Device(kDeviceCamera, u"usb-cam", u"USB Camera"), Device(kDeviceCamera, u"hd", u"HD")});
+                              {Device(kDeviceCamera, u"usb-cam", u"USB Camera"),
+                               Device(kDeviceCamera, u"hd", u"HD")});
         m_pEngine->SetCameraSizes(u"usb-cam", {320 | (240u << 16), 640 | (480u << 16)});
         m_pEngine->SetDevices(kDeviceAudio, false,
-                              {Device(kDeviceAudio, u"speaker-1", u"Speakers"), Device(kDeviceAudio, u"mic-2", u"Mic")});
+                              {Device(kDeviceAudio, u"speaker-1", u"Speakers"),
+                               Device(kDeviceAudio, u"mic-2", u"Mic")});
         VideoDeviceUseList::Instance()->Clear();
     }
     std::vector<std::string> Entries(wxChoice* choice) {
         std::vector<std::string> entries;
-        for (unsigned i = 0; i < choice->GetCount(); ++i) entries.push_back(choice->GetString(i).utf8_string());
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            entries.push_back(choice->GetString(i).utf8_string());
         return entries;
     }
 };
@@ -1026,7 +1270,8 @@ TEST_F(DevSelTest, ACameraCappedAt640OffersThreeSizesAndOkSendsTheRecord) {
     EXPECT_EQ(Entries(window->GetVideoChoice()), (std::vector<std::string>{"USB Camera", "HD"}));
     EXPECT_EQ(Entries(window->GetAudioChoice()), std::vector<std::string>{"Mic"});
     EXPECT_FALSE(window->GetAudioChoice()->IsShown());
-    EXPECT_EQ(Entries(window->GetQualityChoice()), (std::vector<std::string>{"320x240", "480x360", "640x480"}));
+    EXPECT_EQ(Entries(window->GetQualityChoice()),
+              (std::vector<std::string>{"320x240", "480x360", "640x480"}));
     EXPECT_EQ(window->GetQualityChoice()->GetStringSelection(), "480x360");
     EXPECT_TRUE(window->GetOkButton()->IsEnabled());
     EXPECT_TRUE(v7test::SaveWindowSnapshot(window, popup_test::ScreenshotPath("device-selection")));
@@ -1065,7 +1310,8 @@ TEST_F(DevSelTest, ACameraCappedAt640OffersThreeSizesAndOkSendsTheRecord) {
     EXPECT_EQ(bytes[4136], 1);
     EXPECT_EQ(bytes[4137], 1);
     EXPECT_EQ(i32(4140), 5);
-    EXPECT_EQ(meetingdesk::ConfigHolder::Instance()->GetGeneral().GetSecondVideoCaptureDeviceId(), "usb-cam");
+    EXPECT_EQ(meetingdesk::ConfigHolder::Instance()->GetGeneral().GetSecondVideoCaptureDeviceId(),
+              "usb-cam");
     EXPECT_TRUE(VideoDeviceUseList::Instance()->Contains("usb-cam"));
     EXPECT_EQ(window->GetVideoChoice()->GetCount(), 0u) << "hiding clears the choices";
 }
@@ -1104,21 +1350,27 @@ TEST_F(FrameLocalTest, ThePresenterConfirmationPostsTheCommandMarkedOnYes) {
     };
     meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
     std::vector<long> posted;
-    m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& event) { posted.push_back(event.GetExtraLong()); },
-                   CMainFrame::ID_SHARE_PPT);
-    for (const Case c : {Case{ID_FLY_YES, false, true, true, true}, Case{ID_FLY_YES, true, true, true, false},
-                         Case{ID_FLY_NO, false, true, false, false}, Case{17452, false, false, false, false}}) {
+    m_pFrame->Bind(
+        wxEVT_COMMAND_MENU_SELECTED,
+        [&](wxCommandEvent& event) { posted.push_back(event.GetExtraLong()); },
+        CMainFrame::ID_SHARE_PPT);
+    for (const Case c :
+         {Case{ID_FLY_YES, false, true, true, true}, Case{ID_FLY_YES, true, true, true, false},
+          Case{ID_FLY_NO, false, true, false, false}, Case{17452, false, false, false, false}}) {
         general.SetFMRPFlag(3, false);
         posted.clear();
         wxCommandEvent command(wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_SHARE_PPT);
         command.SetExtraLong(3);
         auto* box = new wxFMRP(m_pFrame, command, "Share the slides and become the presenter?");
-        auto* dontAsk = dynamic_cast<wxCheckBox*>(box->FindWindow(wxFMRobPresenter::ID_DONT_SHOW_AGAIN));
+        auto* dontAsk =
+            dynamic_cast<wxCheckBox*>(box->FindWindow(wxFMRobPresenter::ID_DONT_SHOW_AGAIN));
         ASSERT_NE(dontAsk, nullptr);
         dontAsk->SetValue(c.dontAsk);
         EXPECT_EQ(box->BtnsOP(c.button), c.handled) << c.button;
         RunEvents(50);
-        EXPECT_EQ(posted, c.posted ? std::vector<long>{wxFMRP::kConfirmedMark} : std::vector<long>{}) << c.button;
+        EXPECT_EQ(posted,
+                  c.posted ? std::vector<long>{wxFMRP::kConfirmedMark} : std::vector<long>{})
+            << c.button;
         EXPECT_EQ(general.GetFMRPFlag(3), c.askAgain) << c.button;
         if (!c.handled) {
             EXPECT_EQ(popup_test::TakeAssertions(), std::vector<std::string>{"Unknown error"});

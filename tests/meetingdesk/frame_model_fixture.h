@@ -86,7 +86,8 @@ public:
 struct RecordingModel : AbsViewModel {
     void DoCooperation(ICmdArgs* args) override {
         const auto* value = dynamic_cast<const AbsCmdArgs*>(args);
-        commands.push_back(std::to_string(args->GetCommand()) + (value ? " " + std::to_string(value->GetValue()) : ""));
+        commands.push_back(std::to_string(args->GetCommand()) +
+                           (value ? " " + std::to_string(value->GetValue()) : ""));
     }
     std::vector<std::string> commands;
 };
@@ -117,7 +118,8 @@ protected:
 
     // The controller with the frame sink, idle once started.
     conference_engine::SimulatedEngine& StartController() {
-        conference_engine::SimulatedEngine& engine = frame_test::StartController(&m_sink, &m_misc, &m_video);
+        conference_engine::SimulatedEngine& engine =
+            frame_test::StartController(&m_sink, &m_misc, &m_video);
         EXPECT_TRUE(engine.WaitIdle());
         return engine;
     }
@@ -127,7 +129,8 @@ protected:
         std::memset(params.get(), 0, sizeof(ConferenceStartParams));
         params->moderator = moderator ? 1 : 0;
         params->confMode = static_cast<uint16_t>(mode);
-        EXPECT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(params.get()), 0);
+        EXPECT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(params.get()),
+                  0);
         EXPECT_TRUE(engine.WaitIdle());
     }
 

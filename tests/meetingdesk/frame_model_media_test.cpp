@@ -57,7 +57,9 @@ using Values = std::vector<std::vector<int64_t>>;
 
 std::string U8(const wxString& text) { return text.utf8_string(); }
 
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 // The box that a modal call shows, answered with OK from inside its loop;
 // its text is kept, and a picture of it when a name is given.
@@ -187,7 +189,8 @@ TEST_F(FrameMediaTest, DisablingADeviceReportsTheDeviceStatesAndButtons) {
     ConfStateHolder::Instance()->SetVideoDeviceStarted(true);
     EXPECT_TRUE(m_pModel->DisableLocalVideo());
     EXPECT_FALSE(ConfStateHolder::Instance()->IsVideoDeviceStarted());
-    EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState").back(), (std::vector<int64_t>{1, 0, 0}));
+    EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState").back(),
+              (std::vector<int64_t>{1, 0, 0}));
     EXPECT_TRUE(m_view.Has("Command 3 5"));
     EXPECT_TRUE(m_view.Has("Command 2 4"));
 }
@@ -253,9 +256,9 @@ TEST_F(FrameMediaTest, FitCaptureSizeKeepsSmallAreasAndScalesLargeOnes) {
         int width, height;
     };
     const Case cases[] = {
-        {wxRect(0, 0, 643, 482), 640, 480},   // small: steps of 4, then 16
+        {wxRect(0, 0, 643, 482), 640, 480},  // small: steps of 4, then 16
         {wxRect(0, 0, 800, 600), 800, 592},
-        {wxRect(0, 0, 1600, 1200), 800, 592}, // same area as 800x600, wider than 480000 pixels
+        {wxRect(0, 0, 1600, 1200), 800, 592},  // same area as 800x600, wider than 480000 pixels
         {wxRect(0, 0, 1920, 400), 1504, 304},  // the scaled area stays below 480001 pixels
     };
     for (const Case& c : cases) {
@@ -301,14 +304,16 @@ TEST_F(FrameMediaTest, ADocumentOfANonPresenterOpensOnceThePresenterRoleWasAsked
     SimulatedEngine& engine = Start(false, 1, false);
     ASSERT_TRUE(m_pModel->OpenSharedDocument("/docs/slides.ppt"));
     EXPECT_EQ(engine.Journal().ValuesOf("RequestPresenter"), (Values{{1}}));
-    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return engine.Journal().Count("OpenAppShare") == 1; }, 20000));
+    EXPECT_TRUE(popup_test::RunEventsUntil(
+        [&] { return engine.Journal().Count("OpenAppShare") == 1; }, 20000));
 }
 
 TEST_F(FrameMediaTest, AOneShotTimerWithAnEmptyActionDoesNothing) {
     Start();
     int calls = 0;
     (new OpenFileCmdTimer(nullptr, "x"))->StartOnce(1);
-    (new BeginCaptureTimer([&calls](const wxString& text) { calls += text == "y" ? 1 : 100; }, "y"))->StartOnce(1);
+    (new BeginCaptureTimer([&calls](const wxString& text) { calls += text == "y" ? 1 : 100; }, "y"))
+        ->StartOnce(1);
     EXPECT_TRUE(popup_test::RunEventsUntil([&] { return calls > 0; }, 20000));
     popup_test::RunEvents(50);
     EXPECT_EQ(calls, 1);
@@ -353,7 +358,9 @@ TEST_F(FrameMediaTest, ChangeCaptureSizeJournalsAndAdjustsTheLayout) {
     EXPECT_TRUE(m_pModel->ChangeCaptureSize(size640, 10308));
     EXPECT_EQ(meetingdesk::ConfigHolder::Instance()->GetSession().GetVideoQuality(), 0);
     const std::vector<std::string> ops = engine.Journal().Operations();
-    const auto at = [&ops](const char* op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
+    const auto at = [&ops](const char* op) {
+        return std::find(ops.begin(), ops.end(), op) - ops.begin();
+    };
     ASSERT_NE(at("SetCameraBitRate"), static_cast<long>(ops.size()));
     EXPECT_LT(at("SetCameraBitRate"), at("SetChannelVideoParams"));
     EXPECT_LT(at("SetChannelVideoParams"), at("SetCaptureSize"));
@@ -387,10 +394,13 @@ TEST_F(FrameMediaTest, LayoutVideoParamsAreSentByThePresenterOrTheBossOnly) {
         bool boss;
         size_t sent;
     };
-    const Case cases[] = {{true, true, 1, false, 1}, {false, false, 1, false, 0}, {false, false, 3, true, 1},
+    const Case cases[] = {{true, true, 1, false, 1},
+                          {false, false, 1, false, 0},
+                          {false, false, 3, true, 1},
                           {false, false, 3, false, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode) + (c.presenter ? " presenter" : "") + (c.boss ? " boss" : ""));
+        SCOPED_TRACE(std::to_string(c.mode) + (c.presenter ? " presenter" : "") +
+                     (c.boss ? " boss" : ""));
         SimulatedEngine& engine = Start(c.moderator, c.mode, c.presenter);
         if (c.boss) {
             EXPECT_TRUE(engine.MakeBoss(1, true));
@@ -411,7 +421,8 @@ TEST_F(FrameMediaTest, LayoutVideoParamsAreSentByThePresenterOrTheBossOnly) {
             EXPECT_EQ(record.layout, 6);
             EXPECT_EQ(record.cellCount, 1);
             EXPECT_EQ(record.constant10, 10);
-            EXPECT_EQ(record.videoSize, static_cast<uint32_t>(ConfCommandDistributor::ModeSize(640, 480)));
+            EXPECT_EQ(record.videoSize,
+                      static_cast<uint32_t>(ConfCommandDistributor::ModeSize(640, 480)));
             EXPECT_EQ(record.kbps, 384);
             EXPECT_EQ(record.fps, 15);
         }
@@ -426,7 +437,8 @@ TEST_F(FrameMediaTest, AppShareEncodeParamsFollowTheSlideLayoutWithADebugLine) {
     ConfStateHolder::Instance()->SetAppShareUserId(1);
     m_view.m_shareWindowRect = wxRect(0, 0, 1024, 768);
     meetingdesk::ConfigHolder::Instance()->GetSession().SetVideoQuality(0);
-    EXPECT_FALSE(ConfCommandDistributor().ChangeAppShareEncodeParams(m_pModel.get(), 10305)) << "not a slide layout";
+    EXPECT_FALSE(ConfCommandDistributor().ChangeAppShareEncodeParams(m_pModel.get(), 10305))
+        << "not a slide layout";
     const wxString capture = wxFileName::CreateTempFileName("app_share_stderr");
     v7test::CaughtStandardError caught(capture.utf8_string());
     EXPECT_TRUE(ConfCommandDistributor().ChangeAppShareEncodeParams(m_pModel.get(), 10303));
@@ -440,8 +452,10 @@ TEST_F(FrameMediaTest, AppShareEncodeParamsFollowTheSlideLayoutWithADebugLine) {
     EXPECT_EQ(encode[0][3], 15);
     EXPECT_EQ(engine.Journal().Count("StartControllerShare"), 1u);
     EXPECT_EQ(engine.Journal().Count("SetAppShareCaptureArea"), 1u);
-    EXPECT_NE(text.find("APP share Change encode param : CODEC=VIDEO_CODEC_H264 Frame Rate =2 kbps= 384 Key rate = 15"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "APP share Change encode param : CODEC=VIDEO_CODEC_H264 Frame Rate =2 kbps= 384 Key rate = 15"),
+        std::string::npos)
         << text;
 }
 
@@ -466,7 +480,8 @@ TEST_F(FrameMediaTest, RecordStartsWithItsRecordAndTraceThenPausesResumesAndStop
     int width = 640;
     int height = 470;
     const wxRect screen = wxDisplay(0u).GetGeometry();
-    ScaleWidthToRatio(width, height, static_cast<float>(screen.width) / static_cast<float>(screen.height));
+    ScaleWidthToRatio(width, height,
+                      static_cast<float>(screen.width) / static_cast<float>(screen.height));
     EXPECT_EQ(r.HasAudio, 1);
     EXPECT_EQ(r.EncodeAudio, 0);
     EXPECT_EQ(r.AudioCodecID, 3);
@@ -495,7 +510,8 @@ TEST_F(FrameMediaTest, RecordStartsWithItsRecordAndTraceThenPausesResumesAndStop
     EXPECT_EQ(fs::path(outputFile).parent_path(), output);
     const std::string name = fs::path(outputFile).filename().string();
     ASSERT_EQ(name.size(), std::string("2026-12-17 19-05-00.zyph").size()) << name;
-    EXPECT_EQ(name.substr(4, 1) + name.substr(7, 1) + name.substr(10, 1) + name.substr(13, 1) + name.substr(16, 1),
+    EXPECT_EQ(name.substr(4, 1) + name.substr(7, 1) + name.substr(10, 1) + name.substr(13, 1) +
+                  name.substr(16, 1),
               "-- --");
     EXPECT_EQ(name.substr(19), ".zyph");
     wxString folder;
@@ -617,7 +633,8 @@ DeviceInfoRecord Camera(const wxString& id, const wxString& name) {
 
 TEST_F(FrameMediaTest, TwoCamerasWrapRoundAndTheChoiceIsSaved) {
     SimulatedEngine& engine = Start();
-    engine.SetDevices(kDeviceCamera, false, {Camera("cam-a", "Camera A"), Camera("cam-b", "Camera B")});
+    engine.SetDevices(kDeviceCamera, false,
+                      {Camera("cam-a", "Camera A"), Camera("cam-b", "Camera B")});
     General().SetVideoCaptureDevice("cam-b", "Camera B");
     ConfStateHolder::Instance()->SetVideoDeviceStarted(false);
     VideoDevSwitcher switcher;
@@ -641,7 +658,8 @@ TEST_F(FrameMediaTest, TwoCamerasWrapRoundAndTheChoiceIsSaved) {
 
 TEST_F(FrameMediaTest, AnUnpluggedDeviceChangesNothing) {
     SimulatedEngine& engine = Start();
-    engine.SetDevices(kDeviceCamera, false, {Camera("cam-a", "Camera A"), Camera("cam-b", "Camera B")});
+    engine.SetDevices(kDeviceCamera, false,
+                      {Camera("cam-a", "Camera A"), Camera("cam-b", "Camera B")});
     General().SetVideoCaptureDevice("cam-gone", "Camera Gone");
     VideoDevSwitcher switcher;
     switcher.SetTarget(&m_presentation);
@@ -658,7 +676,8 @@ TEST_F(FrameMediaTest, ARunningRecordingIsPausedAroundTheSwitch) {
     General().SetAutoConfPath(wxString::FromUTF8((m_profile / "recordings").string()));
     ASSERT_TRUE(m_pModel->Record(0));
     engine.SetDevices(kDeviceAudio, false,
-                      {AudioInitializer::MakeRecord("mic-a", "Mic A"), AudioInitializer::MakeRecord("mic-b", "Mic B")});
+                      {AudioInitializer::MakeRecord("mic-a", "Mic A"),
+                       AudioInitializer::MakeRecord("mic-b", "Mic B")});
     General().SetAudioCaptureDevice("mic-a", "Mic A");
     ConfStateHolder::Instance()->SetAudioDeviceStarted(true);
     m_sink.m_menus.clear();
@@ -675,7 +694,8 @@ TEST_F(FrameMediaTest, ARunningRecordingIsPausedAroundTheSwitch) {
 TEST_F(FrameMediaTest, ThePlaybackSwitcherNeverMarksASwitch) {
     SimulatedEngine& engine = Start();
     engine.SetDevices(kDeviceAudio, true,
-                      {AudioInitializer::MakeRecord("spk-a", "Speaker A"), AudioInitializer::MakeRecord("spk-b", "Speaker B")});
+                      {AudioInitializer::MakeRecord("spk-a", "Speaker A"),
+                       AudioInitializer::MakeRecord("spk-b", "Speaker B")});
     General().SetAudioPlaybackDevice("spk-a", "Speaker A");
     ConfStateHolder::Instance()->SetAudioDeviceStarted(false);
     AudioPlaybackSwitcher switcher;

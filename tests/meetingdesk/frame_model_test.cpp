@@ -125,8 +125,9 @@ TEST_F(FrameModelTest, RegistersItselfAndRunsItsCooperationCommands) {
 TEST_F(FrameModelTest, ButtonStatesChooseTheirLookAndNeedAPresentation) {
     Start(false);
     for (int state : {0, 2, 3, 4, 5, 6, 7}) m_pModel->UpdateButtonState(9, state);
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"Command 9 0", "Check 9 2", "Check 9 3", "Command 9 4",
-                                                        "Command 9 5", "Tool 9 1", "Tool 9 0"}));
+    EXPECT_EQ(m_view.m_calls,
+              (std::vector<std::string>{"Command 9 0", "Check 9 2", "Check 9 3", "Command 9 4",
+                                        "Command 9 5", "Tool 9 1", "Tool 9 0"}));
     EXPECT_EQ(m_view.m_videoInfoCount, 7) << "the local video line follows every button";
     m_presentation.Detach(0);
     m_view.m_calls.clear();
@@ -147,7 +148,11 @@ TEST_F(FrameModelTest, EntryOpensTheDevicesAndSetsTheButtonsInOrder) {
         const char* recordButton;
     };
     const Case cases[] = {
-        {true, 1, "0", {"CaptureMenu", "LocalWnds 1", "HostMenu 1", "RefreshLayout"}, "Command 30 5"},
+        {true,
+         1,
+         "0",
+         {"CaptureMenu", "LocalWnds 1", "HostMenu 1", "RefreshLayout"},
+         "Command 30 5"},
         {false, 1, "0", {"CaptureMenu", "LocalWnds 1", "Command 5 4"}, "Command 30 4"},
         {false, 4, "1", {"CaptureMenu", "LocalWnds 1", "Command 5 4"}, "Command 30 5"},
     };
@@ -159,28 +164,33 @@ TEST_F(FrameModelTest, EntryOpensTheDevicesAndSetsTheButtonsInOrder) {
         ASSERT_TRUE(m_pModel->EnterConferenceNtf(&record));
 
         std::vector<std::string> expected = c.head;
-        for (const char* call : {"SpeakerMute 0", "SpeakerVolume 50", "MicVolume 50", "Check 3 3", "Command 3 5",
-                                 "Check 2 3", "Command 2 5", "Command 27 5", "Command 4 5", "Entered 1 ",
-                                 c.recordButton})
+        for (const char* call : {"SpeakerMute 0", "SpeakerVolume 50", "MicVolume 50", "Check 3 3",
+                                 "Command 3 5", "Check 2 3", "Command 2 5", "Command 27 5",
+                                 "Command 4 5", "Entered 1 ", c.recordButton})
             expected.push_back(call);
         EXPECT_EQ(m_view.m_calls, expected);
         EXPECT_EQ(m_view.m_videoInfo, "|640x480 384kbps");
 
         const auto ops = engine.Journal().Operations();
-        for (const char* op : {"SetCameraBitRate", "SetIntelligentControl", "SetLocalAudio", "EnableLocalAudio",
-                               "OpenChannel", "SetLocalVideo", "ReportDeviceState"})
+        for (const char* op :
+             {"SetCameraBitRate", "SetIntelligentControl", "SetLocalAudio", "EnableLocalAudio",
+              "OpenChannel", "SetLocalVideo", "ReportDeviceState"})
             EXPECT_LT(Position(ops, op), ops.size()) << op;
         EXPECT_LT(Position(ops, "SetIntelligentControl"), Position(ops, "SetLocalAudio"));
         EXPECT_LT(Position(ops, "SetLocalAudio"), Position(ops, "OpenChannel"));
         EXPECT_LT(Position(ops, "OpenChannel"), Position(ops, "ReportDeviceState"));
-        EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState"), (std::vector<std::vector<int64_t>>{{1, 1, 0}}));
-        EXPECT_EQ(engine.Journal().ValuesOf("SetLocalAudio"), (std::vector<std::vector<int64_t>>{{1, 1}}));
-        EXPECT_EQ(engine.Journal().ValuesOf("SetLocalVideo"), (std::vector<std::vector<int64_t>>{{0, 1, 1}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState"),
+                  (std::vector<std::vector<int64_t>>{{1, 1, 0}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("SetLocalAudio"),
+                  (std::vector<std::vector<int64_t>>{{1, 1}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("SetLocalVideo"),
+                  (std::vector<std::vector<int64_t>>{{0, 1, 1}}));
         EXPECT_EQ(engine.Journal().Count("ActivateGpuEncoding"), 0u);
         EXPECT_EQ(engine.Journal().Count("SetHost"), 0u);
         EXPECT_TRUE(ConfStateHolder::Instance()->IsAudioDeviceStarted());
         EXPECT_TRUE(ConfStateHolder::Instance()->IsVideoDeviceStarted());
-        EXPECT_TRUE(ConfStateHolder::Instance()->IsSpeakerOn()) << "an unmuted speaker is not shown muted";
+        EXPECT_TRUE(ConfStateHolder::Instance()->IsSpeakerOn())
+            << "an unmuted speaker is not shown muted";
         EXPECT_EQ(m_video.commands, (std::vector<std::string>{"18 1", "19"}));
         ASSERT_NE(m_pModel->GetRepairStatus(), nullptr);
         TearDown();
@@ -195,10 +205,12 @@ TEST_F(FrameModelTest, GpuEncodingLineFollowsTheEnginesAnswer) {
         if (fails) engine.Faults().FailOperation("ActivateGpuEncoding");
         const EnterConferenceMsgArg record(true, 0, 0);
         ASSERT_TRUE(m_pModel->EnterConferenceNtf(&record));
-        EXPECT_EQ(engine.Journal().ValuesOf("ActivateGpuEncoding"), (std::vector<std::vector<int64_t>>{{1, 0}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("ActivateGpuEncoding"),
+                  (std::vector<std::vector<int64_t>>{{1, 0}}));
         const wxString log = SessionLog();
         const bool activated = log.Contains("Activates GPU encoding for local video");
-        const bool failed = log.Contains("Failed to activate GPU encoding for local video, use CPU to encode");
+        const bool failed =
+            log.Contains("Failed to activate GPU encoding for local video, use CPU to encode");
         EXPECT_EQ(activated, !fails);
         EXPECT_EQ(failed, fails);
         TearDown();
@@ -221,14 +233,15 @@ TEST_F(FrameModelTest, TheRoomsOwnHostTakesHostControlAndRaisesHisHand) {
         {"ClientID=c7\nHostID=c7\n", false, 3, 1, 0},  // Boss/Secretary raises no hand
         {"ClientID=c7\nHostID=C7\n", false, 1, 0, 0},  // compared with case
         {"ClientID=c7\nHostID=h1\n", false, 1, 0, 0},
-        {"", false, 1, 0, 0},                          // two missing ids are nobody
+        {"", false, 1, 0, 0},                                // two missing ids are nobody
         {"ClientID=c7\nHostID=h1\n", false, 1, 1, 1, "c7"},  // the restart made this client host
         {"ClientID=c7\nHostID=c7\n", false, 1, 0, 0, "h1"},  // ...or made another one host
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ids) + " mode " + std::to_string(c.mode));
         UseSession(c.ids);
-        if (c.restartHost) meetingdesk::ConfigHolder::Instance()->GetSession().SetHostID(c.restartHost);
+        if (c.restartHost)
+            meetingdesk::ConfigHolder::Instance()->GetSession().SetHostID(c.restartHost);
         SimulatedEngine& engine = Start(true, c.moderator, c.mode);
         const EnterConferenceMsgArg record(true, 0, 0);
         ASSERT_TRUE(m_pModel->EnterConferenceNtf(&record));
@@ -248,11 +261,12 @@ TEST_F(FrameModelTest, ACameraThatCannotStartGivesItsErrorAndTheVideoButtonsOff)
     const EnterConferenceMsgArg record(true, 0, 0);
     ASSERT_TRUE(m_pModel->EnterConferenceNtf(&record));
     EXPECT_TRUE(SessionLog().Contains("Video device is not available"));
-    EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState"), (std::vector<std::vector<int64_t>>{{1, 0, 0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState"),
+              (std::vector<std::vector<int64_t>>{{1, 0, 0}}));
     EXPECT_FALSE(m_view.Has("LocalWnds 1"));
-    EXPECT_EQ(m_view.Buttons(), (std::vector<std::string>{"Command 5 4", "Check 3 3", "Command 3 5", "Check 2 2",
-                                                          "Command 2 4", "Command 27 5", "Command 4 5",
-                                                          "Command 30 4"}));
+    EXPECT_EQ(m_view.Buttons(), (std::vector<std::string>{
+                                    "Command 5 4", "Check 3 3", "Command 3 5", "Check 2 2",
+                                    "Command 2 4", "Command 27 5", "Command 4 5", "Command 30 4"}));
     EXPECT_FALSE(ConfStateHolder::Instance()->IsVideoDeviceStarted());
     EXPECT_FALSE(ConfStateHolder::Instance()->IsVideoSendOn());
     EXPECT_EQ(m_view.m_videoInfo, "|") << "no size without a camera";
@@ -263,7 +277,8 @@ TEST_F(FrameModelTest, ANullRecordAndEveryRefusalShowTheirTextsAndOpenNothing) {
     SimulatedEngine& engine = Start(true);
     const size_t before = LogText().size();
     EXPECT_FALSE(m_pModel->EnterConferenceNtf(nullptr));
-    EXPECT_EQ(m_view.m_calls, std::vector<std::string>{"Exit Failed to enter conference, invalid parameters"});
+    EXPECT_EQ(m_view.m_calls,
+              std::vector<std::string>{"Exit Failed to enter conference, invalid parameters"});
     std::string log = LogText().substr(before);
     EXPECT_NE(log.find("frame_model(476)"), std::string::npos);
     EXPECT_NE(log.find("Exit8: 参数不正确无法进会"), std::string::npos);
@@ -304,16 +319,19 @@ TEST_F(FrameModelTest, EveryExitReasonBeforeAndAfterEntry) {
         {1, true, 838, "Exit18: 通信错误", "Communication Error", true},
         {2, true, 838, "Exit18: 通信错误", "Communication Error", true},
         {5, true, 838, "Exit18: 通信错误", "Communication Error", true},
-        {3, true, 750, "Exit9: 被主席踢出会议", "Your session has been terminated by the host", true},
+        {3, true, 750, "Exit9: 被主席踢出会议", "Your session has been terminated by the host",
+         true},
         {4, false, 764, "Exit10: 会议正常结束", "Conference ended", true},
         {6, false, 775, "Exit12: 无法启会", "Failed to start conference", false},
         {7, true, 784, "Exit11: 无法入会", "Failed to join conference", false},
         {8, false, 793, "Exit13: 已经在会议室了", "Conference is already in session", false},
         {9, true, 804, "Exit14: 会议异常结束", "Conference ended", false},
-        {10, false, 814, "Exit15: Exceeded the maximum sessions", "Exceeded the maximum sessions", false},
+        {10, false, 814, "Exit15: Exceeded the maximum sessions", "Exceeded the maximum sessions",
+         false},
         {11, true, 823, "Exit16: Exceeded the maximum concurrent connections",
          "Exceeded the maximum concurrent connections", false},
-        {12, false, 831, "Exit17: 版本不匹配", "Incompatible version, cannot join the conference", false},
+        {12, false, 831, "Exit17: 版本不匹配", "Incompatible version, cannot join the conference",
+         false},
         {13, true, 838, "Exit18: 通信错误", "Communication Error", true},
         {0, false, 838, "Exit18: 通信错误", "Communication Error", true},
     };
@@ -329,9 +347,11 @@ TEST_F(FrameModelTest, EveryExitReasonBeforeAndAfterEntry) {
             const size_t start = LogText().size();
             m_pModel->ExitConferenceNtf(c.reason);
             const std::string log = LogText().substr(start);
-            EXPECT_NE(log.find("frame_model(" + std::to_string(c.line) + ")"), std::string::npos) << log;
+            EXPECT_NE(log.find("frame_model(" + std::to_string(c.line) + ")"), std::string::npos)
+                << log;
             EXPECT_NE(log.find(c.log), std::string::npos) << log;
-            const std::string shown = autoClose && c.quietWithAutoClose ? "ExitQuietly" : std::string("Exit ") + c.text;
+            const std::string shown =
+                autoClose && c.quietWithAutoClose ? "ExitQuietly" : std::string("Exit ") + c.text;
             EXPECT_EQ(m_view.m_calls, std::vector<std::string>{shown});
             EXPECT_EQ(engine.Journal().Count("Leave"), c.reason == 3 ? 1u : 0u);
         }
@@ -369,9 +389,10 @@ TEST_F(FrameModelTest, ALostChannelIsPostedToTheFrameWithItsName) {
         int channel;
         const char* text;
     };
-    const Case cases[] = {{1, "Control channel disconnected.\r\n"}, {2, "Audio channel disconnected.\r\n"},
-                          {3, "Video channel disconnected.\r\n"},   {4, "Screen channel disconnected.\r\n"},
-                          {5, " channel disconnected.\r\n"},        {0, " channel disconnected.\r\n"}};
+    const Case cases[] = {
+        {1, "Control channel disconnected.\r\n"}, {2, "Audio channel disconnected.\r\n"},
+        {3, "Video channel disconnected.\r\n"},   {4, "Screen channel disconnected.\r\n"},
+        {5, " channel disconnected.\r\n"},        {0, " channel disconnected.\r\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
         m_sink.m_lost.clear();
@@ -379,7 +400,8 @@ TEST_F(FrameModelTest, ALostChannelIsPostedToTheFrameWithItsName) {
         m_pModel->DisconnectedNtf(c.channel);
         EXPECT_TRUE(m_sink.m_lost.empty()) << "posted, not sent at once";
         popup_test::RunEvents(20);
-        EXPECT_EQ(m_sink.m_lost, std::vector<std::string>{"-1 " + std::to_string(c.channel) + " [" + c.text + "]"});
+        EXPECT_EQ(m_sink.m_lost, std::vector<std::string>{"-1 " + std::to_string(c.channel) + " [" +
+                                                          c.text + "]"});
         const std::string log = LogText().substr(start);
         EXPECT_EQ(log.find("控制通道断线退会") != std::string::npos, c.channel == 1);
         // The log keeps the text's line end inside its one line, escaped.
@@ -403,8 +425,8 @@ TEST_F(FrameModelTest, ChannelStatesParticipantsAndMeterReachTheFrame) {
     m_pModel->AudioMeterNtf(33);
     m_pModel->ParticipantExitNtf(5);
     m_pModel->AudioDeviceNtf(3, 1);
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"Connect 1 3 h1:8443", "Enter 5 Ann Lee", "Leave 5 Bob",
-                                                        "Meter 33", "Pipe 7 5 0"}));
+    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"Connect 1 3 h1:8443", "Enter 5 Ann Lee",
+                                                        "Leave 5 Bob", "Meter 33", "Pipe 7 5 0"}));
 }
 
 TEST_F(FrameModelTest, MulticastStatesWriteTheirLines) {
@@ -467,7 +489,8 @@ TEST_F(FrameModelTest, HostChangesTellTheFrameAndTheRecordingButton) {
     ASSERT_TRUE(engine.WaitIdle());
     UserCollection::Instance()->Reload();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.userId) + " " + std::to_string(c.gained));
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.userId) + " " +
+                     std::to_string(c.gained));
         ConfStateHolder::Instance()->SetConfMode(c.mode);
         ConfStateHolder::Instance()->m_bRecordingAllowed = c.allowed;
         m_view.m_calls.clear();
@@ -483,23 +506,26 @@ TEST_F(FrameModelTest, PresenterChangesShowTheirNotices) {
     UserCollection::Instance()->Reload();
     ConfStateHolder* state = ConfStateHolder::Instance();
     m_pModel->OnPresenterChanged(2, true);
-    EXPECT_EQ(m_view.m_calls,
-              (std::vector<std::string>{
-                  "Notice Bea is the Presenter, all participants will follow his/her presentation and layout",
-                  "PresenterChanged 2 1", "Pipe 14 2 1"}));
+    EXPECT_EQ(
+        m_view.m_calls,
+        (std::vector<std::string>{
+            "Notice Bea is the Presenter, all participants will follow his/her presentation and layout",
+            "PresenterChanged 2 1", "Pipe 14 2 1"}));
     m_view.m_calls.clear();
     m_pModel->OnPresenterChanged(1, true);
-    EXPECT_EQ(m_view.m_calls,
-              (std::vector<std::string>{
-                  "GainPresenter",
-                  "Notice  is the Presenter, all participants will follow your presentation and layout",
-                  "PresenterChanged 1 1", "Pipe 14 1 1"}));
+    EXPECT_EQ(
+        m_view.m_calls,
+        (std::vector<std::string>{
+            "GainPresenter",
+            "Notice  is the Presenter, all participants will follow your presentation and layout",
+            "PresenterChanged 1 1", "Pipe 14 1 1"}));
     EXPECT_FALSE(state->IsPresenterChanging());
     m_view.m_calls.clear();
     state->SetSecondVideoOn(true);
     state->SetSecondVideoFlag(true);
     m_pModel->OnPresenterChanged(1, false);
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"LosePresenter", "PresenterChanged 1 0", "Pipe 14 1 0"}));
+    EXPECT_EQ(m_view.m_calls,
+              (std::vector<std::string>{"LosePresenter", "PresenterChanged 1 0", "Pipe 14 1 0"}));
     EXPECT_EQ(m_misc.commands, std::vector<std::string>{"14 0"});
 }
 
@@ -507,7 +533,7 @@ TEST_F(FrameModelTest, GainingAndLosingTheFloor) {
     struct Case {
         int mode;
         bool ownAppShare;
-        size_t monitored;     // the engine stops monitoring the last speaker in Interactive
+        size_t monitored;  // the engine stops monitoring the last speaker in Interactive
         std::vector<int> appBar;
         std::vector<std::string> buttons;
     };
@@ -522,8 +548,8 @@ TEST_F(FrameModelTest, GainingAndLosingTheFloor) {
         SimulatedEngine& engine = Start(true, false, c.mode);
         ConfStateHolder* state = ConfStateHolder::Instance();
         m_pModel->SpeakerChangedNtf(1, true);
-        EXPECT_EQ(m_view.Buttons(), (std::vector<std::string>{"Check 0 2", "Command 0 0", "Command 28 5",
-                                                              "Command 29 5"}));
+        EXPECT_EQ(m_view.Buttons(), (std::vector<std::string>{"Check 0 2", "Command 0 0",
+                                                              "Command 28 5", "Command 29 5"}));
         EXPECT_EQ(state->m_nHandUpState, 2);
         m_view.m_calls.clear();
         state->SetAppShareOn(c.ownAppShare);
@@ -620,15 +646,19 @@ TEST_F(FrameModelTest, InvitationsAreAskedExceptInBossSecretaryMode) {
             EXPECT_EQ(engine.Journal().Size(), 0u);
         } else {
             EXPECT_TRUE(m_view.m_calls.empty());
-            EXPECT_EQ(engine.Journal().Operations(), (std::vector<std::string>{"AcceptPresenterInvitation", "AcceptSpeakInvitation"}));
+            EXPECT_EQ(
+                engine.Journal().Operations(),
+                (std::vector<std::string>{"AcceptPresenterInvitation", "AcceptSpeakInvitation"}));
         }
     }
     engine.Journal().Clear();
     EXPECT_TRUE(m_pModel->AnswerInvitation(5, 0));
     EXPECT_TRUE(m_pModel->AnswerInvitation(5, 1));
     EXPECT_TRUE(m_pModel->AnswerInvitation(5, 2));
-    EXPECT_EQ(engine.Journal().Operations(), (std::vector<std::string>{"AcceptPresenterInvitation", "AcceptSpeakInvitation"}));
-    EXPECT_EQ(m_misc.commands, std::vector<std::string>{"16 0"}) << "any other kind stops the screen share";
+    EXPECT_EQ(engine.Journal().Operations(),
+              (std::vector<std::string>{"AcceptPresenterInvitation", "AcceptSpeakInvitation"}));
+    EXPECT_EQ(m_misc.commands, std::vector<std::string>{"16 0"})
+        << "any other kind stops the screen share";
 }
 
 TEST_F(FrameModelTest, ModeChangeRefreshesMenusButtonsAndTellsThePipe) {
@@ -639,9 +669,10 @@ TEST_F(FrameModelTest, ModeChangeRefreshesMenusButtonsAndTellsThePipe) {
     state->SetMicOn(true);
     state->SetVideoSendOn(false);
     m_pModel->OnModeChanged(4);
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"HostMenu 4", "RefreshLayout", "Check 3 3", "Command 3 5",
-                                                        "Command 2 4", "Notice Switched to Video Conference",
-                                                        "Pipe 26 4 0"}));
+    EXPECT_EQ(m_view.m_calls,
+              (std::vector<std::string>{"HostMenu 4", "RefreshLayout", "Check 3 3", "Command 3 5",
+                                        "Command 2 4", "Notice Switched to Video Conference",
+                                        "Pipe 26 4 0"}));
 }
 
 TEST_F(FrameModelTest, TheFrameViewsPassStraightThrough) {
@@ -650,8 +681,10 @@ TEST_F(FrameModelTest, TheFrameViewsPassStraightThrough) {
     m_pModel->OnConferenceRestart();
     m_pModel->ShowMappedCommand(6);
     EXPECT_FALSE(m_pModel->IsFollowLayout());
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"RebuildCaptureMenu", "Restart",
-                                                        "ViewCommand " + std::to_string(ConfUIModelMediator::Instance()->MapLayout(6))}));
+    EXPECT_EQ(m_view.m_calls,
+              (std::vector<std::string>{
+                  "RebuildCaptureMenu", "Restart",
+                  "ViewCommand " + std::to_string(ConfUIModelMediator::Instance()->MapLayout(6))}));
     m_presentation.Detach(0);
     EXPECT_TRUE(m_pModel->IsFollowLayout());
     EXPECT_FALSE(m_pModel->IsAppBarKind1());
@@ -666,7 +699,8 @@ TEST_F(FrameModelTest, DetachClosesTheOwnShareAndForgetsThePresentation) {
     state->SetAppShareUserId(1);
     state->m_nHandUpState = 2;
     m_presentation.Detach(0);
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"LosePresenter", "LoseHost", "Check 0 3", "CloseShareView"}));
+    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"LosePresenter", "LoseHost", "Check 0 3",
+                                                        "CloseShareView"}));
     EXPECT_EQ(state->m_nHandUpState, 3);
     EXPECT_FALSE(state->IsAppShareOn());
     EXPECT_EQ(state->GetAppShareUserId(), 0);
@@ -681,15 +715,18 @@ TEST_F(FrameModelTest, NewcomersRemoteAudioAndNetworkFigures) {
         int userId;
         size_t sent;
     };
-    const Case cases[] = {{true, true, 2, 1}, {true, false, 2, 0}, {false, true, 2, 0}, {true, true, 1, 0}};
+    const Case cases[] = {
+        {true, true, 2, 1}, {true, false, 2, 0}, {false, true, 2, 0}, {true, true, 1, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.host) + std::to_string(c.viewFlag) + " user " + std::to_string(c.userId));
+        SCOPED_TRACE(std::to_string(c.host) + std::to_string(c.viewFlag) + " user " +
+                     std::to_string(c.userId));
         SimulatedEngine& engine = Start(true, c.host);
         m_view.m_bViewFlag = c.viewFlag;
         m_pModel->ParticipantEnterNtf(c.userId);
         EXPECT_EQ(engine.Journal().Count("SetSecondVideoHost"), c.sent);
         if (c.sent) {
-            EXPECT_EQ(engine.Journal().ValuesOf("SetSecondVideoHost").front(), (std::vector<int64_t>{1, 1}));
+            EXPECT_EQ(engine.Journal().ValuesOf("SetSecondVideoHost").front(),
+                      (std::vector<int64_t>{1, 1}));
         }
         TearDown();
         SetUp();
@@ -697,7 +734,8 @@ TEST_F(FrameModelTest, NewcomersRemoteAudioAndNetworkFigures) {
     SimulatedEngine& engine = Start(true);
     m_pModel->OnRemoteAudioState(3, true);
     m_pModel->OnRemoteAudioState(1, false);
-    EXPECT_EQ(engine.Journal().ValuesOf("SetRecorderAudio"), std::vector<std::vector<int64_t>>{{0}});
+    EXPECT_EQ(engine.Journal().ValuesOf("SetRecorderAudio"),
+              std::vector<std::vector<int64_t>>{{0}});
     int32_t v[7] = {9, 9, 9, 9, 9, 9, 9};
     m_presentation.GetNetworkInfo(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
     EXPECT_EQ(engine.Journal().Count("GetNetworkInfo"), 1u);
@@ -744,9 +782,11 @@ TEST_F(FrameModelTest, SharedFilesGoByTheirKindAndTransferNeedsAUser) {
         model.m_asked.clear();
         const size_t start = LogText().size();
         m_presentation.OpenSharedFile(c.path, c.asVideo);
-        EXPECT_EQ(model.m_asked, c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
+        EXPECT_EQ(model.m_asked,
+                  c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
         const std::string log = LogText().substr(start);
-        EXPECT_EQ(log.find(std::string("打开共享文件:") + c.path) != std::string::npos, *c.path != '\0');
+        EXPECT_EQ(log.find(std::string("打开共享文件:") + c.path) != std::string::npos,
+                  *c.path != '\0');
     }
     model.m_asked.clear();
     size_t start = LogText().size();
@@ -765,7 +805,8 @@ TEST_F(FrameModelTest, HandAndPresenterRequestsFromTheFrame) {
     EXPECT_TRUE(m_presentation.ToggleHand());
     EXPECT_EQ(engine.Journal().ValuesOf("RaiseHand"), std::vector<std::vector<int64_t>>{{1}});
     EXPECT_TRUE(m_presentation.RequestPresenter());
-    EXPECT_EQ(engine.Journal().ValuesOf("RequestPresenter"), std::vector<std::vector<int64_t>>{{1}});
+    EXPECT_EQ(engine.Journal().ValuesOf("RequestPresenter"),
+              std::vector<std::vector<int64_t>>{{1}});
     EXPECT_NE(LogText().substr(start).find("获取主讲人权限"), std::string::npos);
     m_presentation.Detach(0);
     EXPECT_FALSE(m_presentation.ToggleHand()) << "no model";

@@ -57,7 +57,8 @@ namespace {
 
 // The screen first: environments end in reverse order, so the toolkit lets go
 // of the display before the screen goes.
-[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
+[[maybe_unused]] auto* const g_screen =
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
 
 class PeerEnvironment : public v7test::WxTestAppEnvironment {
 public:
@@ -66,7 +67,8 @@ public:
 protected:
     void Started() override { v7::common::SetProgramDir(v7test::ProgramDir()); }
 };
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PeerEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new PeerEnvironment);
 
 using conference_engine::SimulatedEngine;
 namespace fs = std::filesystem;
@@ -91,7 +93,8 @@ std::string ProgramLog() {
 // its own that keeps every key event it receives, as "Next down", "Next up".
 class KeyRecordingWindow {
 public:
-    KeyRecordingWindow(int left, int top, int width, int height) : m_pDisplay(XOpenDisplay(nullptr)) {
+    KeyRecordingWindow(int left, int top, int width, int height)
+        : m_pDisplay(XOpenDisplay(nullptr)) {
         if (m_pDisplay == nullptr) return;
         m_window = XCreateSimpleWindow(m_pDisplay, DefaultRootWindow(m_pDisplay), left, top,
                                        static_cast<unsigned>(std::max(width, 1)),
@@ -119,7 +122,8 @@ public:
             if (event.type != KeyPress && event.type != KeyRelease) continue;
             const KeySym symbol = XLookupKeysym(&event.xkey, 0);
             const char* name = XKeysymToString(symbol);
-            m_keys.push_back(std::string(name != nullptr ? name : "?") + (event.type == KeyPress ? " down" : " up"));
+            m_keys.push_back(std::string(name != nullptr ? name : "?") +
+                             (event.type == KeyPress ? " down" : " up"));
         }
         return m_keys;
     }
@@ -150,8 +154,8 @@ struct ShowStandIn {
 };
 
 const SlideBridgeFunctions kShowStandIn = {
-    [](const char16_t*, const char16_t* path, int top, int left, int width, int height, unsigned long* window,
-       int* w, int* h) {
+    [](const char16_t*, const char16_t* path, int top, int left, int width, int height,
+       unsigned long* window, int* w, int* h) {
         ShowStandIn& show = ShowStandIn::Get();
         show.window = std::make_unique<KeyRecordingWindow>(left, top, width, height);
         show.files.push_back(conference_engine::ToUtf8(path));
@@ -175,7 +179,9 @@ const SlideBridgeFunctions kShowStandIn = {
 class FileChoice : public IFrameDialogs {
 public:
     explicit FileChoice(const std::string* chosen) : m_pChosen(chosen) {}
-    wxString SelectFile(wxWindow*, const wxString&, const wxString&) override { return wxString::FromUTF8(*m_pChosen); }
+    wxString SelectFile(wxWindow*, const wxString&, const wxString&) override {
+        return wxString::FromUTF8(*m_pChosen);
+    }
     int ShowMessageBox(wxWindow*, const wxString&, const wxString&, long) override { return wxOK; }
 
 private:
@@ -208,8 +214,8 @@ int ShowingDesktop() {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     int value = -1;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), showing, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, DefaultRootWindow(display), showing, 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
         data != nullptr && format == 32 && count == 1)
         value = *reinterpret_cast<const long*>(data) != 0 ? 1 : 0;
     if (data != nullptr) XFree(data);
@@ -237,7 +243,8 @@ std::map<std::string, Listed> ParseList(const std::string& reply) {
         for (std::string field; std::getline(entry, field, ',');) fields.push_back(field);
         if (fields.size() >= 2) {
             Listed& listed = list[fields[1]];
-            for (size_t i = 2; i < fields.size(); ++i) listed.flags.push_back(std::atoi(fields[i].c_str()));
+            for (size_t i = 2; i < fields.size(); ++i)
+                listed.flags.push_back(std::atoi(fields[i].c_str()));
         }
         start = end + 2;
     }
@@ -249,7 +256,8 @@ protected:
     void SetUp() override {
         ::setenv("V7_ENGINE_SCENARIO", "none", 1);
         *ConfStateHolder::Instance() = ConfStateHolder();
-        ASSERT_TRUE(v7test::RunUntil([] { return ShowingDesktop() == 0; })) << "openbox did not come up";
+        ASSERT_TRUE(v7test::RunUntil([] { return ShowingDesktop() == 0; }))
+            << "openbox did not come up";
         m_strFolder = frame_room::MakeSocketFolder("v7-pipe-peer");
         ASSERT_FALSE(m_strFolder.empty());
         meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
@@ -260,8 +268,8 @@ protected:
         ShowStandIn::Get() = ShowStandIn();
         SlideBridgeTestAccess::SetStandIn(&kShowStandIn);
         m_pFrame = new CMainFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Peer", wxPoint(20, 20), wxSize(1000, 700),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Peer", wxPoint(20, 20),
+                                     wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
         m_pFrame->SetDialogs(std::make_unique<FileChoice>(&m_strChosenFile));
         ASSERT_TRUE(v7test::ShowUntilMapped(*m_pFrame));
         m_pEngine = frame_room::EnterRoom(*m_pFrame);
@@ -269,8 +277,9 @@ protected:
         m_nClient = command_client::Connect(frame_room::SocketPath(m_strFolder));
         ASSERT_GE(m_nClient, 0) << "nothing listens on the command socket";
         // The room has taken the three in.
-        ASSERT_TRUE(WaitForList([](const std::map<std::string, Listed>& list) { return list.size() == 3; }))
-            << m_strLastList;
+        ASSERT_TRUE(WaitForList([](const std::map<std::string, Listed>& list) {
+            return list.size() == 3;
+        })) << m_strLastList;
     }
     void TearDown() override {
         if (m_nClient >= 0) ::close(m_nClient);
@@ -283,7 +292,8 @@ protected:
         v7test::RunEvents(100);
         // The next case begins on a desktop that shows its windows.
         if (ShowingDesktop() == 1) {
-            EXPECT_EQ(v7::platform::ToggleShowingDesktop(std::chrono::milliseconds(v7test::kWindowStateMs)),
+            EXPECT_EQ(v7::platform::ToggleShowingDesktop(
+                          std::chrono::milliseconds(v7test::kWindowStateMs)),
                       v7::platform::DesktopToggle::kAnswered);
         }
         ShowStandIn::Get() = ShowStandIn();
@@ -292,7 +302,8 @@ protected:
 
     // One message on the socket, as the test driver writes it.
     void Say(const std::string& message) const {
-        ASSERT_EQ(::send(m_nClient, message.data(), message.size(), 0), static_cast<ssize_t>(message.size()))
+        ASSERT_EQ(::send(m_nClient, message.data(), message.size(), 0),
+                  static_cast<ssize_t>(message.size()))
             << message;
     }
     // The participant list the room reports on 19014; empty when no reply came.
@@ -310,7 +321,8 @@ protected:
     }
     // Asks for the list until it holds what `ready` looks for.
     bool WaitForList(const std::function<bool(const std::map<std::string, Listed>&)>& ready) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(v7test::kWindowStateMs);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(v7test::kWindowStateMs);
         do {
             const std::string list = AskList();
             if (!list.empty() && ready(ParseList(list))) return true;
@@ -326,12 +338,14 @@ protected:
         m_pEngine->GiveRole(static_cast<uint16_t>(host), kRoleHost);
         m_pEngine->MakePresenter(static_cast<uint16_t>(presenter));
         EXPECT_TRUE(m_pEngine->WaitIdle());
-        const std::map<int, std::string> names = {{kSelf, "Local User"}, {kAlice, "Alice"}, {kBob, "Bob"}};
+        const std::map<int, std::string> names = {
+            {kSelf, "Local User"}, {kAlice, "Alice"}, {kBob, "Bob"}};
         return WaitForList([&](const std::map<std::string, Listed>& list) {
             for (const auto& [id, name] : names) {
                 const auto found = list.find(name);
                 if (found == list.end() || found->second.Flag(kHostFlag) != (id == host) ||
-                    found->second.Flag(kPresenterFlag) != (id == presenter) || found->second.Flag(kCoHostFlag))
+                    found->second.Flag(kPresenterFlag) != (id == presenter) ||
+                    found->second.Flag(kCoHostFlag))
                     return false;
             }
             return true;
@@ -345,11 +359,13 @@ protected:
         const auto calls = m_pEngine->Journal().Calls(operation);
         if (calls.empty() || calls.back().records.empty()) return u"<none>";
         DeviceInfoRecord record{};
-        std::memcpy(&record, calls.back().records.front().data(), std::min(sizeof record, calls.back().records.front().size()));
+        std::memcpy(&record, calls.back().records.front().data(),
+                    std::min(sizeof record, calls.back().records.front().size()));
         return std::u16string(record.id, std::find(record.id, record.id + 512, u'\0'));
     }
     std::string GeneralIni() const {
-        return FileText(meetingdesk::ConfigHolder::Instance()->GetGeneral().GetFilePath().utf8_string());
+        return FileText(
+            meetingdesk::ConfigHolder::Instance()->GetGeneral().GetFilePath().utf8_string());
     }
 
     std::string m_strFolder;
@@ -370,44 +386,159 @@ TEST_F(PipePeer, TheHostsAndPresentersCommandsOnAParticipantReachTheEngineOnlyFr
         const char* name;
         int host;
         int presenter;
-        std::function<void()> before;      // what the room holds besides the roles
+        std::function<void()> before;  // what the room holds besides the roles
         const char* message;
         const char* operation;
-        std::vector<int64_t> values;       // the one call the engine sees; none when empty
-        RoomCheck room;                    // what the room holds afterwards
+        std::vector<int64_t> values;  // the one call the engine sees; none when empty
+        RoomCheck room;               // what the room holds afterwards
     };
     const auto nothing = [] {};
     const std::vector<Case> cases = {
-        {"the host hands the host role on", kSelf, kSelf, nothing, "19003,Alice", "SetHost", {kAlice},
+        {"the host hands the host role on",
+         kSelf,
+         kSelf,
+         nothing,
+         "19003,Alice",
+         "SetHost",
+         {kAlice},
          [&] { return user(kAlice) && user(kAlice)->role == kRoleHost; }},
-        {"a presenter hands no host role on", kAlice, kSelf, nothing, "19003,Bob", "SetHost", {}, none},
-        {"the host sends a participant away", kSelf, kSelf, nothing, "19004,Bob", "KickOut", {kBob},
+        {"a presenter hands no host role on",
+         kAlice,
+         kSelf,
+         nothing,
+         "19003,Bob",
+         "SetHost",
+         {},
+         none},
+        {"the host sends a participant away",
+         kSelf,
+         kSelf,
+         nothing,
+         "19004,Bob",
+         "KickOut",
+         {kBob},
          [&] { return !user(kBob); }},
         {"a presenter sends nobody away", kAlice, kSelf, nothing, "19004,Bob", "KickOut", {}, none},
-        {"the host lets a participant record", kSelf, kSelf, nothing, "19006,Alice", "EnableRecordingFor",
-         {kAlice, 1}, [&] { return user(kAlice) && user(kAlice)->recordingEnabled == 1; }},
-        {"a presenter lets nobody record", kAlice, kSelf, nothing, "19006,Bob", "EnableRecordingFor", {}, none},
-        {"the host makes a co-host a plain participant", kSelf, kSelf,
-         [&] { m_pEngine->GiveRole(kAlice, kRoleCoHost); }, "19007,Alice", "SetParticipant",
-         {kAlice}, [&] { return user(kAlice) && user(kAlice)->role == kRoleParticipant; }},
-        {"a presenter changes no role", kAlice, kSelf, nothing, "19007,Bob", "SetParticipant", {}, none},
-        {"the host makes a co-host", kSelf, kSelf, nothing, "19008,Bob", "SetCoHost", {kBob},
-         [&] { return user(kBob) && user(kBob)->role == kRoleCoHost; }},
-        {"a presenter makes no co-host", kAlice, kSelf, nothing, "19008,Bob", "SetCoHost", {}, none},
-        {"the host invites a participant to present", kSelf, kSelf, nothing, "19010,Bob", "InviteToPresent",
-         {kBob, 1}, [&] { return user(kBob) && user(kBob)->presenter == 1; }},
-        {"the host does not invite the presenter", kSelf, kBob, nothing, "19010,Bob", "InviteToPresent", {}, none},
-        {"a presenter invites nobody", kAlice, kSelf, nothing, "19010,Bob", "InviteToPresent", {}, none},
-        {"a presenter locks a participant's video", kAlice, kSelf, nothing, "19011,Bob", "LockUserVideo", {kBob, 1},
-         [&] { return user(kBob) && user(kBob)->videoLocked == 1; }},
-        {"the host unlocks it", kSelf, kSelf, nothing, "19012,Bob", "LockUserVideo", {kBob, 0},
-         [&] { return user(kBob) && user(kBob)->videoLocked == 0; }},
-        {"a plain participant locks nothing", kAlice, kAlice, nothing, "19011,Bob", "LockUserVideo", {}, none},
-        {"the host makes a participant the boss", kSelf, kSelf, nothing, "19013,Alice", "SetBoss", {kAlice, 1},
-         [&] { return user(kAlice) && user(kAlice)->boss == 1; }},
-        {"the host does not make the presenter the boss", kSelf, kAlice, nothing, "19013,Alice", "SetBoss", {},
+        {"the host lets a participant record",
+         kSelf,
+         kSelf,
+         nothing,
+         "19006,Alice",
+         "EnableRecordingFor",
+         {kAlice, 1},
+         [&] { return user(kAlice) && user(kAlice)->recordingEnabled == 1; }},
+        {"a presenter lets nobody record",
+         kAlice,
+         kSelf,
+         nothing,
+         "19006,Bob",
+         "EnableRecordingFor",
+         {},
          none},
-        {"a presenter makes nobody the boss", kAlice, kSelf, nothing, "19013,Bob", "SetBoss", {}, none},
+        {"the host makes a co-host a plain participant",
+         kSelf,
+         kSelf,
+         [&] { m_pEngine->GiveRole(kAlice, kRoleCoHost); },
+         "19007,Alice",
+         "SetParticipant",
+         {kAlice},
+         [&] { return user(kAlice) && user(kAlice)->role == kRoleParticipant; }},
+        {"a presenter changes no role",
+         kAlice,
+         kSelf,
+         nothing,
+         "19007,Bob",
+         "SetParticipant",
+         {},
+         none},
+        {"the host makes a co-host",
+         kSelf,
+         kSelf,
+         nothing,
+         "19008,Bob",
+         "SetCoHost",
+         {kBob},
+         [&] { return user(kBob) && user(kBob)->role == kRoleCoHost; }},
+        {"a presenter makes no co-host",
+         kAlice,
+         kSelf,
+         nothing,
+         "19008,Bob",
+         "SetCoHost",
+         {},
+         none},
+        {"the host invites a participant to present",
+         kSelf,
+         kSelf,
+         nothing,
+         "19010,Bob",
+         "InviteToPresent",
+         {kBob, 1},
+         [&] { return user(kBob) && user(kBob)->presenter == 1; }},
+        {"the host does not invite the presenter",
+         kSelf,
+         kBob,
+         nothing,
+         "19010,Bob",
+         "InviteToPresent",
+         {},
+         none},
+        {"a presenter invites nobody",
+         kAlice,
+         kSelf,
+         nothing,
+         "19010,Bob",
+         "InviteToPresent",
+         {},
+         none},
+        {"a presenter locks a participant's video",
+         kAlice,
+         kSelf,
+         nothing,
+         "19011,Bob",
+         "LockUserVideo",
+         {kBob, 1},
+         [&] { return user(kBob) && user(kBob)->videoLocked == 1; }},
+        {"the host unlocks it",
+         kSelf,
+         kSelf,
+         nothing,
+         "19012,Bob",
+         "LockUserVideo",
+         {kBob, 0},
+         [&] { return user(kBob) && user(kBob)->videoLocked == 0; }},
+        {"a plain participant locks nothing",
+         kAlice,
+         kAlice,
+         nothing,
+         "19011,Bob",
+         "LockUserVideo",
+         {},
+         none},
+        {"the host makes a participant the boss",
+         kSelf,
+         kSelf,
+         nothing,
+         "19013,Alice",
+         "SetBoss",
+         {kAlice, 1},
+         [&] { return user(kAlice) && user(kAlice)->boss == 1; }},
+        {"the host does not make the presenter the boss",
+         kSelf,
+         kAlice,
+         nothing,
+         "19013,Alice",
+         "SetBoss",
+         {},
+         none},
+        {"a presenter makes nobody the boss",
+         kAlice,
+         kSelf,
+         nothing,
+         "19013,Bob",
+         "SetBoss",
+         {},
+         none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,7 +607,8 @@ TEST_F(PipePeer, TheNextSpeakerMicrophoneAndCameraMoveToTheNextDeviceAndKeepIt) 
     m_pEngine->Journal().Clear();
     Say("10403");
     ASSERT_FALSE(AskList().empty());
-    ASSERT_EQ(Calls("EnableLocalAudio"), std::vector<std::vector<int64_t>>{{0}}) << "the microphone is off";
+    ASSERT_EQ(Calls("EnableLocalAudio"), std::vector<std::vector<int64_t>>{{0}})
+        << "the microphone is off";
     m_pEngine->Faults().FailOperation("GetAudioState");
     Say("17501");
     ASSERT_FALSE(AskList().empty());
@@ -536,12 +668,15 @@ TEST_F(PipePeer, TheHostLoginAsksTheServerAndAnAcceptedOneTakesHostControl) {
         "<Record Index=\"1\"><UserID>u-9</UserID><IsScheduler>1</IsScheduler></Record></Records></VelMsg>";
     const std::string refused =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VelMsg><RetCode>0</RetCode><Desc>d</Desc></VelMsg>";
-    auto scrambled = [](const char* password) { return HttpCurl::UrlEncode(ScramblePassword(password)); };
+    auto scrambled = [](const char* password) {
+        return HttpCurl::UrlEncode(ScramblePassword(password));
+    };
     auto login = [&](const std::string& body, const char* password) {
         return server.Script(std::string(R"({"path": ")") + conn_test::kManagementPath +
                              R"(", "params": {"functionid": "login", "password": )" +
-                             v7test::TestServer::Quote(ScramblePassword(password)) + R"(}, "status": 200, "body": )" +
-                             v7test::TestServer::Quote(body) + "}");
+                             v7test::TestServer::Quote(ScramblePassword(password)) +
+                             R"(}, "status": 200, "body": )" + v7test::TestServer::Quote(body) +
+                             "}");
     };
     ASSERT_TRUE(login(refused, "wrong one"));
     ASSERT_TRUE(login(accepted, "p,w 1"));
@@ -550,14 +685,16 @@ TEST_F(PipePeer, TheHostLoginAsksTheServerAndAnAcceptedOneTakesHostControl) {
 
     Say("19000, wrong one ");
     ASSERT_TRUE(v7test::RunUntil([&] { return results.count == 1; })) << "no answer to the login";
-    EXPECT_EQ(Calls("SetHost"), std::vector<std::vector<int64_t>>{}) << "a refused login takes nothing";
+    EXPECT_EQ(Calls("SetHost"), std::vector<std::vector<int64_t>>{})
+        << "a refused login takes nothing";
     // The text after the first comma, trimmed, commas and all.
     Say("19000,  p,w 1 ");
-    ASSERT_TRUE(v7test::RunUntil([&] { return results.count == 2; })) << "no answer to the second login";
+    ASSERT_TRUE(v7test::RunUntil([&] { return results.count == 2; }))
+        << "no answer to the second login";
     EXPECT_EQ(server.Count(conn_test::kManagementPath), 2);
     const std::string requests = server.Log(conn_test::kManagementPath);
-    EXPECT_NE(requests.find("functionid=login&usertype=author&username=Ada&password=" + scrambled("wrong one") +
-                            "&groupid=A+%26+B"),
+    EXPECT_NE(requests.find("functionid=login&usertype=author&username=Ada&password=" +
+                            scrambled("wrong one") + "&groupid=A+%26+B"),
               std::string::npos)
         << requests;
     EXPECT_NE(requests.find("password=" + scrambled("p,w 1") + "&"), std::string::npos) << requests;
@@ -567,7 +704,8 @@ TEST_F(PipePeer, TheHostLoginAsksTheServerAndAnAcceptedOneTakesHostControl) {
         return self != list.end() && self->second.Flag(kHostFlag);
     })) << m_strLastList;
     const std::string log = ProgramLog();
-    for (const char* secret : {"wrong one", "p,w 1"}) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    for (const char* secret : {"wrong one", "p,w 1"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     EXPECT_NE(log.find("pipe command 19000"), std::string::npos);
 }
 
@@ -584,14 +722,15 @@ TEST_F(PipePeer, TheSlideShowKeysReachTheShowsWindow) {
     Say("10201");
     // The engine opens the share and lets it start, as the room's server answers.
     ASSERT_TRUE(v7test::RunUntil([&] { return m_pEngine->Journal().Count("OpenAppShare") == 1; }));
-    m_pEngine->Raise(kSelf, [](INotificationReceiver& receiver) { receiver.OnEnableStartingAppShare(true); });
+    m_pEngine->Raise(
+        kSelf, [](INotificationReceiver& receiver) { receiver.OnEnableStartingAppShare(true); });
     ShowStandIn& show = ShowStandIn::Get();
     ASSERT_TRUE(v7test::RunUntil([&] { return show.window != nullptr; })) << "no slide show";
     EXPECT_EQ(show.files, std::vector<std::string>{m_strChosenFile});
     for (const char* command : {"18500", "18501", "18502", "18503", "18504", "18505"}) Say(command);
-    const std::vector<std::string> keys = {"Home down",  "Home up",  "End down",  "End up",
-                                           "Next down",  "Next up",  "Prior down", "Prior up",
-                                           "Up down",    "Up up",    "Down down", "Down up"};
+    const std::vector<std::string> keys = {"Home down", "Home up", "End down",   "End up",
+                                           "Next down", "Next up", "Prior down", "Prior up",
+                                           "Up down",   "Up up",   "Down down",  "Down up"};
     EXPECT_TRUE(v7test::RunUntil([&] { return show.window->Keys().size() >= keys.size(); }));
     EXPECT_EQ(show.window->Keys(), keys);
 

@@ -80,11 +80,14 @@ std::vector<std::string>& ShowMoves() {
 }
 
 const SlideBridgeFunctions kFakeShow = {
-    [](const char16_t*, const char16_t*, int, int, int, int, unsigned long*, int*, int*) { return false; },
+    [](const char16_t*, const char16_t*, int, int, int, int, unsigned long*, int*, int*) {
+        return false;
+    },
     [](IVelPPTPresentationEvent*) {},
     [](int top, int left, int width, int height, int* w, int* h, bool full) {
-        ShowMoves().push_back(std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
-                              std::to_string(height) + (full ? " full" : " window"));
+        ShowMoves().push_back(std::to_string(left) + "," + std::to_string(top) + "," +
+                              std::to_string(width) + "," + std::to_string(height) +
+                              (full ? " full" : " window"));
         *w = 800;
         *h = 600;
         return true;
@@ -101,7 +104,9 @@ std::string FileText(const std::string& path) {
 using command_client::Connect;
 using command_client::Pending;
 
-size_t LayoutReplies(const std::vector<std::string>& replies) { return command_client::LayoutReplies(replies).size(); }
+size_t LayoutReplies(const std::vector<std::string>& replies) {
+    return command_client::LayoutReplies(replies).size();
+}
 
 class FramePipe : public PopupTest {
 protected:
@@ -124,8 +129,8 @@ protected:
         ShowMoves().clear();
         SlideBridgeTestAccess::SetStandIn(&kFakeShow);
         m_pFrame = new PipeFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Pipe", wxPoint(20, 20), wxSize(1000, 700),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Pipe", wxPoint(20, 20),
+                                     wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->Show();
         m_pEngine = frame_room::EnterRoom(*m_pFrame);
@@ -163,7 +168,8 @@ protected:
         std::vector<std::string> out;
         for (const auto& entry : m_pEngine->Journal().Entries()) {
             std::string text = entry.operation + "(";
-            for (size_t i = 0; i < entry.values.size(); ++i) text += (i ? "," : "") + std::to_string(entry.values[i]);
+            for (size_t i = 0; i < entry.values.size(); ++i)
+                text += (i ? "," : "") + std::to_string(entry.values[i]);
             out.push_back(text + ")");
         }
         return out;
@@ -225,7 +231,9 @@ TEST_F(FramePipe, TheDispatchTable) {
         {"10600", 0, {}, none},
         {"10220", 0, {}, none},
         // The name labels' toggle: the item checked and the colour chooser open.
-        {" 10131 ", 0, {},
+        {" 10131 ",
+         0,
+         {},
          [&] { return conf->IsChecked(CMainFrame::ID_ENABLE_LABEL) && CloseCurrentFakeDialog(); }},
         {"10710", 0, {}, [&] { return panel->IsChecked(CMainFrame::ID_FOLD_MENU); }},
         {"10710", 0, {}, [&] { return !panel->IsChecked(CMainFrame::ID_FOLD_MENU); }},
@@ -260,7 +268,8 @@ TEST_F(FramePipe, TheDispatchTable) {
             EXPECT_EQ(EngineCommands(), std::vector<std::string>{}) << c.message;
         }
         for (const std::string& call : c.engine)
-            EXPECT_TRUE(EngineSaw(call)) << c.message << ": " << ::testing::PrintToString(EngineCalls());
+            EXPECT_TRUE(EngineSaw(call))
+                << c.message << ": " << ::testing::PrintToString(EngineCalls());
     }
     EXPECT_FALSE(panel->IsChecked(CMainFrame::ID_FOLD_MENU)) << "10710 flipped twice";
 
@@ -277,10 +286,11 @@ TEST_F(FramePipe, TheDispatchTable) {
     // 18500-18505 with a slide show: its window gets Home, End, Next, Prior, Up, Down.
     m_pFrame->SetAppBarState(1);
     m_pFrame->SetSlideShowXWindow(0x4200007);
-    for (const char* command : {"18500", "18501", "18502", "18503", "18504", "18505"}) Message(command);
-    const std::vector<std::pair<unsigned long, int>> keys = {{0x4200007ul, 0x24}, {0x4200007ul, 0x23},
-                                                             {0x4200007ul, 0x22}, {0x4200007ul, 0x21},
-                                                             {0x4200007ul, 0x26}, {0x4200007ul, 0x28}};
+    for (const char* command : {"18500", "18501", "18502", "18503", "18504", "18505"})
+        Message(command);
+    const std::vector<std::pair<unsigned long, int>> keys = {
+        {0x4200007ul, 0x24}, {0x4200007ul, 0x23}, {0x4200007ul, 0x22},
+        {0x4200007ul, 0x21}, {0x4200007ul, 0x26}, {0x4200007ul, 0x28}};
     EXPECT_EQ(m_pFrame->showKeys, keys);
     m_pFrame->SetAppBarState(0);
     Message("18504");
@@ -307,13 +317,20 @@ TEST_F(FramePipe, RepliesByteForByte) {
         const char* line;  // "" none
     };
     const std::vector<Case> cases = {
-        {14, kSelf, 1, "19501,9,Local User,1"}, {12, kSelf, 1, "19502,9,Local User,1"},
-        {15, kSelf, 0, "19503,9,Local User,0"}, {30, kSelf, 1, "19508,9,Local User,1"},
-        {31, kSelf, 1, "19509,9,Local User,1"}, {7, kSelf, 0, "19507,9,Local User"},
-        {14, 21, 1, ""},                          {7, 21, 0, ""},
-        {30, 22, 1, ""},                          {26, 3, 0, "19504,3"},
-        {65, 2, 0, "19511,2"},                    {66, 4, 0, "19506,4"},
-        {75, 640, 480, "19505,640,480"},          {99, kSelf, 1, ""},
+        {14, kSelf, 1, "19501,9,Local User,1"},
+        {12, kSelf, 1, "19502,9,Local User,1"},
+        {15, kSelf, 0, "19503,9,Local User,0"},
+        {30, kSelf, 1, "19508,9,Local User,1"},
+        {31, kSelf, 1, "19509,9,Local User,1"},
+        {7, kSelf, 0, "19507,9,Local User"},
+        {14, 21, 1, ""},
+        {7, 21, 0, ""},
+        {30, 22, 1, ""},
+        {26, 3, 0, "19504,3"},
+        {65, 2, 0, "19511,2"},
+        {66, 4, 0, "19506,4"},
+        {75, 640, 480, "19505,640,480"},
+        {99, kSelf, 1, ""},
     };
     // A reply is written to the socket as the frame makes it.
     for (const Case& c : cases) {
@@ -357,8 +374,8 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     RunEvents(200);
     UserCollection::Instance()->Invalidate();
     ConfStateHolder::Instance()->SetConfMode(1);
-    UIFrameHelper::ShowLayoutMenu(m_pFrame->GetMenuBar(), m_pFrame->GetLayoutMenu(), 1, LocalRoles{false, true, true},
-                                  m_pFrame);
+    UIFrameHelper::ShowLayoutMenu(m_pFrame->GetMenuBar(), m_pFrame->GetLayoutMenu(), 1,
+                                  LocalRoles{false, true, true}, m_pFrame);
     ASSERT_NE(m_pFrame->GetMenuBar()->FindMenu("Layout"), wxNOT_FOUND);
     UIFrameHelper::ReloadConfLayoutMenu(m_pFrame->GetLayoutMenu(), nullptr);
     m_pFrame->GetLayoutMenu()->Enable(10304, true);
@@ -399,7 +416,8 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     m_pInjector->calls.clear();
     constexpr int kCount = 10000;
     for (int i = 0; i < kCount; ++i) ASSERT_EQ(::send(client, "18602", 5, 0), 5) << i;
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pInjector->calls.size() >= static_cast<size_t>(kCount); }, 60000));
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return m_pInjector->calls.size() >= static_cast<size_t>(kCount); }, 60000));
     timer.Stop();
     EXPECT_EQ(m_pInjector->calls.size(), static_cast<size_t>(kCount));
     EXPECT_GT(ticks, 0);
@@ -417,7 +435,8 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     Key(102);
     Key(101);
     RunEvents(50);
-    EXPECT_EQ(ConfStateHolder::Instance()->IsMicOn(), mic) << "a key after the exit acts on nothing";
+    EXPECT_EQ(ConfStateHolder::Instance()->IsMicOn(), mic)
+        << "a key after the exit acts on nothing";
     EXPECT_EQ(m_pFrame->GetPreviewWnd()->IsShown(), preview);
     EXPECT_FALSE(fs::exists(SocketPath()));
     ::close(client);
@@ -445,7 +464,8 @@ TEST_F(FramePipe, ASocatScriptTakesThePresenterRoleSwitchesTheLayoutSharesAndRec
         ASSERT_EQ(::write(script, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     };
     auto heard = [&](const std::string& reply) {
-        return RunEventsUntil([&] { return FileText(output).find(reply) != std::string::npos; }, 20000);
+        return RunEventsUntil([&] { return FileText(output).find(reply) != std::string::npos; },
+                              20000);
     };
     ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->HasPipeClient(); }, 20000));
 
@@ -458,8 +478,8 @@ TEST_F(FramePipe, ASocatScriptTakesThePresenterRoleSwitchesTheLayoutSharesAndRec
     Settle();
     EXPECT_EQ(m_pEngine->Journal().Count("RequestPresenter"), 1u);
 
-    UIFrameHelper::ShowLayoutMenu(m_pFrame->GetMenuBar(), m_pFrame->GetLayoutMenu(), 1, LocalRoles{false, true, true},
-                                  m_pFrame);
+    UIFrameHelper::ShowLayoutMenu(m_pFrame->GetMenuBar(), m_pFrame->GetLayoutMenu(), 1,
+                                  LocalRoles{false, true, true}, m_pFrame);
     UIFrameHelper::ReloadConfLayoutMenu(m_pFrame->GetLayoutMenu(), nullptr);
     m_pFrame->GetLayoutMenu()->Enable(10304, true);
     m_pFrame->GetLayoutMenu()->Check(10304, false);
@@ -473,18 +493,22 @@ TEST_F(FramePipe, ASocatScriptTakesThePresenterRoleSwitchesTheLayoutSharesAndRec
     m_pFrame->GetShareMenu()->Enable(CMainFrame::ID_SHARE_OTHERS, true);
     say("10202");
     // The presenter shares another application: the engine opens the share.
-    EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("OpenAppShare") == 1; }, 20000))
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return m_pEngine->Journal().Count("OpenAppShare") == 1; }, 20000))
         << ::testing::PrintToString(EngineCalls());
 
     // Recording, into the test's folder, then stopped.
-    meetingdesk::ConfigHolder::Instance()->GetGeneral().SetAutoConfPath(wxString::FromUTF8(m_folder + "/recorded"));
+    meetingdesk::ConfigHolder::Instance()->GetGeneral().SetAutoConfPath(
+        wxString::FromUTF8(m_folder + "/recorded"));
     ConfStateHolder::Instance()->SetAudioDeviceStarted(true);
     m_pFrame->GetConfMenu()->Enable(CMainFrame::ID_START_RECORDING, true);
     say("10132");
-    EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("StartRecording") == 1; }, 20000))
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return m_pEngine->Journal().Count("StartRecording") == 1; }, 20000))
         << ::testing::PrintToString(EngineCalls());
     say("10134");
-    EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("StopRecording") == 1; }, 20000));
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return m_pEngine->Journal().Count("StopRecording") == 1; }, 20000));
 
     ::close(script);  // the script ends: socat leaves, the server listens again
     v7test::EndChild(child);
@@ -512,11 +536,16 @@ TEST_F(FramePipe, EachHotKeyCodeDoesItsStepOnlyWhenItsConditionHolds) {
     bool foldBefore = false;
     const std::vector<Case> cases = {
         {"Esc", 100, none, {}, {"SetScreenControl", "StopScreenShare", "EnableLocalAudio"}, any},
-        {"F2", 101, [&] { previewBefore = m_pFrame->GetPreviewWnd()->IsShown(); }, {}, {},
+        {"F2",
+         101,
+         [&] { previewBefore = m_pFrame->GetPreviewWnd()->IsShown(); },
+         {},
+         {},
          [&] { return m_pFrame->GetPreviewWnd()->IsShown() != previewBefore; }},
         {"F3", 102, [&] { state->SetMicOn(true); }, {"EnableLocalAudio(0)"}, {}, any},
         {"F4 without a screen share", 103, none, {}, {"SetScreenControl", "RequestPresenter"}, any},
-        {"F4 with the own screen share", 103,
+        {"F4 with the own screen share",
+         103,
          [&] {
              state->m_nLocalScreenShareState = 2;
              ScreenShareStruct share{};
@@ -525,8 +554,11 @@ TEST_F(FramePipe, EachHotKeyCodeDoesItsStepOnlyWhenItsConditionHolds) {
              ASSERT_EQ(m_pEngine->SetScreenControl(kSelf, 0), 0);
              Settle();
          },
-         {"SetScreenControl(9,1)"}, {"RequestPresenter"}, any},
-        {"F4 with the own application share", 103,
+         {"SetScreenControl(9,1)"},
+         {"RequestPresenter"},
+         any},
+        {"F4 with the own application share",
+         103,
          [&] {
              state->m_nLocalScreenShareState = 0;
              ASSERT_TRUE(m_pEngine->MakePresenter(21));
@@ -534,45 +566,92 @@ TEST_F(FramePipe, EachHotKeyCodeDoesItsStepOnlyWhenItsConditionHolds) {
              state->SetAppShareOn(true);
              state->SetAppShareUserId(kSelf);
          },
-         {"RequestPresenter(1)"}, {"SetScreenControl"}, any},
-        {"F4 with another's application share", 103, [&] { state->SetAppShareUserId(21); }, {},
-         {"RequestPresenter", "SetScreenControl"}, any},
-        {"F11", 105, [&] { fullBefore = m_pFrame->IsFullScreen(); }, {}, {},
+         {"RequestPresenter(1)"},
+         {"SetScreenControl"},
+         any},
+        {"F4 with another's application share",
+         103,
+         [&] { state->SetAppShareUserId(21); },
+         {},
+         {"RequestPresenter", "SetScreenControl"},
+         any},
+        {"F11",
+         105,
+         [&] { fullBefore = m_pFrame->IsFullScreen(); },
+         {},
+         {},
          [&] { return m_pFrame->IsFullScreen() != fullBefore; }},
-        {"F11 again", 105, [&] { fullBefore = m_pFrame->IsFullScreen(); }, {}, {},
+        {"F11 again",
+         105,
+         [&] { fullBefore = m_pFrame->IsFullScreen(); },
+         {},
+         {},
          [&] { return m_pFrame->IsFullScreen() != fullBefore; }},
-        {"F12", 106,
+        {"F12",
+         106,
          [&] {
              panel->Enable(CMainFrame::ID_FOLD_MENU, true);
              foldBefore = panel->IsChecked(CMainFrame::ID_FOLD_MENU);
          },
-         {}, {}, [&] { return panel->IsChecked(CMainFrame::ID_FOLD_MENU) != foldBefore; }},
-        {"F12 disabled", 106,
+         {},
+         {},
+         [&] { return panel->IsChecked(CMainFrame::ID_FOLD_MENU) != foldBefore; }},
+        {"F12 disabled",
+         106,
          [&] {
              panel->Enable(CMainFrame::ID_FOLD_MENU, false);
              foldBefore = panel->IsChecked(CMainFrame::ID_FOLD_MENU);
          },
-         {}, {}, [&] { return panel->IsChecked(CMainFrame::ID_FOLD_MENU) == foldBefore; }},
-        {"Shift+Esc sharing nothing", 107, [&] { state->SetAppShareOn(false); }, {},
-         {"StopScreenShare", "CloseAppShare"}, any},
+         {},
+         {},
+         [&] { return panel->IsChecked(CMainFrame::ID_FOLD_MENU) == foldBefore; }},
+        {"Shift+Esc sharing nothing",
+         107,
+         [&] { state->SetAppShareOn(false); },
+         {},
+         {"StopScreenShare", "CloseAppShare"},
+         any},
         {"Shift+Esc with the own screen share", 107, none, {"StopScreenShare()"}, {}, any},
-        {"Shift+Esc with the own application share", 107,
+        {"Shift+Esc with the own application share",
+         107,
          [&] {
              state->SetAppShareOn(true);
              state->SetAppShareUserId(kSelf);
              m_pFrame->SetAppBarState(2);
          },
-         {}, {}, [&] { return m_pFrame->GetAppBarState() == 0; }},
-        {"Alt+Up disabled", 248, [&] { local->Enable(CMainFrame::ID_MIC_VOLUME_UP, false); }, {}, {"SetMicVolume"},
+         {},
+         {},
+         [&] { return m_pFrame->GetAppBarState() == 0; }},
+        {"Alt+Up disabled",
+         248,
+         [&] { local->Enable(CMainFrame::ID_MIC_VOLUME_UP, false); },
+         {},
+         {"SetMicVolume"},
          any},
-        {"Alt+Up", 248, [&] { local->Enable(CMainFrame::ID_MIC_VOLUME_UP, true); }, {}, {},
+        {"Alt+Up",
+         248,
+         [&] { local->Enable(CMainFrame::ID_MIC_VOLUME_UP, true); },
+         {},
+         {},
          [&] { return m_pEngine->Journal().Count("SetMicVolume") == 1; }},
-        {"Alt+Down", 250, [&] { local->Enable(CMainFrame::ID_MIC_VOLUME_DOWN, true); }, {}, {},
+        {"Alt+Down",
+         250,
+         [&] { local->Enable(CMainFrame::ID_MIC_VOLUME_DOWN, true); },
+         {},
+         {},
          [&] { return m_pEngine->Journal().Count("SetMicVolume") == 1; }},
-        {"Alt+Right", 249, [&] { local->Enable(CMainFrame::ID_SPEAKER_VOLUME_UP, true); }, {}, {},
+        {"Alt+Right",
+         249,
+         [&] { local->Enable(CMainFrame::ID_SPEAKER_VOLUME_UP, true); },
+         {},
+         {},
          [&] { return m_pEngine->Journal().Count("SetSpeakerVolume") == 1; }},
-        {"Alt+Left disabled", 247, [&] { local->Enable(CMainFrame::ID_SPEAKER_VOLUME_DOWN, false); }, {},
-         {"SetSpeakerVolume"}, any},
+        {"Alt+Left disabled",
+         247,
+         [&] { local->Enable(CMainFrame::ID_SPEAKER_VOLUME_DOWN, false); },
+         {},
+         {"SetSpeakerVolume"},
+         any},
         {"Alt+A", 65, none, {}, {"SetMicVolume", "EnableLocalAudio", "RequestPresenter"}, any},
     };
     for (const Case& c : cases) {
@@ -581,7 +660,8 @@ TEST_F(FramePipe, EachHotKeyCodeDoesItsStepOnlyWhenItsConditionHolds) {
         Key(c.code);
         Settle();
         for (const std::string& call : c.engine)
-            EXPECT_TRUE(EngineSaw(call)) << c.name << ": " << ::testing::PrintToString(EngineCalls());
+            EXPECT_TRUE(EngineSaw(call))
+                << c.name << ": " << ::testing::PrintToString(EngineCalls());
         for (const std::string& operation : c.without)
             EXPECT_EQ(m_pEngine->Journal().Count(operation), 0u) << c.name << ": " << operation;
         EXPECT_TRUE(c.check()) << c.name;
@@ -612,8 +692,8 @@ TEST_F(FramePipe, LayoutKeysNeedTheLayoutMenuAndAnUncheckedItem) {
     EXPECT_EQ(m_pFrame->GetCurLayout(), before);
     EXPECT_EQ(LayoutReplies(Pending(client)), 0u);
 
-    UIFrameHelper::ShowLayoutMenu(m_pFrame->GetMenuBar(), m_pFrame->GetLayoutMenu(), 1, LocalRoles{false, true, true},
-                                  m_pFrame);
+    UIFrameHelper::ShowLayoutMenu(m_pFrame->GetMenuBar(), m_pFrame->GetLayoutMenu(), 1,
+                                  LocalRoles{false, true, true}, m_pFrame);
     ASSERT_NE(m_pFrame->GetMenuBar()->FindMenu("Layout"), wxNOT_FOUND);
     wxMenu* layouts = m_pFrame->GetLayoutMenu();
     UIFrameHelper::ReloadConfLayoutMenu(layouts, nullptr);
@@ -626,7 +706,8 @@ TEST_F(FramePipe, LayoutKeysNeedTheLayoutMenuAndAnUncheckedItem) {
     EXPECT_EQ(LayoutReplies(Pending(client)), 0u);
 
     // Alt+digit, Alt+pad digit and Alt+Q, each from another layout.
-    const int digitLayouts[] = {10303, 10301, 10304, 10313, 10302, 10305, 10306, 10307, 10308, 10309};
+    const int digitLayouts[] = {10303, 10301, 10304, 10313, 10302,
+                                10305, 10306, 10307, 10308, 10309};
     struct Case {
         int code;
         int layout;
@@ -687,7 +768,9 @@ TEST_F(FramePipe, F5MovesTheOwnSlideShowToTheWholeDisplayAndBack) {
     m_pEngine->Journal().Clear();
     Key(104);
     ASSERT_EQ(ShowMoves().size(), 2u);
-    EXPECT_EQ(ShowMoves()[1], wxString::Format("%d,%d,%d,%d window", area.x, area.y, area.width, area.height).utf8_string());
+    EXPECT_EQ(ShowMoves()[1],
+              wxString::Format("%d,%d,%d,%d window", area.x, area.y, area.width, area.height)
+                  .utf8_string());
     EXPECT_FALSE(state->m_bSlideShow);
     EXPECT_EQ(m_pFrame->GetAppShareRect(),
               wxRect(area.x + (area.width - 800) / 2, area.y + (area.height - 600) / 2, 800, 600));

@@ -114,15 +114,17 @@ TEST_F(FramePresentationTest, SessionCallsReachTheFrameAndRolesAreLogged) {
     presentation.OnLoseHost();
     presentation.ShowExitMessage("bye");
     presentation.ExitQuietly();
-    EXPECT_EQ(view.m_calls, (std::vector<std::string>{
-                                "Connect 2 1 :0", "Entered 1 room-17", "GainHost", "GainPresenter",
-                                "HostMenu 3", "RefreshLayout", "Enter 5 Ann", "Notice hello",
-                                "SpeakerVolume 40", "SpeakerMute 1", "SpeakerMute 0", "MicVolume 60",
-                                "Leave 5 Ann", "LosePresenter", "LoseHost", "Exit bye", "ExitQuietly"}));
+    EXPECT_EQ(view.m_calls,
+              (std::vector<std::string>{
+                  "Connect 2 1 :0", "Entered 1 room-17", "GainHost", "GainPresenter", "HostMenu 3",
+                  "RefreshLayout", "Enter 5 Ann", "Notice hello", "SpeakerVolume 40",
+                  "SpeakerMute 1", "SpeakerMute 0", "MicVolume 60", "Leave 5 Ann", "LosePresenter",
+                  "LoseHost", "Exit bye", "ExitQuietly"}));
     const std::string log = LogText();
-    for (const char* line : {"frame_presentation(445)", "进入会议[OK room-17]", "frame_presentation(591)", "获得主席权限",
-                             "frame_presentation(519)", "获得主讲人权限", "frame_presentation(534)", "丢失主讲人权限",
-                             "frame_presentation(598)", "丢失主席权限"})
+    for (const char* line :
+         {"frame_presentation(445)", "进入会议[OK room-17]", "frame_presentation(591)",
+          "获得主席权限", "frame_presentation(519)", "获得主讲人权限", "frame_presentation(534)",
+          "丢失主讲人权限", "frame_presentation(598)", "丢失主席权限"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 
     presentation.Detach(0);
@@ -171,13 +173,18 @@ TEST(ReconnectDelayTest, RoomsUpToFiftyWaitTwoSecondsLargerOnesSpread) {
 namespace {
 
 TEST(BitRateTextTest, MenuRatesAndTheLocalVideoLine) {
-    struct Case { int kbps; const char* rate; const char* line; };
+    struct Case {
+        int kbps;
+        const char* rate;
+        const char* line;
+    };
     const wxString autoText = wxGetTranslation("auto");
     const Case cases[] = {
-        {32, "32", "640x480 32kbps"},     {512, "512", "640x480 512kbps"},   {768, "768", "640x480 768kbps"},
-        {1024, "1M", "640x480 1Mbps"},    {1228, "1.2M", "640x480 1.2Mbps"}, {1538, "1.5M", "640x480 1.5Mbps"},
-        {2048, "2M", "640x480 2Mbps"},    {300, "Auto", "640x480 Autokbps"}, {4000, "Auto", "640x480 Autobps"},
-        {-5, "Auto", "640x480 Autokbps"},
+        {32, "32", "640x480 32kbps"},      {512, "512", "640x480 512kbps"},
+        {768, "768", "640x480 768kbps"},   {1024, "1M", "640x480 1Mbps"},
+        {1228, "1.2M", "640x480 1.2Mbps"}, {1538, "1.5M", "640x480 1.5Mbps"},
+        {2048, "2M", "640x480 2Mbps"},     {300, "Auto", "640x480 Autokbps"},
+        {4000, "Auto", "640x480 Autobps"}, {-5, "Auto", "640x480 Autokbps"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BitRateText(c.kbps), c.rate) << c.kbps;

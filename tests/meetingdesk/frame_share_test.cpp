@@ -105,10 +105,12 @@ struct FakeShow {
 };
 
 const SlideBridgeFunctions kFakeShow = {
-    [](const char16_t*, const char16_t*, int top, int left, int width, int height, unsigned long*, int* w, int* h) {
+    [](const char16_t*, const char16_t*, int top, int left, int width, int height, unsigned long*,
+       int* w, int* h) {
         FakeShow& show = FakeShow::Get();
         ++show.inits;
-        show.window = new wxFrame(nullptr, wxID_ANY, "Slide show", wxPoint(left, top), wxSize(width, height));
+        show.window =
+            new wxFrame(nullptr, wxID_ANY, "Slide show", wxPoint(left, top), wxSize(width, height));
         show.window->Show();
         if (w) *w = width;
         if (h) *h = height;
@@ -144,13 +146,14 @@ protected:
         session.SetVideoQuality(2);
         session.SetThirdVideo(true);
         m_pFrame = new ShareFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Share", wxPoint(30, 30), wxSize(900, 650),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Share",
+                                     wxPoint(30, 30), wxSize(900, 650), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->SetDialogs(std::make_unique<RecordingDialogs>(&m_dialogs));
         m_pFrame->Show();
         ASSERT_TRUE(m_pFrame->StartConferenceController());
-        m_pEngine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+        m_pEngine =
+            conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
         ASSERT_NE(m_pEngine, nullptr);
         ASSERT_NE(m_pFrame->GetAppBarWindow(), nullptr) << "the frame made its app bar";
         m_pFrame->GetAppBarWindow()->SetHideWaitMs(0);
@@ -182,7 +185,8 @@ protected:
     }
     static Lines Queued() {
         Lines ids;
-        for (int id = ConfCommandCache::Instance()->Pop(); id != 0; id = ConfCommandCache::Instance()->Pop())
+        for (int id = ConfCommandCache::Instance()->Pop(); id != 0;
+             id = ConfCommandCache::Instance()->Pop())
             ids.insert(ids.begin(), std::to_string(id));
         return ids;
     }
@@ -213,7 +217,8 @@ protected:
     }
     // The participant the next screen share hands control to (0 nobody).
     static int PendingGrant() {
-        auto* misc = dynamic_cast<MiscPanelModel*>(ConfUIModelMediator::Instance()->GetModel(kMiscPanelModelId));
+        auto* misc = dynamic_cast<MiscPanelModel*>(
+            ConfUIModelMediator::Instance()->GetModel(kMiscPanelModelId));
         return misc != nullptr ? misc->GetPendingGrant() : -1;
     }
     // What a command did beyond its dialogs and popups: "take" for each
@@ -222,10 +227,12 @@ protected:
     // left until the role comes.
     Lines Effects(size_t sharesBefore, bool pendingBefore) const {
         Lines effects;
-        for (size_t i = 0; i < m_pEngine->Journal().Count("RequestPresenter"); ++i) effects.push_back("take");
+        for (size_t i = 0; i < m_pEngine->Journal().Count("RequestPresenter"); ++i)
+            effects.push_back("take");
         for (size_t i = sharesBefore; i < ScreenSharesTried(); ++i) effects.push_back("screen");
         if (PendingGrant() > 0) effects.push_back("grant " + std::to_string(PendingGrant()));
-        if (!pendingBefore && m_pFrame->GetPendingScreenShare() != nullptr) effects.push_back("pending screen");
+        if (!pendingBefore && m_pFrame->GetPendingScreenShare() != nullptr)
+            effects.push_back("pending screen");
         return effects;
     }
     // The local user enters the conference and is its presenter.
@@ -259,38 +266,216 @@ TEST_F(FrameShareTest, EachShareCommandActsAsTheRoleAndTheRunningSharesSay) {
         int id;
         int value;
         long extra;
-        bool prompt;          // the command's prompt flag
-        int appShareUser;     // 0 none
-        int screenSharer;     // 0 none, -1 the local user; else the screen share runs
-        bool secondVideo;     // a second video runs (its flag clear)
+        bool prompt;       // the command's prompt flag
+        int appShareUser;  // 0 none
+        int screenSharer;  // 0 none, -1 the local user; else the screen share runs
+        bool secondVideo;  // a second video runs (its flag clear)
         Lines effects;
         Lines dialogs;
         Lines popups;
         Lines queued;
     };
-    const std::string busy = "box Error: Sharing in session. Please close current session and try again.";
+    const std::string busy =
+        "box Error: Sharing in session. Please close current session and try again.";
     const Case cases[] = {
-        {"participant_ppt_unasked", false, 10201, 0, 0, false, 0, 0, false, {}, {"file: Choose a MS Office File"}, {},
+        {"participant_ppt_unasked",
+         false,
+         10201,
+         0,
+         0,
+         false,
+         0,
+         0,
+         false,
+         {},
+         {"file: Choose a MS Office File"},
+         {},
          {}},
         {"participant_ppt_asked", false, 10201, 0, 0, true, 0, 0, false, {}, {}, {"confirm 0"}, {}},
-        {"participant_ppt_confirmed", false, 10201, 0, 2463, true, 0, 0, false, {},
-         {"file: Choose a MS Office File"}, {}, {}},
+        {"participant_ppt_confirmed",
+         false,
+         10201,
+         0,
+         2463,
+         true,
+         0,
+         0,
+         false,
+         {},
+         {"file: Choose a MS Office File"},
+         {},
+         {}},
         {"participant_ppt_busy", false, 10201, 0, 0, true, 7, 0, false, {}, {busy}, {}, {}},
-        {"participant_others_unasked", false, 10202, 0, 0, false, 0, 0, false, {"take"}, {}, {}, {}},
-        {"participant_screen_queues_pending", false, 10210, 0, 0, false, 0, 0, false, {"take", "pending screen"}, {},
-         {}, {}},
-        {"participant_screen_while_sharing", false, 10210, 0, 0, false, 0, 9, false, {"take"}, {}, {}, {"10210"}},
-        {"participant_media", false, 10221, 0, 0, false, 0, 0, false, {}, {"file: Select a Media File"}, {}, {}},
-        {"participant_media_asked", false, 10221, 0, 0, true, 0, 0, false, {}, {}, {"confirm 2"}, {}},
-        {"participant_camera_while_video", false, 10222, 0, 0, false, 0, 0, true, {"take"}, {}, {}, {"10222"}},
-        {"participant_files_asked", false, 10230, 0, 0, true, 0, 0, false, {}, {}, {"confirm 5"}, {}},
-        {"presenter_ppt", true, 10201, 0, 0, true, 0, 0, false, {}, {"file: Choose a Powerpoint File"}, {}, {}},
+        {"participant_others_unasked",
+         false,
+         10202,
+         0,
+         0,
+         false,
+         0,
+         0,
+         false,
+         {"take"},
+         {},
+         {},
+         {}},
+        {"participant_screen_queues_pending",
+         false,
+         10210,
+         0,
+         0,
+         false,
+         0,
+         0,
+         false,
+         {"take", "pending screen"},
+         {},
+         {},
+         {}},
+        {"participant_screen_while_sharing",
+         false,
+         10210,
+         0,
+         0,
+         false,
+         0,
+         9,
+         false,
+         {"take"},
+         {},
+         {},
+         {"10210"}},
+        {"participant_media",
+         false,
+         10221,
+         0,
+         0,
+         false,
+         0,
+         0,
+         false,
+         {},
+         {"file: Select a Media File"},
+         {},
+         {}},
+        {"participant_media_asked",
+         false,
+         10221,
+         0,
+         0,
+         true,
+         0,
+         0,
+         false,
+         {},
+         {},
+         {"confirm 2"},
+         {}},
+        {"participant_camera_while_video",
+         false,
+         10222,
+         0,
+         0,
+         false,
+         0,
+         0,
+         true,
+         {"take"},
+         {},
+         {},
+         {"10222"}},
+        {"participant_files_asked",
+         false,
+         10230,
+         0,
+         0,
+         true,
+         0,
+         0,
+         false,
+         {},
+         {},
+         {"confirm 5"},
+         {}},
+        {"presenter_ppt",
+         true,
+         10201,
+         0,
+         0,
+         true,
+         0,
+         0,
+         false,
+         {},
+         {"file: Choose a Powerpoint File"},
+         {},
+         {}},
         {"presenter_screen_busy", true, 10210, 0, 0, false, 7, 0, false, {}, {busy}, {}, {}},
-        {"presenter_ppt_replaces_screen", true, 10201, 0, 0, false, 0, 9, false, {}, {}, {"replace 6"}, {}},
-        {"presenter_others_replaces_screen", true, 10202, 0, 0, false, 0, 9, false, {}, {}, {"replace 7"}, {}},
-        {"presenter_screen_replaces_screen", true, 10210, 0, 0, false, 0, 9, false, {}, {}, {"replace 2"}, {}},
-        {"presenter_media_replaces_video", true, 10221, 0, 0, false, 0, 0, true, {}, {}, {"replace 3"}, {}},
-        {"presenter_camera_replaces_video", true, 10222, 0, 0, false, 0, 0, true, {}, {}, {"replace 4"}, {}},
+        {"presenter_ppt_replaces_screen",
+         true,
+         10201,
+         0,
+         0,
+         false,
+         0,
+         9,
+         false,
+         {},
+         {},
+         {"replace 6"},
+         {}},
+        {"presenter_others_replaces_screen",
+         true,
+         10202,
+         0,
+         0,
+         false,
+         0,
+         9,
+         false,
+         {},
+         {},
+         {"replace 7"},
+         {}},
+        {"presenter_screen_replaces_screen",
+         true,
+         10210,
+         0,
+         0,
+         false,
+         0,
+         9,
+         false,
+         {},
+         {},
+         {"replace 2"},
+         {}},
+        {"presenter_media_replaces_video",
+         true,
+         10221,
+         0,
+         0,
+         false,
+         0,
+         0,
+         true,
+         {},
+         {},
+         {"replace 3"},
+         {}},
+        {"presenter_camera_replaces_video",
+         true,
+         10222,
+         0,
+         0,
+         false,
+         0,
+         0,
+         true,
+         {},
+         {},
+         {"replace 4"},
+         {}},
         {"presenter_own_screen_nothing", true, 10210, 0, 0, false, 0, -1, false, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -303,7 +488,8 @@ TEST_F(FrameShareTest, EachShareCommandActsAsTheRoleAndTheRunningSharesSay) {
         state->SetAppShareOn(c.appShareUser != 0);
         state->SetAppShareUserId(c.appShareUser);
         state->m_nLocalScreenShareState = c.screenSharer != 0 ? 2 : 0;
-        state->SetScreenShareUserId(c.screenSharer == -1 ? m_pFrame->GetPresentation().GetSelfId() : c.screenSharer);
+        state->SetScreenShareUserId(c.screenSharer == -1 ? m_pFrame->GetPresentation().GetSelfId()
+                                                         : c.screenSharer);
         state->SetSecondVideoOn(c.secondVideo);
         state->SetSecondVideoFlag(false);
         meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
@@ -343,7 +529,8 @@ TEST_F(FrameShareTest, ControlOfTheScreenGoesOnlyToWhomTheRequestAllowed) {
     ASSERT_NE(ask, nullptr);
     shares = ScreenSharesTried();
     ask->BtnsOP(ID_FLY_YES);
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return ScreenSharesTried() == shares + 1; }, 3000));
+    ASSERT_TRUE(
+        popup_test::RunEventsUntil([&] { return ScreenSharesTried() == shares + 1; }, 3000));
     EXPECT_EQ(PendingGrant(), 21);
     Command(10210, 21);
     EXPECT_EQ(ScreenSharesTried(), shares + 2);
@@ -359,7 +546,8 @@ TEST_F(FrameShareTest, FailingToCloseTheAppShareWritesARedErrorLineAndTakesNothi
     Command(10201);
     EXPECT_EQ(Queued(), Lines{"10201"});
     EXPECT_EQ(m_pEngine->Journal().Count("RequestPresenter"), 0u) << "the role is not taken";
-    EXPECT_NE(EventsLog().find("Error: Failed to close app share!"), std::string::npos) << EventsLog();
+    EXPECT_NE(EventsLog().find("Error: Failed to close app share!"), std::string::npos)
+        << EventsLog();
 }
 
 TEST_F(FrameShareTest, TheHostsSecondVideoAsksForADeviceAndClosesWithoutAQuestion) {
@@ -379,7 +567,8 @@ TEST_F(FrameShareTest, TheHostsSecondVideoAsksForADeviceAndClosesWithoutAQuestio
     m_pEngine->Journal().Clear();
     menu->Check(10232, false);
     Command(10232);
-    EXPECT_EQ(m_pEngine->Journal().ValuesOf("CloseVideoChannel"), (std::vector<std::vector<int64_t>>{{1}}));
+    EXPECT_EQ(m_pEngine->Journal().ValuesOf("CloseVideoChannel"),
+              (std::vector<std::vector<int64_t>>{{1}}));
     EXPECT_TRUE(m_dialogs.calls.empty());
     EXPECT_TRUE(Popups().empty());
 }
@@ -431,7 +620,8 @@ TEST_F(FrameShareTest, BecomingPresenterRunsItsStepsInOrderAndSendsTheLayoutTwic
     ASSERT_EQ(index, 10304);
     // Twice by the role's steps, once more by the pending page's layout command.
     EXPECT_EQ(m_pEngine->Journal().ValuesOf("SetLayoutVideo").size(), 3u);
-    for (const auto& values : m_pEngine->Journal().ValuesOf("SetLayoutVideo")) EXPECT_EQ(values.at(0), 5);
+    for (const auto& values : m_pEngine->Journal().ValuesOf("SetLayoutVideo"))
+        EXPECT_EQ(values.at(0), 5);
     // In the large conference the layout is not sent.
     state->SetConfMode(3);
     m_pEngine->Journal().Clear();
@@ -570,7 +760,8 @@ TEST_F(FrameShareTest, BecomingPresenterDuringAnApplicationShareMovesThePointerT
     ConfStateHolder::Instance()->SetAppShareUserId(7);
     auto recording = std::make_unique<v7::platform::RecordingInputInjector>(1280, 1024);
     v7::platform::RecordingInputInjector* injector = recording.get();
-    std::unique_ptr<v7::platform::IInputInjector> previous = v7::platform::InstallInputInjector(std::move(recording));
+    std::unique_ptr<v7::platform::IInputInjector> previous =
+        v7::platform::InstallInputInjector(std::move(recording));
     m_pFrame->GetMenuBar()->Enable(10230, false);
     m_pFrame->OnBecomePresenter();
     ASSERT_EQ(injector->calls.size(), 2u) << "where it is, then the middle of the data area";

@@ -79,7 +79,8 @@ private:
 // A frame whose toolkit window cannot be made.
 class UncreatableFrame : public CMainFrame {
 protected:
-    bool CreateFrameWindow(wxWindow*, wxWindowID, const wxString&, const wxPoint&, const wxSize&, long) override {
+    bool CreateFrameWindow(wxWindow*, wxWindowID, const wxString&, const wxPoint&, const wxSize&,
+                           long) override {
         return false;
     }
 };
@@ -107,7 +108,8 @@ public:
         m_state.calls.push_back("change host " + std::to_string(userId));
     }
     void ShowChangePasswordDlg(wxWindow*) override { m_state.calls.push_back("change password"); }
-    void ShowAboutDlg(wxWindow* parent, const wxString& version, const wxString& load, const wxString& patch) override {
+    void ShowAboutDlg(wxWindow* parent, const wxString& version, const wxString& load,
+                      const wxString& patch) override {
         m_state.calls.push_back("about " + version.utf8_string() + "/" + load.utf8_string() + "/" +
                                 patch.utf8_string() + (parent ? " parent" : " no parent"));
     }
@@ -126,9 +128,12 @@ std::string KindOf(const wxMenuItem* item) {
     if (item->IsSeparator()) return "separator";
     if (item->IsSubMenu()) return "submenu";
     switch (item->GetKind()) {
-        case wxITEM_CHECK: return "check";
-        case wxITEM_RADIO: return "radio";
-        default: return "normal";
+        case wxITEM_CHECK:
+            return "check";
+        case wxITEM_RADIO:
+            return "radio";
+        default:
+            return "normal";
     }
 }
 
@@ -138,7 +143,8 @@ void DumpMenu(const wxMenu* menu, const std::string& indent, std::ostringstream&
             out << indent << "---\n";
             continue;
         }
-        out << indent << item->GetId() << " " << item->GetItemLabel().utf8_string() << " [" << KindOf(item);
+        out << indent << item->GetId() << " " << item->GetItemLabel().utf8_string() << " ["
+            << KindOf(item);
         if (item->IsCheckable() && item->IsChecked()) out << ", checked";
         if (!item->IsEnabled()) out << ", disabled";
         out << "]\n";
@@ -159,7 +165,8 @@ std::string DumpBar(const wxMenuBar* bar) {
 // Whether a static text below the window reads `text`.
 bool HasText(wxWindow* window, const wxString& text) {
     for (wxWindow* child : window->GetChildren()) {
-        if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel() == text) return true;
+        if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel() == text)
+            return true;
         if (HasText(child, text)) return true;
     }
     return false;
@@ -196,31 +203,38 @@ protected:
         while (ConfCommandCache::Instance()->HasCommands()) ConfCommandCache::Instance()->Pop();
         PopupTest::TearDown();
     }
-    static meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
-    static meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+    static meetingdesk::CSessionConfig& Session() {
+        return meetingdesk::ConfigHolder::Instance()->GetSession();
+    }
+    static meetingdesk::CGeneralConfig& General() {
+        return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    }
 
     // The frame after the session's switches were set; with the engine when asked.
     void MakeFrame(bool engine = false) {
         m_pFrame = new ShellFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(30, 30), wxSize(900, 650),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(30, 30),
+                                     wxSize(900, 650), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->SetDialogs(std::make_unique<AnsweringDialogs>(m_dialogs));
         // The companion programs' reports are answered here, never by a person,
         // and the programs of the program folder (the built settings program
         // and Wennicaster wait for a person) are not run.
-        m_pFrame->LifecycleHooks().messageBox = [](wxWindow*, const wxString&, const wxString&, long) {
-            return static_cast<int>(wxOK);
-        };
-        m_pFrame->LifecycleHooks().runAndWait = [](const std::vector<std::string>&, const std::string*) {
+        m_pFrame->LifecycleHooks().messageBox = [](wxWindow*, const wxString&, const wxString&,
+                                                   long) { return static_cast<int>(wxOK); };
+        m_pFrame->LifecycleHooks().runAndWait = [](const std::vector<std::string>&,
+                                                   const std::string*) {
             return std::optional<int>(0);
         };
-        m_pFrame->LifecycleHooks().startDetached = [](const std::vector<std::string>&) { return true; };
+        m_pFrame->LifecycleHooks().startDetached = [](const std::vector<std::string>&) {
+            return true;
+        };
         m_pFrame->LifecycleHooks().runInviteMail = [](wxWindow*, const InviteMailInfo&) {};
         m_pFrame->Show();
         if (engine) {
             ASSERT_TRUE(m_pFrame->StartConferenceController());
-            m_pEngine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+            m_pEngine =
+                conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
             ASSERT_NE(m_pEngine, nullptr);
             m_pEngine->Journal().Clear();
         }
@@ -235,13 +249,16 @@ protected:
     }
     wxMenuItem* Item(int id) const { return m_pFrame->GetMenuBar()->FindItem(id); }
     wxString ConnLog() const { return m_pFrame->GetConnInfoWnd()->GetLogControl()->GetValue(); }
-    wxString SessionLog() const { return m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue(); }
+    wxString SessionLog() const {
+        return m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue();
+    }
     // The fake dialog shown now, once the previous one went at idle time.
     template <typename Popup>
     Popup* Shown() {
         Popup* popup = nullptr;
-        popup_test::RunEventsUntil([&] { return (popup = dynamic_cast<Popup*>(wxFakeDialog::GetCurrent())) != nullptr; },
-                                   3000);
+        popup_test::RunEventsUntil(
+            [&] { return (popup = dynamic_cast<Popup*>(wxFakeDialog::GetCurrent())) != nullptr; },
+            3000);
         return popup;
     }
     void Answer(wxFMMsgDlg* popup, int button) {
@@ -336,7 +353,8 @@ const char kDefaultBar[] =
 TEST_F(FrameShellTest, TheMenuBarReadsBackAsTheTreeOutsideAConference) {
     MakeFrame();
     EXPECT_EQ(DumpBar(m_pFrame->GetMenuBar()), kDefaultBar);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame, popup_test::ScreenshotPath("meetingdesk_frame_shell")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame,
+                                           popup_test::ScreenshotPath("meetingdesk_frame_shell")));
 }
 
 TEST_F(FrameShellTest, TheConferenceSwitchesShapeTheShareHelpPanelAndFollowItems) {
@@ -376,7 +394,8 @@ TEST_F(FrameShellTest, TheConferenceSwitchesShapeTheShareHelpPanelAndFollowItems
         wxMenu* help = m_pFrame->GetHelpMenu();
         ASSERT_EQ(help->GetMenuItemCount(), c.simulator ? 2u : 1u) << c.name;
         if (c.simulator) {
-            EXPECT_EQ(help->FindItemByPosition(0)->GetItemLabel(), wxString::FromUTF8("打开VEL模拟器"));
+            EXPECT_EQ(help->FindItemByPosition(0)->GetItemLabel(),
+                      wxString::FromUTF8("打开VEL模拟器"));
         }
         m_pFrame->Destroy();
         m_pFrame = nullptr;
@@ -409,7 +428,8 @@ TEST_F(FrameShellTest, EachOfTheBindingsReachesItsHandler) {
         const int id = row.first == wxID_ANY ? 0 : row.first;
         std::unique_ptr<wxEvent> event;
         if (row.type == wxEVT_CONF_MSG_NOTIFICATION)
-            event = std::make_unique<wxConfMsgNotification>(nullptr, wxEVT_CONF_MSG_NOTIFICATION, id);
+            event =
+                std::make_unique<wxConfMsgNotification>(nullptr, wxEVT_CONF_MSG_NOTIFICATION, id);
         else if (row.type == wxEVT_TIMER)
             event = std::make_unique<wxTimerEvent>();
         else if (row.type == wxEVT_SIZE)
@@ -427,7 +447,8 @@ TEST_F(FrameShellTest, EachOfTheBindingsReachesItsHandler) {
         // The row's handler takes it: it does not go on unhandled. Three pass it on, and
         // nothing after them takes it: the skipping row, and the move and iconize handlers.
         const bool passedOn = row.number == 34 || row.number == 38 || row.number == 39;
-        EXPECT_EQ(m_pFrame->GetEventHandler()->ProcessEvent(*event), !passedOn) << row.number << " " << row.handler;
+        EXPECT_EQ(m_pFrame->GetEventHandler()->ProcessEvent(*event), !passedOn)
+            << row.number << " " << row.handler;
         RunEvents(10);
     }
     // What some of them did: the close opened the exit dialog, the
@@ -444,8 +465,8 @@ TEST_F(FrameShellTest, EachOfTheBindingsReachesItsHandler) {
 
 TEST_F(FrameShellTest, AFailedCreationLeavesNoMenusHookOrPipe) {
     auto* frame = new UncreatableFrame();
-    EXPECT_FALSE(frame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxDefaultPosition, wxSize(800, 600),
-                               wxDEFAULT_FRAME_STYLE));
+    EXPECT_FALSE(frame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxDefaultPosition,
+                               wxSize(800, 600), wxDEFAULT_FRAME_STYLE));
     EXPECT_EQ(popup_test::TakeAssertions(),
               std::vector<std::string>{"wxFrame::Create(parent, id, Title, pos, size, style)"});
     EXPECT_EQ(frame->GetMenuBar(), nullptr);
@@ -467,8 +488,8 @@ TEST_F(FrameShellTest, AFailedCreationLeavesNoMenusHookOrPipe) {
 
 TEST_F(FrameShellTest, WithTwoDisplaysTheSecondDisplayWindowTakesTheVideoPanel) {
     auto* frame = new TwoDisplayFrame();
-    ASSERT_TRUE(frame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(20, 20), wxSize(800, 600),
-                              wxDEFAULT_FRAME_STYLE));
+    ASSERT_TRUE(frame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(20, 20),
+                              wxSize(800, 600), wxDEFAULT_FRAME_STYLE));
     frame->StopStatisticsTimer();
     frame->Show();
     RunEvents(100);
@@ -495,7 +516,8 @@ TEST_F(FrameShellTest, ConnectionStatesGoToTheConnectionWindowAndTheLog) {
         int state, channel, protocol;
         const char* text;
     };
-    for (const Case c : {Case{0, 1, 0, "Control channel connected."}, Case{1, 2, 0, "Failed to connect Audio channel."},
+    for (const Case c : {Case{0, 1, 0, "Control channel connected."},
+                         Case{1, 2, 0, "Failed to connect Audio channel."},
                          Case{2, 3, 0, "Video Connecting to 127.0.0.1:8002 UDP ..."},
                          Case{2, 3, 1, "Video Connecting to 127.0.0.1:8000 TCP ..."},
                          Case{7, 1, 0, "Connection failed."}}) {
@@ -525,8 +547,9 @@ TEST_F(FrameShellTest, ConnectionStatesGoToTheConnectionWindowAndTheLog) {
 
 TEST_F(FrameShellTest, TheRoomPageHasItsNineRows) {
     const std::string path = std::string(std::getenv("HOME")) + "/room.ini";
-    std::ofstream(path) << "[Room]\nHostCompany=Acme\nHostName=ada\nTitle=Weekly\nDescription=Plans\n"
-                           "[Properties]\nMaxUser=25\nMaxSpeaker=4\nConfMode=2\nStartMode=1\n";
+    std::ofstream(path)
+        << "[Room]\nHostCompany=Acme\nHostName=ada\nTitle=Weekly\nDescription=Plans\n"
+           "[Properties]\nMaxUser=25\nMaxSpeaker=4\nConfMode=2\nStartMode=1\n";
     meetingdesk::CSessionConfig& session = Session();
     ASSERT_TRUE(session.Open(wxString::FromUTF8(path)));
     ASSERT_TRUE(session.Read());
@@ -539,12 +562,14 @@ TEST_F(FrameShellTest, TheRoomPageHasItsNineRows) {
     using Rows = std::vector<std::pair<wxString, wxString>>;
     auto read = [rows] {
         Rows out;
-        for (int i = 0; i < rows->GetItemCount(); ++i) out.emplace_back(rows->GetItemText(i, 1), rows->GetItemText(i, 2));
+        for (int i = 0; i < rows->GetItemCount(); ++i)
+            out.emplace_back(rows->GetItemText(i, 1), rows->GetItemText(i, 2));
         return out;
     };
-    const Rows expected{{"Company: ", "Acme"},          {"Creator: ", "ada"},     {"Room Title: ", "Weekly"},
-                        {"Room Description: ", "Plans"}, {"Max Users: ", "25"},   {"Max Speakers: ", "4"},
-                        {"Conference Mode: ", ""},       {"Conference Quality: ", "960x720"},
+    const Rows expected{{"Company: ", "Acme"},        {"Creator: ", "ada"},
+                        {"Room Title: ", "Weekly"},   {"Room Description: ", "Plans"},
+                        {"Max Users: ", "25"},        {"Max Speakers: ", "4"},
+                        {"Conference Mode: ", ""},    {"Conference Quality: ", "960x720"},
                         {"Start Mode: ", "Host Only"}};
     EXPECT_EQ(read(), expected);
     // Asked again, the page is filled anew; the quality shown later replaces its row.
@@ -565,14 +590,16 @@ TEST_F(FrameShellTest, NameLabelsFollowTheValueOfTheirCommand) {
     Command(10131, -199);
     EXPECT_TRUE(Item(10131)->IsChecked());
     ASSERT_NE(chooser(), nullptr);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(chooser(), popup_test::ScreenshotPath("meetingdesk_frame_name_tags")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        chooser(), popup_test::ScreenshotPath("meetingdesk_frame_name_tags")));
     chooser()->Dismiss();
     RunEvents(100);
     EXPECT_TRUE(offs().empty());
     Command(10131, -199);
     EXPECT_FALSE(Item(10131)->IsChecked());
     EXPECT_EQ(chooser(), nullptr);
-    const std::vector<int64_t> off{0, 0xFFFFFF, 0x0000FF, 255};  // the engine takes the background first
+    const std::vector<int64_t> off{0, 0xFFFFFF, 0x0000FF,
+                                   255};  // the engine takes the background first
     ASSERT_EQ(offs().size(), 1u);
     EXPECT_EQ(offs()[0], off);
     // 0: off again; -99: the item unchecked, nothing sent.
@@ -603,7 +630,8 @@ TEST_F(FrameShellTest, CaptureSizesStoreTheQualityAndCheckTheNextLowerItem) {
     for (const Case c : {Case{22, 10127}, Case{18, 10125}, Case{17, 10122}, Case{20, 10127}}) {
         for (int id : {10127, 10125, 10122}) menu.Check(id, false);
         CMainFrame::CheckCaptureSizeMenuItem(&menu, c.index, true);
-        for (int id : {10127, 10125, 10122}) EXPECT_EQ(menu.IsChecked(id), id == c.checked) << c.index << " " << id;
+        for (int id : {10127, 10125, 10122})
+            EXPECT_EQ(menu.IsChecked(id), id == c.checked) << c.index << " " << id;
     }
     menu.AppendCheckItem(10121, "320x240");
     CMainFrame::CheckCaptureSizeMenuItem(&menu, 16, true);
@@ -621,8 +649,10 @@ TEST_F(FrameShellTest, PresentAsksFirstUnlessConfirmedOrAutoAccepted) {
     auto* question = Shown<wxFMRP>();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->GetCommand().GetExtraLong(), 4);
-    EXPECT_TRUE(HasText(question, "This operation will take Presenter's right. \nAll participants will follow your "
-                                  "presentation and layout?"));
+    EXPECT_TRUE(
+        HasText(question,
+                "This operation will take Presenter's right. \nAll participants will follow your "
+                "presentation and layout?"));
     question->Dismiss();
     RunEvents(100);
     EXPECT_EQ(m_pEngine->Journal().Count("SetPresenter"), 0u);
@@ -646,9 +676,11 @@ TEST_F(FrameShellTest, DialogsOptionsAndHelpReachTheirTargets) {
     m_pFrame->SetSelf(true);
     Command(10137);
     Command(10602);
-    EXPECT_EQ(m_dialogs.calls,
-              (std::vector<std::string>{"host login", "change host " + std::to_string(m_pFrame->GetPresentation().GetSelfId()),
-                                        "change password", "about 7.0/1/0 no parent"}));
+    EXPECT_EQ(
+        m_dialogs.calls,
+        (std::vector<std::string>{
+            "host login", "change host " + std::to_string(m_pFrame->GetPresentation().GetSelfId()),
+            "change password", "about 7.0/1/0 no parent"}));
     // The session log's pages with the session log following the frame.
     Command(10512);
     EXPECT_EQ(m_pFrame->GetLocalWndsFollow(), 1);
@@ -687,14 +719,16 @@ TEST_F(FrameShellTest, TheSpeakReleaseStopsTheHostsSecondVideo) {
     ASSERT_NE(tools->FindById(13101), nullptr);
     const auto picture = [tools] {
         const wxImage image = tools->FindById(13101)->GetNormalBitmap().ConvertToImage();
-        return std::string(reinterpret_cast<const char*>(image.GetData()), image.GetWidth() * image.GetHeight() * 3);
+        return std::string(reinterpret_cast<const char*>(image.GetData()),
+                           image.GetWidth() * image.GetHeight() * 3);
     };
     m_pFrame->UpdateButtonCheck(0, 3);
     const std::string released = picture();
     EXPECT_FALSE(Item(10232)->IsChecked());
     EXPECT_FALSE(Item(10101)->IsChecked());
     // The menu's command closed the second camera's channel.
-    EXPECT_EQ(m_pEngine->Journal().ValuesOf("CloseVideoChannel"), (std::vector<std::vector<int64_t>>{{1}}));
+    EXPECT_EQ(m_pEngine->Journal().ValuesOf("CloseVideoChannel"),
+              (std::vector<std::vector<int64_t>>{{1}}));
     // Pressed again: checked, nothing sent.
     m_pFrame->UpdateButtonCheck(0, 2);
     EXPECT_TRUE(Item(10101)->IsChecked());
@@ -733,7 +767,8 @@ TEST_F(FrameShellTest, PresenterTipRecordingStateAndOrderedLayouts) {
     m_pFrame->Layout();
     m_pFrame->Refresh();
     RunEvents(300);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame, popup_test::ScreenshotPath("meetingdesk_frame_shell_layout")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        m_pFrame, popup_test::ScreenshotPath("meetingdesk_frame_shell_layout")));
 }
 
 // ---- Reset, participants and the first layout ---------------------------------------
@@ -760,7 +795,8 @@ TEST_F(FrameShellTest, ResettingTwiceGivesOneStartRecordingAndNoLayoutMenu) {
         EXPECT_FALSE(Item(10134)->IsEnabled());
         EXPECT_FALSE(Item(10711)->IsEnabled());
         EXPECT_TRUE(Item(10702)->IsEnabled());
-        EXPECT_EQ(m_pFrame->GetControlPanel()->GetUserPanel()->GetToolBar()->FindById(13105), nullptr);
+        EXPECT_EQ(m_pFrame->GetControlPanel()->GetUserPanel()->GetToolBar()->FindById(13105),
+                  nullptr);
         EXPECT_FALSE(m_pFrame->IsExtraPaneShown());
     }
 }
@@ -827,7 +863,8 @@ TEST_F(FrameShellTest, InvitationsAcceptedOrDeclined) {
                 EXPECT_TRUE(v7test::SaveWindowSnapshot(popup, popup_test::ScreenshotPath(c.shot)));
             }
             Answer(popup, button);
-            EXPECT_EQ(m_pEngine->Journal().Count(c.operation), button == ID_FLY_YES ? 1u : 0u) << c.operation;
+            EXPECT_EQ(m_pEngine->Journal().Count(c.operation), button == ID_FLY_YES ? 1u : 0u)
+                << c.operation;
         }
     }
     // An unknown button only reports; the popup stays.
@@ -854,13 +891,15 @@ TEST_F(FrameShellTest, AnAcceptedScreenRequestPostsTheShareCommandWithTheRequest
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->GetTitle(), "Screen share");
         if (mode == 1) {
-            EXPECT_TRUE(v7test::SaveWindowSnapshot(popup, popup_test::ScreenshotPath("meetingdesk_screen_request")));
+            EXPECT_TRUE(v7test::SaveWindowSnapshot(
+                popup, popup_test::ScreenshotPath("meetingdesk_screen_request")));
         }
         m_pEngine->Journal().Clear();
         Answer(popup, ID_FLY_YES);
         if (mode == 1) {
             // The screen share for the requester waits for its confirmation.
-            ASSERT_TRUE(popup_test::RunEventsUntil([&] { return Shown<wxFMRP>() != nullptr; }, 3000));
+            ASSERT_TRUE(
+                popup_test::RunEventsUntil([&] { return Shown<wxFMRP>() != nullptr; }, 3000));
             const wxCommandEvent& command = Shown<wxFMRP>()->GetCommand();
             EXPECT_EQ(command.GetId(), 10210);
             EXPECT_EQ(command.GetInt(), 21);
@@ -892,13 +931,16 @@ TEST_F(FrameShellTest, ClosingAnotherShareQueuesTheCommandOnlyWhenTheEngineTookI
         int64_t user, shareKind;
         int command;
     };
-    const Case cases[] = {{0, 31, 1, 10201}, {1, 31, 1, 10202}, {2, 32, 4, 10210}, {3, 33, 2, 10221},
-                          {4, 33, 2, 10222}, {5, 31, 1, 10210}, {6, 32, 4, 10201}, {7, 32, 4, 10202}};
+    const Case cases[] = {{0, 31, 1, 10201}, {1, 31, 1, 10202}, {2, 32, 4, 10210},
+                          {3, 33, 2, 10221}, {4, 33, 2, 10222}, {5, 31, 1, 10210},
+                          {6, 32, 4, 10201}, {7, 32, 4, 10202}};
     for (const Case& c : cases) {
         m_pEngine->Journal().Clear();
-        auto* popup = new wxFMReqColseAppShare(m_pFrame, c.kind, "Close the other share?", "Information");
+        auto* popup =
+            new wxFMReqColseAppShare(m_pFrame, c.kind, "Close the other share?", "Information");
         if (c.kind == 2) {
-            EXPECT_TRUE(v7test::SaveWindowSnapshot(popup, popup_test::ScreenshotPath("meetingdesk_close_app_share")));
+            EXPECT_TRUE(v7test::SaveWindowSnapshot(
+                popup, popup_test::ScreenshotPath("meetingdesk_close_app_share")));
         }
         Answer(popup, ID_FLY_YES);
         EXPECT_EQ(m_pEngine->Journal().ValuesOf("AskToCloseShare"),

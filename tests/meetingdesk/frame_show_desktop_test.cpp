@@ -35,7 +35,8 @@ namespace {
 
 // The screen first: environments end in reverse order, so the toolkit lets go
 // of the display before the screen goes.
-[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
+[[maybe_unused]] auto* const g_screen =
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
 
 class FrameEnvironment : public v7test::WxTestAppEnvironment {
 public:
@@ -44,7 +45,8 @@ public:
 protected:
     void Started() override { v7::common::SetProgramDir(v7test::ProgramDir()); }
 };
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FrameEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new FrameEnvironment);
 
 // What the X server shows, through a connection of the test's own.
 class ServerView {
@@ -66,8 +68,8 @@ public:
         unsigned long after = 0;
         unsigned char* data = nullptr;
         int value = -1;
-        if (XGetWindowProperty(m_pDisplay, DefaultRootWindow(m_pDisplay), showing, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(m_pDisplay, DefaultRootWindow(m_pDisplay), showing, 0, 1, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
             data != nullptr && format == 32 && count == 1)
             value = *reinterpret_cast<const long*>(data) != 0 ? 1 : 0;
         if (data != nullptr) XFree(data);
@@ -104,14 +106,15 @@ protected:
         ::setenv("V7_ENGINE_SCENARIO", "none", 1);
         *ConfStateHolder::Instance() = ConfStateHolder();
         ASSERT_TRUE(m_server.Open());
-        ASSERT_TRUE(v7test::RunUntil([&] { return m_server.ShowingDesktop() == 0; })) << "openbox did not come up";
+        ASSERT_TRUE(v7test::RunUntil([&] { return m_server.ShowingDesktop() == 0; }))
+            << "openbox did not come up";
         std::string folder = v7test::RunTempPath("v7-frame-desktop-XXXXXX");
         ASSERT_NE(::mkdtemp(folder.data()), nullptr);
         m_strFolder = folder;
         CMainFrame::SetCommandSocketPath(m_strFolder + "/dravenholtium7");
         m_pFrame = new PresentingFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Desktop", wxPoint(20, 20),
-                                     wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Desktop",
+                                     wxPoint(20, 20), wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         ASSERT_TRUE(v7test::ShowUntilMapped(*m_pFrame));
     }
@@ -119,7 +122,8 @@ protected:
     // window manager has hidden it, only the user brings it back.
     void NewBystander() {
         if (m_pBystander != nullptr) m_pBystander->Destroy();
-        m_pBystander = new wxFrame(nullptr, wxID_ANY, "Bystander", wxPoint(600, 500), wxSize(300, 200));
+        m_pBystander =
+            new wxFrame(nullptr, wxID_ANY, "Bystander", wxPoint(600, 500), wxSize(300, 200));
         ASSERT_TRUE(v7test::ShowUntilMapped(*m_pBystander));
         ASSERT_TRUE(v7test::RunUntil([&] { return m_server.Viewable(m_pBystander); }));
     }
@@ -133,7 +137,8 @@ protected:
         v7test::RunEvents(100);
         // The next case begins on a desktop that shows its windows.
         if (m_server.ShowingDesktop() == 1) {
-            EXPECT_EQ(v7::platform::ToggleShowingDesktop(std::chrono::milliseconds(v7test::kWindowStateMs)),
+            EXPECT_EQ(v7::platform::ToggleShowingDesktop(
+                          std::chrono::milliseconds(v7test::kWindowStateMs)),
                       v7::platform::DesktopToggle::kAnswered);
         }
         CMainFrame::SetCommandSocketPath("");
@@ -168,17 +173,20 @@ TEST_F(FrameShowDesktop, ThePresenterFlipsTheSwitchAndOthersLeaveIt) {
         NewBystander();
         m_pFrame->presenter = c.presenter;
         if (c.shownBefore) {
-            ASSERT_EQ(v7::platform::ToggleShowingDesktop(std::chrono::milliseconds(v7test::kWindowStateMs)),
+            ASSERT_EQ(v7::platform::ToggleShowingDesktop(
+                          std::chrono::milliseconds(v7test::kWindowStateMs)),
                       v7::platform::DesktopToggle::kAnswered);
             ASSERT_TRUE(v7test::RunUntil([&] { return !m_server.Viewable(m_pBystander); }));
         }
         m_pFrame->ShowAppBar(true);
         wxAppBar* bar = m_pFrame->GetAppBarWindow();
         ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(v7test::RunUntil([&] { return m_server.Viewable(bar); })) << "the bar is not on the screen";
+        ASSERT_TRUE(v7test::RunUntil([&] { return m_server.Viewable(bar); }))
+            << "the bar is not on the screen";
         EXPECT_TRUE(v7test::RunUntil([&] { return m_server.ShowingDesktop() == c.showingAfter; }))
             << m_server.ShowingDesktop();
-        EXPECT_TRUE(v7test::RunUntil([&] { return m_server.Viewable(m_pBystander) == c.bystanderSeen; }));
+        EXPECT_TRUE(
+            v7test::RunUntil([&] { return m_server.Viewable(m_pBystander) == c.bystanderSeen; }));
         // Leaving the bar brings the frame back; openbox leaves a shown desktop for it.
         m_pFrame->ShowAppBar(false);
         ASSERT_TRUE(v7test::RunUntil([&] { return m_server.Viewable(m_pFrame); }));

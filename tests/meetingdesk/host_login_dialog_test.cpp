@@ -27,7 +27,9 @@ namespace {
 
 using conn_test::kManagementPath;
 
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 
 std::string TwoRecords() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VelMsg><RetCode>1</RetCode><Desc>ok</Desc><Records>"
@@ -36,7 +38,8 @@ std::string TwoRecords() {
 }
 
 std::string Plain(const std::string& retCode) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VelMsg><RetCode>" + retCode + "</RetCode><Desc>d</Desc></VelMsg>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VelMsg><RetCode>" + retCode +
+           "</RetCode><Desc>d</Desc></VelMsg>";
 }
 
 // Collects the one result a worker posts.
@@ -83,19 +86,21 @@ protected:
         meetingdesk::ConfigHolder::Instance()->GetGeneral().SetProxyUseType(0);
     }
     static std::string Address() { return "127.0.0.1:" + std::to_string(s_server->Port()); }
-    static bool Reply(const std::string& function, const std::string& body, const std::string& extra = std::string()) {
+    static bool Reply(const std::string& function, const std::string& body,
+                      const std::string& extra = std::string()) {
         return conn_test::ScriptFunction(*s_server, kManagementPath, function, body, 200, extra);
     }
     // One login through the worker; the sink's result.
     static void Login(ResultSink& sink, const wxString& password, bool ssl = false) {
-        HostLoginValues values{wxString::FromUTF8(Address()), wxT("A & B"), wxT("Ada"), password, ssl};
+        HostLoginValues values{wxString::FromUTF8(Address()), wxT("A & B"), wxT("Ada"), password,
+                               ssl};
         wxHostLoginThread thread(&sink, values);
         ASSERT_TRUE(thread.Run());
         ASSERT_TRUE(popup_test::RunEventsUntil([&] { return sink.count > 0; }, 20000));
     }
     static void ChangeCode(ResultSink& sink, const wxString& code, bool ssl = false) {
-        AccessCodeValues values{wxString::FromUTF8(Address()), wxT("H 1"), wxT("M1"), wxT("dravenholtium-av"), ssl,
-                                code};
+        AccessCodeValues values{wxString::FromUTF8(Address()), wxT("H 1"), wxT("M1"),
+                                wxT("dravenholtium-av"),       ssl,        code};
         wxChangePasswordThread thread(&sink, values);
         ASSERT_TRUE(thread.Run());
         ASSERT_TRUE(popup_test::RunEventsUntil([&] { return sink.count > 0; }, 20000));
@@ -121,9 +126,12 @@ TEST_F(LoginTest, TheLoginRequestAsTheServerSeesIt) {
     EXPECT_EQ(query, "functionid=login&usertype=author&username=Ada&password=" +
                          HttpCurl::UrlEncode(ScramblePassword("pw 1")) + "&groupid=A+%26+B");
     EXPECT_EQ(s_server->Log(kManagementPath).find("\"tls\": true"), std::string::npos);
-    EXPECT_EQ(HostLoginUrl({wxT("srv"), wxT("c"), wxT("h"), wxT("p"), true}).rfind("https://srv/morvanex-idm/v7/ci/", 0),
+    EXPECT_EQ(HostLoginUrl({wxT("srv"), wxT("c"), wxT("h"), wxT("p"), true})
+                  .rfind("https://srv/morvanex-idm/v7/ci/", 0),
               0u);
-    EXPECT_EQ(HostLoginUrl({wxT("srv"), wxT("c"), wxT("h"), wxT("p"), false}).rfind("http://srv/", 0), 0u);
+    EXPECT_EQ(
+        HostLoginUrl({wxT("srv"), wxT("c"), wxT("h"), wxT("p"), false}).rfind("http://srv/", 0),
+        0u);
     // Neither the password nor its scrambled form is in the program log, nor
     // the rest of the query: the request is logged by its address alone.
     const std::string log = popup_test::LogText();
@@ -142,15 +150,18 @@ TEST_F(LoginTest, TheRepliesAsATableOfOutcomes) {
         const char* text;
     };
     auto rule = [](const std::string& body, int status = 200) {
-        return std::string(R"({"path": ")") + kManagementPath + R"(", "params": {"functionid": "login"}, "status": )" +
-               std::to_string(status) + R"(, "body": )" + v7test::TestServer::Quote(body) + "}";
+        return std::string(R"({"path": ")") + kManagementPath +
+               R"(", "params": {"functionid": "login"}, "status": )" + std::to_string(status) +
+               R"(, "body": )" + v7test::TestServer::Quote(body) + "}";
     };
     const std::vector<Case> cases = {
         {"accepted with both records", rule(TwoRecords()), 2, ""},
         {"1 without records", rule(Plain("1")), 1, "Login failed."},
         {"0", rule(Plain("0")), 1, "Login failed, invalid password."},
-        {"-1 with records", rule(TwoRecords().replace(TwoRecords().find(">1<"), 3, ">-1<")), 1, "Login failed."},
-        {"2 with records", rule(TwoRecords().replace(TwoRecords().find(">1<"), 3, ">2<")), 1, "Login failed."},
+        {"-1 with records", rule(TwoRecords().replace(TwoRecords().find(">1<"), 3, ">-1<")), 1,
+         "Login failed."},
+        {"2 with records", rule(TwoRecords().replace(TwoRecords().find(">1<"), 3, ">2<")), 1,
+         "Login failed."},
         {"not XML", rule("<html>oops</html>"), 1, "Login failed."},
         {"the proxy wants credentials", rule("auth", 407), 0, "Proxy authentication required."},
     };
@@ -171,7 +182,8 @@ TEST_F(LoginTest, TheRepliesAsATableOfOutcomes) {
         const int port = gone.Port();
         gone.Stop();
         ResultSink sink;
-        HostLoginValues values{wxString::Format(wxT("127.0.0.1:%d"), port), wxT("c"), wxT("h"), wxT("secret"), false};
+        HostLoginValues values{wxString::Format(wxT("127.0.0.1:%d"), port), wxT("c"), wxT("h"),
+                               wxT("secret"), false};
         wxHostLoginThread thread(&sink, values);
         ASSERT_TRUE(thread.Run());
         ASSERT_TRUE(popup_test::RunEventsUntil([&] { return sink.count > 0; }, 20000));
@@ -184,10 +196,12 @@ TEST_F(LoginTest, ASlowLoginIsTimedInTheLog) {
     // A login that takes a second or more is logged with its time; a quick one is not.
     // The quick one has no stall at all: on a loaded machine a login the server holds
     // for 0.9 s was seen to take over a second.
-    for (const auto& [seconds, logged] : std::vector<std::pair<double, bool>>{{1.2, true}, {0.0, false}}) {
+    for (const auto& [seconds, logged] :
+         std::vector<std::pair<double, bool>>{{1.2, true}, {0.0, false}}) {
         SCOPED_TRACE(seconds);
         ASSERT_TRUE(s_server->Reset());
-        ASSERT_TRUE(Reply("login", TwoRecords(), R"(, "fault": {"stall": )" + std::to_string(seconds) + "}"));
+        ASSERT_TRUE(Reply("login", TwoRecords(),
+                          R"(, "fault": {"stall": )" + std::to_string(seconds) + "}"));
         const size_t before = popup_test::LogText().size();
         ResultSink sink;
         Login(sink, wxT("secret"));
@@ -224,7 +238,8 @@ TEST_F(LoginTest, TheAccessCodeChangeAsksTheProtocolOnceAndEncodesTheCode) {
     EXPECT_EQ(meetingdesk::GetOprProtocolType(), 1);
     EXPECT_NE(log.find("\"tls\": true"), std::string::npos);
     EXPECT_NE(LastQuery("change_conf_password").find("&confpwd=a%26b"), std::string::npos);
-    EXPECT_NE(LastQuery("change_conf_password").find("userid=H+1&modulename=M1&moduletype=dravenholtium%2Dav"),
+    EXPECT_NE(LastQuery("change_conf_password")
+                  .find("userid=H+1&modulename=M1&moduletype=dravenholtium%2Dav"),
               std::string::npos)
         << LastQuery("change_conf_password");
     // The code is never in the program log: the request is logged without its query.
@@ -266,7 +281,8 @@ TEST_F(LoginTest, TheAccessCodeRepliesAsATable) {
 TEST_F(LoginTest, TheHostLoginDialogShowsTheRefusalAndHandsAnAcceptanceToTheFrame) {
     wxFrame* frame = MakeParent();
     int forwarded = 0;
-    frame->Bind(EVT_HOST_LOGIN_RESULT, [&](wxCommandEvent& event) { forwarded += event.GetInt() == 2; });
+    frame->Bind(EVT_HOST_LOGIN_RESULT,
+                [&](wxCommandEvent& event) { forwarded += event.GetInt() == 2; });
     wxHostLoginDlg* dialog = ShowHostLoginDlg(frame);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetHeader()->GetLabel(), wxT("User Authentication"));
@@ -287,7 +303,8 @@ TEST_F(LoginTest, TheHostLoginDialogShowsTheRefusalAndHandsAnAcceptanceToTheFram
     EXPECT_EQ(dialog->GetHeader()->GetLabel(), wxT("Login failed, invalid password."));
     EXPECT_EQ(dialog->GetCheckImage(), 1);
     popup_test::RunEvents(200);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("meetingdesk_host_login_refused")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        dialog, popup_test::ScreenshotPath("meetingdesk_host_login_refused")));
 
     ASSERT_TRUE(Reply("login", TwoRecords()));
     dialog->GetPassword()->SetValue(wxT("right"));
@@ -308,7 +325,8 @@ TEST_F(LoginTest, ADialogClosedWhileItsWorkerAsksGetsNothing) {
     login->GetPassword()->SetValue(wxT("pw"));
     wxCommandEvent ok(wxEVT_BUTTON, wxHostLoginDlg::ID_OK);
     login->GetEventHandler()->ProcessEvent(ok);
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return s_server->Count(kManagementPath) >= 1; }, 10000));
+    ASSERT_TRUE(
+        popup_test::RunEventsUntil([&] { return s_server->Count(kManagementPath) >= 1; }, 10000));
     const auto start = std::chrono::steady_clock::now();
     wxCommandEvent cancel(wxEVT_BUTTON, wxHostLoginDlg::ID_CANCEL);
     login->GetEventHandler()->ProcessEvent(cancel);
@@ -319,12 +337,15 @@ TEST_F(LoginTest, ADialogClosedWhileItsWorkerAsksGetsNothing) {
     change->GetCodeField()->SetValue(wxT("c"));
     wxCommandEvent changeOk(wxEVT_BUTTON, wxChangePasswordDlg::ID_OK);
     change->GetEventHandler()->ProcessEvent(changeOk);
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return s_server->Count(kManagementPath) >= 2; }, 10000));
+    ASSERT_TRUE(
+        popup_test::RunEventsUntil([&] { return s_server->Count(kManagementPath) >= 2; }, 10000));
     change->Dismiss();
     popup_test::RunEvents(6000);
     EXPECT_EQ(forwarded, 0);
     // The workers were ended, not waited out.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count(),
               15000);
 }
 
@@ -341,7 +362,8 @@ TEST_F(LoginTest, TheAccessCodeDialogAndTheProxyDialog) {
     EXPECT_EQ(dialog->GetHeader()->GetLabel(), wxT("Fail to change conference access code"));
     EXPECT_TRUE(dialog->IsEnabled());
     popup_test::RunEvents(200);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("meetingdesk_access_code_refused")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        dialog, popup_test::ScreenshotPath("meetingdesk_access_code_refused")));
     dialog->Dismiss();
     popup_test::RunEvents(100);
 
@@ -350,11 +372,13 @@ TEST_F(LoginTest, TheAccessCodeDialogAndTheProxyDialog) {
     proxy.Show();
     popup_test::RunEvents(200);
     EXPECT_FALSE(proxy.GetOk()->IsEnabled());
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(&proxy, popup_test::ScreenshotPath("meetingdesk_proxy_dialog_empty")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        &proxy, popup_test::ScreenshotPath("meetingdesk_proxy_dialog_empty")));
     proxy.GetAccountField()->SetValue(wxT("ada"));
     EXPECT_TRUE(proxy.GetOk()->IsEnabled());
     popup_test::RunEvents(100);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(&proxy, popup_test::ScreenshotPath("meetingdesk_proxy_dialog_typed")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        &proxy, popup_test::ScreenshotPath("meetingdesk_proxy_dialog_typed")));
     proxy.GetAccountField()->SetValue(wxString());
     EXPECT_FALSE(proxy.GetOk()->IsEnabled());
     EXPECT_EQ(proxy.GetClientSize(), wxSize(280, 200));

@@ -37,10 +37,10 @@ namespace {
 // and go (it falls back to the root window), and a key typed then never reaches xev. No
 // window manager: the test gives the focus itself. Before the toolkit's environment, which
 // opens the display.
-[[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
-[[maybe_unused]] auto* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"meetingdesk_hot_key_tests", true}));
+[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"meetingdesk_hot_key_tests", true}));
 
 constexpr int kCommandId = KeyboardHook::kFrameCommandId;
 
@@ -66,7 +66,9 @@ std::string FileText(const std::string& path) {
 class CodeSink : public wxEvtHandler {
 public:
     CodeSink() {
-        Bind(wxEVT_MENU, [this](wxCommandEvent& event) { codes.push_back(event.GetInt()); }, kCommandId);
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent& event) { codes.push_back(event.GetInt()); },
+            kCommandId);
     }
     std::vector<int> codes;
 };
@@ -95,7 +97,8 @@ protected:
     void SetUp() override {
         if (Xdotool("getmouselocation").empty()) GTEST_SKIP() << "xdotool cannot reach the display";
         if (v7test::FindProgram("xev").empty()) GTEST_SKIP() << "no xev (x11-utils)";
-        m_pFrame = new wxFrame(nullptr, wxID_ANY, "v7 hot keys client", wxPoint(40, 40), wxSize(300, 200));
+        m_pFrame =
+            new wxFrame(nullptr, wxID_ANY, "v7 hot keys client", wxPoint(40, 40), wxSize(300, 200));
         m_pPanel = new wxPanel(m_pFrame);
         // The application's key filter's route: a release in the client's own window.
         m_pPanel->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
@@ -126,8 +129,13 @@ protected:
         m_xevLog = pattern;
         v7test::ChildLaunch xev;
         // Line-buffered: each event reaches the file as xev sees it.
-        xev.argv = {v7test::FindProgram("stdbuf"), "-oL", v7test::FindProgram("xev"), "-name", "v7-hot-keys-xev",
-                     "-event", "keyboard"};
+        xev.argv = {v7test::FindProgram("stdbuf"),
+                    "-oL",
+                    v7test::FindProgram("xev"),
+                    "-name",
+                    "v7-hot-keys-xev",
+                    "-event",
+                    "keyboard"};
         xev.stdoutPath = m_xevLog;
         std::string error;
         m_xev = v7test::LaunchChild(xev, error);
@@ -188,7 +196,8 @@ TEST_F(HotKeys, AKeyInAnotherProgramReachesTheFrameOnceAndThatProgramStillSeesIt
     Xdotool("keydown alt key a keyup alt");
     Xdotool("key b");
     ASSERT_TRUE(RunUntil([&] { return FileText(m_xevLog).find(", b)") != std::string::npos; }))
-        << "xev (window " << xev << ") saw b; the focus is on " << Xdotool("getwindowfocus") << "xev saw:\n"
+        << "xev (window " << xev << ") saw b; the focus is on " << Xdotool("getwindowfocus")
+        << "xev saw:\n"
         << FileText(m_xevLog);
     RunFor(300);
     EXPECT_EQ(m_sink.codes, std::vector<int>{102});
@@ -203,7 +212,8 @@ TEST_F(HotKeys, AKeyInAnotherProgramReachesTheFrameOnceAndThatProgramStillSeesIt
     Xdotool("key F3");
     Xdotool("key F2");
     ASSERT_TRUE(RunUntil([&] { return FileText(m_xevLog).find(", F2)") != std::string::npos; }))
-        << "xev (window " << xev << ") saw F2; the focus is on " << Xdotool("getwindowfocus") << "xev saw:\n"
+        << "xev (window " << xev << ") saw F2; the focus is on " << Xdotool("getwindowfocus")
+        << "xev saw:\n"
         << FileText(m_xevLog);
     RunFor(300);
     EXPECT_EQ(m_sink.codes, (std::vector<int>{102, 53, 107}));
@@ -215,7 +225,8 @@ TEST_F(HotKeys, AKeyInTheClientsOwnWindowComesOnce) {
     ASSERT_TRUE(RunUntil([&] { return CountOf(102) >= 1; }));
     ASSERT_TRUE(RunUntil([&] { return m_windowKeyUps > 0; })) << "the window saw the key too";
     RunFor(400);
-    EXPECT_EQ(m_sink.codes, std::vector<int>{102}) << "not once more through the window's own key route";
+    EXPECT_EQ(m_sink.codes, std::vector<int>{102})
+        << "not once more through the window's own key route";
 }
 
 TEST(HotKeyListener, WithoutADisplayTheWindowsOwnRouteStays) {

@@ -49,7 +49,8 @@ protected:
         });
     }
     // A splitter of that client size with two panes of those best widths.
-    void Split(wxSize client, bool vertical, bool foldFirst, int sash, int firstBest = 0, int secondBest = 0) {
+    void Split(wxSize client, bool vertical, bool foldFirst, int sash, int firstBest = 0,
+               int secondBest = 0) {
         m_splitter->SetClientSize(client);
         m_first = new SizedPane(m_frame, wxSize(firstBest, firstBest));
         m_second = new SizedPane(m_frame, wxSize(secondBest, secondBest));
@@ -160,7 +161,9 @@ TEST_F(FoldSplitter, DragsStopAtBothPanesBestSizes) {
         Mouse(wxEVT_MOTION, c.releaseAt, true);
         // The tracker line stands where the sash would go, during the drag only.
         ASSERT_NE(wxSplitterWindowEx::GetTrackerWindow(), nullptr);
-        EXPECT_EQ(m_splitter->ScreenToClient(wxSplitterWindowEx::GetTrackerWindow()->GetPosition()).x, c.expected);
+        EXPECT_EQ(
+            m_splitter->ScreenToClient(wxSplitterWindowEx::GetTrackerWindow()->GetPosition()).x,
+            c.expected);
         EXPECT_EQ(wxSplitterWindowEx::GetTrackerWindow()->GetSize(), wxSize(1, 300));
         Mouse(wxEVT_LEFT_UP, c.releaseAt, false);
         EXPECT_FALSE(m_splitter->IsDragging());
@@ -188,10 +191,15 @@ protected:
     void SetUp() override {
         PopupTest::SetUp();
         m_frame = MakeParent();
-        m_vp = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "video");
-        m_cp = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "side");
-        m_dp = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "data");
-        GetLayoutViewHooks().sidePanelSwitchSet = [this](wxWindow*, int id) { switchSets.push_back(id); };
+        m_vp = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE,
+                           "video");
+        m_cp =
+            new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "side");
+        m_dp =
+            new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "data");
+        GetLayoutViewHooks().sidePanelSwitchSet = [this](wxWindow*, int id) {
+            switchSets.push_back(id);
+        };
     }
     void TearDown() override {
         GetLayoutViewHooks() = LayoutViewHooks{};

@@ -43,14 +43,19 @@ protected:
     // pixels; the thumb frames are 10 wide.
     velHorSlider* Make(int minValue, int maxValue, int value, int width = 204) {
         wxFrame* frame = MakeParent();
-        auto* slider = new velHorSlider(frame, 17061, value, minValue, maxValue, wxPoint(0, 0), wxSize(width, 20));
+        auto* slider = new velHorSlider(frame, 17061, value, minValue, maxValue, wxPoint(0, 0),
+                                        wxSize(width, 20));
         slider->SetSize(width, 20);
-        EXPECT_TRUE(slider->SetImages(Strip(10, 14, {*wxBLUE, *wxRED, *wxGREEN, wxColour(128, 128, 128)}),
-                                      Strip(6, 6, {wxColour(10, 10, 10), wxColour(20, 20, 20), *wxWHITE, *wxCYAN})));
-        slider->Bind(wxEVT_COMMAND_SLIDER_UPDATED,
-                     [this](wxCommandEvent& e) { m_events.seen.push_back(P(wxEVT_COMMAND_SLIDER_UPDATED, e.GetInt())); });
+        EXPECT_TRUE(slider->SetImages(
+            Strip(10, 14, {*wxBLUE, *wxRED, *wxGREEN, wxColour(128, 128, 128)}),
+            Strip(6, 6, {wxColour(10, 10, 10), wxColour(20, 20, 20), *wxWHITE, *wxCYAN})));
+        slider->Bind(wxEVT_COMMAND_SLIDER_UPDATED, [this](wxCommandEvent& e) {
+            m_events.seen.push_back(P(wxEVT_COMMAND_SLIDER_UPDATED, e.GetInt()));
+        });
         auto scroll = [this](wxEventType type) {
-            return [this, type](wxScrollEvent& e) { m_events.seen.push_back(P(type, e.GetPosition())); };
+            return [this, type](wxScrollEvent& e) {
+                m_events.seen.push_back(P(type, e.GetPosition()));
+            };
         };
         slider->Bind(wxEVT_SCROLL_TOP, scroll(wxEVT_SCROLL_TOP));
         slider->Bind(wxEVT_SCROLL_BOTTOM, scroll(wxEVT_SCROLL_BOTTOM));
@@ -90,10 +95,12 @@ TEST_F(SliderTest, TheThumbSitsAndAnswersByTheRange) {
     popup_test::RunEvents(100);
     EXPECT_EQ(*paints, painted);
     slider->SetValue(101);
-    EXPECT_EQ(popup_test::TakeAssertions(), std::vector<std::string>{"((value>=m_minValue)&&(value<=m_maxValue))"});
+    EXPECT_EQ(popup_test::TakeAssertions(),
+              std::vector<std::string>{"((value>=m_minValue)&&(value<=m_maxValue))"});
     EXPECT_EQ(slider->GetValue(), 50);
 
-    // A click on the track at the right limit is the maximum; in the margin left of the track nothing.
+    // A click on the track at the right limit is the maximum; in the margin left of the track
+    // nothing.
     Mouse(slider, wxEVT_LEFT_DOWN, 192);
     EXPECT_EQ(slider->GetValue(), 100);
     Mouse(slider, wxEVT_LEFT_UP, 192);
@@ -152,13 +159,15 @@ TEST_P(NarrowSliderTest, DrawsAndAnswersTheMinimumAtTheLeftEnd) {
         }
     }
     // It paints.
-    const std::string shot = popup_test::ScreenshotPath("slider-" + std::to_string(c.minValue) + "-" +
-                                                        std::to_string(c.maxValue) + "-" + std::to_string(c.width));
+    const std::string shot =
+        popup_test::ScreenshotPath("slider-" + std::to_string(c.minValue) + "-" +
+                                   std::to_string(c.maxValue) + "-" + std::to_string(c.width));
     EXPECT_TRUE(v7test::SaveWindowSnapshot(slider->GetParent(), shot));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, NarrowSliderTest,
-                         ::testing::Values(NarrowCase{50, 50, 204}, NarrowCase{0, 100, 12}, NarrowCase{0, 100, 14}));
+                         ::testing::Values(NarrowCase{50, 50, 204}, NarrowCase{0, 100, 12},
+                                           NarrowCase{0, 100, 14}));
 
 // The gauge's blocks read back from its picture: block k spans x 2 + 8k to
 // 7 + 8k on a gauge 100 x 12.
@@ -175,7 +184,8 @@ TEST_F(GaugeTest, LightsItsBlocksInColourBands) {
     wxFrame* frame = MakeParent();
     auto* gauge = new wxProgress(frame, wxID_ANY, 100, wxPoint(0, 0), wxSize(100, 12));
     gauge->SetSize(100, 12);
-    for (const GaugeCase c : {GaugeCase{80, 6, 3, 1}, GaugeCase{100, 6, 3, 4}, GaugeCase{0, 0, 0, 0}}) {
+    for (const GaugeCase c :
+         {GaugeCase{80, 6, 3, 1}, GaugeCase{100, 6, 3, 4}, GaugeCase{0, 0, 0, 0}}) {
         gauge->SetValue(c.value);
         RunEvents(30);
         const wxProgress::Blocks blocks = gauge->BlocksFor(100, 12, c.value);
@@ -191,11 +201,16 @@ TEST_F(GaugeTest, LightsItsBlocksInColourBands) {
         for (int k = 0; k < 13; ++k) {
             const int x = origin.x + 2 + k * 8;  // the 13th block shows only its left part
             const int y = origin.y + 6;
-            const wxColour pixel(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y));
-            if (pixel == wxColour(0, 192, 0)) ++green;
-            else if (pixel == wxColour(192, 192, 0)) ++yellow;
-            else if (pixel == wxColour(192, 0, 0)) ++red;
-            else if (pixel == wxColour(200, 200, 200)) ++grey;
+            const wxColour pixel(picture.GetRed(x, y), picture.GetGreen(x, y),
+                                 picture.GetBlue(x, y));
+            if (pixel == wxColour(0, 192, 0))
+                ++green;
+            else if (pixel == wxColour(192, 192, 0))
+                ++yellow;
+            else if (pixel == wxColour(192, 0, 0))
+                ++red;
+            else if (pixel == wxColour(200, 200, 200))
+                ++grey;
         }
         EXPECT_EQ(green, c.green) << c.value;
         EXPECT_EQ(yellow, c.yellow) << c.value;

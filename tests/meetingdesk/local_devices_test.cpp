@@ -41,18 +41,26 @@ std::u16string Id(const DeviceInfoRecord& record) {
     return std::u16string(record.id, std::find(record.id, record.id + 512, u'\0'));
 }
 
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 struct ListView : IVideoDevicePresentation {
-    void AddDevice(const wxString& name, int index) override { added.push_back(name + ":" + std::to_string(index)); }
+    void AddDevice(const wxString& name, int index) override {
+        added.push_back(name + ":" + std::to_string(index));
+    }
     std::vector<wxString> added;
 };
 
 struct Report : IVideoInitializerReport {
     void* GetPreviewRenderWindow() override { return window; }
     void BuildCaptureSizeMenu(const std::vector<uint32_t>& sizes) override { menu = sizes; }
-    void SetVideoDeviceEnabled(int enabled) override { calls.push_back("device " + std::to_string(enabled)); }
-    void SetCaptureSizeEnabled(int enabled) override { calls.push_back("size " + std::to_string(enabled)); }
+    void SetVideoDeviceEnabled(int enabled) override {
+        calls.push_back("device " + std::to_string(enabled));
+    }
+    void SetCaptureSizeEnabled(int enabled) override {
+        calls.push_back("size " + std::to_string(enabled));
+    }
     void SetChosenBitRate(int kbps) override { calls.push_back("kbps " + std::to_string(kbps)); }
     void SetChosenSize(int32_t size) override { calls.push_back("chosen " + std::to_string(size)); }
     void* window = nullptr;
@@ -118,9 +126,12 @@ TEST_F(LocalDevicesTest, AGoneMicrophoneGivesTheDefaultWithoutAWarning) {
     EXPECT_TRUE(AudioInitializer().Init());
     EXPECT_EQ(RecordId(engine, "SetCaptureDevice"), u"mic-0");
     EXPECT_EQ(RecordId(engine, "SetPlaybackDevice"), u"spk-0");
-    EXPECT_EQ(engine.Journal().ValuesOf("SetAudioTuning"), (std::vector<std::vector<int64_t>>{{1500, 500, 40, 250}}));
-    EXPECT_EQ(engine.Journal().ValuesOf("SetAudioOptions"), (std::vector<std::vector<int64_t>>{{0, 0, 0, 1, 1}}));
-    EXPECT_EQ(engine.Journal().ValuesOf("SetSpeakerMute"), (std::vector<std::vector<int64_t>>{{0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetAudioTuning"),
+              (std::vector<std::vector<int64_t>>{{1500, 500, 40, 250}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetAudioOptions"),
+              (std::vector<std::vector<int64_t>>{{0, 0, 0, 1, 1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetSpeakerMute"),
+              (std::vector<std::vector<int64_t>>{{0}}));
     EXPECT_TRUE(ConfStateHolder::Instance()->IsAudioReady());
     EXPECT_FALSE(Log().Contains("Could not open"));
 }
@@ -149,7 +160,8 @@ TEST_F(LocalDevicesTest, NoDefaultAndNoConfigurationWarnsAndStillMutes) {
     EXPECT_EQ(engine.Journal().Count("SetAudioTuning"), 0u);
     EXPECT_EQ(engine.Journal().Count("IsAudioReady"), 0u);
     EXPECT_FALSE(ConfStateHolder::Instance()->IsAudioReady());
-    EXPECT_EQ(engine.Journal().ValuesOf("SetSpeakerMute"), (std::vector<std::vector<int64_t>>{{1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetSpeakerMute"),
+              (std::vector<std::vector<int64_t>>{{1}}));
 }
 
 TEST_F(LocalDevicesTest, TheTremluxEditionSetsTheFlag) {
@@ -158,7 +170,8 @@ TEST_F(LocalDevicesTest, TheTremluxEditionSetsTheFlag) {
     AudioInitializer().Init();
     meetingdesk::ConfigHolder::Instance()->GetSession().SetModuleType("Tremlux");
     AudioInitializer().Init();
-    EXPECT_EQ(engine.Journal().ValuesOf("SetAudioOptions"), (std::vector<std::vector<int64_t>>{{0, 0, 1, 1, 1}, {0, 0, 0, 1, 1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetAudioOptions"),
+              (std::vector<std::vector<int64_t>>{{0, 0, 1, 1, 1}, {0, 0, 0, 1, 1}}));
 }
 
 TEST_F(LocalDevicesTest, AFailedAudioTestPreparationWarnsAndGoesOn) {
@@ -170,7 +183,8 @@ TEST_F(LocalDevicesTest, AFailedAudioTestPreparationWarnsAndGoesOn) {
 }
 
 TEST_F(LocalDevicesTest, DeviceTextsAreCutTo511Units) {
-    const DeviceInfoRecord record = AudioInitializer::MakeRecord(wxString('i', 600), wxString::FromUTF8("Mikro 😀"));
+    const DeviceInfoRecord record =
+        AudioInitializer::MakeRecord(wxString('i', 600), wxString::FromUTF8("Mikro 😀"));
     EXPECT_EQ(Id(record).size(), 511u);
     EXPECT_EQ(record.name[6], 0xD83D);  // the emoji as a pair of 2-byte units
     EXPECT_EQ(record.name[8], u'\0');
@@ -231,9 +245,11 @@ TEST_F(LocalDevicesTest, SelectingTheCameraInUseOnlyReattachesAndReopens) {
     int window = 0;
     // Channel 0 uses the first camera (the stand-in's default).
     EXPECT_TRUE(selector.SelectDevice(0, 0, &window));
-    EXPECT_EQ(engine.Journal().Operations(), (std::vector<std::string>{"GetChannelDevice", "CloseVideoChannel",
-                                                            "SetChannelControl", "SetPreviewWindow", "OpenChannel"}));
-    EXPECT_EQ(engine.Journal().ValuesOf("OpenChannel"), (std::vector<std::vector<int64_t>>{{0, 1}}));
+    EXPECT_EQ(engine.Journal().Operations(),
+              (std::vector<std::string>{"GetChannelDevice", "CloseVideoChannel",
+                                        "SetChannelControl", "SetPreviewWindow", "OpenChannel"}));
+    EXPECT_EQ(engine.Journal().ValuesOf("OpenChannel"),
+              (std::vector<std::vector<int64_t>>{{0, 1}}));
 }
 
 TEST_F(LocalDevicesTest, SelectingAnotherCameraChoosesItsSize) {
@@ -245,15 +261,19 @@ TEST_F(LocalDevicesTest, SelectingAnotherCameraChoosesItsSize) {
     ConfStateHolder::Instance()->SetViewId(10305);
     meetingdesk::ConfigHolder::Instance()->GetSession().SetVideoQuality(1);  // 800x600 at 512
     engine.SetCameraSizes(u"cam-1", {ConfCommandDistributor::CaptureSize(640, 480)});
-    ConfCommandDistributor::FillSizeCache({static_cast<uint32_t>(ConfCommandDistributor::CaptureSize(640, 480))});
+    ConfCommandDistributor::FillSizeCache(
+        {static_cast<uint32_t>(ConfCommandDistributor::CaptureSize(640, 480))});
     EXPECT_TRUE(selector.SelectDevice(1, 0, nullptr));
-    EXPECT_EQ(engine.Journal().Operations(),
-              (std::vector<std::string>{"GetChannelDevice", "CloseVideoChannel", "SetChannelControl", "GetCaptureSizes",
-                                        "SetFixedCapture", "SetEncoderParams", "SetDevice", "SetPreviewWindow",
-                                        "OpenChannel"}));
+    EXPECT_EQ(
+        engine.Journal().Operations(),
+        (std::vector<std::string>{"GetChannelDevice", "CloseVideoChannel", "SetChannelControl",
+                                  "GetCaptureSizes", "SetFixedCapture", "SetEncoderParams",
+                                  "SetDevice", "SetPreviewWindow", "OpenChannel"}));
     EXPECT_EQ(engine.Journal().ValuesOf("SetEncoderParams"),
-              (std::vector<std::vector<int64_t>>{{0, ConfCommandDistributor::CaptureSize(640, 480), 2, 384, 15, 2, 4}}));
-    EXPECT_EQ(engine.Journal().ValuesOf("OpenChannel"), (std::vector<std::vector<int64_t>>{{0, 0}}));
+              (std::vector<std::vector<int64_t>>{
+                  {0, ConfCommandDistributor::CaptureSize(640, 480), 2, 384, 15, 2, 4}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("OpenChannel"),
+              (std::vector<std::vector<int64_t>>{{0, 0}}));
     EXPECT_FALSE(selector.SelectDevice(5, 0, nullptr));  // the range error is caught
 }
 
@@ -287,7 +307,7 @@ TEST_F(VideoInitializerTest, ChoosesByIdThenByNameThenTheFirst) {
         {"cam-1", "Renamed Camera", u"cam-1", "<no file>", "<no file>"},  // by id, nothing saved
         {"cam-old", "USB Camera", u"cam-1", "cam-1", "USB Camera"},       // by name: the id updated
         {"cam-old", "Gone Camera", u"cam-0", "cam-0", "Integrated Camera"},  // neither: the first
-        {"", "", u"cam-0", "<no file>", "<no file>"},                     // nothing configured
+        {"", "", u"cam-0", "<no file>", "<no file>"},                        // nothing configured
     };
     for (const auto& c : cases) {
         wxRemoveFile(m_strIni);
@@ -300,7 +320,8 @@ TEST_F(VideoInitializerTest, ChoosesByIdThenByNameThenTheFirst) {
         EXPECT_EQ(Saved("VideoCaptureDeviceIDString"), c.savedId) << c.name;
         EXPECT_EQ(Saved("VideoCaptureDeviceName"), c.savedName) << c.name;
         const std::u16string chosen(c.chosen);
-        EXPECT_TRUE(VideoDeviceUseList::Instance()->Contains(wxString(std::string(chosen.begin(), chosen.end()))));
+        EXPECT_TRUE(VideoDeviceUseList::Instance()->Contains(
+            wxString(std::string(chosen.begin(), chosen.end()))));
         EXPECT_EQ(report.menu.size(), 4u);
     }
 }
@@ -313,11 +334,13 @@ TEST_F(VideoInitializerTest, OpensChannelZeroInOrder) {
     int window = 0;
     report.window = &window;
     ASSERT_TRUE(VideoInitializer(&report).Run());
-    EXPECT_EQ(engine.Journal().Operations(),
-              (std::vector<std::string>{"GetVideoDevices", "GetVideoDevices", "GetCaptureSizes", "SetFixedCapture",
-                                        "SetDevice", "SetEncoderParams", "SetPreviewWindow", "SetHardwareEncodeSize",
-                                        "OpenChannel"}));
-    EXPECT_EQ(engine.Journal().ValuesOf("SetHardwareEncodeSize"), (std::vector<std::vector<int64_t>>{{640, 360}}));
+    EXPECT_EQ(
+        engine.Journal().Operations(),
+        (std::vector<std::string>{"GetVideoDevices", "GetVideoDevices", "GetCaptureSizes",
+                                  "SetFixedCapture", "SetDevice", "SetEncoderParams",
+                                  "SetPreviewWindow", "SetHardwareEncodeSize", "OpenChannel"}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetHardwareEncodeSize"),
+              (std::vector<std::vector<int64_t>>{{640, 360}}));
     ASSERT_EQ(report.calls.size(), 4u);
     EXPECT_EQ(report.calls[0], "device 1");
 }
@@ -333,7 +356,8 @@ TEST_F(VideoInitializerTest, NeverACameraWithoutANameOrAnId) {
         EXPECT_FALSE(VideoInitializer(&report).Run());
         EXPECT_EQ(engine.Journal().Count("SetDevice"), 0u);
         // The preview still gets its window.
-        EXPECT_EQ(engine.Journal().ValuesOf("SetPreviewWindow"), (std::vector<std::vector<int64_t>>{{0, 1}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("SetPreviewWindow"),
+                  (std::vector<std::vector<int64_t>>{{0, 1}}));
     }
     EXPECT_TRUE(report.calls.empty());
 }

@@ -62,7 +62,8 @@ TEST_F(PreviewTest, TheMeterFillsAtAQuarterOfFullScale) {
         int level;
         int shown;
     };
-    for (const Case c : {Case{8192, 100}, Case{8191, 99}, Case{32767, 100}, Case{0, 0}, Case{4096, 50}}) {
+    for (const Case c :
+         {Case{8192, 100}, Case{8191, 99}, Case{32767, 100}, Case{0, 0}, Case{4096, 50}}) {
         m_pPreview->SetAudioMeter(c.level);
         EXPECT_EQ(m_pPreview->GetAudioScale()->GetValue(), c.shown) << c.level;
     }
@@ -101,7 +102,8 @@ TEST_F(PreviewTest, TogglesTooltipsAndSlidersReachTheOwner) {
     EXPECT_FALSE(m_pPreview->IsShown());
 
     using Seen = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(m_pOwner->seen, (Seen{{17052, 1}, {17052, 0}, {17051, 1}, {17053, 1}, {17061, 42}, {17050, 0}}));
+    EXPECT_EQ(m_pOwner->seen,
+              (Seen{{17052, 1}, {17052, 0}, {17051, 1}, {17053, 1}, {17061, 42}, {17050, 0}}));
 
     // The setters: the slider and its tooltip, the toggles pressed while the function is off.
     m_pPreview->SetMicVolume(35);
@@ -159,7 +161,8 @@ protected:
     static bool Drawn(const wxImage& picture, const wxRect& rect) {
         for (int y = rect.y; y < rect.GetBottom() && y < picture.GetHeight(); ++y)
             for (int x = rect.x; x < rect.GetRight() && x < picture.GetWidth(); ++x)
-                if (picture.GetRed(x, y) + picture.GetGreen(x, y) + picture.GetBlue(x, y) > 60) return true;
+                if (picture.GetRed(x, y) + picture.GetGreen(x, y) + picture.GetBlue(x, y) > 60)
+                    return true;
         return false;
     }
     static wxColour At(const wxImage& picture, int x, int y) {

@@ -48,7 +48,8 @@ private:
     std::string m_home;
 };
 
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LogEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new LogEnvironment);
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -91,7 +92,8 @@ protected:
     std::vector<std::string> Files() const {
         std::vector<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(m_log)) {
-            if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), m_log).string());
+            if (entry.is_regular_file())
+                files.push_back(fs::relative(entry.path(), m_log).string());
         }
         std::sort(files.begin(), files.end());
         return files;
@@ -118,15 +120,19 @@ TEST_P(LogLineFormat, PrefixTagAndText) {
     time.tm_hour = c.hour;
     time.tm_min = c.minute;
     time.tm_sec = c.second;
-    EXPECT_EQ(HxLogFormatLine(".\\ui_logic_layer\\frame_model", 4665, time, c.threadId, c.tag, "text"), c.expected);
+    EXPECT_EQ(
+        HxLogFormatLine(".\\ui_logic_layer\\frame_model", 4665, time, c.threadId, c.tag, "text"),
+        c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogLineFormat,
-    ::testing::Values(
-        LineCase{"NoPaddingShortThreadId", 9, 5, 7, 812, "", ".\\ui_logic_layer\\frame_model(4665)[9:5:7][ 812]:text"},
-        LineCase{"LongThreadId", 23, 59, 0, 123456, "", ".\\ui_logic_layer\\frame_model(4665)[23:59:0][123456]:text"},
-        LineCase{"SessionTag", 9, 5, 7, 3012, "ABC", ".\\ui_logic_layer\\frame_model(4665)[9:5:7][3012]:ABC;text"}),
+    ::testing::Values(LineCase{"NoPaddingShortThreadId", 9, 5, 7, 812, "",
+                               ".\\ui_logic_layer\\frame_model(4665)[9:5:7][ 812]:text"},
+                      LineCase{"LongThreadId", 23, 59, 0, 123456, "",
+                               ".\\ui_logic_layer\\frame_model(4665)[23:59:0][123456]:text"},
+                      LineCase{"SessionTag", 9, 5, 7, 3012, "ABC",
+                               ".\\ui_logic_layer\\frame_model(4665)[9:5:7][3012]:ABC;text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -194,7 +200,8 @@ std::vector<std::string> Days(int first, int last) {
     return files;
 }
 
-std::vector<std::string> Plus(std::vector<std::string> files, const std::vector<std::string>& more) {
+std::vector<std::string> Plus(std::vector<std::string> files,
+                              const std::vector<std::string>& more) {
     files.insert(files.end(), more.begin(), more.end());
     std::sort(files.begin(), files.end());
     return files;
@@ -209,17 +216,20 @@ TEST_P(LogRetention, KeepsTheFilesWithTheGreatestPaths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogRetention,
-    ::testing::Values(
-        RetentionCase{"TwentyFilesKeepFifteenPlusToday", Days(1, 20), Plus(Days(6, 20), {"2015-02-09.txt"})},
-        RetentionCase{"ExactlyFifteenAreAllKept", Days(1, 15), Plus(Days(1, 15), {"2015-02-09.txt"})},
-        RetentionCase{"OtherFilesAreNotCounted", Plus(Days(1, 15), {"notes.log"}),
-                      Plus(Days(1, 15), {"notes.log", "2015-02-09.txt"})},
-        // Only the day files of the folder itself count, and only they go:
-        // files in subfolders, hidden ones and other names stay.
-        RetentionCase{"OnlyTheFoldersOwnDayFilesCount",
-                      Plus(Days(1, 16), {"zz/a.txt", "0old/b.txt", ".x.txt", "notes.txt", "0old/2014-01-01.txt"}),
-                      Plus(Days(2, 16), {"zz/a.txt", "0old/b.txt", ".x.txt", "notes.txt", "0old/2014-01-01.txt",
-                                         "2015-02-09.txt"})}),
+    ::testing::Values(RetentionCase{"TwentyFilesKeepFifteenPlusToday", Days(1, 20),
+                                    Plus(Days(6, 20), {"2015-02-09.txt"})},
+                      RetentionCase{"ExactlyFifteenAreAllKept", Days(1, 15),
+                                    Plus(Days(1, 15), {"2015-02-09.txt"})},
+                      RetentionCase{"OtherFilesAreNotCounted", Plus(Days(1, 15), {"notes.log"}),
+                                    Plus(Days(1, 15), {"notes.log", "2015-02-09.txt"})},
+                      // Only the day files of the folder itself count, and only they go:
+                      // files in subfolders, hidden ones and other names stay.
+                      RetentionCase{
+                          "OnlyTheFoldersOwnDayFilesCount",
+                          Plus(Days(1, 16), {"zz/a.txt", "0old/b.txt", ".x.txt", "notes.txt",
+                                             "0old/2014-01-01.txt"}),
+                          Plus(Days(2, 16), {"zz/a.txt", "0old/b.txt", ".x.txt", "notes.txt",
+                                             "0old/2014-01-01.txt", "2015-02-09.txt"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogRetention, CreatesAMissingFolderAndFilesForTheUserAlone) {
@@ -232,7 +242,8 @@ TEST_F(LogRetention, CreatesAMissingFolderAndFilesForTheUserAlone) {
     EXPECT_EQ(fs::status(m_log + "/2015-02-09.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     // An existing file keeps its mode: a flush never widens it.
-    fs::permissions(m_log + "/2015-02-09.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(m_log + "/2015-02-09.txt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     {
         HxLogEngine engine(m_log, Day(2015, 2, 9));
         engine.Append("more");
@@ -274,7 +285,8 @@ TEST_F(LogRetention, ACrashLineIsWrittenWhileTheQueueIsLocked) {
     // With the lock free the queued lines come first.
     engine.WriteCrashLine("crash again");
     const std::vector<std::string> lines = SplitCrLf(ReadFile(engine.GetFilePath()));
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"queued", "crash again"}));
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"queued", "crash again"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -310,7 +322,8 @@ TEST_F(LogWrites, FormatsWithThePrefixOfTheCallerAndTheThread) {
     HxLogWrite(3, "frame_presentation", 77, "open %s: %d", outside, 5);
     const std::vector<std::string> lines = NewLines();
     ASSERT_EQ(lines.size(), 1u);
-    const std::regex prefix(R"(frame_presentation\(77\)\[\d{1,2}:\d{1,2}:\d{1,2}\]\[ *(\d+)\]:open C:\\%s%n\\name: 5)");
+    const std::regex prefix(
+        R"(frame_presentation\(77\)\[\d{1,2}:\d{1,2}:\d{1,2}\]\[ *(\d+)\]:open C:\\%s%n\\name: 5)");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[0], match, prefix)) << lines[0];
     EXPECT_EQ(std::stol(match[1]), static_cast<long>(::syscall(SYS_gettid)));
@@ -334,11 +347,13 @@ TEST_F(LogWrites, TheLibrariesLinesLandAmongTheClientsOwnInTheDayFileOnceTaken) 
     const std::vector<std::string> lines = NewLines();
     ASSERT_EQ(lines.size(), 4u);
     const std::string time = R"(\[\d{1,2}:\d{1,2}:\d{1,2}\]\[ *\d+\]:room-7;)";
-    const std::string expected[] = {R"(frame_main\(12\))" + time + "before",
-                                    R"(\./meetingdesk\(45\))" + time + R"(http: no answer from 127\.0\.0\.1:7100 \(100%\))",
-                                    R"(\./meetingdesk\(45\))" + time + "x264: profile High",
-                                    R"(frame_main\(13\))" + time + "after"};
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i];
+    const std::string expected[] = {
+        R"(frame_main\(12\))" + time + "before",
+        R"(\./meetingdesk\(45\))" + time + R"(http: no answer from 127\.0\.0\.1:7100 \(100%\))",
+        R"(\./meetingdesk\(45\))" + time + "x264: profile High",
+        R"(frame_main\(13\))" + time + "after"};
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i];
     HxLogTakeLibraryLines(false);
 }
 
@@ -360,8 +375,10 @@ TEST_F(LogWrites, EmptyOrNullFormatsWriteNothing) {
 
 TEST_F(LogWrites, NarrowTextIsCutAt2047BytesOnACharacterBoundary) {
     HxLogWriteA(1, "x", 1, "%s", std::string(3000, 'a').c_str());
-    HxLogWriteA(1, "x", 2, "%s%s", std::string(2046, 'b').c_str(), "\xC3\xA9");  // é would end at byte 2048
-    HxLogWrite(1, "x", 3, "%s", std::string(3000, 'c').c_str());  // the wide variant keeps everything
+    HxLogWriteA(1, "x", 2, "%s%s", std::string(2046, 'b').c_str(),
+                "\xC3\xA9");  // é would end at byte 2048
+    HxLogWrite(1, "x", 3, "%s",
+               std::string(3000, 'c').c_str());  // the wide variant keeps everything
     const std::vector<std::string> lines = NewLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(Body(lines[0]), std::string(2047, 'a'));

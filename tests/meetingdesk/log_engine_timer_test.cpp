@@ -26,7 +26,8 @@ TEST_F(LogEngineTimer, WritesQueuedLinesOnItsOwnEachSecond) {
     const std::string mark = "timer line " + std::to_string(wxGetUTCTimeMillis().GetValue());
     HxLogWrite(1, "log_engine_timer_test", 1, "%s", mark.c_str());
     const std::string path = HxLogEngine::Instance().GetFilePath();
-    EXPECT_TRUE(RunEventsUntil([&] { return ReadFile(path).find(mark + "\r\n") != std::string::npos; }, 10000));
+    EXPECT_TRUE(RunEventsUntil(
+        [&] { return ReadFile(path).find(mark + "\r\n") != std::string::npos; }, 10000));
     EXPECT_EQ(HxLogEngine::Instance().GetQueuedCount(), 0u);
 }
 

@@ -20,8 +20,8 @@ std::mutex g_assertMutex;
 std::vector<std::string> g_assertions;  // guarded by g_assertMutex
 
 // Engine threads report too, so the list is locked.
-void RecordAssertion(const wxString& /*file*/, int /*line*/, const wxString& /*function*/, const wxString& condition,
-                     const wxString& /*message*/) {
+void RecordAssertion(const wxString& /*file*/, int /*line*/, const wxString& /*function*/,
+                     const wxString& condition, const wxString& /*message*/) {
     std::lock_guard<std::mutex> lock(g_assertMutex);
     g_assertions.push_back(condition.utf8_string());
 }
@@ -62,7 +62,8 @@ std::vector<std::string> TakeAssertions() {
 }
 
 TestSink::TestSink() {
-    Bind(wxEVT_CONF_MSG_NOTIFICATION, [this](wxConfMsgNotification& event) { m_records.push_back(event.GetArgs()); });
+    Bind(wxEVT_CONF_MSG_NOTIFICATION,
+         [this](wxConfMsgNotification& event) { m_records.push_back(event.GetArgs()); });
     Bind(wxEVT_TEST_AUDIO_RESULT_NOTIFY, [this](wxTestAudioResultNotify& event) {
         ++m_nTestAudio;
         m_nTestAudioResult = event.GetResult();
@@ -87,7 +88,8 @@ conference_engine::SimulatedEngine& EnterAsLocalHost(IViewModel* misc) {
     ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
     mediator->RegisterModel(kMiscPanelModelId, misc);
     EXPECT_TRUE(mediator->StartController(nullptr));
-    conference_engine::SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
+    conference_engine::SimulatedEngine& engine =
+        *conference_engine::SimulationOf(mediator->GetController());
     engine.SetOwnIdForStart(9);
     ConferenceStartParams params{};
     conference_engine::CopyToArea(params.sessionId, u"session-42");

@@ -57,7 +57,8 @@ conference_engine::SimulatedEngine& EnterAsLocalHost(IViewModel* misc);
 template <typename Record>
 const Record& As(const std::shared_ptr<IMessageArgs>& record) {
     const auto* typed = dynamic_cast<const Record*>(record.get());
-    if (typed == nullptr) throw std::runtime_error("record of another class, id " + std::to_string(record->GetId()));
+    if (typed == nullptr)
+        throw std::runtime_error("record of another class, id " + std::to_string(record->GetId()));
     return *typed;
 }
 

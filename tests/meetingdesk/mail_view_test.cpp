@@ -19,7 +19,9 @@
 namespace {
 
 wxDateTime Date(int year, wxDateTime::Month month, int day) { return wxDateTime(day, month, year); }
-wxDateTime Time(int hour, int minute, int second) { return wxDateTime(1, wxDateTime::Jan, 2000, hour, minute, second); }
+wxDateTime Time(int hour, int minute, int second) {
+    return wxDateTime(1, wxDateTime::Jan, 2000, hour, minute, second);
+}
 
 struct CheckCase {
     const char* input;  // UTF-8
@@ -31,28 +33,39 @@ TEST(MailInputTest, TheCheckAsATable) {
         {"a@b.com; c@d.org", ""},
         {"user@example", "Warning : Please input correct email address!"},
         {"a@b.c", ""},
-        {"a@b.com\xEF\xBC\x8C" "c@d.org", ""},           // full-width comma between two addresses
-        {"a@b\xEF\xBC\x8E" "com", ""},                   // full-width full stop in the domain
-        {"a@b\xE3\x80\x82" "com", ""},                   // ideographic full stop in the domain
-        {"a@b.com\xEF\xBC\x9B" "c@d.org", ""},           // full-width semicolon
+        {"a@b.com\xEF\xBC\x8C"
+         "c@d.org",
+         ""},  // full-width comma between two addresses
+        {"a@b\xEF\xBC\x8E"
+         "com",
+         ""},  // full-width full stop in the domain
+        {"a@b\xE3\x80\x82"
+         "com",
+         ""},  // ideographic full stop in the domain
+        {"a@b.com\xEF\xBC\x9B"
+         "c@d.org",
+         ""},  // full-width semicolon
         {"", "Warning : Please input email address!"},
-        {"a b@c.com", ""},                                // blanks are removed before the check
+        {"a b@c.com", ""},  // blanks are removed before the check
         {"a@b.com,,c@d.org", "Warning : Please input correct email address!"},
         {"@b.com", "Warning : Please input correct email address!"},
     };
     for (const CheckCase& c : cases) {
         MailTimes times;
-        EXPECT_EQ(CheckMailInput(wxString::FromUTF8(c.input), Date(2015, wxDateTime::Jan, 14), Time(9, 5, 0),
-                                 Time(10, 0, 0), &times),
+        EXPECT_EQ(CheckMailInput(wxString::FromUTF8(c.input), Date(2015, wxDateTime::Jan, 14),
+                                 Time(9, 5, 0), Time(10, 0, 0), &times),
                   wxString(c.warning))
             << c.input;
     }
     MailTimes times;
-    EXPECT_EQ(CheckMailInput(wxT("a@b.com"), Date(2015, wxDateTime::Jan, 14), Time(9, 5, 0), Time(9, 5, 0), &times),
+    EXPECT_EQ(CheckMailInput(wxT("a@b.com"), Date(2015, wxDateTime::Jan, 14), Time(9, 5, 0),
+                             Time(9, 5, 0), &times),
               wxT("Warning : Please input correct date time !"));
-    EXPECT_EQ(CheckMailInput(wxT("a@b.com"), Date(2015, wxDateTime::Jan, 14), Time(10, 0, 0), Time(9, 0, 0), &times),
+    EXPECT_EQ(CheckMailInput(wxT("a@b.com"), Date(2015, wxDateTime::Jan, 14), Time(10, 0, 0),
+                             Time(9, 0, 0), &times),
               wxT("Warning : Please input correct date time !"));
-    ASSERT_EQ(CheckMailInput(wxT("a@b.com"), Date(2015, wxDateTime::Dec, 31), Time(9, 5, 0), Time(23, 59, 59), &times),
+    ASSERT_EQ(CheckMailInput(wxT("a@b.com"), Date(2015, wxDateTime::Dec, 31), Time(9, 5, 0),
+                             Time(23, 59, 59), &times),
               wxString());
     EXPECT_EQ(times.date, wxT("2015-11-31"));
     EXPECT_EQ(times.start, wxT("9:5:0"));
@@ -65,9 +78,10 @@ TEST(MailInputTest, ReplyForms) {
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(ParseMailReply("<VelMsg><RetCode> 0 </RetCode><Desc/></VelMsg>", &code));
     EXPECT_EQ(code, 0);
-    for (const char* bad : {"", "<html><body>x</body></html>", "<VelMsg><RetCode>1</RetCode></VelMsg>",
-                            "<VelMsg><Desc>x</Desc></VelMsg>", "<VelMsg><RetCode>one</RetCode><Desc/></VelMsg>",
-                            "<velmsg><RetCode>1</RetCode><Desc/></velmsg>", "<VelMsg><RetCode>1</RetCode>"})
+    for (const char* bad :
+         {"", "<html><body>x</body></html>", "<VelMsg><RetCode>1</RetCode></VelMsg>",
+          "<VelMsg><Desc>x</Desc></VelMsg>", "<VelMsg><RetCode>one</RetCode><Desc/></VelMsg>",
+          "<velmsg><RetCode>1</RetCode><Desc/></velmsg>", "<VelMsg><RetCode>1</RetCode>"})
         EXPECT_FALSE(ParseMailReply(bad, &code)) << bad;
 }
 
@@ -96,7 +110,8 @@ protected:
         curl.SetProxyUseType(0);
         std::string response, error;
         int status = 0;
-        ASSERT_TRUE(curl.Post(s_server->Url("/__account/setup"), json, response, status, error) && status == 200);
+        ASSERT_TRUE(curl.Post(s_server->Url("/__account/setup"), json, response, status, error) &&
+                    status == 200);
     }
     MailView* MakeView() {
         m_pView = new MailView(nullptr);
@@ -118,7 +133,8 @@ protected:
         m_pView->GetOk()->GetEventHandler()->ProcessEvent(click);
     }
     bool WaitForTips(const wxString& text) {
-        return popup_test::RunEventsUntil([&] { return m_pView->GetTips()->GetLabel() == text; }, 45000);
+        return popup_test::RunEventsUntil([&] { return m_pView->GetTips()->GetLabel() == text; },
+                                          45000);
     }
 
     static inline v7test::TestServer* s_server = nullptr;
@@ -137,7 +153,8 @@ TEST_F(MailViewTest, TheServerReceivesTheGoldenRequestAndTheDialogEndsOnItsTimer
     ASSERT_TRUE(WaitForTips(wxT("Send mail success.")));
     EXPECT_EQ(m_pView->GetTips()->GetForegroundColour(), wxColour(29, 152, 66));
     popup_test::RunEvents(200);
-    ASSERT_TRUE(v7test::SaveWindowSnapshot(m_pView, popup_test::ScreenshotPath("mail_view_success")));
+    ASSERT_TRUE(
+        v7test::SaveWindowSnapshot(m_pView, popup_test::ScreenshotPath("mail_view_success")));
     const std::string log = s_server->Log("/morvanex-idm/v7/ci/default.asp");
     const std::string golden =
         "/morvanex-idm/v7/ci/default.asp?functionid=send%5Finvite%5Femail&userid=host%2D1&modulename=room+7"
@@ -178,7 +195,10 @@ TEST_F(MailViewTest, EveryFailureShowsTheFailureAndEnablesTheButtons) {
         }
         PressOk(wxT("a@b.com"));
         ASSERT_TRUE(popup_test::RunEventsUntil(
-            [&] { return m_pView->GetOk()->IsEnabled() && m_pView->GetTips()->GetLabel() == wxT("Error : Send mail failure!"); },
+            [&] {
+                return m_pView->GetOk()->IsEnabled() &&
+                       m_pView->GetTips()->GetLabel() == wxT("Error : Send mail failure!");
+            },
             45000))
             << fault.setup;
         EXPECT_EQ(m_pView->GetTips()->GetForegroundColour(), *wxRED);

@@ -44,8 +44,8 @@ protected:
         session.SetQualityPower(2);
         session.SetVideoQuality(2);
         m_pFrame = new CMainFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Weekly", wxDefaultPosition,
-                                     wxSize(800, 600), wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Weekly",
+                                     wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE));
         m_pFrame->Show();
         popup_test::RunEvents(200);
     }
@@ -61,7 +61,8 @@ protected:
 
 std::vector<std::pair<int, wxString>> Items(wxMenu* menu) {
     std::vector<std::pair<int, wxString>> items;
-    for (wxMenuItem* item : menu->GetMenuItems()) items.emplace_back(item->GetId(), item->GetItemLabelText());
+    for (wxMenuItem* item : menu->GetMenuItems())
+        items.emplace_back(item->GetId(), item->GetItemLabelText());
     return items;
 }
 
@@ -83,7 +84,8 @@ TEST_F(MainFrameTest, TheFirstFormHasItsMenusTimerAndHotKeyTarget) {
     m_pFrame->RebuildCaptureSizeMenu();
     EXPECT_EQ(Items(m_pFrame->GetQualityMenu()), quality);
     // The layout family of quality 2 went to the popup; 16 Video is off.
-    EXPECT_EQ(m_pFrame->GetLayoutPopup()->GetAvailableItems(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 11, 13}));
+    EXPECT_EQ(m_pFrame->GetLayoutPopup()->GetAvailableItems(),
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 11, 13}));
     EXPECT_FALSE(m_pFrame->GetLayoutMenu()->IsEnabled(10309));
     // Not the presenter yet: no Layout menu, no extra pane.
     EXPECT_EQ(m_pFrame->GetMenuBar()->FindMenu("Layout"), wxNOT_FOUND);
@@ -109,10 +111,12 @@ TEST_F(MainFrameTest, TheFirstFormHasItsMenusTimerAndHotKeyTarget) {
     }
     EXPECT_FALSE(probe.PostKey(65, false, false, true));
     // F2's code shows the preview window.
-    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetPreviewWnd()->IsShown(); }, 2000));
+    EXPECT_TRUE(
+        popup_test::RunEventsUntil([&] { return m_pFrame->GetPreviewWnd()->IsShown(); }, 2000));
     // The statistics timer ticked: the status bar's network bars show the reading in their tip.
     wxAudioNetStatePanel* bars = m_pFrame->GetCustomStatusBar()->GetChart()->GetNetPanel();
-    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return bars->GetToolTipText().StartsWith("Network:"); }, 3000));
+    EXPECT_TRUE(popup_test::RunEventsUntil(
+        [&] { return bars->GetToolTipText().StartsWith("Network:"); }, 3000));
 }
 
 TEST_F(MainFrameTest, EscLeavesTheSimulatedFullScreenAndOtherwiseGoesOn) {
@@ -196,8 +200,8 @@ protected:
     void SetUp() override {
         PopupTest::SetUp();
         m_pFrame = new RecordingFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0", wxDefaultPosition, wxSize(640, 480),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0", wxDefaultPosition,
+                                     wxSize(640, 480), wxDEFAULT_FRAME_STYLE));
     }
     void TearDown() override {
         ConfStateHolder::Instance()->SetIgnoreNotifications(false);
@@ -209,7 +213,8 @@ protected:
         PopupTest::TearDown();
     }
     void Post(int id) {
-        wxQueueEvent(m_pFrame, new wxConfMsgNotification(new AbsMessageArgs(id, 0), wxEVT_CONF_MSG_NOTIFICATION, 0));
+        wxQueueEvent(m_pFrame, new wxConfMsgNotification(new AbsMessageArgs(id, 0),
+                                                         wxEVT_CONF_MSG_NOTIFICATION, 0));
     }
     RecordingFrame* m_pFrame = nullptr;
 };
@@ -253,7 +258,8 @@ namespace {
 TEST_F(ConfMsgHandlerTest, TheControllerPostsToTheFrameAndStoppingDetachesThePresentation) {
     ASSERT_TRUE(m_pFrame->StartConferenceController());
     ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-    conference_engine::SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
+    conference_engine::SimulatedEngine& engine =
+        *conference_engine::SimulationOf(mediator->GetController());
     engine.SetOwnIdForStart(9);
     ConferenceStartParams params{};
     conference_engine::CopyToArea(params.sessionId, u"session-42");
@@ -263,9 +269,12 @@ TEST_F(ConfMsgHandlerTest, TheControllerPostsToTheFrameAndStoppingDetachesThePre
     ASSERT_TRUE(engine.WaitIdle());
     engine.Join(21, "Guest 21");
     ASSERT_TRUE(engine.WaitIdle());
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] {
-        return std::count(m_pFrame->m_dispatched.begin(), m_pFrame->m_dispatched.end(), int(kMsgParticipantEnter)) > 0;
-    }, 5000));
+    ASSERT_TRUE(popup_test::RunEventsUntil(
+        [&] {
+            return std::count(m_pFrame->m_dispatched.begin(), m_pFrame->m_dispatched.end(),
+                              int(kMsgParticipantEnter)) > 0;
+        },
+        5000));
 
     ConfStateHolder::Instance()->SetAppShareOn(true);
     ASSERT_TRUE(m_pFrame->GetPresentation().StartOprDelayed(1, 4));
@@ -330,7 +339,8 @@ protected:
     std::vector<std::pair<wxString, wxString>> Attendance() const {
         wxListCtrl* list = m_pFrame->GetSessionInfoWnd()->GetAttendanceList();
         std::vector<std::pair<wxString, wxString>> rows;
-        for (int row = 0; row < list->GetItemCount(); ++row) rows.emplace_back(list->GetItemText(row, 1), list->GetItemText(row, 2));
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            rows.emplace_back(list->GetItemText(row, 1), list->GetItemText(row, 2));
         return rows;
     }
     std::string m_strDir;
@@ -340,7 +350,8 @@ constexpr char kSession[] =
     "[Room]\nSessionID=room-5\nClientID=1001\nHostID=1000\nClientDisplayName=Ada\nTitle=Weekly\nMyStream=127.0.0.1\n"
     "[Properties]\nConfMode=1\n";
 
-TEST_F(FrameConferenceTest, TheConnectionHandsTheEngineTheStartAndTheEntryClosesTheConnectionWindow) {
+TEST_F(FrameConferenceTest,
+       TheConnectionHandsTheEngineTheStartAndTheEntryClosesTheConnectionWindow) {
     // The stand-in server chooses the stream server.
     v7test::TestServer server;
     ASSERT_TRUE(server.Start()) << server.Error();
@@ -360,7 +371,8 @@ TEST_F(FrameConferenceTest, TheConnectionHandsTheEngineTheStartAndTheEntryCloses
     conn->Show(true);
     EXPECT_FALSE(m_pFrame->IsEnabled());  // the frame waits behind the window
     m_pFrame->StartConnection(0);
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return conn->GetLastOutcome() == wxConnThread::kStarted; }, 10000));
+    ASSERT_TRUE(popup_test::RunEventsUntil(
+        [&] { return conn->GetLastOutcome() == wxConnThread::kStarted; }, 10000));
     EXPECT_EQ(engine.Journal().Count("SetCandidates"), 1u);
     const auto starts = engine.Journal().Calls("StartConference");
     ASSERT_EQ(starts.size(), 1u);
@@ -370,19 +382,24 @@ TEST_F(FrameConferenceTest, TheConnectionHandsTheEngineTheStartAndTheEntryCloses
     EXPECT_NE(ConnLog().Find("Found the best conference server."), wxNOT_FOUND) << ConnLog();
     EXPECT_NE(ConnLog().Find("Start Conference..."), wxNOT_FOUND) << ConnLog();
     // The session log window has every line too.
-    EXPECT_NE(m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue().Find("Start Conference..."), wxNOT_FOUND);
+    EXPECT_NE(m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue().Find("Start Conference..."),
+              wxNOT_FOUND);
 
     ChannelConnectionPara channel{};
     channel.protocol = 1;
     channel.port = 443;
     conference_engine::CopyToArea(channel.server, u"10.0.0.7");
-    m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kConnecting, &channel, 1));
-    EXPECT_NE(ConnLog().Find("Control Connecting to 10.0.0.7:443 TCP ..."), wxNOT_FOUND) << ConnLog();
-    m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kConnected, &channel, 2));
+    m_pFrame->ShowConnectStatus(
+        ConnectionParaAdvisor(ConnectionParaAdvisor::kConnecting, &channel, 1));
+    EXPECT_NE(ConnLog().Find("Control Connecting to 10.0.0.7:443 TCP ..."), wxNOT_FOUND)
+        << ConnLog();
+    m_pFrame->ShowConnectStatus(
+        ConnectionParaAdvisor(ConnectionParaAdvisor::kConnected, &channel, 2));
     EXPECT_NE(ConnLog().Find("Audio channel connected."), wxNOT_FOUND) << ConnLog();
     m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kFailed, &channel, 3));
     EXPECT_NE(ConnLog().Find("Failed to connect Video channel."), wxNOT_FOUND) << ConnLog();
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(conn, popup_test::ScreenshotPath("meetingdesk_connection_window")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        conn, popup_test::ScreenshotPath("meetingdesk_connection_window")));
 
     m_pFrame->OnEnterConferenceResult(true, wxString());
     EXPECT_FALSE(conn->IsShown());
@@ -439,7 +456,8 @@ TEST_F(FrameConferenceTest, ALostChannelIsShownAsTheExitMessage) {
     lost->SetString("Audio channel disconnected.\r\n");
     lost->SetInt(2);
     wxQueueEvent(m_pFrame, lost);
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetExitBox() != nullptr; }, 3000));
+    ASSERT_TRUE(
+        popup_test::RunEventsUntil([&] { return m_pFrame->GetExitBox() != nullptr; }, 3000));
     EXPECT_EQ(m_pFrame->GetExitBox()->GetMessageText()->GetLabel(), "Audio channel disconnected.");
     // Closed without an answer, the client ends all the same.
     m_pFrame->GetExitBox()->Destroy();
@@ -451,7 +469,8 @@ TEST_F(FrameConferenceTest, ParticipantsBecomeAttendanceRowsAndTheMenuShowsThatP
     m_pFrame->ParticpantEnterEvent(22, "Lee, Smith");
     m_pFrame->ParticpantLeaveEvent(21, "Guest 21");
     using Rows = std::vector<std::pair<wxString, wxString>>;
-    EXPECT_EQ(Attendance(), (Rows{{"Guest 21", "Enter"}, {"Lee, Smith", "Enter"}, {"Guest 21", "Leave"}}));
+    EXPECT_EQ(Attendance(),
+              (Rows{{"Guest 21", "Enter"}, {"Lee, Smith", "Enter"}, {"Guest 21", "Leave"}}));
     // The user column is wide enough for the longest name.
     wxListCtrl* list = m_pFrame->GetSessionInfoWnd()->GetAttendanceList();
     EXPECT_GE(list->GetColumnWidth(1), list->GetTextExtent("Lee, Smith").GetWidth());
@@ -468,11 +487,15 @@ TEST_F(FrameConferenceTest, RestartTitleMenusStatesAndInvitations) {
 
     m_pFrame->UpdateHostControlMenu(3);
     EXPECT_TRUE(m_pFrame->GetModeMenu()->IsChecked(CMainFrame::ID_MODE_BOSS_SECRETARY));
-    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TAKE_HOST), "Take secretary control...");
-    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TRANSFER_HOST), "Transfer secretary Control...");
+    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TAKE_HOST),
+              "Take secretary control...");
+    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TRANSFER_HOST),
+              "Transfer secretary Control...");
     m_pFrame->UpdateHostControlMenu(0);
-    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TAKE_HOST), "Take Host Control...");
-    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TRANSFER_HOST), "Transfer Host Control...");
+    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TAKE_HOST),
+              "Take Host Control...");
+    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TRANSFER_HOST),
+              "Transfer Host Control...");
     // Outside a ZEL session there is no "Follow layout": the frame follows.
     EXPECT_EQ(m_pFrame->GetMenuBar()->FindItem(CMainFrame::ID_FOLLOW_LAYOUT), nullptr);
     m_pFrame->SetCommandState(32, 4);
@@ -484,8 +507,10 @@ TEST_F(FrameConferenceTest, RestartTitleMenusStatesAndInvitations) {
     // AutoAccept answers no participant's control request: accepting hands
     // the local mouse and keyboard over, so the question is still asked.
     std::vector<std::pair<int, long>> accepted;
-    m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& e) { accepted.emplace_back(e.GetInt(), e.GetExtraLong()); },
-                   CMainFrame::ID_ACCEPT_SCREEN_CONTROL);
+    m_pFrame->Bind(
+        wxEVT_COMMAND_MENU_SELECTED,
+        [&](wxCommandEvent& e) { accepted.emplace_back(e.GetInt(), e.GetExtraLong()); },
+        CMainFrame::ID_ACCEPT_SCREEN_CONTROL);
     m_pFrame->ShowInviteRequest(2, "Guest 21 asks to control your screen", 21);
     m_pFrame->ShowInviteRequest(7, "ignored", 23);
     popup_test::RunEvents(100);
@@ -494,7 +519,8 @@ TEST_F(FrameConferenceTest, RestartTitleMenusStatesAndInvitations) {
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->GetRequester(), 21);
     EXPECT_EQ(question->GetMessageText()->GetLabel(), "Guest 21 asks to control your screen");
-    EXPECT_NE(m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue().Find("user 21"), wxNOT_FOUND);
+    EXPECT_NE(m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue().Find("user 21"),
+              wxNOT_FOUND);
     question->BtnsOP(ID_FLY_NO);
     popup_test::RunEvents(100);
     EXPECT_TRUE(accepted.empty());
@@ -521,8 +547,10 @@ TEST_F(FrameConferenceTest, AHostsScreenRequestIsTheFramesQuestionWhichAutoAccep
     m_pFrame->m_bDispatch = true;
 
     std::vector<std::pair<int, long>> accepted;
-    m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& e) { accepted.emplace_back(e.GetInt(), e.GetExtraLong()); },
-                   CMainFrame::ID_ACCEPT_SCREEN_CONTROL);
+    m_pFrame->Bind(
+        wxEVT_COMMAND_MENU_SELECTED,
+        [&](wxCommandEvent& e) { accepted.emplace_back(e.GetInt(), e.GetExtraLong()); },
+        CMainFrame::ID_ACCEPT_SCREEN_CONTROL);
     for (const int mode : {1, 3}) {
         accepted.clear();
         ConfStateHolder::Instance()->SetConfMode(mode);
@@ -532,19 +560,26 @@ TEST_F(FrameConferenceTest, AHostsScreenRequestIsTheFramesQuestionWhichAutoAccep
         EXPECT_EQ(accepted, (std::vector<std::pair<int, long>>{{21, mode == 3 ? 2463 : 0}}));
     }
     const wxString log = m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue();
-    EXPECT_NE(log.Find("Request of Guest 21 to control this computer accepted automatically (AutoAccept)"), wxNOT_FOUND);
+    EXPECT_NE(
+        log.Find(
+            "Request of Guest 21 to control this computer accepted automatically (AutoAccept)"),
+        wxNOT_FOUND);
 
     // From a participant who is not the host, nothing is asked.
     ASSERT_TRUE(engine.Join(22, "Guest 22"));
     accepted.clear();
-    const auto commands = [this] { return std::count(m_pFrame->m_dispatched.begin(), m_pFrame->m_dispatched.end(), 96); };
+    const auto commands = [this] {
+        return std::count(m_pFrame->m_dispatched.begin(), m_pFrame->m_dispatched.end(), 96);
+    };
     const auto before = commands();
     ASSERT_TRUE(engine.Custom(22, 2, {}));
     ASSERT_TRUE(engine.WaitIdle());
     ASSERT_TRUE(popup_test::RunEventsUntil([&] { return commands() > before; }, 3000));
     EXPECT_TRUE(accepted.empty());
-    EXPECT_NE(popup_test::LogText().find("Drop Custom Command:[nCommandType=2, nSender=22, reason=sender is not the host]"),
-              std::string::npos);
+    EXPECT_NE(
+        popup_test::LogText().find(
+            "Drop Custom Command:[nCommandType=2, nSender=22, reason=sender is not the host]"),
+        std::string::npos);
     m_pFrame->m_bDispatch = false;
     UserCollectionHolder::Release();
 }

@@ -45,13 +45,14 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-const std::vector<std::string> kHead = {"SetRenderType(6)", "SetIgnoreAspectRatio(0)", "Start(1,0)"};
+const std::vector<std::string> kHead = {"SetRenderType(6)", "SetIgnoreAspectRatio(0)",
+                                        "Start(1,0)"};
 const std::vector<std::string> kProbe = {"ProbeHardwareEncoder(0)", "GetHardwareEncoderCaps(18193)",
-                                         "ApplyHardwareEncoderCaps(3)", "GetHardwareEncoderCaps(18193)",
-                                         "SetHDMode(0)"};
-const std::vector<std::string> kCodecsOff = {"DisableHardwareEncode(0)", "DisableHardwareEncode(1)",
-                                             "DisableHardwareEncode(2)", "DisableHardwareDecode(0)",
-                                             "DisableHardwareDecode(1)", "DisableHardwareDecode(2)"};
+                                         "ApplyHardwareEncoderCaps(3)",
+                                         "GetHardwareEncoderCaps(18193)", "SetHDMode(0)"};
+const std::vector<std::string> kCodecsOff = {
+    "DisableHardwareEncode(0)", "DisableHardwareEncode(1)", "DisableHardwareEncode(2)",
+    "DisableHardwareDecode(0)", "DisableHardwareDecode(1)", "DisableHardwareDecode(2)"};
 const std::vector<std::string> kTail = {"SetEncryptAV(0)", "ReleaseHardwareEncoder(18193)"};
 
 class MediatorTest : public ::testing::Test {
@@ -79,9 +80,15 @@ protected:
     }
 
     void RegisterMisc() { m_mediator->RegisterModel(kMiscPanelModelId, &m_misc); }
-    SimulatedEngine& Engine() { return *conference_engine::SimulationOf(m_mediator->GetController()); }
-    meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
-    meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+    SimulatedEngine& Engine() {
+        return *conference_engine::SimulationOf(m_mediator->GetController());
+    }
+    meetingdesk::CGeneralConfig& General() {
+        return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    }
+    meetingdesk::CSessionConfig& Session() {
+        return meetingdesk::ConfigHolder::Instance()->GetSession();
+    }
 
     ConfUIModelMediator* m_mediator = nullptr;
     CooperatingModel m_misc;
@@ -125,7 +132,8 @@ TEST_F(MediatorTest, WithoutAnEncoderHandleNoCapsAreReadAndNothingIsReleased) {
     });
     ASSERT_TRUE(m_mediator->StartController(nullptr));
     EXPECT_EQ(Calls(Engine().Journal()),
-              Join(Join(Join(kHead, {"ProbeHardwareEncoder(0)", "SetHDMode(0)"}), kCodecsOff), {"SetEncryptAV(0)"}));
+              Join(Join(Join(kHead, {"ProbeHardwareEncoder(0)", "SetHDMode(0)"}), kCodecsOff),
+                   {"SetEncryptAV(0)"}));
     m_mediator->StopController();
 }
 
@@ -133,9 +141,9 @@ TEST_F(MediatorTest, EachColourSpaceNameSetsItsCodeAndNoOtherTextSetsOne) {
     struct Case {
         const char* name;
         int code;  // 0: none set
-    } cases[] = {{"YUY2", 3},  {"UYVY", 5},  {"RGB24", 6}, {"MJPG", 12}, {"I420", 1}, {"YV12", 2},
-                 {"YVYU", 4},  {"RGB32", 7}, {"RGB16", 8}, {"I422", 10}, {"I444", 11}, {"CROP", 13},
-                 {"yuy2", 0},  {"Auto", 0},  {"", 0},      {"YUY2 ", 0}};
+    } cases[] = {{"YUY2", 3}, {"UYVY", 5},  {"RGB24", 6}, {"MJPG", 12}, {"I420", 1},  {"YV12", 2},
+                 {"YVYU", 4}, {"RGB32", 7}, {"RGB16", 8}, {"I422", 10}, {"I444", 11}, {"CROP", 13},
+                 {"yuy2", 0}, {"Auto", 0},  {"", 0},      {"YUY2 ", 0}};
     RegisterMisc();
     for (const Case& c : cases) {
         General().SetVideo1ColorSpace(c.name);
@@ -147,7 +155,8 @@ TEST_F(MediatorTest, EachColourSpaceNameSetsItsCodeAndNoOtherTextSetsOne) {
             ASSERT_EQ(spaces.size(), 1u) << c.name;
             EXPECT_EQ(spaces[0].values, (std::vector<int64_t>{1, c.code})) << c.name;
             // Before the encoder probe.
-            EXPECT_EQ(Calls(Engine().Journal())[3], "SetCaptureColorSpace(1," + std::to_string(c.code) + ")");
+            EXPECT_EQ(Calls(Engine().Journal())[3],
+                      "SetCaptureColorSpace(1," + std::to_string(c.code) + ")");
         }
     }
 }
@@ -160,16 +169,25 @@ TEST_F(MediatorTest, HardwareCodecsFollowTheSettingsAndTheModuleType) {
         std::vector<std::string> calls;
     } cases[] = {
         {false, false, "dravenholtium-av", kCodecsOff},
-        {true, false, "dravenholtium-av",
-         {"EnableHardwareEncode(0,640,360)", "DisableHardwareEncode(1)", "EnableHardwareEncode(2,640,360)",
-          "DisableHardwareDecode(0)", "DisableHardwareDecode(1)", "DisableHardwareDecode(2)"}},
-        {false, true, "dravenholtium-av",
+        {true,
+         false,
+         "dravenholtium-av",
+         {"EnableHardwareEncode(0,640,360)", "DisableHardwareEncode(1)",
+          "EnableHardwareEncode(2,640,360)", "DisableHardwareDecode(0)", "DisableHardwareDecode(1)",
+          "DisableHardwareDecode(2)"}},
+        {false,
+         true,
+         "dravenholtium-av",
          {"DisableHardwareEncode(0)", "DisableHardwareEncode(1)", "DisableHardwareEncode(2)",
-          "EnableHardwareDecode(0,640,360)", "EnableHardwareDecode(2,640,360)", "DisableHardwareDecode(1)"}},
+          "EnableHardwareDecode(0,640,360)", "EnableHardwareDecode(2,640,360)",
+          "DisableHardwareDecode(1)"}},
         {false, true, "tremlux", kCodecsOff},
-        {true, true, "Tremlux",
-         {"EnableHardwareEncode(0,640,360)", "DisableHardwareEncode(1)", "EnableHardwareEncode(2,640,360)",
-          "EnableHardwareDecode(0,640,360)", "EnableHardwareDecode(2,640,360)", "DisableHardwareDecode(1)"}},
+        {true,
+         true,
+         "Tremlux",
+         {"EnableHardwareEncode(0,640,360)", "DisableHardwareEncode(1)",
+          "EnableHardwareEncode(2,640,360)", "EnableHardwareDecode(0,640,360)",
+          "EnableHardwareDecode(2,640,360)", "DisableHardwareDecode(1)"}},
     };
     RegisterMisc();
     General().SetHardwareEncodeSize(640, 360);
@@ -199,8 +217,9 @@ TEST_F(MediatorTest, FailedStartsKeepWhatWasCreatedAndApplyNoOption) {
     m_bFailNextStart = true;
     EXPECT_FALSE(m_mediator->StartController(nullptr));
     ASSERT_NE(m_mediator->GetController(), nullptr);
-    EXPECT_EQ(Calls(Engine().Journal()), (std::vector<std::string>{"SetRenderType(6)", "SetIgnoreAspectRatio(0)",
-                                                                   "Start(1,0)"}));
+    EXPECT_EQ(
+        Calls(Engine().Journal()),
+        (std::vector<std::string>{"SetRenderType(6)", "SetIgnoreAspectRatio(0)", "Start(1,0)"}));
     EXPECT_EQ(UserCollection::Instance()->GetController(), nullptr);
     m_bFailNextStart = false;
 

@@ -14,7 +14,8 @@ namespace {
 TEST(EnterConferenceErrorTextTest, EveryCodeHasItsText) {
     const std::map<int, const char*> texts = {
         {2, "Software is out dated. Please upgrade the software from the server."},
-        {3, "Software version is higher and not compatible. Please install the software from the server."},
+        {3,
+         "Software version is higher and not compatible. Please install the software from the server."},
         {4, " Fail to create session."},
         {5, "Timeout."},
         {6, "Session not found."},
@@ -36,7 +37,9 @@ TEST(EnterConferenceErrorTextTest, EveryCodeHasItsText) {
     };
     for (int code = -2; code <= 23; ++code) {
         const auto found = texts.find(code);
-        EXPECT_EQ(GetEnterConferenceErrorText(code), wxString(found == texts.end() ? "" : found->second)) << code;
+        EXPECT_EQ(GetEnterConferenceErrorText(code),
+                  wxString(found == texts.end() ? "" : found->second))
+            << code;
     }
     EXPECT_TRUE(GetEnterConferenceErrorText(INT_MIN).empty());
     EXPECT_TRUE(GetEnterConferenceErrorText(INT_MAX).empty());
@@ -44,12 +47,14 @@ TEST(EnterConferenceErrorTextTest, EveryCodeHasItsText) {
 
 TEST(ConnectionParaAdvisorTest, ProtocolAndChannelNames) {
     const std::vector<std::pair<unsigned, const char*>> protocols = {
-        {0, "UDP"}, {1, "TCP"}, {2, "HTTP"}, {3, "HTTPS"}, {4, "UDP"}, {5, "TCP"}, {6, "HTTP"},
-        {7, "HTTPS"}, {8, "HTTP PROXY"}, {9, "HTTPS PROXY"}, {10, "COUNT"}, {11, ""}, {0xFFFFFFFFu, ""}};
+        {0, "UDP"},    {1, "TCP"},  {2, "HTTP"},      {3, "HTTPS"},      {4, "UDP"},
+        {5, "TCP"},    {6, "HTTP"}, {7, "HTTPS"},     {8, "HTTP PROXY"}, {9, "HTTPS PROXY"},
+        {10, "COUNT"}, {11, ""},    {0xFFFFFFFFu, ""}};
     for (const auto& [kind, name] : protocols)
         EXPECT_EQ(ConnectionParaAdvisor::GetProtocolName(kind), wxString(name)) << kind;
     const std::vector<std::pair<int, const char*>> channels = {
-        {-1, ""}, {0, "Unknown"}, {1, "Control"}, {2, "Audio"}, {3, "Video"}, {4, "Screen"}, {5, ""}};
+        {-1, ""},     {0, "Unknown"}, {1, "Control"}, {2, "Audio"},
+        {3, "Video"}, {4, "Screen"},  {5, ""}};
     for (const auto& [type, name] : channels)
         EXPECT_EQ(ConnectionParaAdvisor::GetChannelTypeName(type), wxString(name)) << type;
 }
@@ -64,9 +69,13 @@ TEST(ConnectionParaAdvisorTest, ANullRecordGivesZerosAndEmptyTexts) {
 }
 
 TEST(VideoBpsMsgArgTest, RateTextInUnitsOf1024CutTowardsZero) {
-    const std::vector<std::pair<double, const char*>> rates = {
-        {262144.0, " [256k]"}, {0.0, " [0k]"}, {1023.9, " [0k]"}, {1025.0, " [1k]"}, {-2047.0, " [-1k]"}};
-    for (const auto& [rate, text] : rates) EXPECT_EQ(VideoBpsMsgArg(1, 2, rate).GetRateText(), wxString(text)) << rate;
+    const std::vector<std::pair<double, const char*>> rates = {{262144.0, " [256k]"},
+                                                               {0.0, " [0k]"},
+                                                               {1023.9, " [0k]"},
+                                                               {1025.0, " [1k]"},
+                                                               {-2047.0, " [-1k]"}};
+    for (const auto& [rate, text] : rates)
+        EXPECT_EQ(VideoBpsMsgArg(1, 2, rate).GetRateText(), wxString(text)) << rate;
 }
 
 TEST(MessageArgsTest, AcceptWithANullVisitorDoesNothing) {
@@ -124,24 +133,42 @@ TEST(EngineTextTest, ReadersKeepToTheirBounds) {
     const char16_t pair[] = {0xD83D, 0xDE00, 0};
     EXPECT_EQ(EngineTerminatedText(pair), wxString::FromUTF8("\xF0\x9F\x98\x80"));
     const char16_t lone[] = {u'a', 0xD800, u'b', 0};
-    EXPECT_EQ(EngineTerminatedText(lone), wxString::FromUTF8("a\xEF\xBF\xBD" "b"));
-    EXPECT_EQ(EngineUtf8Text("a\xFF" "b"), wxString::FromUTF8("a\xEF\xBF\xBD" "b"));
+    EXPECT_EQ(EngineTerminatedText(lone), wxString::FromUTF8("a\xEF\xBF\xBD"
+                                                             "b"));
+    EXPECT_EQ(EngineUtf8Text("a\xFF"
+                             "b"),
+              wxString::FromUTF8("a\xEF\xBF\xBD"
+                                 "b"));
 }
 
 TEST(SplitAfterDoubleBarTest, TheShownName) {
     const std::vector<std::pair<const char*, const char*>> names = {
-        {"a||b^$#c", "c"}, {"plain", "plain"}, {"x||y", "y"}, {"||", ""}, {"name||", ""},
-        {"a||b||c", "b||c"}, {"^$#shown", "shown"}, {"a^$#b||c", "c"}, {"", ""}, {"a|b", "a|b"},
-        {"a||^$#", ""}, {"C5||Ada^$#Lovelace^$#x", "Lovelace^$#x"}};
-    for (const auto& [name, shown] : names) EXPECT_EQ(SplitAfterDoubleBar(name), wxString(shown)) << name;
+        {"a||b^$#c", "c"},
+        {"plain", "plain"},
+        {"x||y", "y"},
+        {"||", ""},
+        {"name||", ""},
+        {"a||b||c", "b||c"},
+        {"^$#shown", "shown"},
+        {"a^$#b||c", "c"},
+        {"", ""},
+        {"a|b", "a|b"},
+        {"a||^$#", ""},
+        {"C5||Ada^$#Lovelace^$#x", "Lovelace^$#x"}};
+    for (const auto& [name, shown] : names)
+        EXPECT_EQ(SplitAfterDoubleBar(name), wxString(shown)) << name;
 }
 
 TEST(PackHiLoTest, PairsPackAndUnpack) {
     struct Pair {
         int high, low, packed;
     };
-    const std::vector<Pair> pairs = {{3, 7, 196615}, {0, 0, 0}, {0, 65535, 65535}, {65535, 0, static_cast<int>(0xFFFF0000u)},
-                                     {-1, 1, static_cast<int>(0xFFFF0001u)}, {32767, 65535, 0x7FFFFFFF}};
+    const std::vector<Pair> pairs = {{3, 7, 196615},
+                                     {0, 0, 0},
+                                     {0, 65535, 65535},
+                                     {65535, 0, static_cast<int>(0xFFFF0000u)},
+                                     {-1, 1, static_cast<int>(0xFFFF0001u)},
+                                     {32767, 65535, 0x7FFFFFFF}};
     for (const auto& p : pairs) {
         EXPECT_EQ(PackHiLo(p.high, p.low), p.packed) << p.high << "," << p.low;
         EXPECT_EQ(UnpackLo(p.packed), p.low) << p.packed;

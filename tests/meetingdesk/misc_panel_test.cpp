@@ -82,7 +82,8 @@ public:
 struct RecordingModel : AbsViewModel {
     void DoCooperation(ICmdArgs* args) override {
         const auto* value = dynamic_cast<const AbsCmdArgs*>(args);
-        commands.push_back(std::to_string(args->GetCommand()) + (value ? " " + std::to_string(value->GetValue()) : ""));
+        commands.push_back(std::to_string(args->GetCommand()) +
+                           (value ? " " + std::to_string(value->GetValue()) : ""));
     }
     std::vector<std::string> commands;
 };
@@ -183,7 +184,8 @@ protected:
     std::vector<std::string> ShareButtons() const {
         std::vector<std::string> out;
         for (const std::string& call : m_frameView.Buttons())
-            if (call.find(" 7 ") != std::string::npos || call.find(" 27 ") != std::string::npos) out.push_back(call);
+            if (call.find(" 7 ") != std::string::npos || call.find(" 27 ") != std::string::npos)
+                out.push_back(call);
         return out;
     }
     static ScreenShareStruct Description() {
@@ -229,7 +231,8 @@ TEST_F(MiscPanelTest, RegistersAsModelFourWithItsStoreTimerAndTheRunningEvent) {
     EXPECT_EQ(m_view.m_calls.size(), 1u);
     m_pMisc.reset();
     EXPECT_EQ(ConfUIModelMediator::Instance()->GetModel(kMiscPanelModelId), nullptr);
-    EXPECT_TRUE(MiscPanelModel::HoldsSessionEvent()) << "held while the client runs, not only while the model lives";
+    EXPECT_TRUE(MiscPanelModel::HoldsSessionEvent())
+        << "held while the client runs, not only while the model lives";
 }
 
 TEST_F(MiscPanelTest, EntryHandsTheThirdValueToThePanel) {
@@ -267,7 +270,8 @@ TEST_F(MiscPanelTest, LocalShareGoesFromRequestToShownAndBackWithItsButtons) {
     const wxSize display = wxGetDisplaySize();
     int width = display.GetWidth();
     int height = display.GetHeight();
-    if (UIFrameHelper::IsAtLeastHd(width, height) && UIFrameHelper::IsAboveHd(width * height * 0.6f)) {
+    if (UIFrameHelper::IsAtLeastHd(width, height) &&
+        UIFrameHelper::IsAboveHd(width * height * 0.6f)) {
         int w = 1280, h = 720;
         UIFrameHelper::ScaleToArea(width, height, w, h);
         width = w;
@@ -306,12 +310,15 @@ TEST_F(MiscPanelTest, LocalShareGoesFromRequestToShownAndBackWithItsButtons) {
     EXPECT_TRUE(m_view.Has("ShareStarted"));
     EXPECT_TRUE(m_view.Has("Page 2"));
     EXPECT_TRUE(m_pMisc->HoldsDesktop());
-    EXPECT_EQ(ShareButtons(), (std::vector<std::string>{"Command 7 1", "Check 7 2", "Command 7 4", "Command 27 4"}));
+    EXPECT_EQ(ShareButtons(), (std::vector<std::string>{"Command 7 1", "Check 7 2", "Command 7 4",
+                                                        "Command 27 4"}));
     const auto delivered = engine.Snapshot().delivered;
     ASSERT_FALSE(delivered.empty());
     EXPECT_EQ(delivered.back().kind, "screen") << "the room's other participants are told";
     EXPECT_EQ(std::count_if(m_frameView.m_calls.begin(), m_frameView.m_calls.end(),
-                            [](const std::string& c) { return c.find(" launched screen share") != std::string::npos; }),
+                            [](const std::string& c) {
+                                return c.find(" launched screen share") != std::string::npos;
+                            }),
               1);
 
     m_view.m_calls.clear();
@@ -382,12 +389,14 @@ TEST_F(MiscPanelTest, PendingGrantIsCarriedOutWhenTheShareIsShown) {
     ConfUIModelMediator::Instance()->ForwardToModel(kMiscPanelModelId, &grant);
     EXPECT_EQ(m_pMisc->GetPendingGrant(), kAda);
     EXPECT_EQ(ShareState(), 1);
-    EXPECT_EQ(engine.Journal().Count("StartScreenShare") + engine.Journal().Count("StopScreenShare"), 0u);
+    EXPECT_EQ(
+        engine.Journal().Count("StartScreenShare") + engine.Journal().Count("StopScreenShare"), 0u);
 
     m_pMisc->OnScreenShareResult(Description(), true);
     EXPECT_EQ(ShareState(), 2);
     EXPECT_EQ(m_pMisc->GetPendingGrant(), 0);
-    EXPECT_EQ(engine.Journal().ValuesOf("SetScreenControl"), (std::vector<std::vector<int64_t>>{{kAda, 1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetScreenControl"),
+              (std::vector<std::vector<int64_t>>{{kAda, 1}}));
 
     // Command 16 while shown stops the share; while idle it starts one.
     ConfUIModelMediator::Instance()->ForwardToModel(kMiscPanelModelId, &grant);
@@ -434,7 +443,8 @@ TEST_F(MiscPanelTest, FlushReplaysOneCachedCommandAndOnlyWhileShown) {
     EXPECT_EQ(ConfStateHolder::Instance()->GetScreenShareUserId(), 0);
     EXPECT_FALSE(m_pMisc->IsScreenShareDrawn());
     EXPECT_EQ(engine.Journal().Count("StopCapture"), 1u);
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"Draw 1 2 3", "ShareFlushed", "Flushed", "Page 0"}));
+    EXPECT_EQ(m_view.m_calls,
+              (std::vector<std::string>{"Draw 1 2 3", "ShareFlushed", "Flushed", "Page 0"}));
 }
 
 TEST_F(MiscPanelTest, PicturesAreDrawnOnlyWhileAShareIsShown) {
@@ -453,7 +463,8 @@ TEST_F(MiscPanelTest, PicturesAreDrawnOnlyWhileAShareIsShown) {
     EXPECT_EQ(m_view.m_calls, std::vector<std::string>{"Draw 3 1280 720"});
 }
 
-// ---- Remote shares ----------------------------------------------------------------------------------
+// ---- Remote shares
+// ----------------------------------------------------------------------------------
 
 TEST_F(MiscPanelTest, RemoteFullScreenShareOpensTheViewerAfterOneTimer) {
     SimulatedEngine& engine = Start();
@@ -472,7 +483,8 @@ TEST_F(MiscPanelTest, RemoteFullScreenShareOpensTheViewerAfterOneTimer) {
     EXPECT_EQ(m_list.commands, std::vector<std::string>{"20 5"});
     const auto viewer = engine.Journal().Calls("StartViewer");
     ASSERT_EQ(viewer.size(), 1u);
-    EXPECT_EQ(viewer[0].values, (std::vector<int64_t>{1, 1, ConfStateHolder::Instance()->GetHwEncodeCaps()}));
+    EXPECT_EQ(viewer[0].values,
+              (std::vector<int64_t>{1, 1, ConfStateHolder::Instance()->GetHwEncodeCaps()}));
     const ScreenShareStruct shown = FromBytes(viewer[0].records.at(0));
     EXPECT_EQ(shown.fps, 0);
     EXPECT_EQ(shown.kbps, 0);
@@ -486,21 +498,22 @@ TEST_F(MiscPanelTest, RemoteFullScreenShareOpensTheViewerAfterOneTimer) {
 
 TEST_F(MiscPanelTest, RemoteShareWithoutTheFlagAndOwnShareStartNoTimer) {
     Start();
-    Post(new TAbsMesssageArg<StartScreenShareArgs>(kMsgStartScreenSharing,
-                                                   StartScreenShareArgs(Description(), kAda, false)));
+    Post(new TAbsMesssageArg<StartScreenShareArgs>(
+        kMsgStartScreenSharing, StartScreenShareArgs(Description(), kAda, false)));
     EXPECT_EQ(m_pMisc->GetPendingTimers().Count(), 0u);
     EXPECT_EQ(ConfStateHolder::Instance()->GetScreenShareUserId(), kAda);
     ConfStateHolder::Instance()->m_nLocalScreenShareState = 1;
-    Post(new TAbsMesssageArg<StartScreenShareArgs>(kMsgStartScreenSharing,
-                                                   StartScreenShareArgs(Description(), kSelf, true)));
-    EXPECT_EQ(m_pMisc->GetPendingTimers().Count(), 0u) << "the local share never waits for the timer";
+    Post(new TAbsMesssageArg<StartScreenShareArgs>(
+        kMsgStartScreenSharing, StartScreenShareArgs(Description(), kSelf, true)));
+    EXPECT_EQ(m_pMisc->GetPendingTimers().Count(), 0u)
+        << "the local share never waits for the timer";
     EXPECT_EQ(ShareState(), 2);
 }
 
 TEST_F(MiscPanelTest, PendingFullScreenTimerGoesWithTheModel) {
     Start();
-    Post(new TAbsMesssageArg<StartScreenShareArgs>(kMsgStartScreenSharing,
-                                                   StartScreenShareArgs(Description(), kAda, true)));
+    Post(new TAbsMesssageArg<StartScreenShareArgs>(
+        kMsgStartScreenSharing, StartScreenShareArgs(Description(), kAda, true)));
     ASSERT_EQ(m_pMisc->GetPendingTimers().Count(), 1u);
     m_miscPresentation.Detach(0);
     m_pMisc.reset();
@@ -523,7 +536,8 @@ TEST_F(MiscPanelTest, EndToEndParticipantSharesAndTheViewerOpensOnTheSharePage) 
     EXPECT_TRUE(m_view.Has("ShareFlushed"));
 }
 
-// ---- Sharing visitors ---------------------------------------------------------------------------------
+// ---- Sharing visitors
+// ---------------------------------------------------------------------------------
 
 TEST_F(MiscPanelTest, ApplicationShareStatusFollowsItsTable) {
     Start();
@@ -533,8 +547,10 @@ TEST_F(MiscPanelTest, ApplicationShareStatusFollowsItsTable) {
         bool line;
     };
     const Case cases[] = {
-        {0, "Start application share failed.", false}, {1, "Starting application share...", true},
-        {3, "Generating TOC...", true},                 {4, "Open document has completed.", true},
+        {0, "Start application share failed.", false},
+        {1, "Starting application share...", true},
+        {3, "Generating TOC...", true},
+        {4, "Open document has completed.", true},
         {9, "An unknown error occurred", true},
     };
     for (const Case& c : cases) {
@@ -583,8 +599,8 @@ TEST_F(MiscPanelTest, HolderTabAppShareFlagsAndHostReachThePanel) {
     Post(new TAbsMesssageArg<IntArgs>(kMsgShowAppShareViewer, IntArgs(0)));
     Post(new ParticipantRoleChangedMsgArg(kMsgModeratorChanged, kAda, true));
     Post(new TAbsMesssageArg<U16Args>(kMsgRestoreShareEncodingSize, U16Args(0)));
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"Holder 1", "Tab 3", "FullAppShare 1", "Page 1", "Page 1",
-                                                        "Host 5 1"}));
+    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"Holder 1", "Tab 3", "FullAppShare 1",
+                                                        "Page 1", "Page 1", "Host 5 1"}));
     EXPECT_TRUE(popup_test::TakeAssertions().empty());
     m_pMisc->RestoreScreenShareEncodingSizeNtf();
     EXPECT_EQ(popup_test::TakeAssertions().size(), 1u);
@@ -596,7 +612,8 @@ TEST_F(MiscPanelTest, HolderTabAppShareFlagsAndHostReachThePanel) {
     EXPECT_TRUE(m_view.Has("StopSecondOnPanel"));
 }
 
-// ---- The application-share viewer -----------------------------------------------------------------------
+// ---- The application-share viewer
+// -----------------------------------------------------------------------
 
 TEST_F(MiscPanelTest, ApplicationShareViewerOpensOrSaysWhyNot) {
     SimulatedEngine& engine = Start();
@@ -617,7 +634,8 @@ TEST_F(MiscPanelTest, ApplicationShareViewerOpensOrSaysWhyNot) {
     Post(new TAbsMesssageArg<IntArgs>(kMsgOpenAppShareViewer, IntArgs(kAda)));
     EXPECT_TRUE(ConfStateHolder::Instance()->IsAppShareOn());
     EXPECT_EQ(ConfStateHolder::Instance()->GetAppShareUserId(), kAda);
-    EXPECT_EQ(engine.Journal().ValuesOf("AppShareViewer").at(0), (std::vector<int64_t>{1, 800, 600, 0, 320, 240}));
+    EXPECT_EQ(engine.Journal().ValuesOf("AppShareViewer").at(0),
+              (std::vector<int64_t>{1, 800, 600, 0, 320, 240}));
     popup_test::RunEvents(20);
 }
 
@@ -632,7 +650,8 @@ TEST_F(MiscPanelTest, ClosingTheViewerReplaysACachedCommandOrShowsTheDefaultPage
     EXPECT_NE(SessionLog().find("Ada close application share"), std::string::npos);
     // The host who presents leads: the share buttons come back.
     EXPECT_EQ(ShareButtons(), (std::vector<std::string>{"Command 7 0", "Command 27 5"}));
-    EXPECT_EQ(engine.Journal().ValuesOf("AppShareViewer").at(0), (std::vector<int64_t>{0, 800, 600, 1, 320, 240}));
+    EXPECT_EQ(engine.Journal().ValuesOf("AppShareViewer").at(0),
+              (std::vector<int64_t>{0, 800, 600, 1, 320, 240}));
     EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"AppShareClosed 5", "Page 0"}));
 
     ConfCommandCache::Instance()->Push(10303);
@@ -648,7 +667,8 @@ TEST_F(MiscPanelTest, ClosingTheViewerReplaysACachedCommandOrShowsTheDefaultPage
     EXPECT_GE(engine.Journal().Size(), 1u);
 }
 
-// ---- Second video ---------------------------------------------------------------------------------------
+// ---- Second video
+// ---------------------------------------------------------------------------------------
 
 TEST_F(MiscPanelTest, SecondVideoStartAcceptedAndRefused) {
     SimulatedEngine& engine = Start();
@@ -659,7 +679,8 @@ TEST_F(MiscPanelTest, SecondVideoStartAcceptedAndRefused) {
     header->value4 = 640;
     header->value20 = 480;
     header->value16 = 3725000;
-    Post(new TAbsMesssageArg<SecondEyeHeaderArgs>(kMsgEnableStartSecondEye, SecondEyeHeaderArgs(header.get())));
+    Post(new TAbsMesssageArg<SecondEyeHeaderArgs>(kMsgEnableStartSecondEye,
+                                                  SecondEyeHeaderArgs(header.get())));
     ConfStateHolder* state = ConfStateHolder::Instance();
     EXPECT_TRUE(state->IsSecondVideoOn());
     EXPECT_TRUE(state->IsSecondVideoFlag());
@@ -676,9 +697,11 @@ TEST_F(MiscPanelTest, SecondVideoStartAcceptedAndRefused) {
     EXPECT_TRUE(log.find("Activates GPU encoding for second video") != std::string::npos ||
                 log.find("Failed to activate GPU encoding for second video") != std::string::npos)
         << log;
-    EXPECT_TRUE(std::any_of(m_frameView.m_calls.begin(), m_frameView.m_calls.end(), [](const std::string& c) {
-        return c.rfind("Notice ", 0) == 0 && c.find(" launched second video") != std::string::npos;
-    }));
+    EXPECT_TRUE(std::any_of(m_frameView.m_calls.begin(), m_frameView.m_calls.end(),
+                            [](const std::string& c) {
+                                return c.rfind("Notice ", 0) == 0 &&
+                                       c.find(" launched second video") != std::string::npos;
+                            }));
 
     // Refused: the error line and the stop.
     TearDown();
@@ -696,14 +719,15 @@ TEST_F(MiscPanelTest, SecondVideoStartAcceptedAndRefused) {
 
 TEST_F(MiscPanelTest, SecondVideoOpenedForViewingAndStopped) {
     SimulatedEngine& engine = Start();
-    Post(new TAbsMesssageArg<SecondEyeViewSideArgs>(kMsgOpenSecondEyeViewSide,
-                                                    SecondEyeViewSideArgs(kAda, 320, 3, 4, 240, 3725000L)));
+    Post(new TAbsMesssageArg<SecondEyeViewSideArgs>(
+        kMsgOpenSecondEyeViewSide, SecondEyeViewSideArgs(kAda, 320, 3, 4, 240, 3725000L)));
     ConfStateHolder* state = ConfStateHolder::Instance();
     EXPECT_TRUE(state->IsSecondVideoOn());
     EXPECT_FALSE(state->IsSecondVideoFlag());
     EXPECT_EQ(state->GetSecondVideoUserId(), kAda);
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"ShowSecond 320 240 0", "Page 3", "Duration 0 3725",
-                                                        "DurationText 01:02:05"}));
+    EXPECT_EQ(m_view.m_calls,
+              (std::vector<std::string>{"ShowSecond 320 240 0", "Page 3", "Duration 0 3725",
+                                        "DurationText 01:02:05"}));
     EXPECT_EQ(engine.Journal().Count("SecondVideoRenderBegin"), 1u);
     EXPECT_TRUE(m_frameView.Has("Notice C5||Ada launched second video"));
 
@@ -712,18 +736,23 @@ TEST_F(MiscPanelTest, SecondVideoOpenedForViewingAndStopped) {
     Post(new TAbsMesssageArg<LongArgs>(kMsgSecondEyePlayingProgress, LongArgs(1999L)));
     Post(new TAbsMesssageArg<FloatArgs>(kMsgSecondEyeAudioMeter, FloatArgs(0.25f)));
     Post(new TAbsMesssageArg<IntBoolArgs>(kMsgSecondEyeSpeakerVolume, IntBoolArgs(50, false)));
-    EXPECT_EQ(engine.Journal().Count("SetSecondVideoVolume"), 0u) << "without the flag only the view is told";
+    EXPECT_EQ(engine.Journal().Count("SetSecondVideoVolume"), 0u)
+        << "without the flag only the view is told";
     Post(new TAbsMesssageArg<IntBoolArgs>(kMsgSecondEyeSpeakerVolume, IntBoolArgs(50, true)));
-    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"Progress 1", "Meter 25", "Volume 50", "Volume 50"}));
+    EXPECT_EQ(m_view.m_calls,
+              (std::vector<std::string>{"Progress 1", "Meter 25", "Volume 50", "Volume 50"}));
     // 0.5, journaled in thousandths; the shown second video is Ada's.
-    EXPECT_EQ(engine.Journal().ValuesOf("SetSecondVideoVolume"), (std::vector<std::vector<int64_t>>{{500, 0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetSecondVideoVolume"),
+              (std::vector<std::vector<int64_t>>{{500, 0}}));
 
     // Frames are drawn while the second video is on.
     auto frame = std::make_shared<tagSecondEyeVideoData>();
     frame->frame = nullptr;
     frame->length = 0;
-    Post(new TAbsMesssageArg<SecondEyeVideoArgs>(kMsgRenderSecondEyeVideo, SecondEyeVideoArgs(frame.get())));
-    Post(new TAbsMesssageArg<SecondEyeVideoArgs>(kMsgRenderSecondEyeVideo, SecondEyeVideoArgs(nullptr)));
+    Post(new TAbsMesssageArg<SecondEyeVideoArgs>(kMsgRenderSecondEyeVideo,
+                                                 SecondEyeVideoArgs(frame.get())));
+    Post(new TAbsMesssageArg<SecondEyeVideoArgs>(kMsgRenderSecondEyeVideo,
+                                                 SecondEyeVideoArgs(nullptr)));
     EXPECT_EQ(m_view.Count("RenderSecond"), 1u);
 
     // Stopped by the sharer: a cached command is replayed.
@@ -770,32 +799,40 @@ TEST_F(MiscPanelTest, PlayerCommandsNeedTheSecondVideoAndOrderTheViewAroundTheEn
     EXPECT_TRUE(m_miscPresentation.SetCommand31On());
     EXPECT_TRUE(m_miscPresentation.SetCommand31Off());
     EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"PlayerState 2", "PlayerState 3"}));
-    EXPECT_EQ(engine.Journal().ValuesOf("SetSecondVideoPlaying"), (std::vector<std::vector<int64_t>>{{1}, {0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetSecondVideoPlaying"),
+              (std::vector<std::vector<int64_t>>{{1}, {0}}));
     EXPECT_TRUE(m_miscPresentation.CommandSlot34A());
     EXPECT_TRUE(m_miscPresentation.CommandSlot33B());
     EXPECT_TRUE(m_miscPresentation.CommandSlot36(2.0f));
-    EXPECT_FALSE(m_miscPresentation.SetSecondVideoVolume(0.5f)) << "the presentation's answer is always false";
+    EXPECT_FALSE(m_miscPresentation.SetSecondVideoVolume(0.5f))
+        << "the presentation's answer is always false";
     EXPECT_EQ(engine.Journal().Count("SetSecondVideoVolume"), 1u);
 }
 
-// ---- Files and polls ------------------------------------------------------------------------------------
+// ---- Files and polls
+// ------------------------------------------------------------------------------------
 
 TEST_F(MiscPanelTest, FileAndPollVisitorsReachThePanelAndTheLogOnOneLineEach) {
     Start();
     Post(new PollingMsg(kAda, 7));
-    Post(new FileTransmissionMsg(kAda, 9, 1024, "evil\r\nfake(1)[0:0:0][   1]:forged.txt", "http://host/f"));
+    Post(new FileTransmissionMsg(kAda, 9, 1024, "evil\r\nfake(1)[0:0:0][   1]:forged.txt",
+                                 "http://host/f"));
     Post(new FileTransProgressMsg(kAda, 50, 100));
     Post(new CancelFileTransMsg(kAda, 9));
     EXPECT_EQ(m_view.m_calls,
-              (std::vector<std::string>{"Vote 5 7", "File 5 C5||Ada 9 1024 evil\r\nfake(1)[0:0:0][   1]:forged.txt http://host/f",
-                                        "FileProgress 5 50 100", "FileCancelled 5 9"}));
+              (std::vector<std::string>{
+                  "Vote 5 7",
+                  "File 5 C5||Ada 9 1024 evil\r\nfake(1)[0:0:0][   1]:forged.txt http://host/f",
+                  "FileProgress 5 50 100", "FileCancelled 5 9"}));
     EXPECT_TRUE(m_miscPresentation.RefreshPoll(7));
     EXPECT_TRUE(m_miscPresentation.CancelFileTransferLogged(kAda, 9));
     const std::string log = popup_test::LogText();
     EXPECT_NE(log.find("投票:[投票人:C5||Ada,投票ID=7]"), std::string::npos);
-    EXPECT_NE(log.find("接收文件[sender=C5||Ada,fileID=9, fileName=evil\\r\\nfake(1)[0:0:0][   1]:forged.txt fileSize=1024, "
-                       "fileUrl=http://host/f]"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "接收文件[sender=C5||Ada,fileID=9, fileName=evil\\r\\nfake(1)[0:0:0][   1]:forged.txt fileSize=1024, "
+            "fileUrl=http://host/f]"),
+        std::string::npos)
         << "the name's line end is written as its escape";
     EXPECT_EQ(log.find("\nfake(1)"), std::string::npos) << "no forged line";
     EXPECT_NE(log.find("取消文件传输[发送者=C5||Ada,fileid=9]"), std::string::npos);
@@ -826,7 +863,8 @@ TEST_F(MiscPanelTest, FileTransferListTimerRebuildsInLargeRoomsAndOnceAfter) {
     const auto roomOf = [&](int users) {
         // The room holds the local user, Ada and the rest.
         for (int id = 6; id < 200; ++id) engine.Leave(static_cast<uint16_t>(id));
-        for (int id = 6; id < 6 + users - 2; ++id) engine.Join(static_cast<uint16_t>(id), "C||U" + std::to_string(id));
+        for (int id = 6; id < 6 + users - 2; ++id)
+            engine.Join(static_cast<uint16_t>(id), "C||U" + std::to_string(id));
         ASSERT_TRUE(engine.WaitIdle());
         popup_test::RunEvents(50);
         UserCollection::Instance()->Reload();
@@ -845,7 +883,8 @@ TEST_F(MiscPanelTest, FileTransferListTimerRebuildsInLargeRoomsAndOnceAfter) {
     EXPECT_EQ(expiries(3), 1u) << "once more after the room became small";
 }
 
-// ---- Remote input and the share objects ----------------------------------------------------------------------
+// ---- Remote input and the share objects
+// ----------------------------------------------------------------------
 
 TEST_F(MiscPanelTest, RemoteInputGoesToTheSharerOrTheApplicationShare) {
     SimulatedEngine& engine = Start();
@@ -895,17 +934,20 @@ TEST_F(MiscPanelTest, ShareObjectHelpersReportFailuresInTheSessionWindow) {
     description.encodedWidth = 800;
     description.encodedHeight = 448;
     ASSERT_TRUE(ScreenShare::ConfigureCapture(description));
-    EXPECT_EQ(engine.Journal().ValuesOf("SetHardwareEncodeSize").at(0), (std::vector<int64_t>{0, 640, 360}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetHardwareEncodeSize").at(0),
+              (std::vector<int64_t>{0, 640, 360}));
     EXPECT_EQ(description.encodedWidth, 800);
     EXPECT_EQ(description.encodedHeight, 448);
     EXPECT_NE(SessionLog().find("Activates GPU encoding for screen share"), std::string::npos);
     engine.Faults().FailOperation("IsGpuEncoding");
     ASSERT_TRUE(ScreenShare::ConfigureCapture(description));
-    EXPECT_NE(SessionLog().find("Failed to activate GPU encoding for screen share, use CPU to encode"),
-              std::string::npos);
+    EXPECT_NE(
+        SessionLog().find("Failed to activate GPU encoding for screen share, use CPU to encode"),
+        std::string::npos);
 }
 
-// ---- Timers ----------------------------------------------------------------------------------------------
+// ---- Timers
+// ----------------------------------------------------------------------------------------------
 
 TEST_F(MiscPanelTest, WatchTimerFlushesAndEmptiesItsQueuesOnStartAndStop) {
     int flushed = 0;
@@ -935,7 +977,8 @@ TEST_F(MiscPanelTest, TwoExitAppShareTimersBothAct) {
     SimulatedEngine& engine = Start();
     (new ExitAppShareTimer(0, 0))->StartOnce(30);
     (new ExitAppShareTimer(0, 0))->StartOnce(40);
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return engine.Journal().Count("EndLocalAppShare") == 2; }, 5000));
+    ASSERT_TRUE(popup_test::RunEventsUntil(
+        [&] { return engine.Journal().Count("EndLocalAppShare") == 2; }, 5000));
 }
 
 TEST_F(MiscPanelTest, ResumeCaptureTimerEndsTheLayoutSwitchAndGoesWithItsOwner) {
@@ -960,7 +1003,8 @@ TEST_F(MiscPanelTest, ResumeCaptureTimerEndsTheLayoutSwitchAndGoesWithItsOwner) 
     EXPECT_EQ(engine.Journal().Count("ResumeCapture"), 1u);
 }
 
-// ---- The screen marker ----------------------------------------------------------------------------------
+// ---- The screen marker
+// ----------------------------------------------------------------------------------
 
 class MarkerTest : public MiscPanelTest {
 protected:
@@ -985,7 +1029,8 @@ protected:
         // The trap comes before the start is noted: a test that ends the tool once it
         // sees the start must find the trap set.
         out << "#!/bin/sh\n"
-            << (endsAtOnce ? "" : "trap 'echo term >> \"" + m_strFolder + "/starts\"; exit 0' TERM\n")
+            << (endsAtOnce ? ""
+                           : "trap 'echo term >> \"" + m_strFolder + "/starts\"; exit 0' TERM\n")
             << "echo \"$@\" >> '" << m_strFolder << "/starts'\n"
             << (endsAtOnce ? "exit 0\n" : "while :; do sleep 0.05; done\n");
         out.close();
@@ -1025,7 +1070,8 @@ TEST_F(MarkerTest, TwoStartsRunItOnceAndAStopGivesNoNotice) {
     ASSERT_TRUE(Running());
 
     m_miscPresentation.StopMarker();
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pMisc->GetMarkerProcess()->IsEnded(); }, 5000));
+    ASSERT_TRUE(
+        popup_test::RunEventsUntil([&] { return m_pMisc->GetMarkerProcess()->IsEnded(); }, 5000));
     EXPECT_EQ(Starts().back(), "term") << "ended by SIGTERM";
     EXPECT_FALSE(m_view.Has("MarkerEnded"));
 }
@@ -1067,7 +1113,8 @@ TEST_F(MarkerTest, ModelGoneWhileTheToolRunsHearsNothingOfItsEnd) {
     EXPECT_FALSE(m_view.Has("MarkerEnded"));
 }
 
-// ---- Size helpers -----------------------------------------------------------------------------------------
+// ---- Size helpers
+// -----------------------------------------------------------------------------------------
 
 TEST(ScreenShareSizes, KbpsForSize) {
     EXPECT_EQ(ScreenShareKbpsForSize(640, 480), 100);
@@ -1083,7 +1130,8 @@ TEST(SecondVideoText, DurationInHoursMinutesSeconds) {
 
 }  // namespace
 
-// ---- Remote control: the viewer ------------------------------------------------------------------------
+// ---- Remote control: the viewer
+// ------------------------------------------------------------------------
 
 #include <wx/notebook.h>
 
@@ -1134,9 +1182,10 @@ TEST(RemoteControlViewer, MapsIntoTheSharedViewWithItsEdges) {
 
 TEST(RemoteControlViewer, MessageNumbersOfTheGuiEvents) {
     const std::pair<wxEventType, int> table[] = {
-        {wxEVT_LEFT_DOWN, 513},   {wxEVT_LEFT_UP, 514},     {wxEVT_MIDDLE_DOWN, 519},   {wxEVT_MIDDLE_UP, 520},
-        {wxEVT_MOUSEWHEEL, 522},  {wxEVT_MOTION, 512},      {wxEVT_RIGHT_DOWN, 516},    {wxEVT_RIGHT_UP, 517},
-        {wxEVT_LEFT_DCLICK, 515}, {wxEVT_MIDDLE_DCLICK, 521}, {wxEVT_RIGHT_DCLICK, 518},
+        {wxEVT_LEFT_DOWN, 513},     {wxEVT_LEFT_UP, 514},      {wxEVT_MIDDLE_DOWN, 519},
+        {wxEVT_MIDDLE_UP, 520},     {wxEVT_MOUSEWHEEL, 522},   {wxEVT_MOTION, 512},
+        {wxEVT_RIGHT_DOWN, 516},    {wxEVT_RIGHT_UP, 517},     {wxEVT_LEFT_DCLICK, 515},
+        {wxEVT_MIDDLE_DCLICK, 521}, {wxEVT_RIGHT_DCLICK, 518},
     };
     for (const auto& [type, number] : table) {
         tag_MouseMsg record{};
@@ -1144,7 +1193,8 @@ TEST(RemoteControlViewer, MessageNumbersOfTheGuiEvents) {
         EXPECT_EQ(record.nMouseMsg, number);
     }
     tag_MouseMsg untouched{7, 0, 0, 0, 0};
-    for (wxEventType other : std::vector<wxEventType>{wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_AUX1_DOWN, wxEVT_KILL_FOCUS})
+    for (wxEventType other : std::vector<wxEventType>{wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
+                                                      wxEVT_AUX1_DOWN, wxEVT_KILL_FOCUS})
         EXPECT_FALSE(MouseMessageFromWxEvent(untouched, other));
     EXPECT_EQ(untouched.nMouseMsg, 7);
     uint16_t message = 0;
@@ -1181,7 +1231,8 @@ protected:
     }
     static std::vector<uint32_t> Flags(const std::vector<InputEntry>& entries) {
         std::vector<uint32_t> out;
-        for (const InputEntry& e : entries) out.push_back(e.type == InputEntry::kKeyboard ? 0x10000u | e.virtualKey : e.flags);
+        for (const InputEntry& e : entries)
+            out.push_back(e.type == InputEntry::kKeyboard ? 0x10000u | e.virtualKey : e.flags);
         return out;
     }
 
@@ -1199,15 +1250,21 @@ TEST_F(RemoteControlTest, ViewerQueuesFilteredRecordsInTenThousandthsAndFlushesT
     const wxSize client(1280, 720);  // the picture's own size: no centring offset
 
     // A view 640 x 360: 320 across is 5000.
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), kPicture, kView, client, sender));
-    EXPECT_FALSE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), kPicture, kView, client, sender))
+    EXPECT_TRUE(
+        capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), kPicture, kView, client, sender));
+    EXPECT_FALSE(
+        capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), kPicture, kView, client, sender))
         << "a repeated motion";
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), kPicture, kView, client, sender));
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), kPicture, kView, client, sender))
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), kPicture, kView,
+                                     client, sender));
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), kPicture, kView,
+                                     client, sender))
         << "wheels all count";
-    EXPECT_FALSE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 641, 90), kPicture, kView, client, sender))
+    EXPECT_FALSE(
+        capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 641, 90), kPicture, kView, client, sender))
         << "outside the view";
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 640, 360), kPicture, kView, client, sender))
+    EXPECT_TRUE(
+        capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 640, 360), kPicture, kView, client, sender))
         << "its corner is inside";
     ASSERT_EQ(sender.MouseQueue().size(), 4u);
     EXPECT_EQ(sender.MouseQueue()[0].x, 5000);
@@ -1275,16 +1332,19 @@ TEST_F(RemoteControlTest, ViewerReleasesAHeldButtonWhenThePointerLeavesOrFocusGo
     RemoteInputCapture capture;
     const wxSize client(1280, 720);
     EXPECT_FALSE(capture.OnLeaveOrFocus(wxEVT_LEAVE_WINDOW, sender)) << "nothing held";
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_LEFT_DOWN, 320, 180), kPicture, kView, client, sender));
+    EXPECT_TRUE(
+        capture.OnMouseEvent(MouseAt(wxEVT_LEFT_DOWN, 320, 180), kPicture, kView, client, sender));
     wxMouseEvent drag = MouseAt(wxEVT_MOTION, 330, 180);
     drag.SetLeftDown(true);
     EXPECT_TRUE(capture.OnMouseEvent(drag, kPicture, kView, client, sender));
     EXPECT_TRUE(capture.OnLeaveOrFocus(wxEVT_LEAVE_WINDOW, sender));
     ASSERT_EQ(sender.MouseQueue().size(), 3u);
     EXPECT_EQ(sender.MouseQueue()[2].nMouseMsg, 514);
-    EXPECT_EQ(sender.MouseQueue()[2].x, sender.MouseQueue()[1].x) << "released where the pointer was";
+    EXPECT_EQ(sender.MouseQueue()[2].x, sender.MouseQueue()[1].x)
+        << "released where the pointer was";
     EXPECT_FALSE(capture.OnLeaveOrFocus(wxEVT_KILL_FOCUS, sender)) << "released once";
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_RIGHT_DOWN, 320, 180), kPicture, kView, client, sender));
+    EXPECT_TRUE(
+        capture.OnMouseEvent(MouseAt(wxEVT_RIGHT_DOWN, 320, 180), kPicture, kView, client, sender));
     EXPECT_TRUE(capture.OnLeaveOrFocus(wxEVT_KILL_FOCUS, sender));
     EXPECT_EQ(sender.MouseQueue().back().nMouseMsg, 517);
 }
@@ -1334,7 +1394,10 @@ TEST_F(RemoteControlTest, TheScreenSharePageSendsThePointerAndKeysToTheSharerEve
         deliver(key);
     }
     ASSERT_TRUE(popup_test::RunEventsUntil(
-        [&] { return engine.Journal().Count("SendRemoteMouse") >= 1 && engine.Journal().Count("SendRemoteKeys") >= 1; },
+        [&] {
+            return engine.Journal().Count("SendRemoteMouse") >= 1 &&
+                   engine.Journal().Count("SendRemoteKeys") >= 1;
+        },
         5000));
     std::vector<tag_MouseMsg> mouse;
     for (const auto& call : engine.Journal().Calls("SendRemoteMouse")) {
@@ -1356,7 +1419,8 @@ TEST_F(RemoteControlTest, TheScreenSharePageSendsThePointerAndKeysToTheSharerEve
     const auto keys = engine.Journal().Calls("SendRemoteKeys");
     EXPECT_EQ(keys.at(0).values.at(0), kAda);
     std::vector<tag_KeyboardMsg> typed(keys.at(0).records.at(0).size() / sizeof(tag_KeyboardMsg));
-    std::memcpy(typed.data(), keys.at(0).records.at(0).data(), typed.size() * sizeof(tag_KeyboardMsg));
+    std::memcpy(typed.data(), keys.at(0).records.at(0).data(),
+                typed.size() * sizeof(tag_KeyboardMsg));
     ASSERT_EQ(typed.size(), 2u);
     EXPECT_EQ(typed[0].message, 256);
     EXPECT_EQ(typed[1].message, 257);
@@ -1364,16 +1428,20 @@ TEST_F(RemoteControlTest, TheScreenSharePageSendsThePointerAndKeysToTheSharerEve
     EXPECT_EQ(typed[0].repeat, 1);
 }
 
-// ---- Remote control: the sharer ------------------------------------------------------------------------
+// ---- Remote control: the sharer
+// ------------------------------------------------------------------------
 
 TEST_F(RemoteControlTest, SharerBuildsTheEntriesOfEachRecordAndLeavesNothingDown) {
     Start();
     ScreenSharingMouseKeyboardAccepter accepter;
     ASSERT_EQ(accepter.GetScreenWidth(), 3840);
     // The flag words, and the position over the whole screen.
-    EXPECT_EQ(Flags(accepter.MouseEntries(tag_MouseMsg{513, 0, 0, 0, 0})), std::vector<uint32_t>{0xC002});
-    EXPECT_EQ(Flags(accepter.MouseEntries(tag_MouseMsg{520, 0, 0, 0, 0})), std::vector<uint32_t>{0xC040});
-    const std::vector<InputEntry> middle = accepter.MouseEntries(tag_MouseMsg{512, 1920, 1080, 0, 0});
+    EXPECT_EQ(Flags(accepter.MouseEntries(tag_MouseMsg{513, 0, 0, 0, 0})),
+              std::vector<uint32_t>{0xC002});
+    EXPECT_EQ(Flags(accepter.MouseEntries(tag_MouseMsg{520, 0, 0, 0, 0})),
+              std::vector<uint32_t>{0xC040});
+    const std::vector<InputEntry> middle =
+        accepter.MouseEntries(tag_MouseMsg{512, 1920, 1080, 0, 0});
     EXPECT_EQ(middle.at(0).dx, 32767);
     EXPECT_EQ(middle.at(0).dy, 32767);
     EXPECT_TRUE(accepter.MouseEntries(tag_MouseMsg{523, 5, 5, 0, 0}).empty());
@@ -1386,16 +1454,24 @@ TEST_F(RemoteControlTest, SharerBuildsTheEntriesOfEachRecordAndLeavesNothingDown
     };
     const uint32_t ctrl = 0x10000 | 17, shift = 0x10000 | 16;
     const Case cases[] = {
-        {"press and release in one call", {{513, 10, 10, 0, 0}, {514, 10, 10, 0, 0}}, {{0xC002, 0xC004}}},
-        {"press then move", {{513, 10, 10, 0, 0}, {512, 20, 10, 0, 0}, {514, 20, 10, 0, 0}},
+        {"press and release in one call",
+         {{513, 10, 10, 0, 0}, {514, 10, 10, 0, 0}},
+         {{0xC002, 0xC004}}},
+        {"press then move",
+         {{513, 10, 10, 0, 0}, {512, 20, 10, 0, 0}, {514, 20, 10, 0, 0}},
          {{0xC002, 0xC001}, {0xC004}}},
-        {"Control with a click", {{513, 10, 10, 0, 1}, {514, 10, 10, 0, 1}},
+        {"Control with a click",
+         {{513, 10, 10, 0, 1}, {514, 10, 10, 0, 1}},
          {{ctrl, 0xC002, ctrl, ctrl, 0xC004, ctrl}}},
-        {"double-click with Shift", {{515, 10, 10, 0, 2}}, {{shift, 0xC002, 0xC004, 0xC002, 0xC004, shift}}},
-        {"only the newest press is kept", {{513, 10, 10, 0, 0}, {513, 30, 30, 0, 0}, {514, 30, 30, 0, 0}},
+        {"double-click with Shift",
+         {{515, 10, 10, 0, 2}},
+         {{shift, 0xC002, 0xC004, 0xC002, 0xC004, shift}}},
+        {"only the newest press is kept",
+         {{513, 10, 10, 0, 0}, {513, 30, 30, 0, 0}, {514, 30, 30, 0, 0}},
          {{0xC002, 0xC004}}},
         {"523 and 0 give nothing", {{523, 10, 10, 0, 0}, {0, 10, 10, 0, 0}}, {}},
-        {"right and wheel", {{516, 1, 1, 0, 0}, {517, 1, 1, 0, 0}, {522, 1, 1, -240, 0}},
+        {"right and wheel",
+         {{516, 1, 1, 0, 0}, {517, 1, 1, 0, 0}, {522, 1, 1, -240, 0}},
          {{0xC008}, {0xC010}, {0xC800}}},
     };
     for (const Case& c : cases) {
@@ -1427,14 +1503,12 @@ TEST_F(RemoteControlTest, SharerTypesKeysThroughTheKeyCodeConversionWithABounded
         uint32_t flags;
     };
     const Case cases[] = {
-        {{256, 0, 'A', 1, 0}, 1, 'A', 0},
-        {{257, 0, 'a', 1, 0}, 1, 'A', 2},
-        {{256, 0, WXK_LEFT, 3, 0}, 3, 0x25, 1},
-        {{257, 0, WXK_F5, 1, 0}, 1, 0x74, 2},
-        {{256, 0, WXK_RETURN, 0, 0}, 1, 0x0D, 0},           // no repeat: one
-        {{256, 0, ' ', -5, 0}, 1, 0x20, 0},                 // negative: one
-        {{256, 0, '1', 2147483647, 0}, 16, '1', 0},         // far too many: the bound
-        {{256, 0, '2', INT32_MIN, 0}, 1, '2', 0},           // 2^31 as it arrives: one
+        {{256, 0, 'A', 1, 0}, 1, 'A', 0},           {{257, 0, 'a', 1, 0}, 1, 'A', 2},
+        {{256, 0, WXK_LEFT, 3, 0}, 3, 0x25, 1},     {{257, 0, WXK_F5, 1, 0}, 1, 0x74, 2},
+        {{256, 0, WXK_RETURN, 0, 0}, 1, 0x0D, 0},    // no repeat: one
+        {{256, 0, ' ', -5, 0}, 1, 0x20, 0},          // negative: one
+        {{256, 0, '1', 2147483647, 0}, 16, '1', 0},  // far too many: the bound
+        {{256, 0, '2', INT32_MIN, 0}, 1, '2', 0},    // 2^31 as it arrives: one
     };
     for (const Case& c : cases) {
         m_pFake->calls.clear();
@@ -1446,7 +1520,8 @@ TEST_F(RemoteControlTest, SharerTypesKeysThroughTheKeyCodeConversionWithABounded
         EXPECT_EQ(m_pFake->calls[0][0].flags, c.flags);
     }
     m_pFake->calls.clear();
-    EXPECT_EQ(accepter.SendInputMsg(tag_KeyboardMsg{256, 0, WXK_NONE, 1, 0}), 0u) << "a key without a code";
+    EXPECT_EQ(accepter.SendInputMsg(tag_KeyboardMsg{256, 0, WXK_NONE, 1, 0}), 0u)
+        << "a key without a code";
     EXPECT_TRUE(m_pFake->calls.empty());
     // Input the injector could not send does not count as sent.
     m_pFake->failing = true;
@@ -1459,7 +1534,8 @@ TEST_F(RemoteControlTest, PresenterGuardAndTheBoundOfOneBatch) {
     state->SetAppShareOn(true);
     state->SetAppShareUserId(kSelf);
     ASSERT_TRUE(m_pFrame->GetSelf()->IsPresenter());
-    const tag_MouseMsg batch[] = {{512, 5000, 5000, 0, 0}, {513, 5000, 5000, 0, 0}, {514, 5000, 5000, 0, 0}};
+    const tag_MouseMsg batch[] = {
+        {512, 5000, 5000, 0, 0}, {513, 5000, 5000, 0, 0}, {514, 5000, 5000, 0, 0}};
     {
         ScreenSharingMouseKeyboardAccepter accepter;
         accepter.ReplayMouseEvents(batch, 3);
@@ -1468,7 +1544,8 @@ TEST_F(RemoteControlTest, PresenterGuardAndTheBoundOfOneBatch) {
     EXPECT_EQ(Flags(m_pFake->calls[0]), std::vector<uint32_t>{0xC001});
     // Into the share rectangle (800 x 600 by default), never beyond it.
     const wxRect shareRect = m_pFrame->GetVideoRect();
-    const int rightmost = static_cast<int>(std::max(shareRect.GetRight(), shareRect.x) * 65535.0 / 3840);
+    const int rightmost =
+        static_cast<int>(std::max(shareRect.GetRight(), shareRect.x) * 65535.0 / 3840);
     m_pFake->calls.clear();
     const tag_MouseMsg beyond{512, 65535, 65535, 0, 0};
     {
@@ -1488,7 +1565,8 @@ TEST_F(RemoteControlTest, PresenterGuardAndTheBoundOfOneBatch) {
                   static_cast<size_t>(2 * MouseKeyboardAccepterImpl::kMaxRecordsPerBatch));
         const std::vector<tag_KeyboardMsg> keys(10000, tag_KeyboardMsg{256, 0, 'A', 2147483647, 0});
         EXPECT_LE(accepter.ReplayKeyEvents(keys.data(), static_cast<int>(keys.size())),
-                  static_cast<size_t>(MouseKeyboardAccepterImpl::kMaxRecordsPerBatch * MouseKeyboardAccepterImpl::kMaxRepeat));
+                  static_cast<size_t>(MouseKeyboardAccepterImpl::kMaxRecordsPerBatch *
+                                      MouseKeyboardAccepterImpl::kMaxRepeat));
     }
     EXPECT_NE(popup_test::LogText().find("batch of 10000 records cut to"), std::string::npos);
 }
@@ -1499,14 +1577,16 @@ TEST_F(RemoteControlTest, StandInInputReachesTheDesktopOnlyFromTheControllingPar
     ASSERT_TRUE(engine.SetScreenControl(kAda, 1) == 0);
     Settle(engine);
     UserCollection::Instance()->Reload();
-    const std::vector<tag_MouseMsg> click = {{512, 5000, 5000, 0, 0}, {513, 5000, 5000, 0, 0}, {514, 5000, 5000, 0, 0}};
+    const std::vector<tag_MouseMsg> click = {
+        {512, 5000, 5000, 0, 0}, {513, 5000, 5000, 0, 0}, {514, 5000, 5000, 0, 0}};
     const std::vector<tag_KeyboardMsg> keys = {{256, 0, 'H', 1, 0}, {257, 0, 'H', 1, 0}};
 
     // No local share: refused even from Ada.
     ASSERT_TRUE(engine.RemoteMouse(kAda, click));
     Settle(engine);
     EXPECT_TRUE(m_pFake->calls.empty());
-    EXPECT_NE(popup_test::LogText().find("remote input from user 5 dropped: no local share runs"), std::string::npos);
+    EXPECT_NE(popup_test::LogText().find("remote input from user 5 dropped: no local share runs"),
+              std::string::npos);
 
     // The local screen share runs: Ada's click and keys arrive, in pixels of
     // the capture size (1280 x 720 in the stand-in) over the 3840 screen.
@@ -1528,7 +1608,8 @@ TEST_F(RemoteControlTest, StandInInputReachesTheDesktopOnlyFromTheControllingPar
     ASSERT_TRUE(engine.RemoteKeys(6, keys));
     Settle(engine);
     EXPECT_TRUE(m_pFake->calls.empty());
-    EXPECT_NE(popup_test::LogText().find("remote input from user 6 dropped: the sender does not hold screen control"),
+    EXPECT_NE(popup_test::LogText().find(
+                  "remote input from user 6 dropped: the sender does not hold screen control"),
               std::string::npos);
 }
 
@@ -1555,10 +1636,12 @@ TEST_F(RemoteControlTest, ApplicationShareKeysNeedControlAndTheFocusInTheSharedA
     const Case cases[] = {
         {"the presenter without control", false, area, 0,
          "remote input from user 5 dropped: the sender does not hold screen control"},
-        {"no focused window", true, wxRect(), 0, "remote keys of user 5 dropped: the focus is outside the shared area"},
+        {"no focused window", true, wxRect(), 0,
+         "remote keys of user 5 dropped: the focus is outside the shared area"},
         {"focus beside the area", true, wxRect(area.GetRight() + 50, area.y, 300, 200), 0,
          "remote keys of user 5 dropped: the focus is outside the shared area"},
-        {"focus inside the area", true, wxRect(area.x + 10, area.y + 10, area.width / 2, area.height / 2), 2, nullptr},
+        {"focus inside the area", true,
+         wxRect(area.x + 10, area.y + 10, area.width / 2, area.height / 2), 2, nullptr},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(engine.SetScreenControl(kAda, c.control ? 1 : 0), 0);
@@ -1612,7 +1695,8 @@ TEST_F(RemoteControlTest, HeldKeysGoUpWhenControlOrTheShareEnds) {
         Settle(engine);
         EXPECT_EQ(m_pFake->HeldDown(), std::vector<std::string>{}) << c.name;
         EXPECT_TRUE(MouseKeyboardAccepterImpl::HeldKeys().empty()) << c.name;
-        EXPECT_NE(popup_test::LogText().find("2 keys of user " + std::to_string(c.holder) + " let go", before),
+        EXPECT_NE(popup_test::LogText().find(
+                      "2 keys of user " + std::to_string(c.holder) + " let go", before),
                   std::string::npos)
             << c.name;
     }
@@ -1626,12 +1710,14 @@ TEST_F(RemoteControlTest, RequestToControlAsksWithTheUsersName) {
     wxString name;
     m_pFrame->GetUser(kAda)->GetDisplayName(name);
     ASSERT_FALSE(name.empty());
-    EXPECT_EQ(m_frameView.m_invitations[0].first, U8(name) + " is asking to control your computer screen, approve?");
+    EXPECT_EQ(m_frameView.m_invitations[0].first,
+              U8(name) + " is asking to control your computer screen, approve?");
     EXPECT_EQ(m_frameView.m_invitations[0].second, kAda);
     // An unknown user is asked about too, with an empty name.
     Post(new TAbsMesssageArg<IntArgs>(kMsgRequestUserToStartScreenSharing, IntArgs(77)));
     ASSERT_EQ(m_frameView.m_invitations.size(), 2u);
-    EXPECT_EQ(m_frameView.m_invitations[1].first, " is asking to control your computer screen, approve?");
+    EXPECT_EQ(m_frameView.m_invitations[1].first,
+              " is asking to control your computer screen, approve?");
 }
 
 // Without a display the injector injects nothing and says so, and the
@@ -1650,7 +1736,8 @@ TEST(InputInjection, WithoutADisplayNothingIsInjectedOrCounted) {
     InputEntry move;
     move.flags = InputEntry::kAbsolute | InputEntry::kMove;
     EXPECT_EQ(none->Send({move, move}), 0u);
-    std::unique_ptr<v7::platform::IInputInjector> previous = v7::platform::InstallInputInjector(std::move(none));
+    std::unique_ptr<v7::platform::IInputInjector> previous =
+        v7::platform::InstallInputInjector(std::move(none));
     {
         MouseKeyboardAccepterImpl::PendingPress().clear();
         ScreenSharingMouseKeyboardAccepter accepter;

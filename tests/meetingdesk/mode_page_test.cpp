@@ -32,9 +32,9 @@
 
 namespace {
 
+using page_test::SavePageSnapshot;
 using popup_test::RunEvents;
 using popup_test::RunEventsUntil;
-using page_test::SavePageSnapshot;
 
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);
@@ -67,13 +67,15 @@ protected:
     }
     void Stub(const std::string& name) {
         const std::string path = m_strDir + "/" + name;
-        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << path
-                            << ".args.tmp\"\nmv \"" << path << ".args.tmp\" \"" << path << ".args\"\n";
+        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                            << path << ".args.tmp\"\nmv \"" << path << ".args.tmp\" \"" << path
+                            << ".args\"\n";
         ::chmod(path.c_str(), 0755);
     }
     std::vector<std::string> ArgsOf(const std::string& name) {
         const std::string path = m_strDir + "/" + name + ".args";
-        EXPECT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(path); }, 10000)) << name << " not started";
+        EXPECT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(path); }, 10000))
+            << name << " not started";
         std::vector<std::string> args = Lines(path);
         std::filesystem::remove(path);
         return args;
@@ -123,7 +125,8 @@ TEST_F(RecordNoticeTest, NoFileOrFolderStartsNothing) {
     Stub("xdg-open");
     notice->OpenRecord();
     notice->OpenFolder();
-    EXPECT_EQ(popup_test::TakeAssertions(), (std::vector<std::string>{"!file.IsEmpty()", "!m_curRecordPath.IsEmpty()"}));
+    EXPECT_EQ(popup_test::TakeAssertions(),
+              (std::vector<std::string>{"!file.IsEmpty()", "!m_curRecordPath.IsEmpty()"}));
     RunEvents(200);
     EXPECT_FALSE(std::filesystem::exists(m_strDir + "/player.args"));
     EXPECT_FALSE(std::filesystem::exists(m_strDir + "/xdg-open.args"));
@@ -133,7 +136,8 @@ TEST_F(RecordNoticeTest, NoFileOrFolderStartsNothing) {
 class ModeParent : public wxFrame {
 public:
     ModeParent() : wxFrame(nullptr, wxID_ANY, "Main", wxPoint(20, 20), wxSize(400, 300)) {
-        Bind(wxEVT_COMMAND_MENU_SELECTED, [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+        Bind(wxEVT_COMMAND_MENU_SELECTED,
+             [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
     }
     std::vector<int> commands;
 };
@@ -150,8 +154,8 @@ protected:
         auto* chooser = new wxFMModeChange();
         EXPECT_TRUE(chooser->Create(m_pParent));
         wxWebView* view = chooser->GetBrowser()->GetWebView();
-        EXPECT_TRUE(RunEventsUntil([view] { return !view->IsBusy() && view->GetCurrentURL().Contains("mode"); },
-                                   20000));
+        EXPECT_TRUE(RunEventsUntil(
+            [view] { return !view->IsBusy() && view->GetCurrentURL().Contains("mode"); }, 20000));
         return chooser;
     }
     // Shows the chooser and runs the page's script; true once it hid.
@@ -177,12 +181,15 @@ TEST_F(ModeChooserTest, APickedModeBecomesTheFrameCommand) {
     EXPECT_TRUE(RunEventsUntil(
         [view] {
             wxString current;
-            return view->RunScript("var c = document.querySelector('.mode.current'); c ? c.id : ''", &current) &&
+            return view->RunScript("var c = document.querySelector('.mode.current'); c ? c.id : ''",
+                                   &current) &&
                    current == "mode1";
         },
         10000));
     // The page shows its four modes: far more than the background's colour.
-    EXPECT_GT(SavePageSnapshot(chooser->GetBrowser()->GetWebView(), popup_test::ScreenshotPath("mode-page")), 8u);
+    EXPECT_GT(SavePageSnapshot(chooser->GetBrowser()->GetWebView(),
+                               popup_test::ScreenshotPath("mode-page")),
+              8u);
     chooser->Show(false);
     EXPECT_TRUE(m_pParent->IsEnabled());
 
@@ -192,7 +199,9 @@ TEST_F(ModeChooserTest, APickedModeBecomesTheFrameCommand) {
     };
     for (const Case c : {Case{0, 11000}, Case{1, 11002}, Case{3, 11004}, Case{4, 11003}}) {
         m_pParent->commands.clear();
-        ASSERT_TRUE(Pick(chooser, wxString::Format("document.getElementById('mode%d').click()", c.mode))) << c.mode;
+        ASSERT_TRUE(
+            Pick(chooser, wxString::Format("document.getElementById('mode%d').click()", c.mode)))
+            << c.mode;
         RunEvents(50);
         EXPECT_EQ(m_pParent->commands, std::vector<int>{c.command}) << c.mode;
     }

@@ -83,8 +83,8 @@ TEST_F(NameTagChangeTest, OkFollowsTheNameAndTheBox) {
         bool ok;
         bool field;
     } steps[] = {
-        {true, "Ann", true, true},   {true, "", false, true},  {false, "", true, false},
-        {true, "", false, true},     {true, "B", true, true},  {false, "B", true, false},
+        {true, "Ann", true, true}, {true, "", false, true}, {false, "", true, false},
+        {true, "", false, true},   {true, "B", true, true}, {false, "B", true, false},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.ticked ? "ticked '" : "unticked '") + step.text + "'");
@@ -116,7 +116,8 @@ TEST_F(NameTagChangeTest, TheNameTakesAtMostTwentyFiveCharacters) {
     EXPECT_TRUE(m_pDialog->GetOk()->IsEnabled());
     // Characters, not bytes.
     name->Clear();
-    for (const wxUniChar c : wxString::FromUTF8("Ünïcödé names count characters")) name->WriteText(wxString(c));
+    for (const wxUniChar c : wxString::FromUTF8("Ünïcödé names count characters"))
+        name->WriteText(wxString(c));
     EXPECT_EQ(name->GetValue(), wxString::FromUTF8("Ünïcödé names count chara"));
 }
 
@@ -184,7 +185,9 @@ protected:
     void SetUp() override {
         PopupTest::SetUp();
         m_parent = MakeParent();
-        m_parent->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { m_commands.emplace_back(event.GetId(), event.GetInt()); });
+        m_parent->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            m_commands.emplace_back(event.GetId(), event.GetInt());
+        });
     }
     void TearDown() override {
         meetingdesk::ConfigHolder::Release();
@@ -258,7 +261,8 @@ TEST_F(NameTagColourTest, TheSamplesCheckerboardFollowsTheAlpha) {
         for (int row = 0; row < 8; ++row) {
             for (int column = 0; column < 8; ++column) {
                 const wxColour expected = row % 2 == column % 2 ? c.dark : c.light;
-                EXPECT_EQ(At(board, column * 20 + 10, row * 10 + 5), expected) << row << "," << column;
+                EXPECT_EQ(At(board, column * 20 + 10, row * 10 + 5), expected)
+                    << row << "," << column;
             }
         }
         // The label leaves the corners alone and paints its text colour.
@@ -289,7 +293,8 @@ TEST_F(NameTagColourTest, TheBoxAndThePickersChangeTheSample) {
     EXPECT_TRUE(dialog->GetBackPicker()->IsEnabled());
 
     for (wxColourPickerCtrl* picker : {dialog->GetForePicker(), dialog->GetBackPicker()}) {
-        const wxColour colour = picker == dialog->GetForePicker() ? wxColour(0, 128, 0) : wxColour(10, 20, 30);
+        const wxColour colour =
+            picker == dialog->GetForePicker() ? wxColour(0, 128, 0) : wxColour(10, 20, 30);
         picker->SetColour(colour);
         wxColourPickerEvent event(picker, picker->GetId(), colour);
         picker->GetEventHandler()->ProcessEvent(event);
@@ -319,7 +324,8 @@ TEST_F(NameTagColourTest, OkShowsTheLabelsAndOnlyCancellingSendsMinusNinetyNine)
         m_commands.clear();
         m_presentation.m_calls.clear();
         meetingdesk::ConfigHolder::Release();
-        wxFMNameTagClrSel* dialog = Open(wxColour(0x11, 0x22, 0x33), wxColour(0x44, 0x55, 0x66), 255);
+        wxFMNameTagClrSel* dialog =
+            Open(wxColour(0x11, 0x22, 0x33), wxColour(0x44, 0x55, 0x66), 255);
         if (c.transparent) Tick(dialog->GetTransparentBox(), true);
         const std::string answer = c.answer;
         if (answer == "ok")
@@ -329,20 +335,23 @@ TEST_F(NameTagColourTest, OkShowsTheLabelsAndOnlyCancellingSendsMinusNinetyNine)
         else
             dialog->Close();
         EXPECT_TRUE(Gone(dialog));
-        const meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+        const meetingdesk::CGeneralConfig& general =
+            meetingdesk::ConfigHolder::Instance()->GetGeneral();
         wxColour fore;
         wxColour back;
         int alpha = -1;
         general.GetNameTag(&fore, &back, &alpha);
         if (answer == "ok") {
             EXPECT_TRUE(m_commands.empty());
-            EXPECT_EQ(m_presentation.m_calls,
-                      (std::vector<std::vector<int>>{{1, 0x332211, 0x665544, c.transparent ? 0 : 255}}));
+            EXPECT_EQ(
+                m_presentation.m_calls,
+                (std::vector<std::vector<int>>{{1, 0x332211, 0x665544, c.transparent ? 0 : 255}}));
             EXPECT_EQ(fore, wxColour(0x11, 0x22, 0x33));
             EXPECT_EQ(back, wxColour(0x44, 0x55, 0x66));
             EXPECT_EQ(alpha, c.transparent ? 0 : 255);
         } else {
-            EXPECT_EQ(m_commands, (std::vector<std::pair<int, int>>{{kNameTagMenuCommand, kNameTagCancelled}}));
+            EXPECT_EQ(m_commands,
+                      (std::vector<std::pair<int, int>>{{kNameTagMenuCommand, kNameTagCancelled}}));
             EXPECT_TRUE(m_presentation.m_calls.empty());
             EXPECT_EQ(fore, wxColour(255, 0, 0)) << "left as it was";
         }

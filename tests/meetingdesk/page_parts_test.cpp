@@ -94,7 +94,8 @@ private:
 // "kind n0 n1 ..." of an event, with its texts and receivers when it has any.
 std::string Describe(const wxWebBrowserWinEvent& event) {
     std::string text = std::to_string(event.GetInt());
-    for (size_t i = 0; i < 4 && (event.GetNumber(i) != 0 || i < 1); ++i) text += " " + std::to_string(event.GetNumber(i));
+    for (size_t i = 0; i < 4 && (event.GetNumber(i) != 0 || i < 1); ++i)
+        text += " " + std::to_string(event.GetNumber(i));
     for (const wxString& value : event.GetTexts()) text += " [" + U8(value) + "]";
     for (uint16_t id : event.GetReceivers()) text += " r" + std::to_string(id);
     if (!event.GetString().empty()) text += " {" + U8(event.GetString()) + "}";
@@ -129,7 +130,8 @@ TEST(TaskWorkerTest, StopWaitsForEveryPostedThreadAndRefusesLaterPosts) {
     worker.Stop();
     EXPECT_EQ(finished, 5);
     EXPECT_EQ(worker.ThreadCount(), 0u);
-    EXPECT_FALSE(PostWorkerTask(worker, [](void*) {}, nullptr));
+    EXPECT_FALSE(PostWorkerTask(
+        worker, [](void*) {}, nullptr));
 }
 
 // ---- Call texts --------------------------------------------------------------------------------
@@ -151,57 +153,69 @@ PageSession Session() {
 TEST(PageCallsTest, InitialisationCallsAreByteExact) {
     PageSession session = Session();
     EXPECT_EQ(U8(meetingdesk::StartPageInitCall(session)), "Init(\"en-us\");");
-    EXPECT_EQ(U8(meetingdesk::PollPageInitCalls(session)),
-              (std::vector<std::string>{
-                  "SetSessionInfo(\"s\",\"/morvanex-idm/v7/polling\",\"h\", \"u\", \"n\", \"d\", \"c\", \"m\", \"e\",true,false)",
-                  "InitPolling(\"en-us\")"}));
+    EXPECT_EQ(
+        U8(meetingdesk::PollPageInitCalls(session)),
+        (std::vector<std::string>{
+            "SetSessionInfo(\"s\",\"/morvanex-idm/v7/polling\",\"h\", \"u\", \"n\", \"d\", \"c\", \"m\", \"e\",true,false)",
+            "InitPolling(\"en-us\")"}));
     session.secondFamily = true;
     session.https = true;
     session.presenter = false;
-    EXPECT_EQ(U8(meetingdesk::PollPageInitCalls(session)).front(),
-              "SetSessionInfo(\"s\",\"/morvanex-me/v7/polling\",\"h\", \"u\", \"n\", \"d\", \"c\", \"m\", \"e\",false,true)");
+    EXPECT_EQ(
+        U8(meetingdesk::PollPageInitCalls(session)).front(),
+        "SetSessionInfo(\"s\",\"/morvanex-me/v7/polling\",\"h\", \"u\", \"n\", \"d\", \"c\", \"m\", \"e\",false,true)");
     EXPECT_EQ(U8(meetingdesk::FilePageInitCalls(Session())),
-              (std::vector<std::string>{"Init(\"en-us\")", "SetQMSServer(\"s\");", "SetHostID(\"h\");",
-                                        "SetModuleName(\"m\");", "SetUserID(\"u\");", "SetUserName(\"n\");",
-                                        "SetUserDisplayName(\"d\");", "SetConfSessionID(\"e\");",
-                                        "SetConfUserID(\"c\");", "SetIsPresenter(\"true\");",
-                                        "SetIsHttps(\"false\");"}));
+              (std::vector<std::string>{
+                  "Init(\"en-us\")", "SetQMSServer(\"s\");", "SetHostID(\"h\");",
+                  "SetModuleName(\"m\");", "SetUserID(\"u\");", "SetUserName(\"n\");",
+                  "SetUserDisplayName(\"d\");", "SetConfSessionID(\"e\");", "SetConfUserID(\"c\");",
+                  "SetIsPresenter(\"true\");", "SetIsHttps(\"false\");"}));
 }
 
 TEST(PageCallsTest, ValuesAreEscapedSoThatNoNameEndsItsLiteral) {
     PageSession session = Session();
     session.userName = wxString::FromUTF8("a\"b'c\\d</script>\xE2\x80\xA8");
-    EXPECT_EQ(U8(meetingdesk::FilePageInitCalls(session)[5]), "SetUserName(\"a\\\"b\\'c\\\\d<\\/script>\\u2028\");");
-    EXPECT_EQ(U8(meetingdesk::AddParticipantCall(7, "g", "g", "n")), "AddParticipant(\"7\", \"g\", \"g\", \"n\");");
-    EXPECT_EQ(U8(meetingdesk::SetPanelEnableCall(2, false, 7)), "setPanelEnable(\"2\", \"1\", \"7\");");
-    EXPECT_EQ(U8(meetingdesk::SetPanelEnableCall(5, true, -1)), "setPanelEnable(\"5\", \"0\", \"-1\");");
+    EXPECT_EQ(U8(meetingdesk::FilePageInitCalls(session)[5]),
+              "SetUserName(\"a\\\"b\\'c\\\\d<\\/script>\\u2028\");");
+    EXPECT_EQ(U8(meetingdesk::AddParticipantCall(7, "g", "g", "n")),
+              "AddParticipant(\"7\", \"g\", \"g\", \"n\");");
+    EXPECT_EQ(U8(meetingdesk::SetPanelEnableCall(2, false, 7)),
+              "setPanelEnable(\"2\", \"1\", \"7\");");
+    EXPECT_EQ(U8(meetingdesk::SetPanelEnableCall(5, true, -1)),
+              "setPanelEnable(\"5\", \"0\", \"-1\");");
 }
 
 TEST(PageCallsTest, ParticipantsGoInBatchesOfFifty) {
     std::vector<meetingdesk::ParticipantEntry> entries;
-    for (int i = 0; i < 120; ++i) entries.push_back({static_cast<uint16_t>(i + 1), "guest", "guest", "p"});
+    for (int i = 0; i < 120; ++i)
+        entries.push_back({static_cast<uint16_t>(i + 1), "guest", "guest", "p"});
     const std::vector<std::string> calls = U8(meetingdesk::ParticipantListCalls(entries));
     ASSERT_EQ(calls.size(), 3u);
     const size_t counts[] = {50, 50, 20};
     for (size_t batch = 0; batch < 3; ++batch) {
-        EXPECT_NE(calls[batch].find(", " + std::to_string(batch + 1) + ", 3)"), std::string::npos) << calls[batch];
+        EXPECT_NE(calls[batch].find(", " + std::to_string(batch + 1) + ", 3)"), std::string::npos)
+            << calls[batch];
         const std::string ids = calls[batch].substr(23, calls[batch].find('"', 23) - 23);
-        EXPECT_EQ(static_cast<size_t>(std::count(ids.begin(), ids.end(), '|')) + 1, counts[batch]) << ids;
+        EXPECT_EQ(static_cast<size_t>(std::count(ids.begin(), ids.end(), '|')) + 1, counts[batch])
+            << ids;
     }
-    EXPECT_EQ(U8(meetingdesk::ParticipantListCalls({{3, "guest", "guest", "a|b"}, {9, "guest", "guest", "c"}})),
+    EXPECT_EQ(U8(meetingdesk::ParticipantListCalls(
+                  {{3, "guest", "guest", "a|b"}, {9, "guest", "guest", "c"}})),
               std::vector<std::string>{"UpdateParticipantList(\"3|9\", \"a!@#b|c\", 1, 1)"});
     EXPECT_TRUE(meetingdesk::ParticipantListCalls({}).empty());
 }
 
 TEST(PageCallsTest, ReplyCallsQuoteTheirArgumentsAndRefuseCodeAsAName) {
-    EXPECT_EQ(U8(meetingdesk::PageReplyCall("GetPollListResponse", {"a'b"})), "GetPollListResponse('a\\'b');");
+    EXPECT_EQ(U8(meetingdesk::PageReplyCall("GetPollListResponse", {"a'b"})),
+              "GetPollListResponse('a\\'b');");
     EXPECT_EQ(U8(meetingdesk::PageReplyCall("MsgBox", {"t"})), "MsgBox('t');");
     EXPECT_EQ(U8(meetingdesk::PageReplyCall("F", {"a", "b"})), "F('a','b');");
     for (const char* name : {"", "alert(1);x", "a.b", "1a", "a b"})
         EXPECT_TRUE(meetingdesk::PageReplyCall(name, {"x"}).empty()) << name;
 }
 
-// ---- Poll replies and files ----------------------------------------------------------------------
+// ---- Poll replies and files
+// ----------------------------------------------------------------------
 
 TEST(PollRepliesTest, ReadingAReply) {
     const struct {
@@ -226,13 +240,15 @@ TEST(PollRepliesTest, ReadingAReply) {
         ASSERT_EQ(reply.size(), 2u);
         EXPECT_EQ(U8(reply[0]), c.name);
         EXPECT_EQ(U8(reply[1]), c.argument);
-        EXPECT_EQ(U8(meetingdesk::PageReplyCall(reply[0], {reply[1]})), std::string(c.name) + "('" + c.argument + "');");
+        EXPECT_EQ(U8(meetingdesk::PageReplyCall(reply[0], {reply[1]})),
+                  std::string(c.name) + "('" + c.argument + "');");
     }
 }
 
 TEST(PollRepliesTest, VotePollIdsAndServerAddresses) {
-    EXPECT_EQ(U8(meetingdesk::ParseVotePollIds("http://s/p?fn=x&task=votepoll&pollid_1=17&pollid_2=23")),
-              (std::vector<std::string>{"17", "23"}));
+    EXPECT_EQ(
+        U8(meetingdesk::ParseVotePollIds("http://s/p?fn=x&task=votepoll&pollid_1=17&pollid_2=23")),
+        (std::vector<std::string>{"17", "23"}));
     EXPECT_TRUE(meetingdesk::ParseVotePollIds("http://s/p?fn=x&pollid_1=17").empty());
     const struct {
         const char* address;
@@ -249,7 +265,8 @@ TEST(PollRepliesTest, VotePollIdsAndServerAddresses) {
         {"ftp://conf.example/x", "conf.example", false},
         {"http:///morvanex-idm/x", "", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(meetingdesk::IsServerAddress(c.address, c.server), c.ok) << c.address;
+    for (const auto& c : cases)
+        EXPECT_EQ(meetingdesk::IsServerAddress(c.address, c.server), c.ok) << c.address;
 }
 
 TEST(PollRepliesTest, ImportAndExportTexts) {
@@ -259,7 +276,8 @@ TEST(PollRepliesTest, ImportAndExportTexts) {
     ASSERT_TRUE(meetingdesk::PollImportText("one\r\ntwo\r\n\"q\"", text));
     EXPECT_EQ(U8(text), "onetwo\"q\"");
 
-    const std::string utf8 = "\xEF\xBB\xBF<h1>[Page Title]</h1><title>[Page Title]</title>[Poll List]";
+    const std::string utf8 =
+        "\xEF\xBB\xBF<h1>[Page Title]</h1><title>[Page Title]</title>[Poll List]";
     EXPECT_EQ(meetingdesk::FillPollTemplate(utf8, wxString::FromUTF8("T\xC3\xA9"), "L"),
               "\xEF\xBB\xBF<h1>T\xC3\xA9</h1><title>T\xC3\xA9</title>L");
     std::string utf16 = "\xFF\xFE";
@@ -298,10 +316,11 @@ TEST_F(PollLoopTest, AThousandRequestsArriveInOrder) {
     // Each address answers with its own number; the page calls show the order.
     std::string rules = "[";
     for (int i = 0; i < 1000; ++i)
-        rules += std::string(i ? "," : "") + "{\"path\": \"/p" + std::to_string(i) + "\", \"body\": \"Rep('" +
-                 std::to_string(i) + "')\"}";
+        rules += std::string(i ? "," : "") + "{\"path\": \"/p" + std::to_string(i) +
+                 "\", \"body\": \"Rep('" + std::to_string(i) + "')\"}";
     ASSERT_TRUE(s_server->Script(rules + "]"));
-    for (int i = 0; i < 1000; ++i) m_pPolls->QueueRequest(Address("/p" + std::to_string(i) + "?n=1"), false);
+    for (int i = 0; i < 1000; ++i)
+        m_pPolls->QueueRequest(Address("/p" + std::to_string(i) + "?n=1"), false);
     ASSERT_TRUE(m_pPolls->StartLoop());
     ASSERT_TRUE(WaitUntil([&] { return m_pPolls->QueuedRequests() == 0; }, 100000));
     EXPECT_EQ(s_server->Count(), 1000);
@@ -311,14 +330,16 @@ TEST_F(PollLoopTest, AThousandRequestsArriveInOrder) {
 }
 
 TEST_F(PollLoopTest, ElevenFailuresGiveTheNetworkMessageAndTheNextRequestGoesOn) {
-    ASSERT_TRUE(s_server->Script(R"J([{"path": "/bad", "status": 500, "body": "x"}, {"path": "/good", "body": "Good('1')"}])J"));
+    ASSERT_TRUE(s_server->Script(
+        R"J([{"path": "/bad", "status": 500, "body": "x"}, {"path": "/good", "body": "Good('1')"}])J"));
     m_pPolls->QueueRequest(Address("/bad"), false);
     m_pPolls->QueueRequest(Address("/good"), false);
     ASSERT_TRUE(m_pPolls->StartLoop());
     ASSERT_TRUE(WaitUntil([&] { return m_pPolls->QueuedRequests() == 0; }, 60000));
     EXPECT_EQ(s_server->Count("/bad"), 11);
     EXPECT_EQ(s_server->Count("/good"), 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"MsgBox('Network is unavailable');", "Good('1');"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"MsgBox('Network is unavailable');", "Good('1');"}));
 }
 
 TEST_F(PollLoopTest, AReplyWithoutItsClosingParenthesisCostsElevenRequestsAtMost) {
@@ -363,7 +384,8 @@ TEST_F(PollLoopTest, PollListRequestsAreQueuedOnceAndVotesGoToTheParent) {
     // moment, so the queue holds it at most once and the server sees it once more.
     m_pPolls->QueueRequest(list, true);
     EXPECT_LE(m_pPolls->QueuedRequests(), 1u);
-    EXPECT_TRUE(WaitUntil([&] { return s_server->Count("/x") == 2; }, 60000)) << s_server->Count("/x");
+    EXPECT_TRUE(WaitUntil([&] { return s_server->Count("/x") == 2; }, 60000))
+        << s_server->Count("/x");
     EXPECT_EQ(Calls().front(), "GetPollListResponse('a\\'b');");
     EXPECT_EQ(Describe(m_host.TakeParent()), std::vector<std::string>{"23 0 [17] [23]"});
     // Each request was sent by a POST of its query.
@@ -389,7 +411,8 @@ TEST_F(PollLoopTest, OneLoopRunsWhateverTheStartsAndStopEndsIt) {
     EXPECT_FALSE(m_pPolls->StartLoop());
 }
 
-// ---- File transfers -------------------------------------------------------------------------------
+// ---- File transfers
+// -------------------------------------------------------------------------------
 
 class TransfersTest : public v7test::ServerTestSuite<TransfersTest> {
 protected:
@@ -431,7 +454,8 @@ protected:
     // Picked by the user, then asked for by the page.
     void Upload(int id, const std::string& name) {
         m_pTransfers->AllowUpload(wxString::FromUTF8(m_strDir + "/" + name));
-        m_pTransfers->AddUploadFile({std::to_string(id), wxString::FromUTF8(name), wxString::FromUTF8(m_strDir)});
+        m_pTransfers->AddUploadFile(
+            {std::to_string(id), wxString::FromUTF8(name), wxString::FromUTF8(m_strDir)});
     }
     // Hands the window's events back until `done` holds.
     bool PumpUntil(const std::function<bool()>& done, int limitMs = 60000) {
@@ -451,14 +475,16 @@ protected:
         return PumpUntil(
             [&] {
                 const std::vector<meetingdesk::UploadEntry> uploads = m_pTransfers->Uploads();
-                return index < uploads.size() && uploads[index].Complete() && !uploads[index].token.empty();
+                return index < uploads.size() && uploads[index].Complete() &&
+                       !uploads[index].token.empty();
             },
             limitMs);
     }
     bool Has(const std::vector<std::string>& scripts, const std::string& script) {
         return std::find(scripts.begin(), scripts.end(), script) != scripts.end();
     }
-    DownloadFileRecord Offer(int fileId, const std::string& address, const std::string& name, int64_t size) {
+    DownloadFileRecord Offer(int fileId, const std::string& address, const std::string& name,
+                             int64_t size) {
         DownloadFileRecord record;
         record.userId = 5;
         record.fileId = fileId;
@@ -493,7 +519,8 @@ TEST_F(TransfersTest, ProgressIsThrottledPerFileButTheEndAlwaysComes) {
     Upload(7, "a.txt");
     ASSERT_EQ(m_pTransfers->Uploads().size(), 1u);
     m_host.TakeSelf();
-    for (double done : {0.0, 10.0, 20.0}) meetingdesk::PageTransfers::OnUploadProgress(7, 1000, done, 0, m_pTransfers.get());
+    for (double done : {0.0, 10.0, 20.0})
+        meetingdesk::PageTransfers::OnUploadProgress(7, 1000, done, 0, m_pTransfers.get());
     meetingdesk::PageTransfers::OnUploadProgress(7, 1000, 1000, 0, m_pTransfers.get());
     meetingdesk::PageTransfers::OnUploadProgress(7, 1000, 1000, 0, m_pTransfers.get());
     const std::vector<std::string> events = Describe(m_host.TakeSelf());
@@ -501,7 +528,8 @@ TEST_F(TransfersTest, ProgressIsThrottledPerFileButTheEndAlwaysComes) {
     // Sizes past 32 bits stay whole.
     wxWebBrowserWinEvent big = MakePageEvent(14500, 11, {7, 3221225472LL, 1024});
     m_pTransfers->HandleEvent(big);
-    EXPECT_EQ(m_host.TakeScripts(), std::vector<std::string>{"UpdateUploadFileProgress('7','3221225472','1024');"});
+    EXPECT_EQ(m_host.TakeScripts(),
+              std::vector<std::string>{"UpdateUploadFileProgress('7','3221225472','1024');"});
     // An unknown file: no report.
     meetingdesk::PageTransfers::OnUploadProgress(8, 1000, 10, 0, m_pTransfers.get());
     EXPECT_TRUE(m_host.TakeSelf().empty());
@@ -541,7 +569,8 @@ TEST_F(TransfersTest, AnUploadIsOfferedWithItsTokenToEachReceiverOnce) {
     m_pTransfers->AddUploadFileReceiver({"7", "3"});
     m_pTransfers->AddUploadFileReceiver({"7", "9"});
     EXPECT_EQ(Describe(m_host.TakeParent()),
-              (std::vector<std::string>{"10 7 3000 [a.txt] [" + token + "] r3", "10 7 3000 [a.txt] [" + token + "] r9"}));
+              (std::vector<std::string>{"10 7 3000 [a.txt] [" + token + "] r3",
+                                        "10 7 3000 [a.txt] [" + token + "] r9"}));
     EXPECT_EQ(m_pTransfers->Uploads()[0].receivers, (std::vector<uint16_t>{3, 4, 9}));
 }
 
@@ -558,12 +587,16 @@ TEST_F(TransfersTest, UploadResultsContinueCancelAndFail) {
         meetingdesk::PageTransfers::OnUploadResult(result, m_pTransfers.get());
     }
     EXPECT_EQ(Describe(m_host.TakeSelf()), (std::vector<std::string>{"14 7", "12 7", "13 7 3"}));
-    for (const auto& event : {MakePageEvent(1, 14, {7}), MakePageEvent(1, 12, {7}), MakePageEvent(1, 13, {7, 3})})
+    for (const auto& event :
+         {MakePageEvent(1, 14, {7}), MakePageEvent(1, 12, {7}), MakePageEvent(1, 13, {7, 3})})
         m_pTransfers->HandleEvent(event);
     EXPECT_EQ(m_host.TakeScripts(), std::vector<std::string>{"UploadFileCancelled('7');"});
-    EXPECT_EQ(Describe(m_host.TakeParent()),
-              std::vector<std::string>{"29 0 {Upload File Error, [ID:7, Name: a.txt, Error Code: 3]}"});
-    EXPECT_EQ(m_host.TakeMessages(), std::vector<std::string>{"Upload File: Failed to upload file: " + m_strDir + "/a.txt"});
+    EXPECT_EQ(
+        Describe(m_host.TakeParent()),
+        std::vector<std::string>{"29 0 {Upload File Error, [ID:7, Name: a.txt, Error Code: 3]}"});
+    EXPECT_EQ(
+        m_host.TakeMessages(),
+        std::vector<std::string>{"Upload File: Failed to upload file: " + m_strDir + "/a.txt"});
 }
 
 TEST_F(TransfersTest, DownloadsLandInTheFolderFromTheServerOnly) {
@@ -571,8 +604,9 @@ TEST_F(TransfersTest, DownloadsLandInTheFolderFromTheServerOnly) {
     Root().Write("x", std::string(300, 'x'));
     // "../x" is received as "x" in the folder.
     ASSERT_TRUE(m_pTransfers->AddDownloadFile(Offer(12, s_server->Url("/x"), "../x", 300)));
-    EXPECT_EQ(m_host.TakeScripts(), std::vector<std::string>{"AddDownloadFile(\"0\",\"5\",\"12\",\"x\",\"300\",\"" +
-                                                             m_strDir + "/recv/x\");"});
+    EXPECT_EQ(m_host.TakeScripts(),
+              std::vector<std::string>{"AddDownloadFile(\"0\",\"5\",\"12\",\"x\",\"300\",\"" +
+                                       m_strDir + "/recv/x\");"});
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(m_strDir + "/recv/x"); }));
     ASSERT_TRUE(PumpUntil([&] { return m_pTransfers->Downloads()[0].received == 300; }));
     EXPECT_TRUE(Has(m_host.TakeScripts(), "UpdateDownloadFileProgress('0','300','300');"));
@@ -590,7 +624,8 @@ TEST_F(TransfersTest, DownloadsLandInTheFolderFromTheServerOnly) {
 TEST_F(TransfersTest, ARestartKeepsItsKeyAndCancelAllSparesFinishedDownloads) {
     Prepare();
     // The file stalls: it stays in progress while the test looks.
-    ASSERT_TRUE(s_server->Script(R"J({"path": "/slow", "body": "0123456789", "fault": {"stall_after": 2, "stall_body": 20}})J"));
+    ASSERT_TRUE(s_server->Script(
+        R"J({"path": "/slow", "body": "0123456789", "fault": {"stall_after": 2, "stall_body": 20}})J"));
     Root().Write("done", std::string(100, 'd'));
     ASSERT_TRUE(m_pTransfers->AddDownloadFile(Offer(1, s_server->Url("/done"), "done", 100)));
     ASSERT_TRUE(PumpUntil([&] { return m_pTransfers->Downloads()[0].received == 100; }));
@@ -626,9 +661,10 @@ TEST_F(TransfersTest, RefusedDownloadsAreQueuedOnceMoreThenFail) {
     m_pTransfers->HandleEvent(MakePageEvent(1, 16, {9}));
     EXPECT_EQ(Describe(m_host.TakeParent()),
               (std::vector<std::string>{"29 0 {Upload File Error, [ID:0, Name: r, Error Code: 2]}",
-                                        "29 0 {Upload File Error, [ID:0, Name: r, Error Code: 6]}", "16 3 5"}));
-    EXPECT_EQ(m_host.TakeScripts(),
-              (std::vector<std::string>{"DownloadFileCancelled('0');", "DownloadFileCancelled('9');"}));
+                                        "29 0 {Upload File Error, [ID:0, Name: r, Error Code: 6]}",
+                                        "16 3 5"}));
+    EXPECT_EQ(m_host.TakeScripts(), (std::vector<std::string>{"DownloadFileCancelled('0');",
+                                                              "DownloadFileCancelled('9');"}));
     m_pTransfers->NotifyDownloadCancelled(3, 5);
     m_pTransfers->NotifyDownloadCancelled(99, 5);
     EXPECT_EQ(Describe(m_host.TakeParent()), (std::vector<std::string>{"16 3 5", "16 99 5"}));
@@ -638,9 +674,7 @@ TEST_F(TransfersTest, RefusedDownloadsAreQueuedOnceMoreThenFail) {
 TEST_F(TransfersTest, ASparseFileOfThreeGibibytesShowsItsWholeSize) {
     Prepare();
     const std::string path = m_strDir + "/big.bin";
-    {
-        std::ofstream out(path, std::ios::binary);
-    }
+    { std::ofstream out(path, std::ios::binary); }
     ASSERT_EQ(::truncate(path.c_str(), 3221225472LL), 0);
     ASSERT_TRUE(s_server->Script(R"J({"path": "/opr/conf/upload.asp", "fault": {"stall": 3}})J"));
     Upload(9, "big.bin");
@@ -651,8 +685,10 @@ TEST_F(TransfersTest, ASparseFileOfThreeGibibytesShowsItsWholeSize) {
     meetingdesk::PageTransfers::OnUploadProgress(9, size, 1 << 20, 0, m_pTransfers.get());
     meetingdesk::PageTransfers::OnUploadProgress(9, size, size, 0, m_pTransfers.get());
     for (const wxWebBrowserWinEvent& event : m_host.TakeSelf()) m_pTransfers->HandleEvent(event);
-    EXPECT_EQ(m_host.TakeScripts(), (std::vector<std::string>{"UpdateUploadFileProgress('9','3221225472','1048576');",
-                                                              "UpdateUploadFileProgress('9','3221225472','3221225472');"}));
+    EXPECT_EQ(
+        m_host.TakeScripts(),
+        (std::vector<std::string>{"UpdateUploadFileProgress('9','3221225472','1048576');",
+                                  "UpdateUploadFileProgress('9','3221225472','3221225472');"}));
     EXPECT_TRUE(m_pTransfers->Uploads()[0].Complete());
 }
 
@@ -665,10 +701,11 @@ TEST_F(TransfersTest, ALargeFileHasOneDigestAtBothEnds) {
     const std::string token = U8(m_pTransfers->Uploads()[0].token);
     const size_t at = token.find("/uploads/");
     ASSERT_NE(at, std::string::npos) << token;
-    ASSERT_TRUE(
-        m_pTransfers->AddDownloadFile(Offer(1, s_server->Url("/upload_store" + token.substr(at)), "large.bin", size)));
+    ASSERT_TRUE(m_pTransfers->AddDownloadFile(
+        Offer(1, s_server->Url("/upload_store" + token.substr(at)), "large.bin", size)));
     ASSERT_TRUE(PumpUntil(
-        [&] { return m_pTransfers->Downloads()[0].received == static_cast<int64_t>(size); }, 240000));
+        [&] { return m_pTransfers->Downloads()[0].received == static_cast<int64_t>(size); },
+        240000));
     EXPECT_EQ(v7test::FileMd5(m_strDir + "/recv/large.bin"), v7test::FileMd5(path));
 }
 

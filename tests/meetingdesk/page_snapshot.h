@@ -29,7 +29,8 @@ inline size_t SavePageSnapshotOnce(wxWebView* view, const std::string& path) {
         WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* pending = static_cast<Snapshot*>(data);
-            pending->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            pending->surface =
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
             pending->done = true;
             if (pending->abandoned) {
                 if (pending->surface) cairo_surface_destroy(pending->surface);
@@ -46,8 +47,9 @@ inline size_t SavePageSnapshotOnce(wxWebView* view, const std::string& path) {
     if (surface == nullptr) return 0;
     size_t colours = 0;
     if (cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface),
-                                                            cairo_image_surface_get_height(surface));
+        cairo_surface_t* image =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface),
+                                       cairo_image_surface_get_height(surface));
         cairo_t* cr = cairo_create(image);
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_paint(cr);

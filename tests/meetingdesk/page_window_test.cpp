@@ -52,11 +52,16 @@ class RecordingParent : public wxFrame {
 public:
     RecordingParent() : wxFrame(nullptr, wxID_ANY, "Pages", wxPoint(30, 30), wxSize(900, 620)) {
         Bind(wxEVT_WEBBROWSERWIN, [this](wxWebBrowserWinEvent& event) {
-            events.push_back(std::to_string(event.GetInt()) + "/" + std::to_string(event.GetArgument()) +
+            events.push_back(std::to_string(event.GetInt()) + "/" +
+                             std::to_string(event.GetArgument()) +
                              (event.GetString().empty() ? "" : " " + U8(event.GetString())));
         });
-        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { keys.push_back("down " + std::to_string(event.GetKeyCode())); });
-        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) { keys.push_back("up " + std::to_string(event.GetKeyCode())); });
+        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            keys.push_back("down " + std::to_string(event.GetKeyCode()));
+        });
+        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            keys.push_back("up " + std::to_string(event.GetKeyCode()));
+        });
     }
     std::vector<std::string> Take() {
         std::vector<std::string> out;
@@ -119,13 +124,16 @@ protected:
         m_nSeen = all.size();
         return out;
     }
-    void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
     // Loads one of our pages and waits for its loaded command.
     bool LoadOurPage(int kind, const char* loaded) {
         m_pWin->LoadPage(kind);
         return RunEventsUntil(
             [&] {
-                return std::find(m_pWin->commands.begin(), m_pWin->commands.end(), loaded) != m_pWin->commands.end();
+                return std::find(m_pWin->commands.begin(), m_pWin->commands.end(), loaded) !=
+                       m_pWin->commands.end();
             },
             30000);
     }
@@ -166,7 +174,8 @@ TEST_F(PageWindowTest, TheTitleProtocol) {
     for (const auto& c : cases) {
         m_pWin->ProcessPageTitle(c.title);
         const std::vector<std::string> scripts = Scripts();
-        EXPECT_EQ(std::count(scripts.begin(), scripts.end(), "ResetTitle()"), c.reset ? 1 : 0) << c.title;
+        EXPECT_EQ(std::count(scripts.begin(), scripts.end(), "ResetTitle()"), c.reset ? 1 : 0)
+            << c.title;
         if (c.reset) {
             EXPECT_EQ(scripts.front(), "ResetTitle()") << c.title;
         }
@@ -179,19 +188,38 @@ TEST_F(PageWindowTest, TheDispatcherPostsOneKindPerCommand) {
         const char* title;
         const char* posted;  // nullptr: nothing
     } cases[] = {
-        {"changeconfmode,3", "28/3"}, {"ChangeConfMode", "28/0"}, {"OpenSlide,abc", "3/0"}, {"OpenSlide,12", "3/12"},
-        {"ShowStartPanel", "1/0"},   {"ShowSlidePanel", "2/0"},   {"ShowScreenPanel", "4/0"},
-        {"StartScreenShare", "5/0"}, {"ShowSecondaryVideoPanel", "6/0"}, {"OpenSecondaryVideo", "7/0"},
-        {"ShowFilePanel", "8/0"},    {"OpenSendfile", "9/0"},     {"ShowPollPanel", "20/0"}, {"NewPoll", "21/0"},
-        {"ImportPoll", "22/0"},      {"MessageBox,hello", "24/0 hello"}, {"MessageBox", "0/0"},
-        {"OpenSecondaryDevice", "27/0"}, {"Foo", "0/0"}, {"LoadLangMsg,none.txt", "0/0"},
-        {"LoadLangMsg", nullptr},    {"StartPageLoaded", nullptr}, {"CancelAllUploadFile", nullptr},
-        {"GetPollListResponse", nullptr}, {"ExportPoll,a,b", nullptr}, {"DOCUMENT_KEY,1", nullptr},
+        {"changeconfmode,3", "28/3"},
+        {"ChangeConfMode", "28/0"},
+        {"OpenSlide,abc", "3/0"},
+        {"OpenSlide,12", "3/12"},
+        {"ShowStartPanel", "1/0"},
+        {"ShowSlidePanel", "2/0"},
+        {"ShowScreenPanel", "4/0"},
+        {"StartScreenShare", "5/0"},
+        {"ShowSecondaryVideoPanel", "6/0"},
+        {"OpenSecondaryVideo", "7/0"},
+        {"ShowFilePanel", "8/0"},
+        {"OpenSendfile", "9/0"},
+        {"ShowPollPanel", "20/0"},
+        {"NewPoll", "21/0"},
+        {"ImportPoll", "22/0"},
+        {"MessageBox,hello", "24/0 hello"},
+        {"MessageBox", "0/0"},
+        {"OpenSecondaryDevice", "27/0"},
+        {"Foo", "0/0"},
+        {"LoadLangMsg,none.txt", "0/0"},
+        {"LoadLangMsg", nullptr},
+        {"StartPageLoaded", nullptr},
+        {"CancelAllUploadFile", nullptr},
+        {"GetPollListResponse", nullptr},
+        {"ExportPoll,a,b", nullptr},
+        {"DOCUMENT_KEY,1", nullptr},
     };
     for (const auto& c : cases) {
         m_pWin->ProcessPageTitle(c.title);
         RunEvents(20);
-        EXPECT_EQ(m_pParent->Take(), c.posted ? std::vector<std::string>{c.posted} : std::vector<std::string>{})
+        EXPECT_EQ(m_pParent->Take(),
+                  c.posted ? std::vector<std::string>{c.posted} : std::vector<std::string>{})
             << c.title;
     }
     EXPECT_TRUE(m_dialogs.exportNames.empty());
@@ -201,8 +229,9 @@ TEST_F(PageWindowTest, BrowseFileSendsAtMostTwentyFiles) {
     for (int i = 0; i < 21; ++i) m_dialogs.files.push_back(wxString::Format("/tmp/f%d 'x'.txt", i));
     m_pWin->ProcessPageTitle("BrowseFile");
     EXPECT_EQ(Scripts().size(), 1u);  // the reset only
-    EXPECT_EQ(m_dialogs.messages,
-              std::vector<std::string>{"Send File: The number of selected files must be less than 20"});
+    EXPECT_EQ(
+        m_dialogs.messages,
+        std::vector<std::string>{"Send File: The number of selected files must be less than 20"});
     m_dialogs.files.pop_back();
     m_pWin->ProcessPageTitle("BrowseFile");
     const std::vector<std::string> scripts = Scripts();
@@ -216,8 +245,10 @@ TEST_F(PageWindowTest, LanguageTextsComeOnlyFromTheHtmlFolder) {
     Write(m_strDir + "/html/en.txt", "a=\"One\"\r\nb=Two\nc=3");
     Write(m_strDir + "/secret.txt", "secret");
     m_pWin->ProcessPageTitle("LoadLangMsg,en.txt");
-    EXPECT_EQ(Scripts(), std::vector<std::string>{"LoadLangMsgResponse(\"a=\\\"One\\\"b=Two\\nc=3\");"});
-    for (const char* name : {"../../etc/passwd", "../secret.txt", "/etc/passwd", "..", "start/../../secret.txt"}) {
+    EXPECT_EQ(Scripts(),
+              std::vector<std::string>{"LoadLangMsgResponse(\"a=\\\"One\\\"b=Two\\nc=3\");"});
+    for (const char* name :
+         {"../../etc/passwd", "../secret.txt", "/etc/passwd", "..", "start/../../secret.txt"}) {
         m_pWin->ProcessPageTitle(wxString("LoadLangMsg,") + name);
         EXPECT_TRUE(Scripts().empty()) << name;
     }
@@ -244,7 +275,8 @@ TEST_F(PageWindowTest, ParticipantsWaitForTheFilePage) {
     ASSERT_EQ(scripts.size(), 14u);  // eleven session calls, three batches
     EXPECT_EQ(scripts[0], "Init(\"en-us\")");
     for (int batch = 1; batch <= 3; ++batch)
-        EXPECT_NE(scripts[10 + batch].find(", " + std::to_string(batch) + ", 3)"), std::string::npos);
+        EXPECT_NE(scripts[10 + batch].find(", " + std::to_string(batch) + ", 3)"),
+                  std::string::npos);
     // Ready: straight to the page. Own id 0 is left out of a replacement.
     m_pWin->AddParticipant(70000, "guest", "guest", "n");
     m_pWin->RemoveParticipant(70000);
@@ -253,11 +285,13 @@ TEST_F(PageWindowTest, ParticipantsWaitForTheFilePage) {
     m_pWin->SetPanelEnable(2, false, 7);
     m_pWin->SetHostRight(true);
     m_pWin->SetPresenterRight(false);
-    EXPECT_EQ(Scripts(), (std::vector<std::string>{
-                             "AddParticipant(\"70000\", \"guest\", \"guest\", \"n\");", "RemoveParticipant(\"4464\");",
-                             "UpdateParticipantList(\"3|9\", \"a!@#b|c\", 1, 1)", "ShowConfModeButton(\"1\")",
-                             "setPanelEnable(\"5\", \"0\", \"-1\");", "setPanelEnable(\"2\", \"1\", \"7\");",
-                             "host_right(1)", "presenter_right(\"0\")"}));
+    EXPECT_EQ(
+        Scripts(),
+        (std::vector<std::string>{
+            "AddParticipant(\"70000\", \"guest\", \"guest\", \"n\");",
+            "RemoveParticipant(\"4464\");", "UpdateParticipantList(\"3|9\", \"a!@#b|c\", 1, 1)",
+            "ShowConfModeButton(\"1\")", "setPanelEnable(\"5\", \"0\", \"-1\");",
+            "setPanelEnable(\"2\", \"1\", \"7\");", "host_right(1)", "presenter_right(\"0\")"}));
 }
 
 TEST_F(PageWindowTest, AClearedListSendsNothingOnLoad) {
@@ -285,28 +319,35 @@ TEST_F(PageWindowTest, PollFilesAreImportedAndResultsExported) {
     EXPECT_EQ(Scripts().back(), "ImportPollListResponse(\"<poll q=\\\"1\\\"><a/><\\/poll>\");");
     m_dialogs.pollFile = wxString::FromUTF8(m_strDir + "/missing.pol");
     m_pWin->ProcessPageTitle("ImportPollList");
-    EXPECT_EQ(m_dialogs.messages, std::vector<std::string>{"Message: Failed to open file " + m_strDir + "/missing.pol"});
+    EXPECT_EQ(m_dialogs.messages, std::vector<std::string>{"Message: Failed to open file " +
+                                                           m_strDir + "/missing.pol"});
     m_dialogs.messages.clear();
 
     v7test::TempDir root;
-    root.Write("tpl.htm", "\xEF\xBB\xBF<title>[Page Title]</title><h1>[Page Title]</h1>[Poll List]");
+    root.Write("tpl.htm",
+               "\xEF\xBB\xBF<title>[Page Title]</title><h1>[Page Title]</h1>[Poll List]");
     v7test::TestServer server({root.Path(), false, {}});
     ASSERT_TRUE(server.Start()) << server.Error();
     m_pWin->SetServer(wxString::Format("127.0.0.1:%d", server.Port()));
     const std::string out = m_strDir + "/exportpoll.htm";
     m_dialogs.exportFile = wxString::FromUTF8(out);
-    m_pWin->ProcessPageTitle(wxString::FromUTF8("ExportPoll,T\xC3\xA9,L!@#2M," + server.Url("/tpl.htm")));
+    m_pWin->ProcessPageTitle(
+        wxString::FromUTF8("ExportPoll,T\xC3\xA9,L!@#2M," + server.Url("/tpl.htm")));
     std::ifstream in(out, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string written((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     EXPECT_EQ(written, "\xEF\xBB\xBF<title>T\xC3\xA9</title><h1>T\xC3\xA9</h1>L,M");
     // A template that is not there: the error, and no file.
     std::filesystem::remove(out);
     m_pWin->ProcessPageTitle("ExportPollAll,T,L," + server.Url("/none.htm"));
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(m_dialogs.messages, std::vector<std::string>{"Message: Failed to get the export template"});
-    EXPECT_EQ(m_dialogs.exportNames, (std::vector<std::string>{"exportpoll.htm", "exportpollall.htm"}));
+    EXPECT_EQ(m_dialogs.messages,
+              std::vector<std::string>{"Message: Failed to get the export template"});
+    EXPECT_EQ(m_dialogs.exportNames,
+              (std::vector<std::string>{"exportpoll.htm", "exportpollall.htm"}));
     // Another host is never asked.
-    m_pWin->ProcessPageTitle("ExportPoll,T,L,http://127.0.0.2:" + std::to_string(server.Port()) + "/tpl.htm");
+    m_pWin->ProcessPageTitle("ExportPoll,T,L,http://127.0.0.2:" + std::to_string(server.Port()) +
+                             "/tpl.htm");
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(server.Count("/tpl.htm"), 1);
 }
@@ -349,25 +390,36 @@ TEST_F(PageWindowTest, PageKindsAndThePollLoop) {
 TEST_F(PageWindowTest, NamesArriveIntactInTheRealPage) {
     ASSERT_TRUE(LoadOurPage(CWebBrowserWin::kPageFile, "FilePageLoaded"));
     ASSERT_TRUE(m_pWin->IsPageReady());
-    const std::vector<std::string> names = {"Quote \" here", "Apo ' here", "Back \\ slash",
-                                            "</script><b>x</b>", "Line\xE2\x80\xA8" "sep", "Comma, and | bar"};
+    const std::vector<std::string> names = {"Quote \" here",
+                                            "Apo ' here",
+                                            "Back \\ slash",
+                                            "</script><b>x</b>",
+                                            "Line\xE2\x80\xA8"
+                                            "sep",
+                                            "Comma, and | bar"};
     for (size_t i = 0; i < names.size(); ++i) {
-        m_pWin->AddParticipant(static_cast<int>(i + 1), "guest", "guest", wxString::FromUTF8(names[i]));
+        m_pWin->AddParticipant(static_cast<int>(i + 1), "guest", "guest",
+                               wxString::FromUTF8(names[i]));
         std::string echo;
-        ASSERT_TRUE(Echoed("Send('Echo,' + Esc(ParticipantName(" + std::to_string(i + 1) + ")))", echo)) << names[i];
+        ASSERT_TRUE(
+            Echoed("Send('Echo,' + Esc(ParticipantName(" + std::to_string(i + 1) + ")))", echo))
+            << names[i];
         EXPECT_EQ(echo, "Echo[" + names[i] + "]");
     }
 }
 
 TEST_F(PageWindowTest, APageFromElsewhereGivesNoCommand) {
     v7test::TempDir root;
-    root.Write("page.htm", "<html><head><title>ChangeConfMode,3</title></head><body>"
-                           "<script>setTimeout(function () { document.title = 'ShowStartPanel'; }, 300);</script>"
-                           "</body></html>");
+    root.Write(
+        "page.htm",
+        "<html><head><title>ChangeConfMode,3</title></head><body>"
+        "<script>setTimeout(function () { document.title = 'ShowStartPanel'; }, 300);</script>"
+        "</body></html>");
     v7test::TestServer server({root.Path(), false, {}});
     ASSERT_TRUE(server.Start()) << server.Error();
     m_pWin->LoadURL(server.Url("/page.htm"));
-    ASSERT_TRUE(RunEventsUntil([&] { return U8(m_pWin->GetWebView()->GetCurrentTitle()) == "ShowStartPanel"; }, 30000));
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return U8(m_pWin->GetWebView()->GetCurrentTitle()) == "ShowStartPanel"; }, 30000));
     RunEvents(300);
     EXPECT_TRUE(m_pWin->commands.empty());
     EXPECT_TRUE(m_pParent->Take().empty());
@@ -391,15 +443,21 @@ TEST_F(PageWindowTest, TheFilePageWithTwoUploadsInProgress) {
     m_pWin->ReplaceParticipants({{3, "Ada Lovelace"}, {9, "Grace Hopper"}, {12, "Alan Turing"}});
     m_pWin->AddFile(wxString::FromUTF8(m_strDir + "/minutes.odt"));
     m_pWin->AddFile(wxString::FromUTF8(m_strDir + "/slides.odp"));
-    m_pWin->RunScript("UpdateUploadFileProgress('1','1000','350');UpdateUploadFileProgress('2','4000','3000');");
-    ASSERT_TRUE(RunEventsUntil([&] {
-        return std::count_if(m_pWin->commands.begin(), m_pWin->commands.end(),
-                             [](const std::string& c) { return c.rfind("AddUploadFile[", 0) == 0; }) == 2;
-    }, 20000));
+    m_pWin->RunScript(
+        "UpdateUploadFileProgress('1','1000','350');UpdateUploadFileProgress('2','4000','3000');");
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            return std::count_if(
+                       m_pWin->commands.begin(), m_pWin->commands.end(),
+                       [](const std::string& c) { return c.rfind("AddUploadFile[", 0) == 0; }) == 2;
+        },
+        20000));
     // Not picked in this window: the page asked, nothing was queued.
     EXPECT_TRUE(m_pWin->Transfers().Uploads().empty());
     RunEvents(300);
-    EXPECT_GT(page_test::SavePageSnapshot(m_pWin->GetWebView(), popup_test::ScreenshotPath("file-page")), 8u);
+    EXPECT_GT(
+        page_test::SavePageSnapshot(m_pWin->GetWebView(), popup_test::ScreenshotPath("file-page")),
+        8u);
 }
 
 TEST_F(PageWindowTest, ThePollPage) {
@@ -407,15 +465,24 @@ TEST_F(PageWindowTest, ThePollPage) {
     m_pWin->SetPresenter(true);
     ASSERT_TRUE(LoadOurPage(CWebBrowserWin::kPagePoll, "PollPageLoaded"));
     // Its first request: the poll list, from the service of the session.
-    ASSERT_TRUE(RunEventsUntil([&] {
-        return std::any_of(m_pWin->commands.begin(), m_pWin->commands.end(),
-                           [](const std::string& c) { return c.rfind("GetPollListResponse[http://127.0.0.1:1/morvanex-idm/v7/polling/", 0) == 0; });
-    }, 20000));
-    m_pWin->RunScript("GetPollListResponse('[{\"id\":17,\"title\":\"Lunch?\",\"state\":\"open\",\"votes\":4},"
-                      "{\"id\":23,\"title\":\"Next meeting\",\"state\":\"closed\",\"votes\":9}]');"
-                      "MsgBox('Network is unavailable');");
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            return std::any_of(
+                m_pWin->commands.begin(), m_pWin->commands.end(), [](const std::string& c) {
+                    return c.rfind(
+                               "GetPollListResponse[http://127.0.0.1:1/morvanex-idm/v7/polling/",
+                               0) == 0;
+                });
+        },
+        20000));
+    m_pWin->RunScript(
+        "GetPollListResponse('[{\"id\":17,\"title\":\"Lunch?\",\"state\":\"open\",\"votes\":4},"
+        "{\"id\":23,\"title\":\"Next meeting\",\"state\":\"closed\",\"votes\":9}]');"
+        "MsgBox('Network is unavailable');");
     RunEvents(300);
-    EXPECT_GT(page_test::SavePageSnapshot(m_pWin->GetWebView(), popup_test::ScreenshotPath("poll-page")), 8u);
+    EXPECT_GT(
+        page_test::SavePageSnapshot(m_pWin->GetWebView(), popup_test::ScreenshotPath("poll-page")),
+        8u);
 }
 
 }  // namespace

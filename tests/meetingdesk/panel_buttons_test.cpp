@@ -54,7 +54,8 @@ protected:
         PopupTest::SetUp();
         m_frame = MakeParent();
         m_frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { clicks.push_back(e.GetId()); });
-        m_frame->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& e) { toggles.push_back(e.GetInt()); });
+        m_frame->Bind(wxEVT_TOGGLEBUTTON,
+                      [this](wxCommandEvent& e) { toggles.push_back(e.GetInt()); });
     }
     template <typename Button>
     Button* Make(int id) {
@@ -108,7 +109,8 @@ TEST_F(PanelButtons, DisablingShowsTheDisabledFrameAtOnceAndASecondCallChangesNo
     EXPECT_TRUE(button->Enable(false));
     EXPECT_EQ(button->GetVisualState(), wxPanelButton::kDisabled);
     EXPECT_EQ(At(Drawn(button, wxSize(10, 10)), 5, 5), kFrameColours[3]);
-    EXPECT_TRUE(RunEventsUntil([&] { return *paints >= 1; }, 5000)) << "the disabled frame is not painted";
+    EXPECT_TRUE(RunEventsUntil([&] { return *paints >= 1; }, 5000))
+        << "the disabled frame is not painted";
     RunEvents(100);
     const int painted = *paints;
     EXPECT_TRUE(button->Enable(false));
@@ -139,7 +141,8 @@ TEST_F(PanelButtons, AnIndexWithoutAFrameKeepsTheOldOne) {
 TEST_F(PanelButtons, ALargerButtonShowsItsFrameStretchedOverTheWholeClientArea) {
     auto* button = Make<wxPanelButton>(303);
     const wxImage picture = Drawn(button, wxSize(40, 30));
-    for (const wxPoint corner : {wxPoint(0, 0), wxPoint(39, 0), wxPoint(0, 29), wxPoint(39, 29), wxPoint(20, 15)})
+    for (const wxPoint corner :
+         {wxPoint(0, 0), wxPoint(39, 0), wxPoint(0, 29), wxPoint(39, 29), wxPoint(20, 15)})
         EXPECT_EQ(At(picture, corner.x, corner.y), kFrameColours[0]) << corner.x << "," << corner.y;
 }
 

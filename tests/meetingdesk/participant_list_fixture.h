@@ -32,7 +32,8 @@ struct UserState {
     bool videoOn = false;
 };
 
-inline std::unique_ptr<UserImp> MakeUser(int id, const wxString& name, const UserState& state = {}) {
+inline std::unique_ptr<UserImp> MakeUser(int id, const wxString& name,
+                                         const UserState& state = {}) {
     UserImp user;
     UserRecord& record = *user.Record();
     record.id = static_cast<uint16_t>(id);
@@ -47,9 +48,11 @@ inline std::unique_ptr<UserImp> MakeUser(int id, const wxString& name, const Use
     record.videoPresent[0] = state.hasVideo;
     record.videoOpen[0] = state.videoOpen;
     record.remoteVideoOn[0] = state.videoOn;
-    const std::wstring wide = (wxT("client") + wxString::Format(wxT("%d"), id) + wxT("||") + name).ToStdWstring();
+    const std::wstring wide =
+        (wxT("client") + wxString::Format(wxT("%d"), id) + wxT("||") + name).ToStdWstring();
     size_t i = 0;
-    for (; i < wide.size() && i + 1 < std::size(record.name); ++i) record.name[i] = static_cast<char16_t>(wide[i]);
+    for (; i < wide.size() && i + 1 < std::size(record.name); ++i)
+        record.name[i] = static_cast<char16_t>(wide[i]);
     record.name[i] = 0;
     return std::make_unique<UserImp>(user);
 }

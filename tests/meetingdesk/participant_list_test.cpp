@@ -56,8 +56,8 @@ TEST_F(ParticipantListTest, NewRequestsToSpeakRedrawTheHostsList) {
         Calls calls;
         int count;
     } steps[] = {
-        {0, false, quiet, 0},  {5, true, redraw, 1},  {0, false, quiet, 1},
-        {6, true, redraw, 2},  {5, false, redraw, 1}, {6, false, quiet, 0},
+        {0, false, quiet, 0}, {5, true, redraw, 1},  {0, false, quiet, 1},
+        {6, true, redraw, 2}, {5, false, redraw, 1}, {6, false, quiet, 0},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::to_string(step.id) + (step.up ? " up" : " down"));
@@ -202,20 +202,25 @@ TEST_F(ParticipantListTest, TheRequestToControlFollowsThePrivilegeSwitch) {
         bool host;
         bool privilege;
         bool asks;  // the custom question instead of the engine's request
-    } cases[] = {{true, false, false}, {true, true, true}, {false, true, false}, {false, false, false}};
+    } cases[] = {
+        {true, false, false}, {true, true, true}, {false, true, false}, {false, false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.host ? "host" : "participant") + (c.privilege ? " privileged" : ""));
+        SCOPED_TRACE(std::string(c.host ? "host" : "participant") +
+                     (c.privilege ? " privileged" : ""));
         SimulatedEngine& engine = Enter(c.host);
         SetPrivilegeMode(c.privilege);
         const std::string before = LogText();
         EXPECT_EQ(m_pList->RequestControl(5), !c.asks);
-        EXPECT_EQ(engine.Journal().ValuesOf("RequestScreenControl"), (c.asks ? Values{} : Values{{5}}));
-        EXPECT_EQ(engine.Journal().ValuesOf("SendCustomMessage"), (c.asks ? Values{{1002, 1, 1, 2}} : Values{}));
+        EXPECT_EQ(engine.Journal().ValuesOf("RequestScreenControl"),
+                  (c.asks ? Values{} : Values{{5}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("SendCustomMessage"),
+                  (c.asks ? Values{{1002, 1, 1, 2}} : Values{}));
         EXPECT_EQ(engine.Journal().Count("SetScreenControl"), 0u);
         EXPECT_EQ(m_sink.HasLine("Send Privilege"), c.asks);
         EXPECT_EQ(NewLines(before, "Send Privilege:[id=5, name=Ann]"), c.asks ? 1u : 0u);
         if (c.asks) {
-            EXPECT_EQ(m_sink.m_lines, (std::vector<std::pair<std::string, int>>{{"Send Privilege", 0}}));
+            EXPECT_EQ(m_sink.m_lines,
+                      (std::vector<std::pair<std::string, int>>{{"Send Privilege", 0}}));
             const auto delivered = engine.Snapshot().delivered;
             ASSERT_EQ(delivered.size(), 1u);
             EXPECT_EQ(delivered[0].to, 5);
@@ -246,18 +251,18 @@ TEST_F(ParticipantListTest, ActivatingAUserInModeThreeOrdersItsViews) {
     EXPECT_EQ(custom[0].values, (std::vector<int64_t>{1000, 1, 1, 8}));
     std::vector<uint8_t> payload;
     const auto& text = custom[0].records[1];
-    ASSERT_TRUE(DecodeCustomPayload(reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size()), payload));
+    ASSERT_TRUE(DecodeCustomPayload(reinterpret_cast<const char*>(text.data()),
+                                    static_cast<int>(text.size()), payload));
     EXPECT_EQ(payload, (std::vector<uint8_t>{5, 0, 0, 0}));
     EXPECT_EQ(engine.Snapshot().delivered.back().to, 8);
 
     const auto orders = engine.Journal().Calls("SetViewOrder");
     ASSERT_EQ(orders.size(), 3u);
-    const struct {
-        int32_t a, b, c;
-    } expected[] = {{0, 1, 0}, {7, 2, 100}, {6, 3, 101}};
+    const struct { int32_t a, b, c; } expected[] = {{0, 1, 0}, {7, 2, 100}, {6, 3, 101}};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(orders[i].values, (std::vector<int64_t>{expected[i].a, expected[i].b, 5, expected[i].c}));
+        EXPECT_EQ(orders[i].values,
+                  (std::vector<int64_t>{expected[i].a, expected[i].b, 5, expected[i].c}));
         ParticipantViewOrder order;
         ASSERT_EQ(orders[i].records.at(0).size(), sizeof(order));
         std::memcpy(&order, orders[i].records[0].data(), sizeof(order));
@@ -320,7 +325,8 @@ TEST_F(ParticipantListTest, TheExclusiveFloorRevokesEachOtherSpeakerOnce) {
     for (const int mode : {1, 3}) {
         SCOPED_TRACE(mode);
         SimulatedEngine& engine = Start(true, mode);
-        for (uint16_t id : {5, 6, 7, 8}) ASSERT_TRUE(engine.Join(id, "Guest " + std::to_string(id)));
+        for (uint16_t id : {5, 6, 7, 8})
+            ASSERT_TRUE(engine.Join(id, "Guest " + std::to_string(id)));
         for (uint16_t id : {5, 6, 7}) ASSERT_EQ(engine.SetSpeaking(id, 1), 0);
         ASSERT_TRUE(engine.MakeBoss(7, true));
         if (mode == 3) {

@@ -37,7 +37,8 @@ public:
     std::shared_ptr<IUser> GetSelf() override { return GetUser(m_nOwn); }
     std::shared_ptr<IUser> GetUser(int id) override {
         const auto found = m_users.find(id);
-        return found == m_users.end() ? std::make_shared<UserImp>() : std::make_shared<UserImp>(found->second);
+        return found == m_users.end() ? std::make_shared<UserImp>()
+                                      : std::make_shared<UserImp>(found->second);
     }
     std::shared_ptr<IUser> GetPresenter() override { return std::make_shared<UserImp>(); }
     std::shared_ptr<IUser> GetHost() override { return std::make_shared<UserImp>(); }
@@ -52,20 +53,29 @@ enum class Selection { kNone, kOwn, kSpeaking, kSilent, kTwo };
 
 const char* Name(Role role) {
     switch (role) {
-        case Role::kParticipant: return "Participant";
-        case Role::kPresenter: return "Presenter";
-        case Role::kHost: return "Host";
-        case Role::kHostPresenter: return "HostPresenter";
+        case Role::kParticipant:
+            return "Participant";
+        case Role::kPresenter:
+            return "Presenter";
+        case Role::kHost:
+            return "Host";
+        case Role::kHostPresenter:
+            return "HostPresenter";
     }
     return "";
 }
 const char* Name(Selection selection) {
     switch (selection) {
-        case Selection::kNone: return "Nothing";
-        case Selection::kOwn: return "Own";
-        case Selection::kSpeaking: return "OtherSpeaking";
-        case Selection::kSilent: return "OtherSilent";
-        case Selection::kTwo: return "Two";
+        case Selection::kNone:
+            return "Nothing";
+        case Selection::kOwn:
+            return "Own";
+        case Selection::kSpeaking:
+            return "OtherSpeaking";
+        case Selection::kSilent:
+            return "OtherSilent";
+        case Selection::kTwo:
+            return "Two";
     }
     return "";
 }
@@ -91,23 +101,40 @@ void Populate(FakePresentation& p, Role role) {
 
 std::vector<int> Ids(Selection selection) {
     switch (selection) {
-        case Selection::kNone: return {};
-        case Selection::kOwn: return {1};
-        case Selection::kSpeaking: return {kSpeaker};
-        case Selection::kSilent: return {kAsker};
-        case Selection::kTwo: return {kSpeaker, kAsker};
+        case Selection::kNone:
+            return {};
+        case Selection::kOwn:
+            return {1};
+        case Selection::kSpeaking:
+            return {kSpeaker};
+        case Selection::kSilent:
+            return {kAsker};
+        case Selection::kTwo:
+            return {kSpeaker, kAsker};
     }
     return {};
 }
 
 // The items' labels with their ids.
 const std::map<std::string, int> kItemIds = {
-    {"Set as host", 13053},          {"Set as secretary", 13053},   {"Take host control...", 13060},
-    {"Take secretary control...", 13060}, {"Set as boss", 13056},   {"Set as Co-host", 13062},
-    {"Take presenter control", 13058}, {"Set as presenter", 13057}, {"Invite to present", 13059},
-    {"Invite to speak", 13052},      {"Set as participant", 13055}, {"Grant", 13054},
-    {"Revoke", 13051},               {"Request to control computer", 13061}, {"Kick Out", 13050},
-    {"Enable recording", 13063},     {"Change name", 13064},        {"Private Chat", 13065},
+    {"Set as host", 13053},
+    {"Set as secretary", 13053},
+    {"Take host control...", 13060},
+    {"Take secretary control...", 13060},
+    {"Set as boss", 13056},
+    {"Set as Co-host", 13062},
+    {"Take presenter control", 13058},
+    {"Set as presenter", 13057},
+    {"Invite to present", 13059},
+    {"Invite to speak", 13052},
+    {"Set as participant", 13055},
+    {"Grant", 13054},
+    {"Revoke", 13051},
+    {"Request to control computer", 13061},
+    {"Kick Out", 13050},
+    {"Enable recording", 13063},
+    {"Change name", 13064},
+    {"Private Chat", 13065},
 };
 
 struct MenuCase {
@@ -118,16 +145,18 @@ struct MenuCase {
 };
 
 std::string CaseName(const ::testing::TestParamInfo<MenuCase>& info) {
-    return std::string(Name(info.param.role)) + "Mode" + std::to_string(info.param.mode) + Name(info.param.selection);
+    return std::string(Name(info.param.role)) + "Mode" + std::to_string(info.param.mode) +
+           Name(info.param.selection);
 }
 
 // What the menu's rules give, worked out by hand for each case.
 std::vector<MenuCase> MenuCases() {
-    const std::string TH = "Take host control...", TS = "Take secretary control...", PC = "Private Chat",
-                      CN = "Change name", RC = "Request to control computer", SP = "Set as presenter",
-                      TP = "Take presenter control", SH = "Set as host", SS = "Set as secretary",
-                      CO = "Set as Co-host", PART = "Set as participant", REV = "Revoke", KICK = "Kick Out",
-                      ER = "Enable recording", IP = "Invite to present", IS = "Invite to speak", GRANT = "Grant",
+    const std::string TH = "Take host control...", TS = "Take secretary control...",
+                      PC = "Private Chat", CN = "Change name", RC = "Request to control computer",
+                      SP = "Set as presenter", TP = "Take presenter control", SH = "Set as host",
+                      SS = "Set as secretary", CO = "Set as Co-host", PART = "Set as participant",
+                      REV = "Revoke", KICK = "Kick Out", ER = "Enable recording",
+                      IP = "Invite to present", IS = "Invite to speak", GRANT = "Grant",
                       BOSS = "Set as boss";
     using R = Role;
     using S = Selection;
@@ -213,7 +242,8 @@ TEST_P(ContextMenuRules, OffersTheItemsOfTheRolesModeAndSelection) {
     EXPECT_EQ(Load(Ids(c.selection)), c.labels);
 }
 
-INSTANTIATE_TEST_SUITE_P(RoleModeSelection, ContextMenuRules, ::testing::ValuesIn(MenuCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(RoleModeSelection, ContextMenuRules, ::testing::ValuesIn(MenuCases()),
+                         CaseName);
 
 // The single rules on one selected user, as host in mode 1 unless said.
 TEST_F(ContextMenuTest, CoHostsBossesAndRecordingRemoveTheirItems) {
@@ -225,21 +255,20 @@ TEST_F(ContextMenuTest, CoHostsBossesAndRecordingRemoveTheirItems) {
         std::string absent;
         std::string present;  // the item that shows the rest still stands
     } cases[] = {
-        {"co-host", 1, [](FakePresentation& p) { p.User(kSpeaker).role = kRoleCoHost; },
-         kSpeaker, "Set as Co-host", "Set as host"},
-        {"recording on", 1, [](FakePresentation& p) { p.User(kSpeaker).recordingEnabled = 1; }, kSpeaker,
-         "Enable recording", "Kick Out"},
-        {"recording excluded", 1, [](FakePresentation& p) { p.User(kSpeaker).recordingExcluded = 1; }, kSpeaker,
+        {"co-host", 1, [](FakePresentation& p) { p.User(kSpeaker).role = kRoleCoHost; }, kSpeaker,
+         "Set as Co-host", "Set as host"},
+        {"recording on", 1, [](FakePresentation& p) { p.User(kSpeaker).recordingEnabled = 1; },
+         kSpeaker, "Enable recording", "Kick Out"},
+        {"recording excluded", 1,
+         [](FakePresentation& p) { p.User(kSpeaker).recordingExcluded = 1; }, kSpeaker,
          "Enable recording", "Kick Out"},
         {"boss", 3, [](FakePresentation& p) { p.User(kSpeaker).boss = 1; }, kSpeaker, "Set as boss",
          "Set as secretary"},
-        {"own boss", 3, [](FakePresentation& p) { p.User(1).boss = 1; }, 1, "Set as boss", "Change name"},
-        {"presenter", 1, [](FakePresentation& p) { p.User(kAsker).presenter = 1; }, kAsker, "Invite to present",
-         "Invite to speak"},
-        {"presenter speaking", 1,
-         [](FakePresentation& p) {
-             p.User(kSpeaker).presenter = 1;
-         },
+        {"own boss", 3, [](FakePresentation& p) { p.User(1).boss = 1; }, 1, "Set as boss",
+         "Change name"},
+        {"presenter", 1, [](FakePresentation& p) { p.User(kAsker).presenter = 1; }, kAsker,
+         "Invite to present", "Invite to speak"},
+        {"presenter speaking", 1, [](FakePresentation& p) { p.User(kSpeaker).presenter = 1; },
          kSpeaker, "Set as presenter", "Revoke"},
     };
     for (const auto& c : cases) {
@@ -248,7 +277,8 @@ TEST_F(ContextMenuTest, CoHostsBossesAndRecordingRemoveTheirItems) {
         Populate(m_presentation, Role::kHost);
         State().SetConfMode(c.mode);
         std::vector<std::string> labels = Load({c.selected});
-        EXPECT_NE(std::find(labels.begin(), labels.end(), c.absent), labels.end()) << "before the change";
+        EXPECT_NE(std::find(labels.begin(), labels.end(), c.absent), labels.end())
+            << "before the change";
         c.change(m_presentation);
         labels = Load({c.selected});
         EXPECT_EQ(std::find(labels.begin(), labels.end(), c.absent), labels.end());
@@ -314,7 +344,8 @@ TEST_F(MenuItemTest, EachItemRunsItsOperationOnTheUser) {
         const bool result = RunParticipantMenuItem(&m_listPresentation, c.item, 5);
         // Asking for control answers false whatever happens.
         EXPECT_EQ(result, c.item != kMenuRequestControl);
-        EXPECT_EQ(engine.Journal().ValuesOf(c.operation), (std::vector<std::vector<int64_t>>{c.values}));
+        EXPECT_EQ(engine.Journal().ValuesOf(c.operation),
+                  (std::vector<std::vector<int64_t>>{c.values}));
         TearDown();
         SetUp();
     }
@@ -328,7 +359,8 @@ TEST_F(MenuItemTest, HostControlIsTheFramesCommandAndTheWindowsAreThePanels) {
     for (int item : {static_cast<int>(kMenuChangeName), static_cast<int>(kMenuPrivateChat), 4711})
         EXPECT_FALSE(RunParticipantMenuItem(&m_listPresentation, item, 5)) << item;
     EXPECT_FALSE(RunParticipantMenuItem(nullptr, kMenuKickOut, 5));
-    for (const auto& entry : engine.Journal().Entries()) EXPECT_NE(entry.interfaceName, "command") << entry.operation;
+    for (const auto& entry : engine.Journal().Entries())
+        EXPECT_NE(entry.interfaceName, "command") << entry.operation;
 }
 
 }  // namespace

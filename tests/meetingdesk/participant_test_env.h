@@ -38,12 +38,16 @@
 
 namespace participant_test {
 
-inline meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+inline meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 inline ConfStateHolder& State() { return *ConfStateHolder::Instance(); }
 
 inline size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    for (size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size()))
+        ++count;
     return count;
 }
 
@@ -68,10 +72,12 @@ inline std::ostream& operator<<(std::ostream& out, const MenuCommand& c) {
 class ConferenceSink : public wxEvtHandler {
 public:
     ConferenceSink() {
-        Bind(wxEVT_MENU,
-             [this](wxCommandEvent& event) { m_commands.push_back({event.GetId(), event.GetInt(), event.GetExtraLong()}); });
-        Bind(wxEVT_SESSION_INFO_LINE,
-             [this](wxCommandEvent& event) { m_lines.emplace_back(event.GetString().utf8_string(), event.GetInt()); });
+        Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            m_commands.push_back({event.GetId(), event.GetInt(), event.GetExtraLong()});
+        });
+        Bind(wxEVT_SESSION_INFO_LINE, [this](wxCommandEvent& event) {
+            m_lines.emplace_back(event.GetString().utf8_string(), event.GetInt());
+        });
         Bind(wxEVT_CONF_MSG_NOTIFICATION, [this](wxConfMsgNotification& event) {
             ++m_nMessages;
             if (m_bDispatch) ConfUIModelMediator::Instance()->Dispatch(event.GetArgs().get());
@@ -82,7 +88,8 @@ public:
         for (int i = 0; i < 1000 && Pending(); ++i) ProcessPendingEvents();
     }
     bool HasLine(const std::string& text) const {
-        return std::any_of(m_lines.begin(), m_lines.end(), [&](const auto& line) { return line.first == text; });
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&](const auto& line) { return line.first == text; });
     }
     bool m_bDispatch = false;
     int m_nMessages = 0;
@@ -103,8 +110,8 @@ public:
     void UnusedOperation2(int) override { m_calls.push_back("Unused2"); }
     void UnusedOperation3(int) override { m_calls.push_back("Unused3"); }
     void ReceiveChat(int sender, int privateFlag, const wxString& text) override {
-        m_calls.push_back("Chat " + std::to_string(sender) + " " + std::to_string(privateFlag) + " " +
-                          text.utf8_string());
+        m_calls.push_back("Chat " + std::to_string(sender) + " " + std::to_string(privateFlag) +
+                          " " + text.utf8_string());
     }
     void UnusedOperation5(int, int) override { m_calls.push_back("Unused5"); }
     void RefreshUserList() override { m_calls.push_back("Refresh"); }
@@ -112,7 +119,9 @@ public:
     void HostChangedEvent(int userId, bool isHost) override {
         m_calls.push_back("Host " + std::to_string(userId) + " " + (isHost ? "1" : "0"));
     }
-    void SetBossView(bool on) override { m_calls.push_back(std::string("BossView ") + (on ? "1" : "0")); }
+    void SetBossView(bool on) override {
+        m_calls.push_back(std::string("BossView ") + (on ? "1" : "0"));
+    }
     size_t CountOf(const std::string& call) const {
         return static_cast<size_t>(std::count(m_calls.begin(), m_calls.end(), call));
     }
@@ -228,7 +237,9 @@ protected:
         m_sink.m_commands.clear();
         m_sink.m_lines.clear();
     }
-    static void Dispatch(IMessageArgs&& record) { ConfUIModelMediator::Instance()->Dispatch(&record); }
+    static void Dispatch(IMessageArgs&& record) {
+        ConfUIModelMediator::Instance()->Dispatch(&record);
+    }
 
     ConferenceSink m_sink;
     wxSessionInfoWnd* m_pLog = nullptr;  // a top-level window, destroyed with the others

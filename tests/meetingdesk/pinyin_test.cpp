@@ -33,13 +33,17 @@ struct Level1Case {
 
 class Level1Initial : public ::testing::TestWithParam<Level1Case> {};
 
-TEST_P(Level1Initial, IsTheLetterOfItsRange) { EXPECT_EQ(GetLevel1Initial(GetParam().code), GetParam().letter); }
+TEST_P(Level1Initial, IsTheLetterOfItsRange) {
+    EXPECT_EQ(GetLevel1Initial(GetParam().code), GetParam().letter);
+}
 
 INSTANTIATE_TEST_SUITE_P(Codes, Level1Initial,
-                         ::testing::Values(Level1Case{1601, 'a'}, Level1Case{1636, 'a'}, Level1Case{1637, 'b'},
-                                           Level1Case{3722, 'o'}, Level1Case{3729, 'o'}, Level1Case{3730, 'p'},
-                                           Level1Case{4557, 't'}, Level1Case{4558, 'w'}, Level1Case{5589, 'z'},
-                                           Level1Case{5590, '?'}, Level1Case{1600, '?'}, Level1Case{0, '?'},
+                         ::testing::Values(Level1Case{1601, 'a'}, Level1Case{1636, 'a'},
+                                           Level1Case{1637, 'b'}, Level1Case{3722, 'o'},
+                                           Level1Case{3729, 'o'}, Level1Case{3730, 'p'},
+                                           Level1Case{4557, 't'}, Level1Case{4558, 'w'},
+                                           Level1Case{5589, 'z'}, Level1Case{5590, '?'},
+                                           Level1Case{1600, '?'}, Level1Case{0, '?'},
                                            Level1Case{65535, '?'}));
 
 // Every first-level character, as the client gets it from a name, gives the
@@ -79,12 +83,14 @@ TEST_P(SecondLevelInitial, GivesTheTableLetterOrLeavesTheOutputAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, SecondLevelInitial,
-    ::testing::Values(Level2Case{5601, 'c'}, Level2Case{5603, 'w'}, Level2Case{5604, 'g'}, Level2Case{5605, 'n'},
-                      Level2Case{5606, 's'}, Level2Case{5607, 'p'}, Level2Case{5609, 'c'}, Level2Case{6001, 'p'},
-                      Level2Case{8001, 'z'}, Level2Case{8780, 'y'}, Level2Case{8794, 'z'},
+    ::testing::Values(Level2Case{5601, 'c'}, Level2Case{5603, 'w'}, Level2Case{5604, 'g'},
+                      Level2Case{5605, 'n'}, Level2Case{5606, 's'}, Level2Case{5607, 'p'},
+                      Level2Case{5609, 'c'}, Level2Case{6001, 'p'}, Level2Case{8001, 'z'},
+                      Level2Case{8780, 'y'}, Level2Case{8794, 'z'},
                       // characters without a letter, unused columns, outside the range
-                      Level2Case{5602, 0}, Level2Case{7001, 0}, Level2Case{8783, 0}, Level2Case{5695, 0},
-                      Level2Case{5700, 0}, Level2Case{5600, 0}, Level2Case{8795, 0}, Level2Case{-1, 0}));
+                      Level2Case{5602, 0}, Level2Case{7001, 0}, Level2Case{8783, 0},
+                      Level2Case{5695, 0}, Level2Case{5700, 0}, Level2Case{5600, 0},
+                      Level2Case{8795, 0}, Level2Case{-1, 0}));
 
 TEST(SecondLevelInitial, OnlyLettersOtherThanIUAndV) {
     int letters = 0;
@@ -92,7 +98,8 @@ TEST(SecondLevelInitial, OnlyLettersOtherThanIUAndV) {
         char out = 0;
         if (!GetPinyinInitial(code, &out)) continue;
         ++letters;
-        EXPECT_TRUE(out >= 'a' && out <= 'z' && out != 'i' && out != 'u' && out != 'v') << code << " " << out;
+        EXPECT_TRUE(out >= 'a' && out <= 'z' && out != 'i' && out != 'u' && out != 'v')
+            << code << " " << out;
     }
     // 3008 characters of the level; a few have no letter.
     EXPECT_GT(letters, 2800);
@@ -153,14 +160,18 @@ TEST_P(NameInitials, AreTheCharactersLetters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameInitials,
-    ::testing::Values(NameCase{"LevelOneThenLatin", "\xE5\xBC\xA0\xE4\xB8\x89Li", "zsLi", true},         // 张三Li
-                      NameCase{"SecondLevel", "\xE4\xBA\x8D", "c", true},                                 // 亍
-                      NameCase{"SecondLevelWithoutLetterFallsToGbk", "\xE4\xB8\x8C", "j", true},          // 丌
-                      NameCase{"GbkAreaThree", "\xE4\xB8\x82", "k", true},                                // 丂
-                      NameCase{"KatakanaKnownToNoTable", "\xE3\x82\xA1", "?", true},                      // ァ
-                      NameCase{"FullWidthPunctuation", "a\xEF\xBC\x8C" "b", "a?b", true},                 // a，b
-                      NameCase{"LatinOnly", "Bob", "Bob", false}, NameCase{"Empty", "", "", false},
-                      NameCase{"NoFormInTheCodePage", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", false}),  // 😀
+    ::testing::Values(
+        NameCase{"LevelOneThenLatin", "\xE5\xBC\xA0\xE4\xB8\x89Li", "zsLi", true},  // 张三Li
+        NameCase{"SecondLevel", "\xE4\xBA\x8D", "c", true},                         // 亍
+        NameCase{"SecondLevelWithoutLetterFallsToGbk", "\xE4\xB8\x8C", "j", true},  // 丌
+        NameCase{"GbkAreaThree", "\xE4\xB8\x82", "k", true},                        // 丂
+        NameCase{"KatakanaKnownToNoTable", "\xE3\x82\xA1", "?", true},              // ァ
+        NameCase{"FullWidthPunctuation",
+                 "a\xEF\xBC\x8C"
+                 "b",
+                 "a?b", true},  // a，b
+        NameCase{"LatinOnly", "Bob", "Bob", false}, NameCase{"Empty", "", "", false},
+        NameCase{"NoFormInTheCodePage", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", false}),  // 😀
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NameInitials, ALeadByteAtTheEndGivesAQuestionMarkAndEndsTheWalk) {
@@ -199,9 +210,10 @@ TEST(NameInitials, LeaveTheProcessLocaleAloneBesideOtherThreads) {
 class XmlLookups : public ::testing::Test {
 protected:
     void SetUp() override {
-        wxStringInputStream in(wxT("<VelMsg><RetCode>0</RetCode><Desc>done</Desc><retcode>9</retcode>"
-                                   "<Records><Record><Id>1</Id></Record><Record><Id>2</Id></Record></Records>"
-                                   "</VelMsg>"));
+        wxStringInputStream in(
+            wxT("<VelMsg><RetCode>0</RetCode><Desc>done</Desc><retcode>9</retcode>"
+                "<Records><Record><Id>1</Id></Record><Record><Id>2</Id></Record></Records>"
+                "</VelMsg>"));
         ASSERT_TRUE(m_doc.Load(in));
     }
     wxXmlDocument m_doc;
@@ -218,10 +230,10 @@ TEST_F(XmlLookups, APathStartsAtTheRootAndFindsTheFirstMatch) {
 }
 
 TEST_F(XmlLookups, AnyStepThatFindsNothingGivesNull) {
-    for (const wxString& path : {wxString("Records/Record"), wxString("Other/Records/Record"),
-                                 wxString("velmsg/Records/Record"), wxString("VelMsg/records"),
-                                 wxString("VelMsg//Record"), wxString("VelMsg/Records/Record/Id/More"),
-                                 wxString("")})
+    for (const wxString& path :
+         {wxString("Records/Record"), wxString("Other/Records/Record"),
+          wxString("velmsg/Records/Record"), wxString("VelMsg/records"), wxString("VelMsg//Record"),
+          wxString("VelMsg/Records/Record/Id/More"), wxString("")})
         EXPECT_EQ(XmlFindNodeByPath(m_doc, path), nullptr) << path;
     wxXmlDocument empty;
     EXPECT_EQ(XmlFindNodeByPath(empty, wxT("VelMsg")), nullptr);

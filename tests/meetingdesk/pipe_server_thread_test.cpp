@@ -29,8 +29,8 @@ using v7::platform::CommandSocketServer;
 
 namespace {
 
-[[maybe_unused]] auto* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"meetingdesk_pipe_server_tests", true}));
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"meetingdesk_pipe_server_tests", true}));
 
 bool RunUntil(const std::function<bool()>& done, int limitMs = 30000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
@@ -89,7 +89,8 @@ TEST_F(PipeServerThread, TenThousandMessagesArriveInOrderWhileATimerTicks) {
     std::thread writer([&] {
         for (int i = 0; i < kCount; ++i) {
             const std::string text = "18602," + std::to_string(i);
-            if (::send(client, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return;
+            if (::send(client, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+                return;
         }
     });
     ASSERT_TRUE(RunUntil([&] { return m_target.texts.size() >= static_cast<size_t>(kCount); }));

@@ -17,8 +17,8 @@ namespace popup_test {
 
 namespace {
 
-void RecordAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
-                     const wxString& message) {
+void RecordAssertion(const wxString& file, int line, const wxString& function,
+                     const wxString& condition, const wxString& message) {
     (void)file;
     (void)line;
     (void)function;
@@ -36,7 +36,8 @@ protected:
     }
 };
 
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PopupEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new PopupEnvironment);
 
 }  // namespace
 

@@ -41,7 +41,9 @@ TEST_F(ProgramFolder, IsTheExecutablesFolderOrTheMiniFolderBesideIt) {
 TEST_F(ProgramFolder, TheBuildLaysOutThePopupsPictures) {
     v7::common::SetProgramDir(v7test::ProgramDir());
     for (const char* picture : {"button/close.png", "icon/wait.gif", "icon/tip_info_small.png"}) {
-        EXPECT_TRUE(fs::is_regular_file(std::string(GetConferenceImageFolder().utf8_str()) + picture)) << picture;
+        EXPECT_TRUE(
+            fs::is_regular_file(std::string(GetConferenceImageFolder().utf8_str()) + picture))
+            << picture;
     }
 }
 

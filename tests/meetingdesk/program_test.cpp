@@ -56,18 +56,21 @@ protected:
 
     std::string Parameters(const std::string& name, const std::string& displayName = "Ada") const {
         const std::string path = m_strRoot + "/" + name;
-        std::ofstream(path) << "[Room]\nClientDisplayName=" << displayName
-                            << "\nTitle=Weekly\n[Properties]\nLogServer=127.0.0.1:7100\nQualityPower=2\nVideoQuality=2\n";
+        std::ofstream(path)
+            << "[Room]\nClientDisplayName=" << displayName
+            << "\nTitle=Weekly\n[Properties]\nLogServer=127.0.0.1:7100\nQualityPower=2\nVideoQuality=2\n";
         return path;
     }
     std::unique_ptr<ProgramRun> Start(const std::vector<std::string>& arguments) const {
-        return std::make_unique<ProgramRun>(v7test::ProgramDir() + "/meetingdesk", arguments, m_environment);
+        return std::make_unique<ProgramRun>(v7test::ProgramDir() + "/meetingdesk", arguments,
+                                            m_environment);
     }
     // Windows of the screen whose title contains `text`, via xdotool.
     // Only shown windows count: the toolkit keeps an unmapped window of the frame's title, which
     // the window manager never activates.
     std::string Search(const std::string& text) const {
-        return g_pScreen->Run("xdotool search --onlyvisible --name " + v7test::ShellQuote(text) + " 2>/dev/null | head -1",
+        return g_pScreen->Run("xdotool search --onlyvisible --name " + v7test::ShellQuote(text) +
+                                  " 2>/dev/null | head -1",
                               10);
     }
     bool WaitForWindow(const std::string& text, int ms, std::string* id = nullptr) const {
@@ -75,7 +78,8 @@ protected:
         const bool ok = v7test::WaitFor(
             [&] {
                 found = Search(text);
-                while (!found.empty() && (found.back() == '\n' || found.back() == ' ')) found.pop_back();
+                while (!found.empty() && (found.back() == '\n' || found.back() == ' '))
+                    found.pop_back();
                 return !found.empty();
             },
             ms);
@@ -87,7 +91,8 @@ protected:
     // and a loaded machine can show the box before it gives its first button the focus.
     void AnswerNo(const std::string& box) const {
         // Its place is read once the window manager has placed and shown it.
-        ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsShown(box); }, 10000)) << "the box is not shown";
+        ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsShown(box); }, 10000))
+            << "the box is not shown";
         v7test::WindowGeometry area;
         ASSERT_TRUE(g_pScreen->Geometry(box, area)) << "the box is gone";
         const auto buttons = g_pScreen->FindWords("No", area);
@@ -102,7 +107,9 @@ protected:
         std::system(("mkdir -p '" + dir + "'").c_str());
         g_pScreen->Screenshot(dir + "/" + name);
     }
-    static std::vector<std::string> Files(const std::string& folder) { return program_user::ProgramUser::Files(folder); }
+    static std::vector<std::string> Files(const std::string& folder) {
+        return program_user::ProgramUser::Files(folder);
+    }
     // Crashes the program as a fault in one of its event handlers would: once
     // its GUI thread waits in the event loop (the system call the kernel shows
     // for it is poll), not inside a lock of the C library or the allocator,
@@ -135,7 +142,8 @@ TEST_F(MeetingdeskProgram, StartsDeletesItsParametersLogsTheUserAndACrashLeavesA
     auto run = Start({parameters});
     ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000)) << "no main frame";
     EXPECT_NE(::access(parameters.c_str(), F_OK), 0);
-    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Log Init:") != std::string::npos; }, 5000));
+    EXPECT_TRUE(
+        v7test::WaitFor([&] { return LogText().find("Log Init:") != std::string::npos; }, 5000));
     const std::string log = LogText();
     EXPECT_NE(log.find("sUserName=" + std::string(100, 'n') + "["), std::string::npos) << log;
     EXPECT_EQ(log.find(std::string(101, 'n')), std::string::npos);
@@ -147,7 +155,8 @@ TEST_F(MeetingdeskProgram, StartsDeletesItsParametersLogsTheUserAndACrashLeavesA
     ASSERT_EQ(archives.size(), 1u);
     EXPECT_EQ(archives[0].size(), std::string("2026-12-17-07- 5.zip").size()) << archives[0];
     const std::string archive = m_strProfile + "/Dump/" + archives[0];
-    EXPECT_EQ(std::system(("unzip -tq " + v7test::ShellQuote(archive) + " > /dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("unzip -tq " + v7test::ShellQuote(archive) + " > /dev/null").c_str()),
+              0);
     struct stat st {};
     ASSERT_EQ(::stat(archive.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -175,8 +184,8 @@ TEST_F(MeetingdeskProgram, ACrashWhoseArchiveCannotBeWrittenStillEnds) {
         std::tm local{};
         localtime_r(&at, &local);
         char name[64];
-        std::snprintf(name, sizeof name, "%4d-%02d-%02d-%02d-%2d.zip", local.tm_year + 1900, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min);
+        std::snprintf(name, sizeof name, "%4d-%02d-%02d-%02d-%2d.zip", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
         pipes.push_back(dump + "/" + name);
         ASSERT_EQ(::mkfifo(pipes.back().c_str(), 0600), 0) << pipes.back();
     }
@@ -210,15 +219,16 @@ TEST_F(MeetingdeskProgram, ASecondStartUnansweredForTenSecondsEndsTheFirst) {
     // The copy that will be ended is among this user's processes of exactly that name.
     const std::string listed =
         g_pScreen->Run("pgrep -x -u " + std::to_string(::getuid()) + " meetingdesk", 10);
-    EXPECT_NE(("\n" + listed).find("\n" + std::to_string(first->Pid()) + "\n"), std::string::npos) << listed;
+    EXPECT_NE(("\n" + listed).find("\n" + std::to_string(first->Pid()) + "\n"), std::string::npos)
+        << listed;
     auto second = Start({Parameters("second.ini")});
     ASSERT_TRUE(WaitForWindow("Information", 30000)) << "no question";
     Screenshot("meetingdesk_second_instance_question.png");
     EXPECT_TRUE(first->Running());
     // The box answers Yes by itself after ten seconds.
     ASSERT_TRUE(first->Wait(30000).has_value()) << "the first copy still runs";
-    EXPECT_TRUE(v7test::WaitFor(
-        [&] { return second->Running() && !Search(kFrameTitle).empty(); }, 30000));
+    EXPECT_TRUE(
+        v7test::WaitFor([&] { return second->Running() && !Search(kFrameTitle).empty(); }, 30000));
     EXPECT_EQ(::waitpid(helper, nullptr, WNOHANG), 0) << "the look-alike was ended";
     ::kill(helper, SIGKILL);
     ::waitpid(helper, nullptr, 0);
@@ -264,8 +274,8 @@ TEST_F(MeetingdeskProgram, OnAnEnglishDesktopASecondStartAsksInEnglish) {
     // alone for its ten seconds, it ends the first copy by itself).
     int secondsLeft = 0;
     std::sscanf(title.c_str(), "Information(closes automatically in %d", &secondsLeft);
-    const auto answerBy = std::chrono::steady_clock::now() +
-                          std::chrono::seconds(std::max(secondsLeft - 3, 1));
+    const auto answerBy =
+        std::chrono::steady_clock::now() + std::chrono::seconds(std::max(secondsLeft - 3, 1));
     const std::string folder = v7test::ScreenshotDir();
     std::system(("mkdir -p '" + folder + "'").c_str());
     const std::string picture = folder + "/meetingdesk_english_second_instance_question.png";
@@ -273,9 +283,10 @@ TEST_F(MeetingdeskProgram, OnAnEnglishDesktopASecondStartAsksInEnglish) {
     int reads = 0;
     do {
         ASSERT_TRUE(g_pScreen->Picture(box, picture));
-        read = g_pScreen->Run("convert " + v7test::ShellQuote(picture) +
-                                  " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
-                              60);
+        read = g_pScreen->Run(
+            "convert " + v7test::ShellQuote(picture) +
+                " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
+            60);
         std::replace_if(
             read.begin(), read.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
         ++reads;
@@ -302,11 +313,13 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
     v7test::TestServer server;
     ASSERT_TRUE(server.Start()) << server.Error();
     std::ifstream rules(v7test::SourceDir() + "/samples/meetingdesk-stream-server.json");
-    ASSERT_TRUE(server.Script(std::string((std::istreambuf_iterator<char>(rules)), std::istreambuf_iterator<char>())));
+    ASSERT_TRUE(server.Script(
+        std::string((std::istreambuf_iterator<char>(rules)), std::istreambuf_iterator<char>())));
     const std::string parameters = m_strRoot + "/session.ini";
     {
         std::ifstream sample(v7test::SourceDir() + "/samples/meetingdesk-session.ini");
-        std::string text((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+        std::string text((std::istreambuf_iterator<char>(sample)),
+                         std::istreambuf_iterator<char>());
         const size_t room = text.find("[Room]\n");
         ASSERT_NE(room, std::string::npos);
         text.insert(room + 7, "Server=127.0.0.1:" + std::to_string(server.Port()) + "\n");
@@ -314,17 +327,22 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
     }
     auto run = Start({parameters});
     std::string frame;
-    ASSERT_TRUE(WaitForWindow("Dravenholtium 7.0 - Sample conference", 30000, &frame)) << "no main frame";
+    ASSERT_TRUE(WaitForWindow("Dravenholtium 7.0 - Sample conference", 30000, &frame))
+        << "no main frame";
     // The start record reached the engine, and the room's check-ins became attendance rows.
-    ASSERT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 4 entered: Chen Wei") != std::string::npos; },
-                                30000))
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return LogText().find("participant 4 entered: Chen Wei") != std::string::npos; },
+        30000))
         << LogText();
     std::string log = LogText();
     EXPECT_NE(log.find("[sessionID=sample-room "), std::string::npos) << log;
     EXPECT_NE(log.find("participant 2 entered: Ada Lindqvist"), std::string::npos);
     EXPECT_TRUE(v7test::WaitFor(
         [&] {
-            return g_pScreen->Run("xdotool search --onlyvisible --name 'Connection Status' 2>/dev/null | head -1", 10)
+            return g_pScreen
+                ->Run(
+                    "xdotool search --onlyvisible --name 'Connection Status' 2>/dev/null | head -1",
+                    10)
                 .empty();
         },
         10000))
@@ -339,17 +357,20 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
     bool asked = false;
     for (int press = 0; press < 4 && !asked; ++press) {
         g_pScreen->Key(frame, "ctrl+shift+a");
-        asked = v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 8000);
+        asked = v7test::WaitFor(
+            [&] { return LogText().find("session log page 10512") != std::string::npos; }, 8000);
     }
     ASSERT_TRUE(asked) << "the attendance page was not asked for\n" << LogText();
-    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
-                                30000));
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
+        30000));
     Screenshot("meetingdesk_conference_attendance.png");
 
     // The engine ends the conference: its text is shown, and answering it ends the client.
     std::string box;
     ASSERT_TRUE(WaitForWindow("^Information($|\\()", 40000, &box)) << "no exit message";
-    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Exit10: ") != std::string::npos; }, 5000));
+    EXPECT_TRUE(
+        v7test::WaitFor([&] { return LogText().find("Exit10: ") != std::string::npos; }, 5000));
     EXPECT_NE(LogText().find("ShowExitMessage: Conference ended"), std::string::npos) << LogText();
     Screenshot("meetingdesk_conference_exit.png");
     g_pScreen->Key(box, "Return");
@@ -364,8 +385,8 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
 // nothing), and general.ini of mode 0600 stays 0600.
 TEST_F(MeetingdeskProgram, AFreshProfileStaysTheUsersAlone) {
     ASSERT_EQ(std::system(("rm -rf '" + m_strProfile + "'").c_str()), 0);
-    auto settings = std::make_unique<ProgramRun>(v7test::ProgramDir() + "/settings", std::vector<std::string>{"-h"},
-                                                 m_environment);
+    auto settings = std::make_unique<ProgramRun>(v7test::ProgramDir() + "/settings",
+                                                 std::vector<std::string>{"-h"}, m_environment);
     ASSERT_TRUE(settings->Wait(60000).has_value()) << "settings -h did not end";
     const std::string general = m_strProfile + "/config/general.ini";
     std::ifstream in(general);
@@ -381,13 +402,14 @@ TEST_F(MeetingdeskProgram, AFreshProfileStaysTheUsersAlone) {
     const std::string parameters = Parameters("session.ini");
     auto run = Start({parameters});
     ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000)) << "no main frame";
-    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Log Init:") != std::string::npos; }, 5000));
+    EXPECT_TRUE(
+        v7test::WaitFor([&] { return LogText().find("Log Init:") != std::string::npos; }, 5000));
     CrashWhileIdle(*run);
     ASSERT_TRUE(run->Wait(30000).has_value());
     EXPECT_EQ(Files(m_strProfile + "/Dump").size(), 1u);
 
-    auto updater =
-        std::make_unique<ProgramRun>(v7test::ProgramDir() + "/updater", std::vector<std::string>{"-a"}, m_environment);
+    auto updater = std::make_unique<ProgramRun>(v7test::ProgramDir() + "/updater",
+                                                std::vector<std::string>{"-a"}, m_environment);
     ASSERT_TRUE(updater->Wait(60000).has_value()) << "updater -a did not end";
 
     FILE* found = ::popen(("find '" + m_strProfile + "' -perm /077 2>&1").c_str(), "r");
@@ -401,7 +423,8 @@ TEST_F(MeetingdeskProgram, AFreshProfileStaysTheUsersAlone) {
     ASSERT_EQ(::stat(general.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(Files(m_strProfile + "/Log").empty());
-    EXPECT_EQ(::access((m_strProfile + "/patch").c_str(), F_OK), 0) << "the updater made its patch folder";
+    EXPECT_EQ(::access((m_strProfile + "/patch").c_str(), F_OK), 0)
+        << "the updater made its patch folder";
 }
 
 // Without XDG_RUNTIME_DIR the instance lock lies in the user's cache folder.
@@ -423,16 +446,19 @@ TEST_F(MeetingdeskProgram, WithoutARuntimeFolderWhatIsPlantedInItsPlaceIsNotUsed
         std::string strWatched;  // the folder that must stay empty
     };
     std::vector<Planted> planted = {
-        {"a link", "mkdir -p '" + elsewhere + "' && ln -s '" + elsewhere + "' '" + fallback + "'", elsewhere}};
+        {"a link", "mkdir -p '" + elsewhere + "' && ln -s '" + elsewhere + "' '" + fallback + "'",
+         elsewhere}};
     if (::geteuid() == 0) {
-        planted.push_back({"another user's folder", "mkdir -m 0777 '" + fallback + "' && chown 65534 '" + fallback + "'",
+        planted.push_back({"another user's folder",
+                           "mkdir -m 0777 '" + fallback + "' && chown 65534 '" + fallback + "'",
                            fallback});
     }
     // Started, looked at while its frame shows, and ended (its frame gone).
     const auto StartsAndEnds = [&](const std::function<void()>& look = [] {}) {
         bool started = false;
         {
-            ProgramRun run(v7test::ProgramDir() + "/meetingdesk", {Parameters("session.ini")}, environment);
+            ProgramRun run(v7test::ProgramDir() + "/meetingdesk", {Parameters("session.ini")},
+                           environment);
             started = WaitForWindow(kFrameTitle, 30000) && run.Running();
             if (started) look();
         }
@@ -441,8 +467,9 @@ TEST_F(MeetingdeskProgram, WithoutARuntimeFolderWhatIsPlantedInItsPlaceIsNotUsed
     };
     for (const Planted& plant : planted) {
         SCOPED_TRACE(plant.szWhat);
-        ASSERT_EQ(std::system(("rm -rf '" + cache + "' '" + elsewhere + "' && mkdir -m 0700 '" + cache + "' && " +
-                               plant.strCommand).c_str()),
+        ASSERT_EQ(std::system(("rm -rf '" + cache + "' '" + elsewhere + "' && mkdir -m 0700 '" +
+                               cache + "' && " + plant.strCommand)
+                                  .c_str()),
                   0);
         EXPECT_TRUE(StartsAndEnds()) << "the program did not start";
         EXPECT_EQ(Files(plant.strWatched), std::vector<std::string>{});
@@ -452,7 +479,8 @@ TEST_F(MeetingdeskProgram, WithoutARuntimeFolderWhatIsPlantedInItsPlaceIsNotUsed
     // The instance lock, the running client's event (the data area's model
     // holds it) and the frame's command socket, which the frame makes once its
     // window exists.
-    const std::vector<std::string> expected = {"MEETINGDESK.lock", "Morv@nex_Conference_20140930", "dravenholtium7"};
+    const std::vector<std::string> expected = {"MEETINGDESK.lock", "Morv@nex_Conference_20140930",
+                                               "dravenholtium7"};
     std::vector<std::string> held;
     EXPECT_TRUE(StartsAndEnds([&] {
         v7test::WaitFor(

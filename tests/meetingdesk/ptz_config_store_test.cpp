@@ -43,7 +43,8 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 using ptz_test::Describe;
 using ptz_test::Record;
 
-std::map<std::string, std::string> Described(const std::vector<std::pair<std::string, PtzCameraSettings>>& records) {
+std::map<std::string, std::string> Described(
+    const std::vector<std::pair<std::string, PtzCameraSettings>>& records) {
     std::map<std::string, std::string> out;
     for (const auto& record : records) out[record.first] = Describe(record.second);
     return out;
@@ -58,7 +59,9 @@ protected:
         ::chmod(m_folder.c_str(), 0755);
         m_path = m_folder + "/config/ptz.ini";
     }
-    void TearDown() override { std::system(("chmod -R u+rwx " + m_folder + "; rm -rf " + m_folder).c_str()); }
+    void TearDown() override {
+        std::system(("chmod -R u+rwx " + m_folder + "; rm -rf " + m_folder).c_str());
+    }
     void MakeFile(const std::string& bytes) {
         ::mkdir((m_folder + "/config").c_str(), 0700);
         WriteAll(m_path, bytes);
@@ -69,8 +72,10 @@ protected:
 const char kChineseDevice[] = "USB2.0 摄像头 (中文)";
 
 TEST_F(PtzStoreTest, GroupsLoadAsRecordsAndSaveBackWholeInKeyOrder) {
-    MakeFile("[/dev/video0]\r\nType=10\r\nPort=2\r\nSerialNumber=3\r\nSpeed=40\r\nPriority=7\r\nPostion=0\r\n"
-             "[" + std::string(kChineseDevice) + "]\nPostion=0\nSpeed=60\nType=11\n");
+    MakeFile(
+        "[/dev/video0]\r\nType=10\r\nPort=2\r\nSerialNumber=3\r\nSpeed=40\r\nPriority=7\r\nPostion=0\r\n"
+        "[" +
+        std::string(kChineseDevice) + "]\nPostion=0\nSpeed=60\nType=11\n");
     PtzConfigStore store(m_path);
     store.Load();
     EXPECT_TRUE(store.IsDirty());
@@ -87,10 +92,12 @@ TEST_F(PtzStoreTest, GroupsLoadAsRecordsAndSaveBackWholeInKeyOrder) {
     // its order, Priority included.
     ASSERT_TRUE(store.Save());
     EXPECT_FALSE(store.IsDirty());
-    EXPECT_EQ(ReadAll(m_path),
-              "[/dev/video0]\r\nType=10\r\nPort=2\r\nSerialNumber=3\r\nPriority=7\r\nSpeed=40\r\nPostion=0\r\n"
-              "[" + std::string(kChineseDevice) +
-                  "]\r\nType=11\r\nPort=1\r\nSerialNumber=1\r\nPriority=5\r\nSpeed=60\r\nPostion=0\r\n");
+    EXPECT_EQ(
+        ReadAll(m_path),
+        "[/dev/video0]\r\nType=10\r\nPort=2\r\nSerialNumber=3\r\nPriority=7\r\nSpeed=40\r\nPostion=0\r\n"
+        "[" +
+            std::string(kChineseDevice) +
+            "]\r\nType=11\r\nPort=1\r\nSerialNumber=1\r\nPriority=5\r\nSpeed=60\r\nPostion=0\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -144,10 +151,13 @@ TEST_F(PtzStoreTest, IdentifiersThatCannotBeGroupNamesAreKeptInMemoryOnly) {
     store.Set("bad]name", Record(1, 1, 1, 1, 5, 1));
     store.Set("two\nlines", Record(1, 1, 1, 1, 5, 1));
     store.Set(" spaced ", Record(3, 0, 0, 9, 5, 1));
-    store.Set("DEFAULT", Record(1, 1, 1, 1, 5, 1));  // the group every group takes missing keys from
+    store.Set("DEFAULT",
+              Record(1, 1, 1, 1, 5, 1));  // the group every group takes missing keys from
     ASSERT_TRUE(store.Save());
     EXPECT_TRUE(store.Find("", nullptr));
-    EXPECT_EQ(ReadAll(m_path), "[ spaced ]\r\nType=3\r\nPort=0\r\nSerialNumber=0\r\nPriority=5\r\nSpeed=9\r\nPostion=1\r\n");
+    EXPECT_EQ(
+        ReadAll(m_path),
+        "[ spaced ]\r\nType=3\r\nPort=0\r\nSerialNumber=0\r\nPriority=5\r\nSpeed=9\r\nPostion=1\r\n");
     PtzConfigStore again(m_path);
     again.Load();
     EXPECT_TRUE(again.Find(" spaced ", nullptr));
@@ -160,7 +170,8 @@ bool HaveCrudini() { return std::system("crudini --version >/dev/null 2>&1") == 
 
 // crudini's values ("crudini --get --format=lines"): section -> key (lower case) -> value; false
 // when crudini refuses the file.
-bool CrudiniValues(const std::string& file, std::map<std::string, std::map<std::string, std::string>>* out) {
+bool CrudiniValues(const std::string& file,
+                   std::map<std::string, std::map<std::string, std::string>>* out) {
     FILE* pipe = ::popen(("crudini --get --format=lines '" + file + "' 2>/dev/null").c_str(), "r");
     if (pipe == nullptr) return false;
     std::string text;
@@ -178,7 +189,8 @@ bool CrudiniValues(const std::string& file, std::map<std::string, std::map<std::
         const size_t eq = rest.find(" = ");
         std::string key = eq == std::string::npos ? rest : rest.substr(0, eq);
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        (*out)[section][key] = eq == std::string::npos ? std::string("\x01no value") : rest.substr(eq + 3);
+        (*out)[section][key] =
+            eq == std::string::npos ? std::string("\x01no value") : rest.substr(eq + 3);
     }
     return true;
 }
@@ -186,9 +198,9 @@ bool CrudiniValues(const std::string& file, std::map<std::string, std::map<std::
 // What the record should be by crudini's values: a whole number, or the default.
 std::string ExpectedFromCrudini(const std::map<std::string, std::string>& values) {
     PtzCameraSettings s;
-    const std::pair<const char*, int32_t*> keys[] = {{"type", &s.Type},         {"port", &s.Port},
-                                                     {"serialnumber", &s.SerialNumber}, {"priority", &s.Priority},
-                                                     {"speed", &s.Speed},       {"postion", &s.Postion}};
+    const std::pair<const char*, int32_t*> keys[] = {
+        {"type", &s.Type},         {"port", &s.Port},   {"serialnumber", &s.SerialNumber},
+        {"priority", &s.Priority}, {"speed", &s.Speed}, {"postion", &s.Postion}};
     for (const auto& key : keys) {
         const auto it = values.find(key.first);
         if (it == values.end()) continue;
@@ -196,8 +208,8 @@ std::string ExpectedFromCrudini(const std::map<std::string, std::string>& values
         char* end = nullptr;
         errno = 0;
         const long long v = std::strtoll(text.c_str(), &end, 10);
-        const bool whole = !text.empty() && !std::isspace(static_cast<unsigned char>(text[0])) && *end == '\0' &&
-                           errno == 0 && v >= INT32_MIN && v <= INT32_MAX;
+        const bool whole = !text.empty() && !std::isspace(static_cast<unsigned char>(text[0])) &&
+                           *end == '\0' && errno == 0 && v >= INT32_MIN && v <= INT32_MAX;
         if (whole) *key.second = static_cast<int32_t>(v);
     }
     return Describe(s);
@@ -216,14 +228,16 @@ TEST_F(PtzStoreTest, OddFilesReadAsCrudiniReadsThem) {
         {"byte-order mark and Chinese", "\xef\xbb\xbf[摄像头]\nType=9\n[/dev/video1]\nSpeed=30\n"},
         {"section written twice", "[a]\nType=3\n[b]\nType=4\n[a]\nPort=6\n"},
         {"key written twice, other case", "[a]\ntype=3\nTYPE=5\nSPEED=70\n"},
-        {"comments", "[a]\n;Type=9\n#Port=3\nSpeed=3\t;slow\nPostion=2;x\nPort=4 #c\n[b] ; the second\nType=2\n"},
+        {"comments",
+         "[a]\n;Type=9\n#Port=3\nSpeed=3\t;slow\nPostion=2;x\nPort=4 #c\n[b] ; the second\nType=2\n"},
         {"values that are no numbers",
          "[a]\nType=0x10\nPort=+3\nSerialNumber= 12abc\nSpeed=99999999999\nPriority=-7\nPostion=\n"},
         {"a key without value", "[a]\nType\nbroken line\nPort=3\n"},
         {"continued value", "[a]\nType=3\n  4\nPort=2\n\n  5\nSpeed=6\n"},
         {"colon separator and blanks", "[ a b ]\nType : 4\nPort\t=\t5\t\n"},
         {"blank lines and CR LF", "\r\n\r\n[a]\r\n\r\nType=7\r\n\r\n"},
-        {"nested-looking names", "[dev/video0]\nType=1\n[/dev/video0]\nType=2\n[/dev//video0/]\nType=3\n"},
+        {"nested-looking names",
+         "[dev/video0]\nType=1\n[/dev/video0]\nType=2\n[/dev//video0/]\nType=3\n"},
         {"keys before the first group", "Type=7\nSpeed=20\n[a]\nPort=2\n[b]\nType=3\n"},
         {"a DEFAULT group", "[a]\nPort=2\n[DEFAULT]\nPriority=9\nPort=4\n[b]\nType=3\n"},
     };
@@ -248,7 +262,8 @@ TEST_F(PtzStoreTest, OddFilesReadAsCrudiniReadsThem) {
         // crudini leaves out sections without keys; every one of ours with keys is in its list.
         std::map<std::string, std::string> ourWithKeys;
         for (const auto& record : ours)
-            if (expected.count(record.first) != 0) ourWithKeys[record.first] = Describe(record.second);
+            if (expected.count(record.first) != 0)
+                ourWithKeys[record.first] = Describe(record.second);
         EXPECT_EQ(ourWithKeys, expected);
         EXPECT_TRUE(skipped.empty());
     }
@@ -265,7 +280,10 @@ TEST_F(PtzStoreTest, LinesNoRuleReadsAreSkippedAndTheRestIsRead) {
     } cases[] = {
         {"a cut-off group line", "[a]\nType=3\n[/dev/vid", {3}, {{"a", "3,1,1,1,5,1"}}},
         // Keys under a group line that cannot be read belong to no group.
-        {"keys under a broken group line", "[a]\nType=3\n[b x\nType=9\n", {3}, {{"a", "3,1,1,1,5,1"}}},
+        {"keys under a broken group line",
+         "[a]\nType=3\n[b x\nType=9\n",
+         {3},
+         {{"a", "3,1,1,1,5,1"}}},
         {"an empty group name", "[]\nType=4\n[b]\nType=5\n", {1}, {{"b", "5,1,1,1,5,1"}}},
         {"text after a group line", "[a] x\nType=4\n[b]\nType=5\n", {1}, {{"b", "5,1,1,1,5,1"}}},
         {"a key without a name", "[a]\n=3\n:4\nType=6\n", {2, 3}, {{"a", "6,1,1,1,5,1"}}},
@@ -368,7 +386,8 @@ TEST_F(PtzStoreTest, AKillDuringSaveLeavesTheOldOrTheNewFileWhole) {
     const auto version = [](int speed) {
         std::vector<std::pair<std::string, PtzCameraSettings>> records;
         for (int i = 0; i < 3000; ++i)
-            records.emplace_back("/dev/video" + std::to_string(i), Record(i % 21, i % 8, i % 64, speed, 5, 1));
+            records.emplace_back("/dev/video" + std::to_string(i),
+                                 Record(i % 21, i % 8, i % 64, speed, 5, 1));
         return records;
     };
     const auto old = Described(version(10)), fresh = Described(version(20));
@@ -380,7 +399,8 @@ TEST_F(PtzStoreTest, AKillDuringSaveLeavesTheOldOrTheNewFileWhole) {
         if (child == 0) {
             PtzConfigStore store(m_path);
             for (;;) {
-                for (const auto& record : version(20)) store.Set(wxString::FromUTF8(record.first), record.second);
+                for (const auto& record : version(20))
+                    store.Set(wxString::FromUTF8(record.first), record.second);
                 (void)store.Save();
             }
         }
@@ -391,7 +411,8 @@ TEST_F(PtzStoreTest, AKillDuringSaveLeavesTheOldOrTheNewFileWhole) {
         ::waitpid(child, &status, 0);
         kills += WIFSIGNALED(status) ? 1 : 0;
         const auto now = Described(PtzConfigStore::Parse(ReadAll(m_path)));
-        EXPECT_TRUE(now == old || now == fresh) << "round " << round << ": " << now.size() << " records";
+        EXPECT_TRUE(now == old || now == fresh)
+            << "round " << round << ": " << now.size() << " records";
     }
     EXPECT_EQ(kills, 12);
 }

@@ -40,7 +40,9 @@ std::string Stored(const wxString& device) {
     return Describe(s);
 }
 
-DeviceInfoRecord Device(const wxString& id, const wxString& name) { return AudioInitializer::MakeRecord(id, name); }
+DeviceInfoRecord Device(const wxString& id, const wxString& name) {
+    return AudioInitializer::MakeRecord(id, name);
+}
 
 const char kChineseName[] = "高清摄像头";
 const PtzCameraSettings kPelcoOnThePty = Record(10, 0, 0, 50, 0, 0);
@@ -97,7 +99,8 @@ protected:
     }
     static std::vector<std::string> Items(wxComboBox* list) {
         std::vector<std::string> items;
-        for (unsigned i = 0; i < list->GetCount(); ++i) items.push_back(list->GetString(i).utf8_string());
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            items.push_back(list->GetString(i).utf8_string());
         return items;
     }
     PtyCamera m_camera{1};
@@ -115,10 +118,12 @@ TEST_F(PtzDialogTest, WithoutACaptureDeviceOneEmptyItemIsSeeded) {
     EXPECT_EQ(Stored(""), "11,0,0,50,0,0");
     EXPECT_EQ(Find<wxComboBox>(dialog, CPtzConfig::ID_TYPE)->GetStringSelection(), "SONY");
     EXPECT_EQ(Find<wxComboBox>(dialog, CPtzConfig::ID_TYPE)->GetCount(), 21u);
-    EXPECT_EQ(Items(Find<wxComboBox>(dialog, CPtzConfig::ID_PORT)),
-              (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
+    EXPECT_EQ(
+        Items(Find<wxComboBox>(dialog, CPtzConfig::ID_PORT)),
+        (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
     EXPECT_EQ(Find<wxComboBox>(dialog, CPtzConfig::ID_ADDRESS)->GetCount(), 10u);
-    EXPECT_EQ(Items(Find<wxComboBox>(dialog, CPtzConfig::ID_PRESET)), std::vector<std::string>{"默认预置位"});
+    EXPECT_EQ(Items(Find<wxComboBox>(dialog, CPtzConfig::ID_PRESET)),
+              std::vector<std::string>{"默认预置位"});
     EXPECT_EQ(Find<wxSlider>(dialog, CPtzConfig::ID_SPEED)->GetValue(), 50);
 }
 
@@ -141,14 +146,15 @@ TEST_F(PtzDialogTest, EachDeviceIsSeededAndASelectionShowsItsRecordWithoutStorin
     for (char16_t& unit : full.id) unit = u'i';
     for (char16_t& unit : full.name) unit = u'n';
     engine.SetDevices(kDeviceCamera, false,
-                      {Device("/dev/video0", "Integrated Camera"), Device("/dev/video2", wxString::FromUTF8(kChineseName)),
-                       full});
+                      {Device("/dev/video0", "Integrated Camera"),
+                       Device("/dev/video2", wxString::FromUTF8(kChineseName)), full});
     // A record from ptz.ini, with indexes no list holds (hand-edited).
     PtzConfigStore::Instance()->Set("/dev/video2", Record(3, 5, 40, 70, 9, 2));
     CPtzConfig* dialog = Make();
     ASSERT_NE(dialog, nullptr);
     auto* devices = Find<wxComboBox>(dialog, CPtzConfig::ID_DEVICE);
-    ASSERT_EQ(Items(devices), (std::vector<std::string>{"Integrated Camera", kChineseName, std::string(512, 'n')}));
+    ASSERT_EQ(Items(devices),
+              (std::vector<std::string>{"Integrated Camera", kChineseName, std::string(512, 'n')}));
     EXPECT_EQ(Stored("/dev/video0"), "11,0,0,50,0,0");
     EXPECT_EQ(Stored("/dev/video2"), "3,5,40,70,9,2");
     EXPECT_EQ(Stored(wxString(std::string(512, 'i'))), "11,0,0,50,0,0");
@@ -171,18 +177,21 @@ TEST_F(PtzDialogTest, NoMoreDevicesAreListedThanTheLoaderTakes) {
     SimulatedEngine& engine = Start(false);
     std::vector<DeviceInfoRecord> many;
     for (int i = 0; i < VideoDeviceLoader::kMaxDevices + 44; ++i)
-        many.push_back(Device(wxString::Format("/dev/video%d", i), wxString::Format("Camera %d", i)));
+        many.push_back(
+            Device(wxString::Format("/dev/video%d", i), wxString::Format("Camera %d", i)));
     engine.SetDevices(kDeviceCamera, false, many);
     CPtzConfig* dialog = Make();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Find<wxComboBox>(dialog, CPtzConfig::ID_DEVICE)->GetCount(),
               static_cast<unsigned>(VideoDeviceLoader::kMaxDevices));
-    EXPECT_EQ(PtzConfigStore::Instance()->Records().size(), static_cast<size_t>(VideoDeviceLoader::kMaxDevices));
+    EXPECT_EQ(PtzConfigStore::Instance()->Records().size(),
+              static_cast<size_t>(VideoDeviceLoader::kMaxDevices));
 }
 
 TEST_F(PtzDialogTest, ListAndSliderEditsStoreAndClosingSaves) {
     SimulatedEngine& engine = Start(false);
-    engine.SetDevices(kDeviceCamera, false, {Device("/dev/video0", "Integrated Camera"), Device("/dev/video1", "USB")});
+    engine.SetDevices(kDeviceCamera, false,
+                      {Device("/dev/video0", "Integrated Camera"), Device("/dev/video1", "USB")});
     CPtzConfig* dialog = Make();
     ASSERT_NE(dialog, nullptr);
     Choose(dialog, CPtzConfig::ID_DEVICE, 1);
@@ -218,7 +227,8 @@ TEST_F(PtzDialogTest, AHeldButtonMovesTheCameraAndItsReleaseStopsIt) {
     PtzConfigStore::Instance()->Set("/dev/video0", kPelcoOnThePty);
     CPtzConfig* dialog = Make();
     ASSERT_NE(dialog, nullptr);
-    const std::string tiltUp = "2400 8N1 FF 01 00 08 00 32 3B", stop = "2400 8N1 FF 01 00 00 00 00 01";
+    const std::string tiltUp = "2400 8N1 FF 01 00 08 00 32 3B",
+                      stop = "2400 8N1 FF 01 00 00 00 00 01";
     m_camera.Clear();
     Mouse(dialog, wxEVT_LEFT_DOWN, CPtzConfig::ID_UP);
     Mouse(dialog, wxEVT_LEFT_UP, CPtzConfig::ID_UP);
@@ -233,16 +243,16 @@ TEST_F(PtzDialogTest, AHeldButtonMovesTheCameraAndItsReleaseStopsIt) {
     Mouse(dialog, wxEVT_LEFT_UP, CPtzConfig::ID_BUTTON_STOP, CPtzConfig::ID_DOWN);
     Mouse(dialog, wxEVT_LEFT_DOWN, 12345, CPtzConfig::ID_DOWN);
     Mouse(dialog, wxEVT_LEFT_UP, 12345, CPtzConfig::ID_DOWN);
-    EXPECT_EQ(m_camera.events,
-              (std::vector<std::string>{"2400 8N1 FF 01 00 40 00 00 41", "2400 8N1 FF 01 00 00 00 00 01"}));
+    EXPECT_EQ(m_camera.events, (std::vector<std::string>{"2400 8N1 FF 01 00 40 00 00 41",
+                                                         "2400 8N1 FF 01 00 00 00 00 01"}));
     // The preset buttons store and recall the default preset.
     m_camera.Clear();
     wxCommandEvent recall(wxEVT_BUTTON, CPtzConfig::ID_RECALL_PRESET);
     dialog->FindWindow(CPtzConfig::ID_RECALL_PRESET)->GetEventHandler()->ProcessEvent(recall);
     wxCommandEvent store(wxEVT_BUTTON, CPtzConfig::ID_SET_PRESET);
     dialog->FindWindow(CPtzConfig::ID_SET_PRESET)->GetEventHandler()->ProcessEvent(store);
-    EXPECT_EQ(m_camera.events,
-              (std::vector<std::string>{"2400 8N1 FF 01 00 07 00 10 18", "2400 8N1 FF 01 00 03 00 10 14"}));
+    EXPECT_EQ(m_camera.events, (std::vector<std::string>{"2400 8N1 FF 01 00 07 00 10 18",
+                                                         "2400 8N1 FF 01 00 03 00 10 14"}));
 }
 
 TEST_F(PtzDialogTest, TheColumnLabelsUseTahomaOrItsFontconfigSubstitute) {
@@ -265,7 +275,8 @@ TEST_F(PtzDialogTest, TheColumnLabelsUseTahomaOrItsFontconfigSubstitute) {
         for (wxWindow* child : window->GetChildren()) {
             if (auto* label = dynamic_cast<wxStaticText*>(child)) {
                 const std::string text = label->GetLabel().utf8_string();
-                if (text == "Video" || text == "解码器类型" || text == "解码器连接端口" || text == "解码器编号") {
+                if (text == "Video" || text == "解码器类型" || text == "解码器连接端口" ||
+                    text == "解码器编号") {
                     ++labels;
                     EXPECT_EQ(label->GetFont().GetFaceName(), face) << text;
                     EXPECT_EQ(label->GetFont().GetPointSize(), 10) << text;
@@ -277,7 +288,8 @@ TEST_F(PtzDialogTest, TheColumnLabelsUseTahomaOrItsFontconfigSubstitute) {
     visit(dialog);
     EXPECT_EQ(labels, 4);
     dialog->Show();
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("ptz_config_dialog")));
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(dialog, popup_test::ScreenshotPath("ptz_config_dialog")));
 }
 
 // ---- The camera-control command of another participant ----------------------------------------
@@ -288,7 +300,8 @@ protected:
     static std::vector<uint8_t> TwoValues(int32_t first, int32_t second) {
         std::vector<uint8_t> out;
         for (int32_t v : {first, second})
-            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
         return out;
     }
     static std::vector<uint8_t> Shortened(std::vector<uint8_t> bytes) {
@@ -305,7 +318,8 @@ protected:
         general.SetVideoCaptureDevice("/dev/video0", "Integrated Camera");
         general.SetSecondVideoCaptureDeviceId("/dev/video1");
         PtzConfigStore::Instance()->Set("/dev/video0", kPelcoOnThePty);
-        PtzConfigStore::Instance()->Set("/dev/video1", Record(11, 0, 2, 100, 0, 0));  // VISCA address 3
+        PtzConfigStore::Instance()->Set("/dev/video1",
+                                        Record(11, 0, 2, 100, 0, 0));  // VISCA address 3
         return engine;
     }
     void Receive(SimulatedEngine& engine, uint16_t from, const std::vector<uint8_t>& payload) {
@@ -324,7 +338,8 @@ TEST_F(PtzRemoteTest, TheHostsCommandsDriveEachCameraAndANewMoveStopsTheRunningO
     EXPECT_EQ(m_camera.events, std::vector<std::string>{"2400 8N1 FF 01 00 08 00 32 3B"});
     // The camera still tilts: the pan first stops the tilt.
     Receive(engine, kHost, TwoValues(103, 0));
-    EXPECT_EQ(m_camera.events, (std::vector<std::string>{"2400 8N1 FF 01 00 00 00 00 01", "2400 8N1 FF 01 00 04 32 00 37"}));
+    EXPECT_EQ(m_camera.events, (std::vector<std::string>{"2400 8N1 FF 01 00 00 00 00 01",
+                                                         "2400 8N1 FF 01 00 04 32 00 37"}));
     // A stop ends the move; the next move starts at once.
     Receive(engine, kHost, TwoValues(203, 0));
     EXPECT_EQ(m_camera.events, std::vector<std::string>{"2400 8N1 FF 01 00 00 00 00 01"});
@@ -346,7 +361,8 @@ TEST_F(PtzRemoteTest, ShortPayloadsAndOtherSendersAreDroppedWithALogLine) {
         std::vector<uint8_t> payload;
         const char* reason;
     } cases[] = {
-        {"7 bytes from the host", kHost, Shortened(TwoValues(101, 0)), "payload shorter than two values"},
+        {"7 bytes from the host", kHost, Shortened(TwoValues(101, 0)),
+         "payload shorter than two values"},
         {"a participant", kParticipant, TwoValues(101, 0), "sender is not the host"},
     };
     for (const auto& c : cases) {

@@ -8,7 +8,8 @@
 
 namespace ptz_test {
 
-inline PtzCameraSettings Record(int type, int port, int serial, int speed, int priority, int postion) {
+inline PtzCameraSettings Record(int type, int port, int serial, int speed, int priority,
+                                int postion) {
     PtzCameraSettings s;
     s.Type = type;
     s.Port = port;
@@ -21,8 +22,9 @@ inline PtzCameraSettings Record(int type, int port, int serial, int speed, int p
 
 // "type,port,serial,speed,priority,position".
 inline std::string Describe(const PtzCameraSettings& s) {
-    return std::to_string(s.Type) + "," + std::to_string(s.Port) + "," + std::to_string(s.SerialNumber) + "," +
-           std::to_string(s.Speed) + "," + std::to_string(s.Priority) + "," + std::to_string(s.Postion);
+    return std::to_string(s.Type) + "," + std::to_string(s.Port) + "," +
+           std::to_string(s.SerialNumber) + "," + std::to_string(s.Speed) + "," +
+           std::to_string(s.Priority) + "," + std::to_string(s.Postion);
 }
 
 }  // namespace ptz_test

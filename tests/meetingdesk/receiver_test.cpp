@@ -118,7 +118,8 @@ TEST_F(ReceiverTest, TheCustomMessageCarriesTheSinkItWasPostedTo) {
 
 TEST_F(ReceiverTest, TheEventTypesAreRegisteredInOrderBeforeTheEntryPoint) {
     EXPECT_NE(wxEVT_CONF_MSG_NOTIFICATION, wxEVT_NULL);
-    EXPECT_EQ(static_cast<int>(wxEVT_CONF_MSG_NOTIFICATION), static_cast<int>(wxEVT_TEST_AUDIO_RESULT_NOTIFY) + 1);
+    EXPECT_EQ(static_cast<int>(wxEVT_CONF_MSG_NOTIFICATION),
+              static_cast<int>(wxEVT_TEST_AUDIO_RESULT_NOTIFY) + 1);
 }
 
 TEST_F(ReceiverTest, ScreenCaptureStartedOnlyReportsAnAssertion) {
@@ -182,7 +183,8 @@ TEST_F(ReceiverTest, UnterminatedTextBlocksAreReadToTheirEnd) {
     static ChannelConnectionPara para;
     for (auto* block : {para.server, para.text2, para.text3, para.text4, para.text5})
         std::fill(block, block + 512, u'X');
-    const Records records = Deliver([](INotificationReceiver& r) { r.OnChannelConnected(2, &para); });
+    const Records records =
+        Deliver([](INotificationReceiver& r) { r.OnChannelConnected(2, &para); });
     ASSERT_EQ(Ids(records), (std::vector<int>{1}));
     const auto& advisor = As<ChannelConnectionMsgArg>(records[0]).GetAdvisor();
     EXPECT_EQ(advisor.GetServerText(), wxString(512, 'X'));
@@ -302,13 +304,15 @@ TEST_F(ReceiverTest, ListsBeyondAnyRealListBuildNothingAndAreLogged) {
     EXPECT_TRUE(Deliver([](INotificationReceiver& r) {
                     r.OnRotationVideo(1, static_cast<int32_t>(cells.size()), cells.data());
                     r.OnScreenShareMouse(1, mouse.data(), static_cast<int32_t>(mouse.size()));
-                    r.OnSetBanner(1, reinterpret_cast<const char*>(banner.data()), static_cast<int32_t>(banner.size()));
+                    r.OnSetBanner(1, reinterpret_cast<const char*>(banner.data()),
+                                  static_cast<int32_t>(banner.size()));
                 }).empty());
     EXPECT_EQ(HxLogEngine::Instance().GetQueuedCount(), logged + 3);
 }
 
 TEST_F(ReceiverTest, AnEmptyRotationListIsPostedWithAnAssertion) {
-    const Records records = Deliver([](INotificationReceiver& r) { r.OnRotationVideo(1, 0, nullptr); });
+    const Records records =
+        Deliver([](INotificationReceiver& r) { r.OnRotationVideo(1, 0, nullptr); });
     ASSERT_EQ(Ids(records), (std::vector<int>{67}));
     EXPECT_EQ(logic_test::TakeAssertions(), (std::vector<std::string>{"nCount"}));
 }
@@ -357,7 +361,8 @@ TEST_F(ReceiverTest, NullRecordsAndPicturesOfNoLengthNeverReadOutOfBounds) {
         r.OnCustomMessage(&nullData);
         r.OnEnableBanner(nullptr);
     });
-    EXPECT_EQ(Ids(records), (std::vector<int>{1, 8, 18, 18, 49, 40, 88, 88, 47, 47, 60, 60, 60, 67, 67, 37, 37, 37, 96}));
+    EXPECT_EQ(Ids(records), (std::vector<int>{1, 8, 18, 18, 49, 40, 88, 88, 47, 47, 60, 60, 60, 67,
+                                              67, 37, 37, 37, 96}));
     for (const auto& record : records) {
         switch (record->GetId()) {
             case kMsgParticipantsStateChanged:
@@ -370,13 +375,15 @@ TEST_F(ReceiverTest, NullRecordsAndPicturesOfNoLengthNeverReadOutOfBounds) {
                 break;
             }
             case kMsgRenderSecondEyeVideo: {
-                const tagSecondEyeVideoData* frame = std::get<0>(As<TAbsMesssageArg<SecondEyeVideoArgs>>(record).Get());
+                const tagSecondEyeVideoData* frame =
+                    std::get<0>(As<TAbsMesssageArg<SecondEyeVideoArgs>>(record).Get());
                 EXPECT_EQ(frame->frame, nullptr);
                 EXPECT_LE(frame->length, 0);
                 break;
             }
             case kMsgDrawScreenShareVideo: {
-                const auto& copy = std::get<0>(As<TAbsMesssageArg<ScreenShareVideoArgs>>(record).Get());
+                const auto& copy =
+                    std::get<0>(As<TAbsMesssageArg<ScreenShareVideoArgs>>(record).Get());
                 EXPECT_EQ(copy.length, 0);
                 EXPECT_EQ(copy.picture, nullptr);
                 break;
@@ -395,7 +402,8 @@ TEST_F(ReceiverTest, NullRecordsAndPicturesOfNoLengthNeverReadOutOfBounds) {
 }
 
 TEST_F(ReceiverTest, ANullSecondVideoRecordFromTheEngineBuildsNothing) {
-    const Records records = Deliver([](INotificationReceiver& r) { r.OnRenderSecondEyeVideo(nullptr); });
+    const Records records =
+        Deliver([](INotificationReceiver& r) { r.OnRenderSecondEyeVideo(nullptr); });
     EXPECT_TRUE(records.empty());
 }
 

@@ -117,12 +117,14 @@ protected:
         option.MP4Folder = v7::platform::Utf8ToUtf16(mp4.empty() ? folder.string() : mp4);
         option.SaveDestFolder = v7::platform::Utf8ToUtf16((m_output / (name + ".zyph")).string());
         option.VideoWidth = 864;
-        EXPECT_TRUE(meetingdesk::RecordTraceCfg().Save(wxString::FromUTF8((folder / "tmp.ini").string()), option));
+        EXPECT_TRUE(meetingdesk::RecordTraceCfg().Save(
+            wxString::FromUTF8((folder / "tmp.ini").string()), option));
         return folder;
     }
 
     std::unique_ptr<RecordRepairer> MakeRepairer(IConferenceRecorder* recorder = nullptr) {
-        auto repairer = RecordRepairer::Create(m_status, m_receiver.get(), recorder ? recorder : &m_recorder);
+        auto repairer =
+            RecordRepairer::Create(m_status, m_receiver.get(), recorder ? recorder : &m_recorder);
         repairer->SetOutputFolder(wxString::FromUTF8(m_output.string()));
         repairer->SetPauseMs(1);
         return repairer;
@@ -211,7 +213,8 @@ TEST_P(RecordRepairWalk, ReportsRepairsAndTouchesNothingOutside) {
     EXPECT_EQ(m_recorder.Repaired(), c.repaired);
     EXPECT_EQ(FailedNames(), c.failed);
     EXPECT_EQ(ReadAll(m_outside / "keep.txt"), "keep");
-    for (const std::string& output : m_recorder.Outputs()) EXPECT_EQ(output.rfind(m_output.string(), 0), 0u) << output;
+    for (const std::string& output : m_recorder.Outputs())
+        EXPECT_EQ(output.rfind(m_output.string(), 0), 0u) << output;
 }
 
 const WalkCase kWalkCases[] = {
@@ -222,7 +225,10 @@ const WalkCase kWalkCases[] = {
          fs::create_directories(w.Root() / "a_no_trace");
          w.AddRecording("b_good");
      },
-     {0, 2}, {"b_good"}, {}, nullptr},
+     {0, 2},
+     {"b_good"},
+     {},
+     nullptr},
     {"MixedResults",
      [](RecordRepairTest& t) {
          auto& w = static_cast<RecordRepairWalk&>(t);
@@ -230,31 +236,45 @@ const WalkCase kWalkCases[] = {
          w.AddRecording("bad2");
          w.AddRecording("good3");
      },
-     {0, 2}, {"bad2", "good1", "good3"}, {"bad2"}, nullptr},
+     {0, 2},
+     {"bad2", "good1", "good3"},
+     {"bad2"},
+     nullptr},
     {"EveryRepairFailsStillListsThem",
      [](RecordRepairTest& t) {
          auto& w = static_cast<RecordRepairWalk&>(t);
          w.AddRecording("bad1");
          w.AddRecording("bad2");
      },
-     {0, 3}, {"bad1", "bad2"}, {"bad1", "bad2"}, nullptr},
+     {0, 3},
+     {"bad1", "bad2"},
+     {"bad1", "bad2"},
+     nullptr},
     {"TruncatedAndMalformedTraces",
      [](RecordRepairTest& t) {
          auto& w = static_cast<RecordRepairWalk&>(t);
          fs::create_directories(w.Root() / "truncated");
-         WriteText(w.Root() / "truncated" / "tmp.ini", "[Option]\nMP4Folder=" + w.Root().string().substr(0, 4));
+         WriteText(w.Root() / "truncated" / "tmp.ini",
+                   "[Option]\nMP4Folder=" + w.Root().string().substr(0, 4));
          fs::create_directories(w.Root() / "malformed");
-         WriteText(w.Root() / "malformed" / "tmp.ini", std::string("\xff\xfe[Opt\0ion]\n=\n[[", 15));
+         WriteText(w.Root() / "malformed" / "tmp.ini",
+                   std::string("\xff\xfe[Opt\0ion]\n=\n[[", 15));
          w.AddRecording("good");
      },
-     {0, 2}, {"good"}, {}, nullptr},
+     {0, 2},
+     {"good"},
+     {},
+     nullptr},
     {"TraceNamingFoldersOutside",
      [](RecordRepairTest& t) {
          auto& w = static_cast<RecordRepairWalk&>(t);
          w.AddRecording("escape", w.Outside().string());
          w.AddRecording("climb", (w.Root() / ".." / "outside").string());
      },
-     {0, 3}, {}, {}, nullptr},
+     {0, 3},
+     {},
+     {},
+     nullptr},
     {"SymbolicLinks",
      [](RecordRepairTest& t) {
          auto& w = static_cast<RecordRepairWalk&>(t);
@@ -263,20 +283,29 @@ const WalkCase kWalkCases[] = {
          meetingdesk::RecordTraceOption option;
          option.MP4Folder = v7::platform::Utf8ToUtf16((w.Outside() / "rec").string());
          option.SaveDestFolder = v7::platform::Utf8ToUtf16((w.Output() / "x.zyph").string());
-         meetingdesk::RecordTraceCfg().Save(wxString::FromUTF8((w.Outside() / "rec" / "tmp.ini").string()), option);
+         meetingdesk::RecordTraceCfg().Save(
+             wxString::FromUTF8((w.Outside() / "rec" / "tmp.ini").string()), option);
          fs::create_directory_symlink(w.Outside() / "rec", w.Root() / "linked");
          fs::create_directories(w.Root() / "traced_by_link");
-         fs::create_symlink(w.Outside() / "rec" / "tmp.ini", w.Root() / "traced_by_link" / "tmp.ini");
+         fs::create_symlink(w.Outside() / "rec" / "tmp.ini",
+                            w.Root() / "traced_by_link" / "tmp.ini");
      },
-     {3}, {}, {}, nullptr},
+     {3},
+     {},
+     {},
+     nullptr},
     {"FolderRemovedDuringTheWalk",
      [](RecordRepairTest& t) {
          auto& w = static_cast<RecordRepairWalk&>(t);
          w.AddRecording("gone");
          w.AddRecording("stays");
      },
-     {0, 2}, {"stays"}, {},
-     [](RecordRepairTest& t) { fs::remove_all(static_cast<RecordRepairWalk&>(t).Root() / "gone"); }},
+     {0, 2},
+     {"stays"},
+     {},
+     [](RecordRepairTest& t) {
+         fs::remove_all(static_cast<RecordRepairWalk&>(t).Root() / "gone");
+     }},
     {"UnreadableFolder",
      [](RecordRepairTest& t) {
          auto& w = static_cast<RecordRepairWalk&>(t);
@@ -284,11 +313,16 @@ const WalkCase kWalkCases[] = {
          fs::create_directories(w.Root() / "locked");
          fs::permissions(w.Root() / "locked", fs::perms::none);
      },
-     {0, 2}, {"good"}, {}, nullptr},
+     {0, 2},
+     {"good"},
+     {},
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecordRepairWalk, ::testing::ValuesIn(kWalkCases),
-                         [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WalkCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RecordRepairTest, StopDuringAPauseEndsWithoutAReport) {
     fs::create_directories(m_root);
@@ -328,7 +362,8 @@ TEST_F(RecordRepairTest, ClearingDeletesOnlyInsideConfTempAndFollowsNoLink) {
     EXPECT_FALSE(ClearConfTempFolder("/", confTemp));
     EXPECT_FALSE(ClearConfTempFolder(wxString::FromUTF8(m_outside.string()), confTemp));
     EXPECT_FALSE(ClearConfTempFolder(confTemp, confTemp));
-    EXPECT_FALSE(ClearConfTempFolder(wxString::FromUTF8((m_root / ".." / "outside").string()), confTemp));
+    EXPECT_FALSE(
+        ClearConfTempFolder(wxString::FromUTF8((m_root / ".." / "outside").string()), confTemp));
     fs::create_directory_symlink(m_outside, m_root / "alias");
     EXPECT_FALSE(ClearConfTempFolder(wxString::FromUTF8((m_root / "alias").string()), confTemp));
     EXPECT_TRUE(fs::exists(work / "sub" / "a.mp4"));
@@ -373,8 +408,9 @@ IndexFacts ReadIndexFacts(const std::string& moov) {
         const size_t at = size_t(mvhd->nPayload);
         const bool wide = at >= 4 && moov[at - 4] == 1;  // version 1: 8-byte times
         const uint32_t scale = BigEndian32(moov, at + (wide ? 16 : 8));
-        const uint64_t duration = wide ? uint64_t(BigEndian32(moov, at + 20)) << 32 | BigEndian32(moov, at + 24)
-                                       : BigEndian32(moov, at + 12);
+        const uint64_t duration =
+            wide ? uint64_t(BigEndian32(moov, at + 20)) << 32 | BigEndian32(moov, at + 24)
+                 : BigEndian32(moov, at + 12);
         facts.seconds = scale > 0 ? double(duration) / scale : 0;
     }
     return facts;
@@ -384,10 +420,15 @@ IndexFacts ReadIndexFacts(const std::string& moov) {
 const std::string& RecorderClip() {
     static const std::string path = [] {
         const std::string clip = v7test::TempPath("repair_clip30.mp4");
-        return v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15",
-                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000", "-t", "30", "-c:v",
-                                "libx264", "-preset", "ultrafast", "-g", "15", "-bf", "0", "-pix_fmt", "yuv420p",
-                                "-c:a", "aac", "-ar", "16000", "-ac", "1", clip})
+        return v7test::RunTool(
+                   {"ffmpeg",  "-v",        "error",    "-y",
+                    "-f",      "lavfi",     "-i",       "testsrc2=size=320x240:rate=15",
+                    "-f",      "lavfi",     "-i",       "sine=frequency=440:sample_rate=16000",
+                    "-t",      "30",        "-c:v",     "libx264",
+                    "-preset", "ultrafast", "-g",       "15",
+                    "-bf",     "0",         "-pix_fmt", "yuv420p",
+                    "-c:a",    "aac",       "-ar",      "16000",
+                    "-ac",     "1",         clip})
                    ? clip
                    : std::string();
     }();
@@ -410,8 +451,8 @@ TEST_F(RecordRepairTest, KilledRecordingsAreGivenBackToTheirLastIndex) {
         const fs::path folder = AddRecording(name);
         const std::string report = (m_base / (name + ".txt")).string();
         v7test::ChildLaunch launch;
-        launch.argv = {v7test::TestProgramDir() + "/recorder_child", "marked", clip, (folder / "rec.mp4").string(),
-                       "20"};
+        launch.argv = {v7test::TestProgramDir() + "/recorder_child", "marked", clip,
+                       (folder / "rec.mp4").string(), "20"};
         launch.stdoutPath = report;
         launch.stderrPath = report + ".stderr";
         std::string error;
@@ -422,7 +463,8 @@ TEST_F(RecordRepairTest, KilledRecordingsAreGivenBackToTheirLastIndex) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ::kill(pid, SIGKILL);
         v7test::EndChild(pid, 1000);
-        ASSERT_NE(ReadAll(report).find(marker), std::string::npos) << ReadAll(report) << ReadAll(report + ".stderr");
+        ASSERT_NE(ReadAll(report).find(marker), std::string::npos)
+            << ReadAll(report) << ReadAll(report + ".stderr");
         const std::string copy = ReadAll(folder / fs::path(ReadAll(folder / "rec.rev")).filename());
         const IndexFacts facts = ReadIndexFacts(copy.substr(0, BigEndian32(copy, 0)));
         ASSERT_GT(facts.seconds, 30.0 * moment - 1);
@@ -447,7 +489,8 @@ TEST_F(RecordRepairTest, KilledRecordingsAreGivenBackToTheirLastIndex) {
         const auto probed = v7test::Probe(output, "format=duration");
         EXPECT_NEAR(std::atof(probed.at("format.duration").c_str()), facts.seconds, 0.07);
         std::string errors;
-        EXPECT_TRUE(v7test::RunTool({"sh", "-c", "ffmpeg -nostdin -v error -i '" + output + "' -f null - 2>&1"}, &errors));
+        EXPECT_TRUE(v7test::RunTool(
+            {"sh", "-c", "ffmpeg -nostdin -v error -i '" + output + "' -f null - 2>&1"}, &errors));
         EXPECT_EQ(errors, "");
         EXPECT_FALSE(fs::exists(m_root / name)) << "the repaired folder is used up";
     }
@@ -472,7 +515,8 @@ protected:
         conference_engine::SimulatedEngine& engine = logic_test::EnterAsLocalHost(&m_misc);
         fs::create_directories(m_root);
         for (const char* name : {"r1", "r2", "r3"}) AddRecording(name);
-        meetingdesk::ConfigHolder::Instance()->GetGeneral().SetAutoConfPath(wxString::FromUTF8(m_output.string()));
+        meetingdesk::ConfigHolder::Instance()->GetGeneral().SetAutoConfPath(
+            wxString::FromUTF8(m_output.string()));
         m_pModel = std::make_unique<FrameModel>();
         m_pModel->SetRepairRoot(wxString::FromUTF8(m_root.string()));
         m_pModel->SetRepairPauseMs(600000);

@@ -28,23 +28,32 @@ public:
     std::vector<std::string> Buttons() const {
         std::vector<std::string> out;
         for (const auto& call : m_calls)
-            if (call.rfind("Check ", 0) == 0 || call.rfind("Command ", 0) == 0 || call.rfind("Tool ", 0) == 0)
+            if (call.rfind("Check ", 0) == 0 || call.rfind("Command ", 0) == 0 ||
+                call.rfind("Tool ", 0) == 0)
                 out.push_back(call);
         return out;
     }
-    bool Has(const std::string& call) const { return std::find(m_calls.begin(), m_calls.end(), call) != m_calls.end(); }
+    bool Has(const std::string& call) const {
+        return std::find(m_calls.begin(), m_calls.end(), call) != m_calls.end();
+    }
     size_t IndexOf(const std::string& call) const {
-        return static_cast<size_t>(std::find(m_calls.begin(), m_calls.end(), call) - m_calls.begin());
+        return static_cast<size_t>(std::find(m_calls.begin(), m_calls.end(), call) -
+                                   m_calls.begin());
     }
 
     using IFrameView::ShowConnectStatus;
     void ShowConnectStatus(const ChannelConnectionPara&) override { Note("ConnectPara"); }
     void ShowConnectStatus(const ConnectionParaAdvisor& channel) override {
-        Note("Connect " + std::to_string(channel.GetResult()) + " " + std::to_string(channel.GetChannelType()) + " " +
-             Utf8(channel.GetServerText()) + ":" + std::to_string(channel.GetPort()));
+        Note("Connect " + std::to_string(channel.GetResult()) + " " +
+             std::to_string(channel.GetChannelType()) + " " + Utf8(channel.GetServerText()) + ":" +
+             std::to_string(channel.GetPort()));
     }
-    void UpdateToolState(int index, int flag) override { Note("Tool " + std::to_string(index) + " " + std::to_string(flag)); }
-    void UpdateButtonCheck(int index, int state) override { Note("Check " + std::to_string(index) + " " + std::to_string(state)); }
+    void UpdateToolState(int index, int flag) override {
+        Note("Tool " + std::to_string(index) + " " + std::to_string(flag));
+    }
+    void UpdateButtonCheck(int index, int state) override {
+        Note("Check " + std::to_string(index) + " " + std::to_string(state));
+    }
     void SetCommandState(int index, int state) override {
         Note("Command " + std::to_string(index) + " " + std::to_string(state));
     }
@@ -52,12 +61,18 @@ public:
     void ShowLocalWnds(bool show) override { Note(std::string("LocalWnds ") + (show ? "1" : "0")); }
     void UpdateHostControlMenu(int mode) override { Note("HostMenu " + std::to_string(mode)); }
     void UpdateAudioMeterEvent(int level) override { Note("Meter " + std::to_string(level)); }
-    void ParticpantEnterEvent(int id, const wxString& t) override { Note("Enter " + std::to_string(id) + " " + Utf8(t)); }
-    void ParticpantLeaveEvent(int id, const wxString& t) override { Note("Leave " + std::to_string(id) + " " + Utf8(t)); }
+    void ParticpantEnterEvent(int id, const wxString& t) override {
+        Note("Enter " + std::to_string(id) + " " + Utf8(t));
+    }
+    void ParticpantLeaveEvent(int id, const wxString& t) override {
+        Note("Leave " + std::to_string(id) + " " + Utf8(t));
+    }
     void UpdateMicVolumeEvent(int v) override { Note("MicVolume " + std::to_string(v)); }
     void UpdateSpeakerVolumeEvent(int v) override { Note("SpeakerVolume " + std::to_string(v)); }
     void UpdateMicMuteEvent(bool) override {}
-    void UpdateSpeakerMuteEvent(bool m) override { Note(std::string("SpeakerMute ") + (m ? "1" : "0")); }
+    void UpdateSpeakerMuteEvent(bool m) override {
+        Note(std::string("SpeakerMute ") + (m ? "1" : "0"));
+    }
     void UnusedOperation15(int) override {}
     void UnusedOperation16(int) override {}
     void UnusedOperation17(int) override {}
@@ -98,7 +113,8 @@ public:
     void ShowConferenceQuality(const wxString&) override {}
     void UpdateRecordState(int, const wxString&, const wxString&) override {}
     void ShowRecordNotice(bool fileLink, bool folderLink) override {
-        Note(std::string("RecordNotice ") + (fileLink ? "1" : "0") + " " + (folderLink ? "1" : "0"));
+        Note(std::string("RecordNotice ") + (fileLink ? "1" : "0") + " " +
+             (folderLink ? "1" : "0"));
     }
     void SetMicWasOffForMedia(bool) override {}
     bool WasMicOffForMedia() override { return false; }
@@ -111,7 +127,8 @@ public:
     bool IsHostSecondVideoOn() override { return m_bViewFlag; }
     bool IsAppBarKind1() override { return m_bAppBarKind1; }
     void NotifyPipe(int kind, int value, int flag) override {
-        Note("Pipe " + std::to_string(kind) + " " + std::to_string(value) + " " + std::to_string(flag));
+        Note("Pipe " + std::to_string(kind) + " " + std::to_string(value) + " " +
+             std::to_string(flag));
     }
     void RestartConference() override { Note("Restart"); }
     // The "Follow layout" item's check (unchecked unless a test says otherwise).

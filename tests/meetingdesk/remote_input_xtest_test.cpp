@@ -49,20 +49,23 @@ namespace {
 
 // The screen first: environments end in reverse order, so the toolkit lets go
 // of the display before the screen goes.
-[[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
-[[maybe_unused]] auto* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"meetingdesk_remote_input_tests", true}));
+[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"meetingdesk_remote_input_tests", true}));
 
 TEST(RemoteInputThroughXTest, ClickAndKeysReachAWindowAtTheExpectedPlace) {
     std::unique_ptr<v7::platform::IInputInjector> xtest = v7::platform::MakeXTestInputInjector();
     int width = 0, height = 0;
     ASSERT_TRUE(xtest->ScreenSize(width, height)) << "the screen offers the XTest extension";
-    std::unique_ptr<v7::platform::IInputInjector> previous = v7::platform::InstallInputInjector(std::move(xtest));
+    std::unique_ptr<v7::platform::IInputInjector> previous =
+        v7::platform::InstallInputInjector(std::move(xtest));
     MouseKeyboardAccepterImpl::PendingPress().clear();
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Remote input", wxPoint(200, 150), wxSize(400, 300));
-    auto* target = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(), wxWANTS_CHARS);
+    auto* frame =
+        new wxFrame(nullptr, wxID_ANY, "Remote input", wxPoint(200, 150), wxSize(400, 300));
+    auto* target =
+        new wxWindow(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(), wxWANTS_CHARS);
     std::vector<wxPoint> clicks;
     std::vector<int> keys;
     target->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& e) {
@@ -71,7 +74,8 @@ TEST(RemoteInputThroughXTest, ClickAndKeysReachAWindowAtTheExpectedPlace) {
     });
     target->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& e) { keys.push_back(e.GetKeyCode()); });
     frame->Show();
-    ASSERT_TRUE(v7test::RunUntil([&] { return target->IsShownOnScreen() && target->GetScreenPosition().x > 0; }));
+    ASSERT_TRUE(v7test::RunUntil(
+        [&] { return target->IsShownOnScreen() && target->GetScreenPosition().x > 0; }));
     v7test::RunEvents(100);
 
     const wxPoint at = target->ClientToScreen(wxPoint(120, 80));
@@ -81,7 +85,8 @@ TEST(RemoteInputThroughXTest, ClickAndKeysReachAWindowAtTheExpectedPlace) {
         const auto x = static_cast<uint16_t>(at.x);
         const auto y = static_cast<uint16_t>(at.y);
         EXPECT_EQ(accepter.SendInputMsg(tag_MouseMsg{512, x, y, 0, 0}), 1u);
-        EXPECT_EQ(accepter.SendInputMsg(tag_MouseMsg{513, x, y, 0, 0}), 0u) << "held for its release";
+        EXPECT_EQ(accepter.SendInputMsg(tag_MouseMsg{513, x, y, 0, 0}), 0u)
+            << "held for its release";
         EXPECT_EQ(accepter.SendInputMsg(tag_MouseMsg{514, x, y, 0, 0}), 2u);
     }
     ASSERT_TRUE(v7test::RunUntil([&] { return !clicks.empty(); }));
@@ -90,7 +95,8 @@ TEST(RemoteInputThroughXTest, ClickAndKeysReachAWindowAtTheExpectedPlace) {
 
     target->SetFocus();
     v7test::RunEvents(50);
-    const tag_KeyboardMsg typed[] = {{256, 0, 'H', 1, 0}, {257, 0, 'H', 1, 0}, {256, 0, 'I', 1, 0}, {257, 0, 'I', 1, 0}};
+    const tag_KeyboardMsg typed[] = {
+        {256, 0, 'H', 1, 0}, {257, 0, 'H', 1, 0}, {256, 0, 'I', 1, 0}, {257, 0, 'I', 1, 0}};
     {
         ScreenSharingMouseKeyboardAccepter accepter;
         EXPECT_EQ(accepter.ReplayKeyEvents(typed, 4), 4u);
@@ -123,11 +129,12 @@ public:
         m_pDisplay = XOpenDisplay(nullptr);
         if (m_pDisplay == nullptr) return false;
         XSetWindowAttributes attributes{};
-        attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                                StructureNotifyMask | FocusChangeMask;
+        attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                                ButtonReleaseMask | StructureNotifyMask | FocusChangeMask;
         attributes.background_pixel = WhitePixel(m_pDisplay, DefaultScreen(m_pDisplay));
-        m_window = XCreateWindow(m_pDisplay, DefaultRootWindow(m_pDisplay), x, y, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+        m_window = XCreateWindow(m_pDisplay, DefaultRootWindow(m_pDisplay), x, y,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
                                  CWEventMask | CWBackPixel, &attributes);
         XMapRaised(m_pDisplay, m_window);
         // The focus only goes to a window the server shows.
@@ -166,13 +173,16 @@ public:
             if (e.type == KeyPress) out.push_back(e.xkey.keycode);
         return out;
     }
-    [[nodiscard]] unsigned KeyCodeOf(KeySym symbol) const { return XKeysymToKeycode(m_pDisplay, symbol); }
+    [[nodiscard]] unsigned KeyCodeOf(KeySym symbol) const {
+        return XKeysymToKeycode(m_pDisplay, symbol);
+    }
     // Where the pointer is on the screen.
     [[nodiscard]] bool Pointer(int& x, int& y) const {
         Window root = 0, child = 0;
         int windowX = 0, windowY = 0;
         unsigned mask = 0;
-        return XQueryPointer(m_pDisplay, m_window, &root, &child, &x, &y, &windowX, &windowY, &mask) != 0;
+        return XQueryPointer(m_pDisplay, m_window, &root, &child, &x, &y, &windowX, &windowY,
+                             &mask) != 0;
     }
 
     std::vector<XEvent> events;
@@ -197,7 +207,8 @@ protected:
         ::setenv("V7_ENGINE_SCENARIO", "none", 1);
         // The build's program folder, whose skin holds the pages' pictures.
         v7::common::SetProgramDir(v7test::ProgramDir());
-        std::unique_ptr<v7::platform::IInputInjector> xtest = v7::platform::MakeXTestInputInjector();
+        std::unique_ptr<v7::platform::IInputInjector> xtest =
+            v7::platform::MakeXTestInputInjector();
         int width = 0, height = 0;
         ASSERT_TRUE(xtest->ScreenSize(width, height)) << "the screen offers the XTest extension";
         m_previous = v7::platform::InstallInputInjector(std::move(xtest));
@@ -256,16 +267,45 @@ TEST_F(PeerInputTest, KeysArriveAsTheKeysOfTheSharersKeyboard) {
         int key;  // as the viewer's toolkit gives it
         KeySym arrives;
     } table[] = {
-        {'H', XK_h},          {'q', XK_q},           {'7', XK_7},           {WXK_NUMPAD3, XK_KP_3},
-        {WXK_F1, XK_F1},      {WXK_F12, XK_F12},     {WXK_BACK, XK_BackSpace}, {WXK_TAB, XK_Tab},
-        {WXK_RETURN, XK_Return}, {WXK_ESCAPE, XK_Escape}, {WXK_SPACE, XK_space}, {WXK_PAGEUP, XK_Prior},
-        {WXK_PAGEDOWN, XK_Next}, {WXK_END, XK_End},  {WXK_HOME, XK_Home},   {WXK_LEFT, XK_Left},
-        {WXK_UP, XK_Up},      {WXK_RIGHT, XK_Right}, {WXK_DOWN, XK_Down},   {WXK_INSERT, XK_Insert},
-        {WXK_DELETE, XK_Delete}, {WXK_SHIFT, XK_Shift_L}, {WXK_CONTROL, XK_Control_L}, {WXK_ALT, XK_Alt_L},
-        {WXK_WINDOWS_LEFT, XK_Super_L}, {WXK_NUMPAD_MULTIPLY, XK_KP_Multiply}, {WXK_NUMPAD_ADD, XK_KP_Add},
-        {WXK_NUMPAD_SUBTRACT, XK_KP_Subtract}, {WXK_NUMPAD_DIVIDE, XK_KP_Divide}, {';', XK_semicolon}, {'=', XK_equal},
-        {',', XK_comma},      {'-', XK_minus},       {'.', XK_period},      {'/', XK_slash},
-        {'`', XK_grave},      {'[', XK_bracketleft}, {'\\', XK_backslash}, {']', XK_bracketright},
+        {'H', XK_h},
+        {'q', XK_q},
+        {'7', XK_7},
+        {WXK_NUMPAD3, XK_KP_3},
+        {WXK_F1, XK_F1},
+        {WXK_F12, XK_F12},
+        {WXK_BACK, XK_BackSpace},
+        {WXK_TAB, XK_Tab},
+        {WXK_RETURN, XK_Return},
+        {WXK_ESCAPE, XK_Escape},
+        {WXK_SPACE, XK_space},
+        {WXK_PAGEUP, XK_Prior},
+        {WXK_PAGEDOWN, XK_Next},
+        {WXK_END, XK_End},
+        {WXK_HOME, XK_Home},
+        {WXK_LEFT, XK_Left},
+        {WXK_UP, XK_Up},
+        {WXK_RIGHT, XK_Right},
+        {WXK_DOWN, XK_Down},
+        {WXK_INSERT, XK_Insert},
+        {WXK_DELETE, XK_Delete},
+        {WXK_SHIFT, XK_Shift_L},
+        {WXK_CONTROL, XK_Control_L},
+        {WXK_ALT, XK_Alt_L},
+        {WXK_WINDOWS_LEFT, XK_Super_L},
+        {WXK_NUMPAD_MULTIPLY, XK_KP_Multiply},
+        {WXK_NUMPAD_ADD, XK_KP_Add},
+        {WXK_NUMPAD_SUBTRACT, XK_KP_Subtract},
+        {WXK_NUMPAD_DIVIDE, XK_KP_Divide},
+        {';', XK_semicolon},
+        {'=', XK_equal},
+        {',', XK_comma},
+        {'-', XK_minus},
+        {'.', XK_period},
+        {'/', XK_slash},
+        {'`', XK_grave},
+        {'[', XK_bracketleft},
+        {'\\', XK_backslash},
+        {']', XK_bracketright},
         {'\'', XK_apostrophe},
     };
     std::vector<int> keys;
@@ -273,10 +313,12 @@ TEST_F(PeerInputTest, KeysArriveAsTheKeysOfTheSharersKeyboard) {
     for (const auto& row : table) {
         keys.push_back(row.key);
         expected.push_back(reader.KeyCodeOf(row.arrives));
-        ASSERT_NE(expected.back(), 0u) << "the screen's keyboard has " << XKeysymToString(row.arrives);
+        ASSERT_NE(expected.back(), 0u)
+            << "the screen's keyboard has " << XKeysymToString(row.arrives);
     }
     ASSERT_TRUE(Type(keys));
-    ASSERT_TRUE(reader.ReadUntil([&](const XEvent&) { return reader.KeyPresses().size() >= expected.size(); }));
+    ASSERT_TRUE(reader.ReadUntil(
+        [&](const XEvent&) { return reader.KeyPresses().size() >= expected.size(); }));
     EXPECT_EQ(reader.KeyPresses(), expected);
     // Every key went up again.
     const auto releases = [&] {
@@ -300,7 +342,8 @@ TEST_F(PeerInputTest, ThePointerGoesWhereItWasSentAndTheWheelTurnsItsNotches) {
     int x = 0, y = 0;
     ASSERT_TRUE(v7test::RunUntil([&] { return reader.Pointer(x, y) && x == 320 && y == 360; }))
         << "the pointer is at " << x << "," << y;
-    ASSERT_TRUE(m_pEngine->RemoteMouse(kAda, {{522, 2500, 5000, -240, 0}, {522, 2500, 5000, 120, 0}}));
+    ASSERT_TRUE(
+        m_pEngine->RemoteMouse(kAda, {{522, 2500, 5000, -240, 0}, {522, 2500, 5000, 120, 0}}));
     const auto presses = [&] {
         std::vector<unsigned> buttons;
         for (const XEvent& e : reader.events)
@@ -336,7 +379,8 @@ TEST_F(PeerInputTest, AnApplicationSharesKeysGoOnlyToAWindowInTheSharedArea) {
     ASSERT_TRUE(reader.MoveTo(120, 120));
     ASSERT_TRUE(Type({'K'}));
     ASSERT_TRUE(reader.ReadUntil([&](const XEvent&) { return reader.KeyPresses().size() >= 2; }));
-    EXPECT_EQ(reader.KeyPresses(), (std::vector<unsigned>{reader.KeyCodeOf(XK_h), reader.KeyCodeOf(XK_k)}));
+    EXPECT_EQ(reader.KeyPresses(),
+              (std::vector<unsigned>{reader.KeyCodeOf(XK_h), reader.KeyCodeOf(XK_k)}));
 }
 
 // ---- The viewer's side ------------------------------------------------------------------------
@@ -390,7 +434,8 @@ TEST_F(PeerInputTest, TheViewersPointerAndClicksOverTheScreenSharePageGoToTheSha
     } closing{frame, page};
     wxWindow* renderer = page->GetRenderer();
     frame->Show();
-    ASSERT_TRUE(v7test::RunUntil([&] { return renderer->IsShownOnScreen() && renderer->GetScreenPosition().y > 0; }));
+    ASSERT_TRUE(v7test::RunUntil(
+        [&] { return renderer->IsShownOnScreen() && renderer->GetScreenPosition().y > 0; }));
     v7test::RunEvents(100);
     renderer->SetSize(640, 360);
     ASSERT_EQ(renderer->GetClientSize(), wxSize(640, 360));
@@ -417,17 +462,21 @@ TEST_F(PeerInputTest, TheViewersPointerAndClicksOverTheScreenSharePageGoToTheSha
                records.back().y == y;
     };
     MouseTo(middle - wxPoint(32, 18));
-    ASSERT_TRUE(v7test::RunUntil([&] { return last(512, 4750, 4750); })) << mouse.size() << " pointer records";
+    ASSERT_TRUE(v7test::RunUntil([&] { return last(512, 4750, 4750); }))
+        << mouse.size() << " pointer records";
     MouseTo(middle);
-    ASSERT_TRUE(v7test::RunUntil([&] { return last(512, 5000, 5000); })) << mouse.size() << " pointer records";
+    ASSERT_TRUE(v7test::RunUntil([&] { return last(512, 5000, 5000); }))
+        << mouse.size() << " pointer records";
     MouseTo(middle, v7::platform::InputEntry::kLeftDown);
     MouseTo(middle, v7::platform::InputEntry::kLeftUp);
-    ASSERT_TRUE(v7test::RunUntil([&] { return last(514, 5000, 5000); })) << mouse.size() << " pointer records";
+    ASSERT_TRUE(v7test::RunUntil([&] { return last(514, 5000, 5000); }))
+        << mouse.size() << " pointer records";
     ASSERT_GE(mouse.size(), 4u);
     EXPECT_EQ(mouse[mouse.size() - 2].nMouseMsg, 513);
     EXPECT_EQ(mouse[mouse.size() - 2].x, 5000);
     EXPECT_EQ(mouse[mouse.size() - 2].y, 5000);
-    for (const tag_MouseMsg& record : mouse) EXPECT_GE(record.x, 4750) << "nothing from before the pointer came";
+    for (const tag_MouseMsg& record : mouse)
+        EXPECT_GE(record.x, 4750) << "nothing from before the pointer came";
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ struct SentMouse {
 class RecordingSender : public MouseKeyboardEventSender {
 public:
     RecordingSender() : MouseKeyboardEventSender(nullptr) {}
-    void SendMouseEvent(tag_MouseMsg record, int width, int height) override { mouse.push_back({record, width, height}); }
+    void SendMouseEvent(tag_MouseMsg record, int width, int height) override {
+        mouse.push_back({record, width, height});
+    }
     void SendKeyEvent(const tag_KeyboardMsg& record) override { keys.push_back(record); }
     void Clear() override {
         mouse.clear();
@@ -158,10 +160,13 @@ protected:
             state.SetInt(e.GetInt());
             target->GetEventHandler()->ProcessEvent(state);
         });
-        m_pFrame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { m_commands.push_back({e.GetId(), e.GetInt()}); });
+        m_pFrame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+            m_commands.push_back({e.GetId(), e.GetInt()});
+        });
         m_pFrame->Show();
         m_pFrame->Layout();
-        ASSERT_TRUE(RunEventsUntil([this] { return m_pFrame->IsShownOnScreen() && m_pBook->GetSize().x > 700; }, 5000));
+        ASSERT_TRUE(RunEventsUntil(
+            [this] { return m_pFrame->IsShownOnScreen() && m_pBook->GetSize().x > 700; }, 5000));
         RunEvents(100);
     }
     void Select(int page) {
@@ -170,8 +175,8 @@ protected:
     }
 
     // A pointer event of the render window at (x, y).
-    static void Mouse(wxWindow* window, wxEventType type, int x, int y, bool control = false, bool shift = false,
-                      int wheel = 0) {
+    static void Mouse(wxWindow* window, wxEventType type, int x, int y, bool control = false,
+                      bool shift = false, int wheel = 0) {
         wxMouseEvent event(type);
         event.SetEventObject(window);
         event.SetPosition(wxPoint(x, y));
@@ -353,7 +358,8 @@ TEST_F(PagesTest, TheToolbarShowsAfterFiveStepsInTheStripAndHidesTenStepsAfterLe
         // Shown at the target's right edge, as tall as it.
         wxWindow* target = page->GetFullScreenTarget();
         const wxRect placed = page->GetToolFrame()->GetRect();
-        EXPECT_EQ(placed.GetRight(), target->ClientToScreen(wxPoint(target->GetClientSize().x - 1, 0)).x);
+        EXPECT_EQ(placed.GetRight(),
+                  target->ClientToScreen(wxPoint(target->GetClientSize().x - 1, 0)).x);
         EXPECT_EQ(placed.height, target->GetClientSize().y);
         // Shown, the strip is the toolbar's width.
         m_pointer = StripPoint(placed.width);
@@ -434,9 +440,11 @@ TEST_F(PagesTest, PipeCommandsActOnlyThroughEnabledToolsAndCarryTheToolsState) {
     m_pVideo->UpdateState(0, true, true);
     m_pVideo->GetToolBar()->ToggleTool(14417, true);
     // STOP last: it resets the playback tools.
-    for (int id : {14412, 14414, 14415, 14416, 14417, 14413}) m_pVideo->OnPipeCommand(wxString::Format("%d", id));
-    EXPECT_EQ(m_commands, (std::vector<std::pair<int, int>>{
-                              {14412, 0}, {14414, 0}, {14415, 0}, {14416, 0}, {14417, 0}, {14413, 0}}));
+    for (int id : {14412, 14414, 14415, 14416, 14417, 14413})
+        m_pVideo->OnPipeCommand(wxString::Format("%d", id));
+    EXPECT_EQ(m_commands,
+              (std::vector<std::pair<int, int>>{
+                  {14412, 0}, {14414, 0}, {14415, 0}, {14416, 0}, {14417, 0}, {14413, 0}}));
     m_commands.clear();
     m_pVideo->ResetToIdle();
     m_pVideo->OnPipeCommand("14412");
@@ -450,9 +458,10 @@ struct MouseRow {
     uint16_t message;
 };
 const MouseRow kMouseRows[] = {
-    {wxEVT_MOTION, 512},       {wxEVT_LEFT_DOWN, 513},    {wxEVT_LEFT_UP, 514},    {wxEVT_LEFT_DCLICK, 515},
-    {wxEVT_RIGHT_DOWN, 516},   {wxEVT_RIGHT_UP, 517},     {wxEVT_RIGHT_DCLICK, 518}, {wxEVT_MIDDLE_DOWN, 519},
-    {wxEVT_MIDDLE_UP, 520},    {wxEVT_MIDDLE_DCLICK, 521}, {wxEVT_MOUSEWHEEL, 522},
+    {wxEVT_MOTION, 512},        {wxEVT_LEFT_DOWN, 513},   {wxEVT_LEFT_UP, 514},
+    {wxEVT_LEFT_DCLICK, 515},   {wxEVT_RIGHT_DOWN, 516},  {wxEVT_RIGHT_UP, 517},
+    {wxEVT_RIGHT_DCLICK, 518},  {wxEVT_MIDDLE_DOWN, 519}, {wxEVT_MIDDLE_UP, 520},
+    {wxEVT_MIDDLE_DCLICK, 521}, {wxEVT_MOUSEWHEEL, 522},
 };
 
 TEST_F(PagesTest, TheSlidePageSendsEachPointerEventAsItsMessageInsideTheDisplayOnly) {
@@ -481,7 +490,8 @@ TEST_F(PagesTest, TheSlidePageSendsEachPointerEventAsItsMessageInsideTheDisplayO
         EXPECT_EQ(sent.record.x, x - 50 - 10);
         EXPECT_EQ(sent.record.y, 60 - 30 - 20);
         EXPECT_EQ(sent.record.wheel, row.type == wxEVT_MOUSEWHEEL ? -240 : 0);
-        EXPECT_EQ(sent.record.modifiers, row.type == wxEVT_MOUSEWHEEL ? 3u : 1u) << "Control bit 0, Shift bit 1";
+        EXPECT_EQ(sent.record.modifiers, row.type == wxEVT_MOUSEWHEEL ? 3u : 1u)
+            << "Control bit 0, Shift bit 1";
         EXPECT_EQ(sent.width, 300);
         EXPECT_EQ(sent.height, 200);
     }
@@ -496,8 +506,8 @@ TEST_F(PagesTest, TheSlidePageSendsEachPointerEventAsItsMessageInsideTheDisplayO
     const struct {
         int x, y;
         bool sent;
-    } edges[] = {{10, 20, true}, {310, 220, true}, {9, 100, false}, {311, 100, false},
-                 {100, 19, false}, {100, 221, false}};
+    } edges[] = {{10, 20, true},    {310, 220, true}, {9, 100, false},
+                 {311, 100, false}, {100, 19, false}, {100, 221, false}};
     for (const auto& edge : edges) {
         sender.Clear();
         Mouse(view, wxEVT_MOTION, edge.x, edge.y);
@@ -524,7 +534,7 @@ TEST_F(PagesTest, TheScreenSharePageMapsThePointerIntoTheSharedArea) {
         int x, y;
         bool sent;
         int mx, my;
-    } points[] = {{100, 100, true, 20, 40}, {50, 100, false, 0, 0}, {100, 50, false, 0, 0},
+    } points[] = {{100, 100, true, 20, 40},   {50, 100, false, 0, 0},  {100, 50, false, 0, 0},
                   {639, 479, true, 559, 419}, {640, 300, false, 0, 0}, {80, 60, true, 0, 0}};
     for (const auto& p : points) {
         sender.Clear();
@@ -560,7 +570,8 @@ TEST_F(PagesTest, TheScreenSharePageMapsThePointerIntoTheSharedArea) {
 TEST_F(PagesTest, KeysGoWithTheirModifiersAndNavigationKeysAreReleasedOnFocusLoss) {
     MakeFrame();
     ConfStateHolder::Instance()->SetAppShareOn(true);
-    for (wxRemoteInputPage* page : {static_cast<wxRemoteInputPage*>(m_pSlide), static_cast<wxRemoteInputPage*>(m_pScreen)}) {
+    for (wxRemoteInputPage* page :
+         {static_cast<wxRemoteInputPage*>(m_pSlide), static_cast<wxRemoteInputPage*>(m_pScreen)}) {
         SCOPED_TRACE(page->GetName().utf8_string());
         RecordingSender sender;
         page->SetInputSender(&sender);
@@ -569,7 +580,10 @@ TEST_F(PagesTest, KeysGoWithTheirModifiersAndNavigationKeysAreReleasedOnFocusLos
         const struct {
             std::vector<int> held;
             uint32_t bits;
-        } modifiers[] = {{{}, 0}, {{WXK_SHIFT}, 2}, {{WXK_ALT}, 4}, {{WXK_WINDOWS_LEFT}, 8},
+        } modifiers[] = {{{}, 0},
+                         {{WXK_SHIFT}, 2},
+                         {{WXK_ALT}, 4},
+                         {{WXK_WINDOWS_LEFT}, 8},
                          {{WXK_SHIFT, WXK_ALT, WXK_WINDOWS_LEFT}, 14}};
         for (const auto& row : modifiers) {
             sender.Clear();
@@ -633,7 +647,8 @@ TEST_F(PagesTest, AButtonHeldWhenThePointerLeavesOrTheFocusGoesIsReleasedAtTheLa
     MakeFrame();
     Select(1);
     ConfStateHolder::Instance()->SetAppShareOn(true);
-    for (wxRemoteInputPage* page : {static_cast<wxRemoteInputPage*>(m_pSlide), static_cast<wxRemoteInputPage*>(m_pScreen)}) {
+    for (wxRemoteInputPage* page :
+         {static_cast<wxRemoteInputPage*>(m_pSlide), static_cast<wxRemoteInputPage*>(m_pScreen)}) {
         SCOPED_TRACE(page->GetName().utf8_string());
         RecordingSender sender;
         page->SetInputSender(&sender);
@@ -715,13 +730,15 @@ TEST_F(PagesTest, UpdateStateSetsToolsAndControlsForEachKindModeAndRun) {
         {0, false, false, {false, false, false, false, false, true}, false, false, 10, 12, nullptr},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.kind << (row.file ? " file " : " device ") << row.running);
+        SCOPED_TRACE(::testing::Message()
+                     << row.kind << (row.file ? " file " : " device ") << row.running);
         m_pVideo->ResetToIdle();
         m_pVideo->SetPosition(0);
         bar->ToggleTool(14417, true);
         m_pVideo->UpdateState(row.kind, row.file, row.running);
         RunEvents(10);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(bar->GetToolEnabled(14412 + i), row.enabled[i]) << 14412 + i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(bar->GetToolEnabled(14412 + i), row.enabled[i]) << 14412 + i;
         EXPECT_EQ(m_pVideo->GetSeekPanel()->IsShown(), row.seek);
         EXPECT_EQ(m_pVideo->GetVolumeSlider()->IsShown(), row.volume);
         EXPECT_EQ(m_pVideo->GetLevelGauge()->IsShown(), row.volume);
@@ -762,10 +779,12 @@ TEST_F(PagesTest, TheTimeDisplayAndTheSeekSliderStayInRange) {
     const struct {
         double seconds;
         const char* shown;
-    } times[] = {{3725, "1:02:05"}, {0.5, "00:00:00"}, {1, "0:00:01"}, {59.9, "0:00:59"}, {-3, "00:00:00"}};
+    } times[] = {
+        {3725, "1:02:05"}, {0.5, "00:00:00"}, {1, "0:00:01"}, {59.9, "0:00:59"}, {-3, "00:00:00"}};
     for (const auto& t : times) {
         m_pVideo->SetPosition(t.seconds);
-        EXPECT_EQ(U8(m_pVideo->GetTimeText()->GetLabel()), std::string(t.shown) + "/1:10:00") << t.seconds;
+        EXPECT_EQ(U8(m_pVideo->GetTimeText()->GetLabel()), std::string(t.shown) + "/1:10:00")
+            << t.seconds;
     }
     m_pVideo->SetDuration("");
     EXPECT_EQ(U8(m_pVideo->GetTimeText()->GetLabel()), "00:00:00/00:00:00 ");
@@ -833,7 +852,8 @@ std::vector<std::unique_ptr<IUser>> MakeUsers(int count, const std::set<int>& as
         UserRecord record;
         std::memset(&record, 0, sizeof(record));
         record.id = static_cast<uint16_t>(i);
-        const std::u16string name = u"C" + std::u16string(1, u'0' + static_cast<char16_t>(i % 10)) + u"||User" +
+        const std::u16string name = u"C" + std::u16string(1, u'0' + static_cast<char16_t>(i % 10)) +
+                                    u"||User" +
                                     std::u16string(1, u'A' + static_cast<char16_t>(i % 26));
         std::copy(name.begin(), name.end(), record.name);
         record.asksForControl = asking.count(i) ? 1 : 0;
@@ -853,7 +873,8 @@ bool SamePicture(const wxBitmap& a, const wxBitmap& b) {
     if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;
     const wxImage x = a.ConvertToImage();
     const wxImage y = b.ConvertToImage();
-    return std::memcmp(x.GetData(), y.GetData(), static_cast<size_t>(x.GetWidth()) * x.GetHeight() * 3) == 0;
+    return std::memcmp(x.GetData(), y.GetData(),
+                       static_cast<size_t>(x.GetWidth()) * x.GetHeight() * 3) == 0;
 }
 
 class TipTest : public PagesTest {
@@ -967,7 +988,8 @@ TEST_F(TipTest, ItSlidesUpEightPixelsATickAndComesBackUnderAResstingPointer) {
     }
 }
 
-// ---- The display: a pointer moved by xdotool, and pictures ---------------------------------------
+// ---- The display: a pointer moved by xdotool, and pictures
+// ---------------------------------------
 
 bool Xdotool(const std::string& arguments) {
     return std::system(("timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
@@ -983,8 +1005,10 @@ TEST_F(PagesTest, ThePointerMovedToTheRightEdgeBringsUpTheToolbarThroughTheTimer
     auto* slide = static_cast<wxFullScreenPage*>(m_pPanel->GetPage(1));
     slide->ShowToolbar(false);
     const wxPoint origin = tab->ClientToScreen(wxPoint(0, 0));
-    const wxPoint edge(origin.x + tab->GetClientSize().x - 8, origin.y + tab->GetClientSize().y / 2);
-    ASSERT_TRUE(Xdotool("mousemove --sync " + std::to_string(edge.x) + " " + std::to_string(edge.y)));
+    const wxPoint edge(origin.x + tab->GetClientSize().x - 8,
+                       origin.y + tab->GetClientSize().y / 2);
+    ASSERT_TRUE(
+        Xdotool("mousemove --sync " + std::to_string(edge.x) + " " + std::to_string(edge.y)));
     EXPECT_TRUE(RunEventsUntil([slide] { return slide->IsToolbarShown(); }, 10000));
     ASSERT_TRUE(Xdotool("mousemove --sync 0 0"));
     EXPECT_TRUE(RunEventsUntil([slide] { return !slide->IsToolbarShown(); }, 10000));
@@ -996,7 +1020,8 @@ TEST_F(TipTest, ScreenshotsOfThePagesAndTheTipWindow) {
     m_pSlide->ShowToolbar(true);
     RunEvents(100);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pSlide, popup_test::ScreenshotPath("slide-page")));
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pSlide->GetToolFrame(), popup_test::ScreenshotPath("slide-page-toolbar")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pSlide->GetToolFrame(),
+                                           popup_test::ScreenshotPath("slide-page-toolbar")));
     Select(2);
     m_pVideo->UpdateState(0, true, true);
     m_pVideo->GetSeekSlider()->SetRange(0, 300);
@@ -1005,29 +1030,36 @@ TEST_F(TipTest, ScreenshotsOfThePagesAndTheTipWindow) {
     m_pVideo->GetLevelGauge()->SetValue(60);
     m_pVideo->ShowToolbar(true);
     RunEvents(100);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pVideo, popup_test::ScreenshotPath("second-video-page-file-mode")));
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pVideo->GetToolFrame(), popup_test::ScreenshotPath("second-video-page-toolbar")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        m_pVideo, popup_test::ScreenshotPath("second-video-page-file-mode")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        m_pVideo->GetToolFrame(), popup_test::ScreenshotPath("second-video-page-toolbar")));
 
-    // The screen-share page full screen in a window of the test's own, as the frame's would hold it.
+    // The screen-share page full screen in a window of the test's own, as the frame's would hold
+    // it.
     auto* full = new wxFrame(nullptr, wxID_ANY, "full screen", wxPoint(0, 0), wxSize(900, 600));
-    m_pFrame->Bind(EVT_FAKE_FULL_SCREEN_REQUEST, [&](wxCommandEvent& e) {
-        auto* target = dynamic_cast<wxWindow*>(e.GetEventObject());
-        if (e.GetInt() == 1 && target) {
-            target->Reparent(full);
-            target->SetSize(full->GetClientSize());
-            full->Show();
-        } else if (target) {
-            full->Hide();
-            target->Reparent(m_pScreen);
-        }
-        e.Skip();
-    }, wxID_ANY, wxID_ANY);
+    m_pFrame->Bind(
+        EVT_FAKE_FULL_SCREEN_REQUEST,
+        [&](wxCommandEvent& e) {
+            auto* target = dynamic_cast<wxWindow*>(e.GetEventObject());
+            if (e.GetInt() == 1 && target) {
+                target->Reparent(full);
+                target->SetSize(full->GetClientSize());
+                full->Show();
+            } else if (target) {
+                full->Hide();
+                target->Reparent(m_pScreen);
+            }
+            e.Skip();
+        },
+        wxID_ANY, wxID_ANY);
     Select(1);
     m_pScreen->SetFullScreen(true);
     RunEventsUntil([full] { return full->IsShownOnScreen(); }, 5000);
     RunEvents(100);
     EXPECT_TRUE(m_pScreen->IsFullScreen());
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(full, popup_test::ScreenshotPath("screen-share-page-full-screen")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(
+        full, popup_test::ScreenshotPath("screen-share-page-full-screen")));
     m_pScreen->SetFullScreen(false);
     EXPECT_EQ(m_pScreen->GetRenderer()->GetParent(), m_pScreen);
 
@@ -1035,7 +1067,8 @@ TEST_F(TipTest, ScreenshotsOfThePagesAndTheTipWindow) {
     auto users = MakeUsers(4, {2}, 1);
     m_pTip->UpdateRequestList(Pointers(users));
     RunEvents(100);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pTip, popup_test::ScreenshotPath("screen-share-tip-shown")));
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(m_pTip, popup_test::ScreenshotPath("screen-share-tip-shown")));
     m_pTip->EnableAnimation(false, 100);
     m_pointer = wxPoint(-5000, -5000);
     for (int i = 0; i < 200 && !(m_pTip->GetState() == 0); ++i) m_pTip->OnAniTimer();

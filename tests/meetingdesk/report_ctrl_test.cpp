@@ -30,9 +30,10 @@ protected:
         for (int id = 0; id < 10; ++id) m_users.Add(100 + id, wxString::Format(wxT("User %d"), id));
         m_report->SetData(&m_users.list);
         m_frame->Bind(wxEVT_PARTICIPANT_CMD, [this](wxCommandEvent& event) {
-            m_itemEvents.push_back({event.GetInt(), event.GetString().utf8_string(),
-                                    static_cast<int>(reinterpret_cast<intptr_t>(event.GetClientData())),
-                                    event.GetEventObject() == m_report});
+            m_itemEvents.push_back(
+                {event.GetInt(), event.GetString().utf8_string(),
+                 static_cast<int>(reinterpret_cast<intptr_t>(event.GetClientData())),
+                 event.GetEventObject() == m_report});
         });
         m_frame->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
             m_doubleClicks.push_back(event.GetEventObject() == m_report);
@@ -184,9 +185,9 @@ TEST_F(ReportList, SettersCheckTheirRows) {
     EXPECT_FALSE(m_report->SetSelection(-2));
     EXPECT_FALSE(m_report->SetFocused(10));
     EXPECT_FALSE(m_report->SetSelection(std::vector<int>(11, 0)));
-    EXPECT_EQ(TakeAssertions(),
-              (std::vector<std::string>{"item>=-1&&item<itemCount", "item>=-1&&item<itemCount",
-                                        "item>=-1&&item<itemCount", "sels.size()<=m_pData->size()"}));
+    EXPECT_EQ(TakeAssertions(), (std::vector<std::string>{
+                                    "item>=-1&&item<itemCount", "item>=-1&&item<itemCount",
+                                    "item>=-1&&item<itemCount", "sels.size()<=m_pData->size()"}));
     EXPECT_EQ(m_report->GetFocusedRow(), 4);
 
     // New data clears the selection and keeps the focused row.
@@ -217,7 +218,8 @@ TEST_F(ReportList, WithoutDataTheListIsWhiteAndEverySetterFails) {
     wxRemoveFile(path);
     ASSERT_TRUE(picture.IsOk());
     for (const wxPoint& at : {wxPoint(150, 10), wxPoint(150, 130), wxPoint(20, 200)})
-        EXPECT_EQ(wxColour(picture.GetRed(at.x, at.y), picture.GetGreen(at.x, at.y), picture.GetBlue(at.x, at.y)),
+        EXPECT_EQ(wxColour(picture.GetRed(at.x, at.y), picture.GetGreen(at.x, at.y),
+                           picture.GetBlue(at.x, at.y)),
                   *wxWHITE);
 }
 
@@ -233,15 +235,19 @@ protected:
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
         dc.SetFont(m_report->GetFont());
-        m_report->DrawItemsInBox(dc, wxRect(0, 0, kWidth, 12 * h), wxRect(0, boxTop, kWidth, boxHeight));
+        m_report->DrawItemsInBox(dc, wxRect(0, 0, kWidth, 12 * h),
+                                 wxRect(0, boxTop, kWidth, boxHeight));
         dc.SelectObject(wxNullBitmap);
         m_image = m_bitmap.ConvertToImage();
     }
-    wxColour At(int x, int y) const { return wxColour(m_image.GetRed(x, y), m_image.GetGreen(x, y), m_image.GetBlue(x, y)); }
+    wxColour At(int x, int y) const {
+        return wxColour(m_image.GetRed(x, y), m_image.GetGreen(x, y), m_image.GetBlue(x, y));
+    }
     // A point of the row's background: the left edge of the name column,
     // away from the icons and the centred name.
     wxColour RowColour(int row) const {
-        return At(m_report->GetColumnWidth(velReportCtrl::kColRole) + 2, row * m_report->GetRowHeight() + 2);
+        return At(m_report->GetColumnWidth(velReportCtrl::kColRole) + 2,
+                  row * m_report->GetRowHeight() + 2);
     }
     // Whether anything but the row's background was drawn in the name column.
     bool NameColumnDrawn(int row) const {
@@ -249,7 +255,8 @@ protected:
         const int width = m_report->GetColumnWidth(velReportCtrl::kColName);
         const wxColour background = RowColour(row);
         for (int x = left; x < left + width; ++x)
-            for (int y = row * m_report->GetRowHeight(); y < (row + 1) * m_report->GetRowHeight(); ++y)
+            for (int y = row * m_report->GetRowHeight(); y < (row + 1) * m_report->GetRowHeight();
+                 ++y)
                 if (At(x, y) != background) return true;
         return false;
     }
@@ -279,7 +286,9 @@ TEST_F(ReportPainting, SelectionFocusAndNumberSeparator) {
     EXPECT_EQ(RowColour(1), wxColour(150, 150, 150));
     // The dotted frame of the focused row, one pixel inside it: dark dots
     // along its top with the row's grey between them.
-    const auto dark = [](const wxColour& c) { return c.Red() < 100 && c.Green() < 100 && c.Blue() < 100; };
+    const auto dark = [](const wxColour& c) {
+        return c.Red() < 100 && c.Green() < 100 && c.Blue() < 100;
+    };
     int dots = 0;
     for (int x = 2; x < kWidth - 2; ++x)
         if (dark(At(x, 3 * h + 1))) ++dots;
@@ -288,7 +297,9 @@ TEST_F(ReportPainting, SelectionFocusAndNumberSeparator) {
     EXPECT_TRUE(dark(At(1, 3 * h + h / 2)) || dark(At(1, 3 * h + h / 2 + 1)));
     EXPECT_FALSE(dark(At(1, 2 * h + h / 2)));
     // The separator right of the number column, down to the last drawn row.
-    const auto separator = [](const wxColour& c) { return c.Red() > 215 && c.Red() < 240 && c.Blue() < 240; };
+    const auto separator = [](const wxColour& c) {
+        return c.Red() > 215 && c.Red() < 240 && c.Blue() < 240;
+    };
     EXPECT_TRUE(separator(At(velReportCtrl::kNumberColumnWidth, h / 2)));
     EXPECT_TRUE(separator(At(velReportCtrl::kNumberColumnWidth, 5 * h - 2)));
     EXPECT_EQ(At(velReportCtrl::kNumberColumnWidth, 5 * h + 1), *wxWHITE);
@@ -374,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ColumnImage,
     ::testing::Values(
         // role
-        IconCase{"BossAndHost", With([](UserState& s) { s.boss = true, s.role = kRoleHost; }), 1, 16},
+        IconCase{"BossAndHost", With([](UserState& s) { s.boss = true, s.role = kRoleHost; }), 1,
+                 16},
         IconCase{"Host", With([](UserState& s) { s.role = kRoleHost; }), 1, 0},
         IconCase{"CoHost", With([](UserState& s) { s.role = kRoleCoHost; }), 1, 1},
         IconCase{"Participant", {}, 1, 2},
@@ -383,48 +395,64 @@ INSTANTIATE_TEST_SUITE_P(
         IconCase{"Speaker", With([](UserState& s) { s.speaking = true; }), 3, 6},
         IconCase{"Requesting", With([](UserState& s) { s.requesting = true; }), 3, 5},
         IconCase{"Silent", {}, 3, 17},
-        IconCase{"AttentionSpeakingHost", With([](UserState& s) { s.speaking = true, s.role = kRoleHost; }), 3, 8,
-                 4, 2},
-        IconCase{"AttentionSpeakingPresenter", With([](UserState& s) { s.speaking = s.presenter = true; }), 3, 8, 4,
-                 2},
-        IconCase{"AttentionSpeakingParticipant", With([](UserState& s) { s.speaking = true; }), 3, 7, 4, 2},
+        IconCase{"AttentionSpeakingHost",
+                 With([](UserState& s) { s.speaking = true, s.role = kRoleHost; }), 3, 8, 4, 2},
+        IconCase{"AttentionSpeakingPresenter",
+                 With([](UserState& s) { s.speaking = s.presenter = true; }), 3, 8, 4, 2},
+        IconCase{"AttentionSpeakingParticipant", With([](UserState& s) { s.speaking = true; }), 3,
+                 7, 4, 2},
         IconCase{"AttentionRequestSent", With([](UserState& s) { s.speaking = true; }), 3, 6, 4, 1},
         // presenter
         IconCase{"Presenter", With([](UserState& s) { s.presenter = true; }), 4, 9},
         IconCase{"NoPresenter", {}, 4, 17},
         // audio
-        IconCase{"NoAudio", With([](UserState& s) { s.speaking = s.audioOpen = s.audioOn = true; }), 5, 17},
-        IconCase{"AudioNotSpeaking", With([](UserState& s) { s.hasAudio = s.audioOpen = s.audioOn = true; }), 5, 14},
-        IconCase{"AudioSendingEnabled", With([](UserState& s) { s = kAudio, s.audioOpen = s.audioOn = true; }), 5, 3},
-        IconCase{"AudioOffForAll", With([](UserState& s) { s = kAudio, s.audioOpen = s.audioOn = true; }), 5, 12, 4,
+        IconCase{"NoAudio", With([](UserState& s) { s.speaking = s.audioOpen = s.audioOn = true; }),
+                 5, 17},
+        IconCase{"AudioNotSpeaking",
+                 With([](UserState& s) { s.hasAudio = s.audioOpen = s.audioOn = true; }), 5, 14},
+        IconCase{"AudioSendingEnabled",
+                 With([](UserState& s) { s = kAudio, s.audioOpen = s.audioOn = true; }), 5, 3},
+        IconCase{"AudioOffForAll",
+                 With([](UserState& s) { s = kAudio, s.audioOpen = s.audioOn = true; }), 5, 12, 4,
                  0, false},
-        IconCase{"AudioEnabledNotSending", With([](UserState& s) { s = kAudio, s.audioOn = true; }), 5, 14},
-        IconCase{"AudioSendingNotEnabled", With([](UserState& s) { s = kAudio, s.audioOpen = true; }), 5, 12},
+        IconCase{"AudioEnabledNotSending", With([](UserState& s) { s = kAudio, s.audioOn = true; }),
+                 5, 14},
+        IconCase{"AudioSendingNotEnabled",
+                 With([](UserState& s) { s = kAudio, s.audioOpen = true; }), 5, 12},
         IconCase{"AudioNeither", kAudio, 5, 14},
         // video
-        IconCase{"NoVideo", With([](UserState& s) { s.speaking = s.videoOpen = s.videoOn = true; }), 6, 17},
-        IconCase{"VideoSendingEnabled", With([](UserState& s) { s = kVideo, s.videoOpen = s.videoOn = true; }), 6, 4},
-        IconCase{"VideoOffForAll", With([](UserState& s) { s = kVideo, s.videoOpen = s.videoOn = true; }), 6, 11, 4,
+        IconCase{"NoVideo", With([](UserState& s) { s.speaking = s.videoOpen = s.videoOn = true; }),
+                 6, 17},
+        IconCase{"VideoSendingEnabled",
+                 With([](UserState& s) { s = kVideo, s.videoOpen = s.videoOn = true; }), 6, 4},
+        IconCase{"VideoOffForAll",
+                 With([](UserState& s) { s = kVideo, s.videoOpen = s.videoOn = true; }), 6, 11, 4,
                  0, true, false},
-        IconCase{"VideoEnabledNotSending", With([](UserState& s) { s = kVideo, s.videoOn = true; }), 6, 13},
-        IconCase{"VideoSendingNotEnabled", With([](UserState& s) { s = kVideo, s.videoOpen = true; }), 6, 11},
+        IconCase{"VideoEnabledNotSending", With([](UserState& s) { s = kVideo, s.videoOn = true; }),
+                 6, 13},
+        IconCase{"VideoSendingNotEnabled",
+                 With([](UserState& s) { s = kVideo, s.videoOpen = true; }), 6, 11},
         IconCase{"VideoNeither", kVideo, 6, 13},
         // modes 0, 1 and 3 for a local user who is not the boss: a silent
         // participant's video shows only whether it has a camera
         IconCase{"HostControlSilentWithVideo",
-                 With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }), 6, 13, 0, 0, true, true,
-                 false},
+                 With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }), 6, 13, 0,
+                 0, true, true, false},
         IconCase{"InteractiveSilentWithoutVideo", {}, 6, 17, 1, 0, true, true, false},
-        IconCase{"BossModeSilentWithVideo", With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }),
-                 6, 13, 3, 0, true, true, false},
+        IconCase{"BossModeSilentWithVideo",
+                 With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }), 6, 13, 3,
+                 0, true, true, false},
         IconCase{"BossModeSpeakerKeepsTheRule",
-                 With([](UserState& s) { s = kVideo, s.videoOpen = s.videoOn = true; }), 6, 4, 3, 0, true, true,
-                 false},
-        IconCase{"BossModeForTheBoss", With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }), 6, 4,
-                 3, 0, true, true, true},
-        IconCase{"VideoConferenceMode", With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }), 6,
-                 4, 4, 0, true, true, false},
-        IconCase{"NoFrameModel", With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }), 6, 4, 0},
+                 With([](UserState& s) { s = kVideo, s.videoOpen = s.videoOn = true; }), 6, 4, 3, 0,
+                 true, true, false},
+        IconCase{"BossModeForTheBoss",
+                 With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }), 6, 4, 3,
+                 0, true, true, true},
+        IconCase{"VideoConferenceMode",
+                 With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }), 6, 4, 4,
+                 0, true, true, false},
+        IconCase{"NoFrameModel",
+                 With([](UserState& s) { s.hasVideo = s.videoOpen = s.videoOn = true; }), 6, 4, 0},
         // no icon
         IconCase{"NumberColumn", {}, 0, -1}, IconCase{"NameColumn", {}, 2, -1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -441,7 +469,8 @@ TEST_F(ReportList, AnUnknownColumnOrNoParticipantGivesNoIcon) {
 TEST_F(ReportList, ToolTipsNameTheIconAndTheSecretaryInBossMode) {
     FrameModelScope frame;
     // Owned by the fixture: the list still paints it after the test's body.
-    m_users.owned.push_back(MakeUser(50, wxT("Chair"), With([](UserState& s) { s.role = kRoleHost; })));
+    m_users.owned.push_back(
+        MakeUser(50, wxT("Chair"), With([](UserState& s) { s.role = kRoleHost; })));
     m_users.list[2] = m_users.owned.back().get();
     EXPECT_EQ(m_report->UpdateToolTip(2, velReportCtrl::kColRole), "Host");
     EXPECT_EQ(m_report->GetToolTipText(), "Host");
@@ -458,10 +487,12 @@ TEST_F(ReportList, ToolTipsNameTheIconAndTheSecretaryInBossMode) {
 TEST_F(ReportList, TheIconsComeFromTheSkinStrip) {
     EXPECT_EQ(m_report->GetIcons().GetImageCount(), velReportCtrl::kIconCount);
     EXPECT_EQ(m_report->GetIconWidth(), m_report->GetIconHeight());
-    EXPECT_GE(m_report->GetRowHeight(), std::max(velReportCtrl::kMinRowHeight, m_report->GetIconHeight()));
+    EXPECT_GE(m_report->GetRowHeight(),
+              std::max(velReportCtrl::kMinRowHeight, m_report->GetIconHeight()));
     // A list made without a size of its own asks for five icons and "..." by two rows.
     auto* fresh = new velReportCtrl(m_frame, wxID_ANY);
-    EXPECT_EQ(fresh->GetBestSize(), wxSize(5 * fresh->GetIconWidth() + fresh->GetEllipsisWidth(), 2 * fresh->GetRowHeight()));
+    EXPECT_EQ(fresh->GetBestSize(), wxSize(5 * fresh->GetIconWidth() + fresh->GetEllipsisWidth(),
+                                           2 * fresh->GetRowHeight()));
 }
 
 // ---- hit tests ------------------------------------------------------------------
@@ -476,10 +507,10 @@ TEST_F(ReportList, HitTestFindsRowAndColumn) {
         int row;
         int col;
     };
-    for (const Hit& hit : {Hit{1, 1, 0, 1}, Hit{0, 1, 0, -1}, Hit{icon, h + 1, 1, -1}, Hit{icon + 1, h, 1, 2},
-                           Hit{icon + 99, 2 * h, 2, 2}, Hit{icon + 100, 2 * h, 2, -1},
-                           Hit{icon + 101, 2 * h, 2, 3}, Hit{icon + 100 + 4 * icon + 1, 0, 0, 6},
-                           Hit{299, 9 * h + h - 1, 9, 6}}) {
+    for (const Hit& hit :
+         {Hit{1, 1, 0, 1}, Hit{0, 1, 0, -1}, Hit{icon, h + 1, 1, -1}, Hit{icon + 1, h, 1, 2},
+          Hit{icon + 99, 2 * h, 2, 2}, Hit{icon + 100, 2 * h, 2, -1}, Hit{icon + 101, 2 * h, 2, 3},
+          Hit{icon + 100 + 4 * icon + 1, 0, 0, 6}, Hit{299, 9 * h + h - 1, 9, 6}}) {
         int col = 99;
         EXPECT_EQ(m_report->HitTest(wxPoint(hit.x, hit.y), col), hit.row) << hit.x << "," << hit.y;
         EXPECT_EQ(col, hit.col) << hit.x << "," << hit.y;
@@ -500,16 +531,21 @@ TEST_F(ReportList, HitTestFindsRowAndColumn) {
 TEST_F(ReportList, TheNameColumnTakesWhatTheOthersLeave) {
     m_report->SetSize(wxSize(320, 200));
     m_report->SendSizeEvent();
-    ASSERT_TRUE(RunEventsUntil([&] {
-        return m_report->GetColumnWidth(velReportCtrl::kColName) ==
-               m_report->GetClientSize().x - 5 * m_report->GetIconWidth();
-    }, v7test::kWindowStateMs));
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            return m_report->GetColumnWidth(velReportCtrl::kColName) ==
+                   m_report->GetClientSize().x - 5 * m_report->GetIconWidth();
+        },
+        v7test::kWindowStateMs));
     m_report->SetShowNumbers(true);
     m_report->SendSizeEvent();
-    ASSERT_TRUE(RunEventsUntil([&] {
-        return m_report->GetColumnWidth(velReportCtrl::kColName) ==
-               m_report->GetClientSize().x - 5 * m_report->GetIconWidth() - velReportCtrl::kNumberColumnWidth;
-    }, v7test::kWindowStateMs));
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            return m_report->GetColumnWidth(velReportCtrl::kColName) ==
+                   m_report->GetClientSize().x - 5 * m_report->GetIconWidth() -
+                       velReportCtrl::kNumberColumnWidth;
+        },
+        v7test::kWindowStateMs));
 }
 
 }  // namespace

@@ -23,10 +23,14 @@ using Calls = std::vector<std::string>;
 enum class Role { kParticipant, kPresenter, kHost, kHostPresenter };
 const char* Name(Role role) {
     switch (role) {
-        case Role::kParticipant: return "participant";
-        case Role::kPresenter: return "presenter";
-        case Role::kHost: return "host";
-        case Role::kHostPresenter: return "host and presenter";
+        case Role::kParticipant:
+            return "participant";
+        case Role::kPresenter:
+            return "presenter";
+        case Role::kHost:
+            return "host";
+        case Role::kHostPresenter:
+            return "host and presenter";
     }
     return "";
 }
@@ -57,7 +61,8 @@ protected:
         Calls out;
         for (const auto& call : m_view.m_calls) {
             if (call.rfind("Tool 1 ", 0) == 0 || call.rfind("Command 1 ", 0) == 0) break;
-            if (call.rfind("Check 5 ", 0) == 0 || call.rfind("Command 5 ", 0) == 0) out.push_back(call);
+            if (call.rfind("Check 5 ", 0) == 0 || call.rfind("Command 5 ", 0) == 0)
+                out.push_back(call);
         }
         return out;
     }
@@ -93,7 +98,8 @@ TEST_F(RoleVisitorsTest, AttentionFollowsTheTableOfRoles) {
         Dispatch(TAbsMesssageArg<BoolArgs>(kMsgAttention, BoolArgs(c.on)));
         EXPECT_EQ(m_view.Buttons(), c.calls);
         EXPECT_EQ(State().m_nAttentionState, c.on ? 2 : 0);
-        EXPECT_EQ(engine.Journal().ValuesOf("EnableLocalAudio"), c.audio ? Values{{c.on ? 0 : 1}} : Values{});
+        EXPECT_EQ(engine.Journal().ValuesOf("EnableLocalAudio"),
+                  c.audio ? Values{{c.on ? 0 : 1}} : Values{});
         EXPECT_EQ(m_listView.CountOf("Refresh"), 1u);
         // Marked stale first: the roles were read again.
         EXPECT_GE(engine.Journal().Count("GetUserList"), 1u);
@@ -150,7 +156,8 @@ TEST_F(RoleVisitorsTest, StateChangesTakeTheEnginesAttentionByRole) {
         StatesChanged();
         EXPECT_EQ(AttentionCalls(), c.calls);
         EXPECT_EQ(State().m_nAttentionState, c.state);
-        EXPECT_EQ(engine.Journal().ValuesOf("EnableLocalAudio"), c.audio ? Values{{c.engineOn ? 0 : 1}} : Values{});
+        EXPECT_EQ(engine.Journal().ValuesOf("EnableLocalAudio"),
+                  c.audio ? Values{{c.engineOn ? 0 : 1}} : Values{});
         EXPECT_EQ(engine.Journal().Count("GetAttentionState"), 1u);
         EXPECT_EQ(m_video.m_calls, Calls{"Users"});
         EXPECT_EQ(m_listView.CountOf("Refresh"), 1u);
@@ -190,7 +197,8 @@ TEST_F(RoleVisitorsTest, TheBossHandOverSendsTheListAndTheFlagsOnce) {
     ASSERT_TRUE(engine.MakeBoss(12, true));
     Settle(engine);
     // Two ids of 2 bytes; two words of 4 bytes (user 3's, then the own one).
-    EXPECT_EQ(engine.Journal().ValuesOf("SendCustomMessage"), (Values{{1001, 1, 1, 8}, {1005, 1, 1, 16}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SendCustomMessage"),
+              (Values{{1001, 1, 1, 8}, {1005, 1, 1, 16}}));
     const auto calls = engine.Journal().Calls("SendCustomMessage");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(std::string(calls[0].records[1].begin(), calls[0].records[1].end()), "30004000");
@@ -212,7 +220,8 @@ TEST_F(RoleVisitorsTest, AnEmptyListIsNotSentAtTheHandOver) {
     Settle(engine);
     ASSERT_TRUE(engine.MakeBoss(12, true));
     Settle(engine);
-    EXPECT_EQ(engine.Journal().Count("SendCustomMessage"), 0u) << "the local user never was the boss";
+    EXPECT_EQ(engine.Journal().Count("SendCustomMessage"), 0u)
+        << "the local user never was the boss";
 
     Dispatch(BossChangedMsg(kOwnId, true));
     ASSERT_TRUE(BlackList::Instance()->IsBossFlagSet());
@@ -243,7 +252,8 @@ TEST_F(RoleVisitorsTest, LeavingModeThreeLeavesTheBigConferenceViewFirst) {
         EXPECT_EQ(view.Has(exit), c.leaves);
         if (c.leaves) {
             EXPECT_EQ(view.IndexOf(exit), 0u);
-            EXPECT_LT(view.IndexOf(exit), view.IndexOf("Notice Switched to " + GetConfModeName(c.to).utf8_string()));
+            EXPECT_LT(view.IndexOf(exit),
+                      view.IndexOf("Notice Switched to " + GetConfModeName(c.to).utf8_string()));
         }
         EXPECT_EQ(State().GetConfMode(), c.to);
         EXPECT_EQ(Session().GetConfMode(), c.to);
@@ -265,7 +275,8 @@ TEST_F(RoleVisitorsTest, ZelSessionsTakeTheLectureLayoutInModeZero) {
         EnterAs(presenter ? Role::kHostPresenter : Role::kHost);
         Session().SetCustomSession("ZEL");
         Dispatch(AbsMessageArgs(kMsgConfModeChanged, 0));
-        EXPECT_EQ(m_sink.m_commands, (presenter ? std::vector<MenuCommand>{{10301, 0, 0}} : std::vector<MenuCommand>{}));
+        EXPECT_EQ(m_sink.m_commands, (presenter ? std::vector<MenuCommand>{{10301, 0, 0}}
+                                                : std::vector<MenuCommand>{}));
         TearDown();
         SetUp();
     }
@@ -280,7 +291,8 @@ TEST_F(RoleVisitorsTest, AutoAcceptAnswersInvitationsAndSaysSo) {
         const char* line;
         int kind;
     } cases[] = {
-        {kMsgInviteSpeaker, "AcceptSpeakInvitation", "Invitation to speak accepted automatically for Local User (AutoAccept)", 0},
+        {kMsgInviteSpeaker, "AcceptSpeakInvitation",
+         "Invitation to speak accepted automatically for Local User (AutoAccept)", 0},
         {kMsgInviteToPresenter, "AcceptPresenterInvitation",
          "Invitation to present accepted automatically for Local User (AutoAccept)", 1},
     };
@@ -293,7 +305,8 @@ TEST_F(RoleVisitorsTest, AutoAcceptAnswersInvitationsAndSaysSo) {
             Dispatch(AbsMessageArgs(c.message, 0));
             EXPECT_EQ(engine.Journal().Count(c.accept), automatic ? 1u : 0u);
             EXPECT_EQ(m_sink.HasLine(c.line), automatic);
-            EXPECT_EQ(NewLines(before, "AutoAccept:[kind=" + std::to_string(c.kind) + ", id=1, name=Local User]"),
+            EXPECT_EQ(NewLines(before, "AutoAccept:[kind=" + std::to_string(c.kind) +
+                                           ", id=1, name=Local User]"),
                       automatic ? 1u : 0u);
             // Mode 1 asks the user.
             EXPECT_EQ(m_view.Has("Invitation " + std::to_string(1 - c.kind)), !automatic);
@@ -341,12 +354,23 @@ TEST_F(RoleVisitorsTest, TheFamilyMarksTheParticipantsStaleAsTheTableSays) {
         int message;
         bool invalidates;
     } cases[] = {
-        {kMsgParticipantEnter, true},      {kMsgParticipantExit, true},   {kMsgParticipantsStateChanged, true},
-        {kMsgModeratorChanged, true},      {kMsgBecomeParticipant, true}, {kMsgPresenterChanged, true},
-        {kMsgSpeakerChanged, true},        {kMsgAttention, true},         {kMsgInviteSpeaker, true},
-        {kMsgMonitoredParticipant, true},  {kMsgBossChanged, true},       {kMsgLockUser, true},
-        {kMsgHandUpStatusChanged, true},   {kMsgRestoreOriginalUserName, true},
-        {kMsgActiveSpeaker, false},        {kMsgConfModeChanged, false},  {kMsgInviteToPresenter, false},
+        {kMsgParticipantEnter, true},
+        {kMsgParticipantExit, true},
+        {kMsgParticipantsStateChanged, true},
+        {kMsgModeratorChanged, true},
+        {kMsgBecomeParticipant, true},
+        {kMsgPresenterChanged, true},
+        {kMsgSpeakerChanged, true},
+        {kMsgAttention, true},
+        {kMsgInviteSpeaker, true},
+        {kMsgMonitoredParticipant, true},
+        {kMsgBossChanged, true},
+        {kMsgLockUser, true},
+        {kMsgHandUpStatusChanged, true},
+        {kMsgRestoreOriginalUserName, true},
+        {kMsgActiveSpeaker, false},
+        {kMsgConfModeChanged, false},
+        {kMsgInviteToPresenter, false},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(UserCollection::Instance()->Reload());
@@ -354,7 +378,8 @@ TEST_F(RoleVisitorsTest, TheFamilyMarksTheParticipantsStaleAsTheTableSays) {
         // The mode message carries the mode it keeps.
         Dispatch(AbsMessageArgs(c.message, c.message == kMsgConfModeChanged ? 1 : 5));
         // Stale, or read again by a model the message reached.
-        const bool stale = !UserCollection::Instance()->IsLoaded() || engine.Journal().Count("GetUserList") > reads;
+        const bool stale = !UserCollection::Instance()->IsLoaded() ||
+                           engine.Journal().Count("GetUserList") > reads;
         EXPECT_EQ(stale, c.invalidates) << c.message;
     }
 }

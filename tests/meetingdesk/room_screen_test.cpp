@@ -63,7 +63,8 @@ std::string ShareScenario(int startMs, int lengthMs, const std::string& after = 
 }
 
 // A six-second share, and a chat line 3 s after its end.
-const std::string kShareScenario = ShareScenario(6000, 6000, "3000     chat 3 \"After the share\"\n");
+const std::string kShareScenario =
+    ShareScenario(6000, 6000, "3000     chat 3 \"After the share\"\n");
 // A share longer than any walk of the roads in and out of its full screen takes: on two
 // loaded processors, where each reading of the screen takes seconds, a minute's share
 // ended under a case's feet. The case ends the run.
@@ -197,7 +198,8 @@ protected:
     }
     // Where an OCR of a region of the screen finds the word (the middle of its box, on
     // the screen), or nothing.
-    std::optional<std::pair<int, int>> FindWord(const std::string& word, const v7test::WindowGeometry& area) const {
+    std::optional<std::pair<int, int>> FindWord(const std::string& word,
+                                                const v7test::WindowGeometry& area) const {
         const std::vector<std::pair<int, int>> found = g_pScreen->FindWords(word, area);
         if (found.empty()) return std::nullopt;
         return found.front();
@@ -210,7 +212,9 @@ protected:
         const auto offered = [&] {
             for (const std::string& window : ViewableWindows()) {
                 v7test::WindowGeometry g;
-                if (!g_pScreen->Geometry(window, g) || g.width < 40 || g.width > 200 || g.height < 100) continue;
+                if (!g_pScreen->Geometry(window, g) || g.width < 40 || g.width > 200 ||
+                    g.height < 100)
+                    continue;
                 g.height = std::min(g.height, 200);
                 if ((at = FindWord(tool, g))) return true;
             }
@@ -218,24 +222,25 @@ protected:
         };
         const bool shown = v7test::WaitFor(
             [&] {
-                g_pScreen->Run("xdotool mousemove " + std::to_string(area.x + area.width - 4) + " " +
-                                   std::to_string(area.y + area.height / 2),
+                g_pScreen->Run("xdotool mousemove " + std::to_string(area.x + area.width - 4) +
+                                   " " + std::to_string(area.y + area.height / 2),
                                10);
                 return offered();
             },
             30000);
         if (!shown) return false;
-        g_pScreen->Run("xdotool mousemove " + std::to_string(at->first) + " " + std::to_string(at->second) +
-                           " click 1",
+        g_pScreen->Run("xdotool mousemove " + std::to_string(at->first) + " " +
+                           std::to_string(at->second) + " click 1",
                        10);
         return true;
     }
     // Clicks the word where an OCR of the region finds it; false when it never does.
     bool ClickWord(const std::string& word, const v7test::WindowGeometry& area) const {
         std::optional<std::pair<int, int>> at;
-        if (!v7test::WaitFor([&] { return (at = FindWord(word, area)).has_value(); }, 20000)) return false;
-        g_pScreen->Run("xdotool mousemove " + std::to_string(at->first) + " " + std::to_string(at->second) +
-                           " click 1",
+        if (!v7test::WaitFor([&] { return (at = FindWord(word, area)).has_value(); }, 20000))
+            return false;
+        g_pScreen->Run("xdotool mousemove " + std::to_string(at->first) + " " +
+                           std::to_string(at->second) + " click 1",
                        10);
         return true;
     }
@@ -243,8 +248,8 @@ protected:
     static std::string FullScreenWindow() {
         for (const std::string& window : ViewableWindows()) {
             v7test::WindowGeometry g;
-            if (g_pScreen->Geometry(window, g) && g.x == 0 && g.y == 0 && g.width == g_pScreen->Width() &&
-                g.height == g_pScreen->Height())
+            if (g_pScreen->Geometry(window, g) && g.x == 0 && g.y == 0 &&
+                g.width == g_pScreen->Width() && g.height == g_pScreen->Height())
                 return window;
         }
         return std::string();
@@ -698,51 +703,61 @@ TEST_F(RoomScreen, AfterWinTheShareShowsInTheRoomAndFullTakesItBackToTheWholeScr
     const std::string frame = WaitForFrame();
     ASSERT_FALSE(frame.empty()) << "no frame";
     ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
-    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame) && !FullScreenWindow().empty(); }, 60000))
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return !g_pScreen->IsShown(frame) && !FullScreenWindow().empty(); }, 60000))
         << "the share never covered the screen";
     std::string read;
-    ASSERT_TRUE(v7test::WaitFor([&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000))
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000))
         << "the full screen reads: " << read;
     const v7test::WindowGeometry whole{0, 0, g_pScreen->Width(), g_pScreen->Height()};
     ASSERT_TRUE(ClickPageTool(whole, "WIN")) << "no WIN on the full screen; read: " << Read();
 
-    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsShown(frame) && FullScreenWindow().empty(); }, 30000))
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return g_pScreen->IsShown(frame) && FullScreenWindow().empty(); }, 30000))
         << "WIN did not bring the frame back";
     v7test::WindowGeometry room;
     ASSERT_TRUE(g_pScreen->Geometry(frame, room));
     const auto inRoom = [&] { return Read(room.x, room.y, room.width, room.height); };
-    const bool shown =
-        v7test::WaitFor([&] { return (read = inRoom()).find(kSharedText) != std::string::npos; }, 30000);
+    const bool shown = v7test::WaitFor(
+        [&] { return (read = inRoom()).find(kSharedText) != std::string::npos; }, 30000);
     g_pScreen->Screenshot(ArtifactPath("share_after_win.png"));
     ASSERT_TRUE(shown) << "the frame does not show the share after WIN; it reads: " << read;
     // The data area's tabs are on screen beside it.
     for (const char* tab : {"Secondary Video", "File Transfer"})
-        EXPECT_NE(read.find(tab), std::string::npos) << tab << " is not on screen; it reads: " << read;
-
+        EXPECT_NE(read.find(tab), std::string::npos)
+            << tab << " is not on screen; it reads: " << read;
 
     // Another page of the data area, then the Panel menu's Screen Share: the share again.
     // The File Transfer tab: the Start page once brought the share back by itself (the
     // presenter's page), which hid a menu item that chose nothing after a page change.
-    const v7test::WindowGeometry tabs{room.x + room.width / 3, room.y + room.height - 120, room.width * 2 / 3, 120};
+    const v7test::WindowGeometry tabs{room.x + room.width / 3, room.y + room.height - 120,
+                                      room.width * 2 / 3, 120};
     ASSERT_TRUE(ClickWord("Transfer", tabs)) << "no File Transfer tab; read: " << inRoom();
-    ASSERT_TRUE(v7test::WaitFor([&] { return inRoom().find(kSharedText) == std::string::npos; }, 30000))
+    ASSERT_TRUE(
+        v7test::WaitFor([&] { return inRoom().find(kSharedText) == std::string::npos; }, 30000))
         << "the File Transfer page did not take the share's place";
     const v7test::WindowGeometry menuBar{room.x, room.y, room.width, 40};
     std::optional<std::pair<int, int>> panel;
-    ASSERT_TRUE(v7test::WaitFor([&] { return (panel = FindWord("Panel", menuBar)).has_value(); }, 20000))
+    ASSERT_TRUE(
+        v7test::WaitFor([&] { return (panel = FindWord("Panel", menuBar)).has_value(); }, 20000))
         << "no Panel menu; read: " << inRoom();
-    g_pScreen->Run("xdotool mousemove " + std::to_string(panel->first) + " " + std::to_string(panel->second) +
-                       " click 1",
+    g_pScreen->Run("xdotool mousemove " + std::to_string(panel->first) + " " +
+                       std::to_string(panel->second) + " click 1",
                    10);
     const v7test::WindowGeometry menu{std::max(0, panel->first - 40), panel->second + 8, 300, 260};
-    ASSERT_TRUE(ClickWord("Screen", menu)) << "no Screen Share in the Panel menu; read: " << inRoom();
-    EXPECT_TRUE(v7test::WaitFor([&] { return (read = inRoom()).find(kSharedText) != std::string::npos; }, 30000))
+    ASSERT_TRUE(ClickWord("Screen", menu))
+        << "no Screen Share in the Panel menu; read: " << inRoom();
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] { return (read = inRoom()).find(kSharedText) != std::string::npos; }, 30000))
         << "Panel > Screen Share did not show the share; the frame reads: " << read;
 
     ASSERT_TRUE(ClickPageTool(room, "FULL")) << "no FULL on the share's page; read: " << inRoom();
-    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame) && !FullScreenWindow().empty(); }, 30000))
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return !g_pScreen->IsShown(frame) && !FullScreenWindow().empty(); }, 30000))
         << "FULL did not take the share to the whole screen";
-    EXPECT_TRUE(v7test::WaitFor([&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000))
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000))
         << "the full screen reads: " << read;
     g_pScreen->Screenshot(ArtifactPath("share_full_again.png"));
 }
@@ -764,15 +779,21 @@ TEST_P(RoomScreenF11, AShareThatStartsWhileF11IsPressedIsSeen) {
     if (beforeTheShare) {
         g_pScreen->Key(frame, "F11");
         ASSERT_TRUE(v7test::WaitFor(
-            [&] { return g_pScreen->State(frame).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; }, 20000))
+            [&] {
+                return g_pScreen->State(frame).find("_NET_WM_STATE_FULLSCREEN") !=
+                       std::string::npos;
+            },
+            20000))
             << "F11 did not take the frame to full screen";
         ASSERT_TRUE(g_pScreen->IsShown(frame)) << "the share began before the key was taken";
     }
-    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame); }, 60000)) << "the share never started";
+    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame); }, 60000))
+        << "the share never started";
     if (!beforeTheShare) g_pScreen->Run("xdotool key F11", 10);
     // Seconds into the share, what the screen shows, whichever way the key went.
     std::string read;
-    const bool seen = v7test::WaitFor([&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000);
+    const bool seen = v7test::WaitFor(
+        [&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000);
     g_pScreen->Screenshot(ArtifactPath("share_" + name + ".png"));
     EXPECT_TRUE(seen) << "the share is not on the screen; it reads: " << read;
     if (!beforeTheShare) {
@@ -784,7 +805,8 @@ TEST_P(RoomScreenF11, AShareThatStartsWhileF11IsPressedIsSeen) {
 
 INSTANTIATE_TEST_SUITE_P(BeforeAndAtTheStart, RoomScreenF11, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("F11BeforeTheShare") : std::string("F11AsItStarts");
+                             return info.param ? std::string("F11BeforeTheShare")
+                                               : std::string("F11AsItStarts");
                          });
 
 // The local preview the user opened with F2 gives way to a share seen full
@@ -827,12 +849,16 @@ TEST_F(RoomScreen, ThePreviewTheUserOpenedComesBackAfterTheShare) {
     ASSERT_TRUE(g_pScreen->Geometry(preview, before));
     v7test::WindowGeometry room;
     ASSERT_TRUE(g_pScreen->Geometry(frame, room));
-    EXPECT_GT(before.x + before.width, room.x + room.width / 2) << Rectangle(before) << " in " << Rectangle(room);
-    EXPECT_GT(before.y + before.height, room.y + room.height / 2) << Rectangle(before) << " in " << Rectangle(room);
+    EXPECT_GT(before.x + before.width, room.x + room.width / 2)
+        << Rectangle(before) << " in " << Rectangle(room);
+    EXPECT_GT(before.y + before.height, room.y + room.height / 2)
+        << Rectangle(before) << " in " << Rectangle(room);
 
-    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame); }, 60000)) << "the share never started";
+    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame); }, 60000))
+        << "the share never started";
     EXPECT_FALSE(g_pScreen->IsShown(preview)) << "the preview lies over the share";
-    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsShown(frame); }, 60000)) << "the frame never came back";
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsShown(frame); }, 60000))
+        << "the frame never came back";
     ASSERT_TRUE(WaitForLog("After the share", 30000)) << LogText();
     Screenshot("meetingdesk_room_preview_after_share.png");
     ASSERT_TRUE(g_pScreen->IsShown(preview)) << "the preview did not come back";

@@ -81,7 +81,9 @@ TEST_P(SessionLogLine, BlueStampThenPrefixAndTextInTheColourOfTheType) {
     EXPECT_EQ(ColourAt(1), *wxBLUE);
     const long body = static_cast<long>(stamp.length());
     const wxRichTextAttr basic = m_pWindow->GetEventsLog()->GetBasicStyle();
-    const wxColour expected = c.colour.IsOk() ? c.colour : basic.HasTextColour() ? basic.GetTextColour() : wxNullColour;
+    const wxColour expected = c.colour.IsOk()         ? c.colour
+                              : basic.HasTextColour() ? basic.GetTextColour()
+                                                      : wxNullColour;
     EXPECT_EQ(ColourAt(body), expected);
     EXPECT_EQ(ColourAt(static_cast<long>(log.length()) - 3), expected);
     EXPECT_NE(ColourAt(body), *wxBLUE);
@@ -90,14 +92,15 @@ TEST_P(SessionLogLine, BlueStampThenPrefixAndTextInTheColourOfTheType) {
     EXPECT_EQ(m_listener.ids, std::vector<int>{0});
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, SessionLogLine,
-                         ::testing::Values(LineCase{"Note", 1, "", wxColour(0, 128, 0)},
-                                           LineCase{"Warning", 2, "Warning: ", wxColour(128, 128, 0)},
-                                           LineCase{"Error", 3, "Error: ", wxColour(255, 0, 0)},
-                                           LineCase{"LoggedError", 4, "Error: ", wxColour(255, 0, 0)},
-                                           LineCase{"Plain", 0, "", wxNullColour},
-                                           LineCase{"Unknown", 9, "", wxNullColour}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Types, SessionLogLine,
+    ::testing::Values(LineCase{"Note", 1, "", wxColour(0, 128, 0)},
+                      LineCase{"Warning", 2, "Warning: ", wxColour(128, 128, 0)},
+                      LineCase{"Error", 3, "Error: ", wxColour(255, 0, 0)},
+                      LineCase{"LoggedError", 4, "Error: ", wxColour(255, 0, 0)},
+                      LineCase{"Plain", 0, "", wxNullColour},
+                      LineCase{"Unknown", 9, "", wxNullColour}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionLog, AnEmptyTextAddsNoLineButAnEmptyErrorStillShowsItsPrefix) {
     EXPECT_TRUE(SessionInfoAddLine("", 1));
@@ -130,7 +133,8 @@ TEST_F(SessionLog, WarnAndErrorTakeOutsideTextAsAnArgumentAndReturnItsLength) {
 }
 
 TEST_F(SessionLog, OnlyTypeFourIsEchoedToTheLogFile) {
-    const std::string stamp = std::to_string(::getpid()) + "-" + std::to_string(wxGetUTCTimeMillis().GetValue());
+    const std::string stamp =
+        std::to_string(::getpid()) + "-" + std::to_string(wxGetUTCTimeMillis().GetValue());
     SessionInfoAddLine("logged " + stamp, 4);
     SessionInfoAddLine("shown only " + stamp, 3);
     wxSessionInfoWnd::EchoToLogFile() = false;
@@ -181,7 +185,8 @@ TEST_F(SessionLog, SetRoomValueFindsTheFieldIgnoringCase) {
 }
 
 TEST_F(SessionLog, ScreenshotWithLinesOfEveryType) {
-    for (int type : {0, 1, 2, 3, 4}) SessionInfoAddLine(wxString::Format("A line of type %d", type), type);
+    for (int type : {0, 1, 2, 3, 4})
+        SessionInfoAddLine(wxString::Format("A line of type %d", type), type);
     m_pWindow->AddAttendance("Ann", "Enter");
     m_pWindow->Show(true);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pWindow, ScreenshotPath("session_log")));
@@ -227,7 +232,8 @@ TEST_F(SessionLog, ExportQuotesLikeRfc4180AndDisarmsFormulas) {
         {"a=b", "a=b"},
         {"\xE5\xBC\xA0\xE4\xB8\x89", "\xE5\xBC\xA0\xE4\xB8\x89"},
     };
-    for (const auto& user : users) m_pWindow->AddAttendance(wxString::FromUTF8(user.first), "Enter");
+    for (const auto& user : users)
+        m_pWindow->AddAttendance(wxString::FromUTF8(user.first), "Enter");
     const std::string path = m_folder + "/new/sub/attendance.csv";
     ASSERT_TRUE(m_pWindow->ExportSignInTable(path));
 
@@ -240,7 +246,8 @@ TEST_F(SessionLog, ExportQuotesLikeRfc4180AndDisarmsFormulas) {
     ASSERT_EQ(rows.size(), users.size() + 1);
     EXPECT_EQ(rows[0], "User|Event|Time");
     for (size_t n = 0; n < users.size(); ++n) {
-        const std::string time(m_pWindow->GetAttendanceList()->GetItemText(static_cast<long>(n), 3).utf8_str());
+        const std::string time(
+            m_pWindow->GetAttendanceList()->GetItemText(static_cast<long>(n), 3).utf8_str());
         EXPECT_EQ(rows[n + 1], users[n].second + "|Enter|" + time) << users[n].first;
     }
 }

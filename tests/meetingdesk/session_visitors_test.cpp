@@ -37,7 +37,9 @@
 
 namespace {
 
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 ConfStateHolder& State() { return *ConfStateHolder::Instance(); }
 
 // The frame as the mediator's event sink: the menu commands it was made to
@@ -46,14 +48,19 @@ ConfStateHolder& State() { return *ConfStateHolder::Instance(); }
 class MenuSink : public wxEvtHandler {
 public:
     MenuSink() {
-        Bind(wxEVT_MENU, [this](wxCommandEvent& event) { m_commands.emplace_back(event.GetId(), event.GetInt()); });
-        Bind(EVT_CHANNEL_LOST,
-             [this](wxCommandEvent& event) { m_lost.emplace_back(event.GetString().utf8_string(), event.GetInt()); });
-        Bind(wxEVT_SESSION_INFO_LINE,
-             [this](wxCommandEvent& event) { m_lines.emplace_back(event.GetString().utf8_string(), event.GetInt()); });
+        Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            m_commands.emplace_back(event.GetId(), event.GetInt());
+        });
+        Bind(EVT_CHANNEL_LOST, [this](wxCommandEvent& event) {
+            m_lost.emplace_back(event.GetString().utf8_string(), event.GetInt());
+        });
+        Bind(wxEVT_SESSION_INFO_LINE, [this](wxCommandEvent& event) {
+            m_lines.emplace_back(event.GetString().utf8_string(), event.GetInt());
+        });
         // As the frame does: every conference message goes into the visitors.
-        Bind(wxEVT_CONF_MSG_NOTIFICATION,
-             [](wxConfMsgNotification& event) { ConfUIModelMediator::Instance()->Dispatch(event.GetArgs().get()); });
+        Bind(wxEVT_CONF_MSG_NOTIFICATION, [](wxConfMsgNotification& event) {
+            ConfUIModelMediator::Instance()->Dispatch(event.GetArgs().get());
+        });
     }
     // Runs what was posted here.
     void Drain() {
@@ -99,7 +106,13 @@ struct HeaderBytes {
 // A header of a server that chose 1280x720 (width in the high half).
 HeaderBytes TypicalHeader() {
     HeaderBytes header;
-    header.U16(0, 2).U16(2, 0).U32(4, (1280u << 16) | 720u).U16(10, 0x1234).U32(12, 0xA1B2C3D4u).U16(16, 6).U16(18, 7);
+    header.U16(0, 2)
+        .U16(2, 0)
+        .U32(4, (1280u << 16) | 720u)
+        .U16(10, 0x1234)
+        .U32(12, 0xA1B2C3D4u)
+        .U16(16, 6)
+        .U16(18, 7);
     return header;
 }
 
@@ -107,7 +120,9 @@ using popup_test::LogText;
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    for (size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size()))
+        ++count;
     return count;
 }
 
@@ -135,7 +150,9 @@ protected:
     // The frame's part: the mediator's event sink is the frame once the
     // controller started.
     void StartWithSink() { ASSERT_TRUE(ConfUIModelMediator::Instance()->StartController(&m_sink)); }
-    static void Dispatch(IMessageArgs&& record) { ConfUIModelMediator::Instance()->Dispatch(&record); }
+    static void Dispatch(IMessageArgs&& record) {
+        ConfUIModelMediator::Instance()->Dispatch(&record);
+    }
 
     MenuSink m_sink;
 };
@@ -194,7 +211,8 @@ TEST(LoginHeaderTest, FieldsAreReadLittleEndianAndShortHeadersRefused) {
     const struct {
         const uint8_t* bytes;
         size_t length;
-    } refused[] = {{nullptr, kLoginHeaderSize}, {header.bytes, 0}, {header.bytes, kLoginHeaderSize - 1}};
+    } refused[] = {
+        {nullptr, kLoginHeaderSize}, {header.bytes, 0}, {header.bytes, kLoginHeaderSize - 1}};
     for (const auto& r : refused) {
         LoginHeaderFields untouched;
         untouched.wOwnUserId = 77;
@@ -257,7 +275,8 @@ TEST_F(SessionVisitorsTest, LoginHeaderWithTheFlagRunsTheMenuCommandsInOrder) {
         Session().SetCustomSession(c.custom);
         Session().SetConfMode(c.configuredMode);
         Dispatch(TypicalHeader().Flag(true).Record());
-        EXPECT_EQ(m_sink.m_commands, c.commands) << c.mode << " '" << c.custom << "' " << c.configuredMode;
+        EXPECT_EQ(m_sink.m_commands, c.commands)
+            << c.mode << " '" << c.custom << "' " << c.configuredMode;
         EXPECT_EQ(State().GetLoginInfoValue(), -1) << c.mode;
         EXPECT_EQ(State().m_nOwnUserId, 0x1234) << c.mode;
     }
@@ -279,8 +298,8 @@ TEST_F(SessionVisitorsTest, RestartReplacesTheRoomAndRestartsSilently) {
     Session().SetHostID("old-host");
     Session().SetTitle("Old room");
     const size_t before = Count(LogText(), "转到新会议:");
-    Dispatch(TAbsMesssageArg<RestartArgs>(kMsgRestartConference,
-                                          RestartArgs("s-42", "h-7", wxString::FromUTF8("Räum 2"), 0)));
+    Dispatch(TAbsMesssageArg<RestartArgs>(
+        kMsgRestartConference, RestartArgs("s-42", "h-7", wxString::FromUTF8("Räum 2"), 0)));
     EXPECT_EQ(Session().GetSessionID(), "s-42");
     EXPECT_EQ(Session().GetSessionIDNarrow(), "s-42");
     EXPECT_EQ(Session().GetHostID(), "h-7");
@@ -288,7 +307,8 @@ TEST_F(SessionVisitorsTest, RestartReplacesTheRoomAndRestartsSilently) {
     EXPECT_TRUE(State().IsSilentRestart());
     const std::string log = LogText();
     EXPECT_EQ(Count(log, "转到新会议:"), before + 1);
-    EXPECT_NE(log.find("转到新会议:[SessionID=s-42 HostID=h-7 RoomTitle=Räum 2]"), std::string::npos);
+    EXPECT_NE(log.find("转到新会议:[SessionID=s-42 HostID=h-7 RoomTitle=Räum 2]"),
+              std::string::npos);
 }
 
 TEST_F(SessionVisitorsTest, ABrokenMainStreamIsLoggedTwiceWithoutAFrameModel) {
@@ -330,8 +350,10 @@ TEST_F(FrameVisitorsTest, ChannelStatesAndAttendanceReachTheFrame) {
         std::shared_ptr<IMessageArgs> record;
         std::string call;
     } cases[] = {
-        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(2, &para, 1)), "Connect 2 1 :8443"},
-        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(0, nullptr, 3)), "Connect 0 3 :0"},
+        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(2, &para, 1)),
+         "Connect 2 1 :8443"},
+        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(0, nullptr, 3)),
+         "Connect 0 3 :0"},
         {std::make_shared<AbsMessageArgs>(kMsgParticipantCheckIn, 5, "Ann"), "Enter 5 Ann"},
         {std::make_shared<AbsMessageArgs>(kMsgParticipantCheckIn, 6, "u-6||Bob"), "Enter 6 Bob"},
         {std::make_shared<AbsMessageArgs>(kMsgParticipantCheckOut, 5, "Ann"), "Leave 5 Ann"},
@@ -347,7 +369,8 @@ TEST_F(FrameVisitorsTest, ChannelStatesAndAttendanceReachTheFrame) {
 // entry without a misc panel model still marks the conference entered.
 TEST_F(FrameVisitorsTest, EntryMarksTheConferenceEnteredOnlyWhenItSucceeded) {
     Dispatch(EnterConferenceMsgArg(false, 2, 0));
-    EXPECT_TRUE(m_view.Has("Entered 0 " + GetEnterConferenceErrorText(2).utf8_string())) << m_view.m_calls.size();
+    EXPECT_TRUE(m_view.Has("Entered 0 " + GetEnterConferenceErrorText(2).utf8_string()))
+        << m_view.m_calls.size();
     EXPECT_FALSE(State().HasEnteredConference());
 
     ASSERT_EQ(ConfUIModelMediator::Instance()->GetModel(kMiscPanelModelId), nullptr);
@@ -367,8 +390,8 @@ TEST_F(FrameVisitorsTest, ExitsAndLostChannelsReachTheFrame) {
     Dispatch(AbsMessageArgs(kMsgDisconnected, 2));
     Dispatch(TAbsMesssageArg<IntArgs>(kMsgMainStreamBreaked, IntArgs(0)));
     Drain();
-    const std::vector<std::pair<std::string, int>> lost = {{"Audio channel disconnected.\r\n", 2},
-                                                           {"Control channel disconnected.\r\n", 1}};
+    const std::vector<std::pair<std::string, int>> lost = {
+        {"Audio channel disconnected.\r\n", 2}, {"Control channel disconnected.\r\n", 1}};
     EXPECT_EQ(m_sink.m_lost, lost);
 }
 
@@ -406,13 +429,15 @@ TEST_F(FrameVisitorsTest, MulticastStatesReachTheSessionWindow) {
         if (c.line.empty()) {
             EXPECT_TRUE(m_sink.m_lines.empty()) << c.state;
         } else {
-            EXPECT_EQ(m_sink.m_lines, (std::vector<std::pair<std::string, int>>{{c.line, 0}})) << c.state;
+            EXPECT_EQ(m_sink.m_lines, (std::vector<std::pair<std::string, int>>{{c.line, 0}}))
+                << c.state;
         }
     }
 }
 
 TEST_F(FrameVisitorsTest, RestartShowsTheNewRoomInTheFrame) {
-    Dispatch(TAbsMesssageArg<RestartArgs>(kMsgRestartConference, RestartArgs("s-2", "h-2", "Room 2", 0)));
+    Dispatch(TAbsMesssageArg<RestartArgs>(kMsgRestartConference,
+                                          RestartArgs("s-2", "h-2", "Room 2", 0)));
     EXPECT_EQ(m_view.m_calls, std::vector<std::string>{"Restart"});
     EXPECT_EQ(Session().GetTitle(), "Room 2");
     EXPECT_TRUE(State().IsSilentRestart());
@@ -432,9 +457,10 @@ TEST_F(FrameVisitorsTest, WithoutARegisteredFrameModelNothingReachesTheFrame) {
         std::make_shared<AbsMessageArgs>(kMsgExitConference, 4),
         std::make_shared<TAbsMesssageArg<LoginInfoArgs>>(TypicalHeader().Record()),
         std::make_shared<TAbsMesssageArg<IntArgs>>(kMsgMainStreamBreaked, IntArgs(0)),
-        std::make_shared<TAbsMesssageArg<MulticastArgs>>(kMsgMulticastConnInfo,
-                                                         MulticastArgs(tag_MulticastConnInfo{1, 0, ""})),
-        std::make_shared<TAbsMesssageArg<RestartArgs>>(kMsgRestartConference, RestartArgs("s", "h", "t", 0)),
+        std::make_shared<TAbsMesssageArg<MulticastArgs>>(
+            kMsgMulticastConnInfo, MulticastArgs(tag_MulticastConnInfo{1, 0, ""})),
+        std::make_shared<TAbsMesssageArg<RestartArgs>>(kMsgRestartConference,
+                                                       RestartArgs("s", "h", "t", 0)),
         std::make_shared<AbsMessageArgs>(kMsgParticipantCheckIn, 5, "Ann"),
         std::make_shared<AbsMessageArgs>(kMsgParticipantCheckOut, 5, "Ann"),
     };
@@ -452,7 +478,8 @@ TEST_F(FrameVisitorsTest, WithoutARegisteredFrameModelNothingReachesTheFrame) {
 // The whole road: the stand-in's notifications, queued by the receiver for
 // the frame, reach the visitors and through the model the frame's view.
 TEST_F(FrameVisitorsTest, TheStandInsSessionNotificationsReachTheFrame) {
-    SimulatedEngine& engine = *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+    SimulatedEngine& engine =
+        *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
     ASSERT_TRUE(engine.Join(5, "Ann"));
     ASSERT_TRUE(engine.WaitIdle());
     Drain();
@@ -471,11 +498,14 @@ TEST_F(FrameVisitorsTest, TheStandInsSessionNotificationsReachTheFrame) {
     const std::vector<std::string> attendance = {"Enter 5 Ann", "Leave 5 Ann"};
     std::vector<std::string> rows, session;
     for (const std::string& call : m_view.m_calls)
-        (call.rfind("Enter ", 0) == 0 || call.rfind("Leave ", 0) == 0 ? rows : session).push_back(call);
+        (call.rfind("Enter ", 0) == 0 || call.rfind("Leave ", 0) == 0 ? rows : session)
+            .push_back(call);
     EXPECT_EQ(rows, attendance);
     EXPECT_EQ(session, (std::vector<std::string>{"Restart", "Exit Conference ended"}));
-    EXPECT_EQ(m_sink.m_lines, (std::vector<std::pair<std::string, int>>{{"Failed to join multicast group", 0}}));
-    EXPECT_EQ(m_sink.m_lost, (std::vector<std::pair<std::string, int>>{{"Control channel disconnected.\r\n", 1}}));
+    EXPECT_EQ(m_sink.m_lines,
+              (std::vector<std::pair<std::string, int>>{{"Failed to join multicast group", 0}}));
+    EXPECT_EQ(m_sink.m_lost,
+              (std::vector<std::pair<std::string, int>>{{"Control channel disconnected.\r\n", 1}}));
     EXPECT_EQ(Session().GetHostID(), "h-9");
 }
 

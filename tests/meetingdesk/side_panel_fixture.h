@@ -31,7 +31,8 @@ struct AnsweredDialogs : IChatDialogs {
         data.SetColour(colourAnswer);
         return true;
     }
-    wxString SelectSaveFile(const wxString& title, const wxString& name, const wxString& filter) override {
+    wxString SelectSaveFile(const wxString& title, const wxString& name,
+                            const wxString& filter) override {
         asked.emplace_back(title.utf8_string(), name.utf8_string(), filter.utf8_string());
         return saveAnswer;
     }
@@ -54,9 +55,10 @@ protected:
         v7::platform::UseFakeSound(true);
         v7::platform::ResetFakeSound();
         wxControlPanel::ResetProxyOnce();
-        wxControlPanel::SetProxySink([this](const wxString& s, const wxString& u, const wxString& p, int port) {
-            m_proxyCalls.push_back({s.utf8_string(), u.utf8_string(), p.utf8_string(), port});
-        });
+        wxControlPanel::SetProxySink(
+            [this](const wxString& s, const wxString& u, const wxString& p, int port) {
+                m_proxyCalls.push_back({s.utf8_string(), u.utf8_string(), p.utf8_string(), port});
+            });
         wxControlPanel::SetMenuPopup(nullptr);
         wxChatPanel::SetDialogs(&m_dialogs);
         wxChatHistoryRich::SetClock(nullptr);
@@ -76,7 +78,9 @@ protected:
         wxRemoveFile(m_strGeneral);
         ParticipantTest::TearDown();
     }
-    static meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+    static meetingdesk::CGeneralConfig& General() {
+        return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    }
 
     // A side panel in a shown frame of the client size; made after Start so
     // that its model is the one the conference reaches.
@@ -92,7 +96,8 @@ protected:
         return m_pPanel;
     }
     // A room with the local user (host when asked) and the others, shown in the panel.
-    SimulatedEngine& Room(const std::vector<std::pair<uint16_t, std::string>>& others, bool moderator = true) {
+    SimulatedEngine& Room(const std::vector<std::pair<uint16_t, std::string>>& others,
+                          bool moderator = true) {
         SimulatedEngine& engine = Start(moderator, 1, true);
         for (const auto& [id, name] : others) EXPECT_TRUE(engine.Join(id, name));
         Reload(engine);
@@ -136,7 +141,8 @@ protected:
     // The user ids of an engine operation's calls (its first value).
     static std::vector<int64_t> Ids(SimulatedEngine& engine, const std::string& operation) {
         std::vector<int64_t> ids;
-        for (const auto& values : engine.Journal().ValuesOf(operation)) ids.push_back(values.empty() ? -1 : values[0]);
+        for (const auto& values : engine.Journal().ValuesOf(operation))
+            ids.push_back(values.empty() ? -1 : values[0]);
         return ids;
     }
 

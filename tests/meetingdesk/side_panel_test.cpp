@@ -30,7 +30,9 @@ TEST_F(SidePanelLayout, EveryResizeIn10302PutsTheSashAtHalfTheHeight) {
         m_pWindow->SetClientSize(300, height);
         m_pWindow->Layout();
         popup_test::RunEvents(30);
-        EXPECT_EQ(m_pPanel->GetSplitter()->GetSashPosition(), m_pPanel->GetClientSize().GetHeight() / 2) << height;
+        EXPECT_EQ(m_pPanel->GetSplitter()->GetSashPosition(),
+                  m_pPanel->GetClientSize().GetHeight() / 2)
+            << height;
         EXPECT_FALSE(m_pPanel->GetSplitter()->IsVertical());
         EXPECT_FALSE(m_pPanel->GetSplitter()->IsFoldFirst());
     }
@@ -79,7 +81,8 @@ TEST_F(SidePanelLayout, TheTabbedFormFollowsTheLayoutsTabs) {
     EXPECT_EQ(tab->GetPageText(1), "Customized Function");
     EXPECT_EQ(tab->GetSelection(), 1);
     popup_test::RunEvents(100);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pPanel, popup_test::ScreenshotPath("side-panel-tabbed")));
+    EXPECT_TRUE(
+        v7test::SaveWindowSnapshot(m_pPanel, popup_test::ScreenshotPath("side-panel-tabbed")));
 
     // Back to the single form, and a form that does not exist.
     ASSERT_TRUE(m_pPanel->SwitchForm(0));
@@ -135,7 +138,8 @@ TEST_F(SidePanelChat, ChoosingPartnersMovesTheTargetAndWritesTheLog) {
     EXPECT_TRUE(m_sink.HasLine("You are in private chat with Grace"));
     choose(1, "Local User", kOwnId);
     bool warned = false;
-    for (const auto& line : m_sink.m_lines) warned |= line.first == "You can't chat with yourself!" && line.second == 2;
+    for (const auto& line : m_sink.m_lines)
+        warned |= line.first == "You can't chat with yourself!" && line.second == 2;
     EXPECT_TRUE(warned);
     EXPECT_EQ(m_pPanel->GetPrivatePeer(), 7);
     EXPECT_EQ(Chat()->GetTargetLabel(), "Grace");
@@ -265,7 +269,8 @@ TEST_F(SidePanelRemote, ParseRemoteCmdTable) {
         m_pPanel->ParseRemoteCmd(c.text);
         Settle(engine);
         EXPECT_EQ(Ids(engine, c.operation), c.ids);
-        EXPECT_EQ(Actions(engine).size(), c.ids.size()) << ::testing::PrintToString(Actions(engine));
+        EXPECT_EQ(Actions(engine).size(), c.ids.size())
+            << ::testing::PrintToString(Actions(engine));
         EXPECT_EQ(popup_test::TakeAssertions(), c.assertions);
     }
 }
@@ -325,7 +330,8 @@ TEST_F(SidePanelMenu, GrantOnThreeGrantsOnlyTheOneWhoAsks) {
     wxCommandEvent grant(wxEVT_MENU, 13054);
     m_pPanel->GetEventHandler()->ProcessEvent(grant);
     Settle(engine);
-    EXPECT_EQ(Ids(engine, "SetSpeaking"), std::vector<int64_t>{6}) << ::testing::PrintToString(engine.Journal().Operations());
+    EXPECT_EQ(Ids(engine, "SetSpeaking"), std::vector<int64_t>{6})
+        << ::testing::PrintToString(engine.Journal().Operations());
 }
 
 TEST_F(SidePanelMenu, AChangeWhileTheMenuIsOpenShowsAfterItCloses) {
@@ -400,7 +406,8 @@ TEST_F(SidePanelMenu, ASecondChangeNameClosesTheFirstDialog) {
     EXPECT_NE(second, first);
     popup_test::RunEvents(50);
     size_t open = 0;
-    for (wxWindow* window : wxTopLevelWindows) open += dynamic_cast<wxFMNameTagChange*>(window) != nullptr ? 1 : 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        open += dynamic_cast<wxFMNameTagChange*>(window) != nullptr ? 1 : 0;
     EXPECT_EQ(open, 1u);
     second->Destroy();
     popup_test::RunEvents(20);

@@ -48,8 +48,10 @@ public:
         ::tzset();
     }
     ~BeijingTime() {
-        if (m_bHad) ::setenv("TZ", m_strOld.c_str(), 1);
-        else ::unsetenv("TZ");
+        if (m_bHad)
+            ::setenv("TZ", m_strOld.c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -77,8 +79,10 @@ TEST(SignInRowsTest, AReportGivesOneRowPerNameWithTheLaterValues) {
     EXPECT_EQ(bob.Count, 3);
     EXPECT_EQ(bob.TimeInMeeting, 20);
     // num 0: not joined, whatever the time; milliseconds dropped, local time.
-    EXPECT_EQ(U8(SignInRows::Format(*rows.Find(wxT("carol")))[2]), "\xE6\x9C\xAA\xE5\x85\xA5\xE4\xBC\x9A");
-    const std::vector<wxString> zhang = SignInRows::Format(*rows.Find(wxString::FromUTF8("\xE5\xBC\xA0\xE4\xB8\x89")));
+    EXPECT_EQ(U8(SignInRows::Format(*rows.Find(wxT("carol")))[2]),
+              "\xE6\x9C\xAA\xE5\x85\xA5\xE4\xBC\x9A");
+    const std::vector<wxString> zhang =
+        SignInRows::Format(*rows.Find(wxString::FromUTF8("\xE5\xBC\xA0\xE4\xB8\x89")));
     EXPECT_EQ(zhang[1], wxT("2"));
     EXPECT_EQ(zhang[2], wxT("2015_01_14 09:15:30"));
     EXPECT_EQ(zhang[3], wxT("01:01:40"));
@@ -100,15 +104,18 @@ TEST(SignInRowsTest, AnAbsurdJoinTimeShowsAsTheLatestTime) {
     BeijingTime beijing;
     SignInRows rows;
     std::string error;
-    ASSERT_TRUE(rows.Parse("<r><detail>"
-                           "<i name=\"max\" num=\"1\" time=\"18446744073709551615\"/>"
-                           "<i name=\"past\" num=\"1\" time=\"9223372036854775807\"/>"
-                           "<i name=\"last\" num=\"1\" time=\"253402300799000\"/>"
-                           "<i name=\"now\" num=\"1\" time=\"1421198130999\"/>"
-                           "</detail></r>",
-                           error));
+    ASSERT_TRUE(
+        rows.Parse("<r><detail>"
+                   "<i name=\"max\" num=\"1\" time=\"18446744073709551615\"/>"
+                   "<i name=\"past\" num=\"1\" time=\"9223372036854775807\"/>"
+                   "<i name=\"last\" num=\"1\" time=\"253402300799000\"/>"
+                   "<i name=\"now\" num=\"1\" time=\"1421198130999\"/>"
+                   "</detail></r>",
+                   error));
     for (const char* name : {"max", "past", "last"})
-        EXPECT_EQ(SignInRows::Format(*rows.Find(wxString::FromUTF8(name)))[2], wxT("10000_01_01 07:59:59")) << name;
+        EXPECT_EQ(SignInRows::Format(*rows.Find(wxString::FromUTF8(name)))[2],
+                  wxT("10000_01_01 07:59:59"))
+            << name;
     EXPECT_EQ(SignInRows::Format(*rows.Find(wxT("now")))[2], wxT("2015_01_14 09:15:30"));
     rows.ClickColumn(2);
     EXPECT_EQ(Names(rows), "now last past max ");
@@ -117,16 +124,17 @@ TEST(SignInRowsTest, AnAbsurdJoinTimeShowsAsTheLatestTime) {
 TEST(SignInRowsTest, ColumnClicksSortAscendingDescendingAscending) {
     SignInRows rows;
     std::string error;
-    ASSERT_TRUE(rows.Parse("<r><detail><i name=\"b\" num=\"2\" seconds=\"5\"/><i name=\"a\" num=\"3\" seconds=\"1\"/>"
-                           "<i name=\"c\" num=\"1\" seconds=\"9\"/></detail></r>",
-                           error));
+    ASSERT_TRUE(rows.Parse(
+        "<r><detail><i name=\"b\" num=\"2\" seconds=\"5\"/><i name=\"a\" num=\"3\" seconds=\"1\"/>"
+        "<i name=\"c\" num=\"1\" seconds=\"9\"/></detail></r>",
+        error));
     struct Step {
         int column;
         int order;
         const char* names;
     };
-    const Step steps[] = {{1, 1, "c b a "}, {1, 2, "a b c "}, {1, 1, "c b a "}, {2, 1, "c b a "}, {0, 1, "a b c "},
-                          {3, 1, "a b c "}, {3, 2, "c b a "}, {0, 1, "a b c "}};
+    const Step steps[] = {{1, 1, "c b a "}, {1, 2, "a b c "}, {1, 1, "c b a "}, {2, 1, "c b a "},
+                          {0, 1, "a b c "}, {3, 1, "a b c "}, {3, 2, "c b a "}, {0, 1, "a b c "}};
     for (const Step& step : steps) {
         rows.ClickColumn(step.column);
         EXPECT_EQ(rows.GetSortColumn(), step.column);
@@ -164,10 +172,13 @@ protected:
         PopupTest::SetUp();
         ASSERT_TRUE(s_server->Reset());
         const std::string ini = m_folder.Write(
-            "version.ini", "[report]\nServer=127.0.0.1:" + std::to_string(s_server->Port()) + "\nTestServer=\n");
-        meetingdesk::ConfigHolder::Instance()->GetVersion().SetFilePath(wxString::FromUTF8(ini.c_str()));
+            "version.ini",
+            "[report]\nServer=127.0.0.1:" + std::to_string(s_server->Port()) + "\nTestServer=\n");
+        meetingdesk::ConfigHolder::Instance()->GetVersion().SetFilePath(
+            wxString::FromUTF8(ini.c_str()));
         meetingdesk::ConfigHolder::Instance()->GetSession().SetSessionID(wxT("s-1 2"));
-        Setup(R"({"reports": {"s-1 2": [{"name": "bob", "num": 1, "time": 1420000000000, "seconds": 10},
+        Setup(
+            R"({"reports": {"s-1 2": [{"name": "bob", "num": 1, "time": 1420000000000, "seconds": 10},
                                       {"name": "carol", "num": 2, "time": 1420000000000, "seconds": 50}]}})");
         m_pFrame = MakeParent();
         m_pTable = MakeTable();
@@ -186,7 +197,8 @@ protected:
         curl.SetProxyUseType(0);
         std::string response, error;
         int status = 0;
-        ASSERT_TRUE(curl.Post(s_server->Url("/__signin/setup"), json, response, status, error) && status == 200);
+        ASSERT_TRUE(curl.Post(s_server->Url("/__signin/setup"), json, response, status, error) &&
+                    status == 200);
     }
     void Update() {
         wxCommandEvent click(wxEVT_BUTTON, HxSignInTable::ID_UPDATE);
@@ -195,7 +207,8 @@ protected:
     }
     // The fetch an update started has ended: its button, disabled while it runs, is back.
     bool WaitFetchEnded(int limitMs = 30000) {
-        return popup_test::RunEventsUntil([&] { return m_pTable->GetUpdateButton()->IsEnabled(); }, limitMs);
+        return popup_test::RunEventsUntil([&] { return m_pTable->GetUpdateButton()->IsEnabled(); },
+                                          limitMs);
     }
     static int ReportRequests() { return s_server->Count("/tree_meetingSignatureReport.action"); }
     wxString Cell(int row, int column) { return m_pTable->GetList()->GetItemText(row, column); }
@@ -247,7 +260,8 @@ TEST_P(SignInPanelMakingTest, PresentRowsAreGreenAndCountOnAbsentOnesRedAndStill
     EXPECT_EQ(m_pTable->GetUpdateButton()->GetLabel(), wxString::FromUTF8("更新"));
     EXPECT_TRUE(m_pTable->GetUpdateButton()->IsEnabled());
     // The session id travels encoded.
-    EXPECT_EQ(m_pTable->GetRequestedUrl(), s_server->Url("/tree_meetingSignatureReport.action?sessionId=s%2D1+2"));
+    EXPECT_EQ(m_pTable->GetRequestedUrl(),
+              s_server->Url("/tree_meetingSignatureReport.action?sessionId=s%2D1+2"));
     ASSERT_EQ(m_pTable->GetList()->GetItemCount(), 2);
     EXPECT_EQ(Cell(0, 0), wxT("bob"));
     EXPECT_EQ(m_pTable->GetList()->GetItemTextColour(0), wxColour(0, 128, 0));
@@ -276,7 +290,10 @@ TEST_F(SignInPanelTest, FiveUnknownNamesTriggerExactlyOneRefresh) {
     m_pTable->FillList();
     auto fetched = [&](int requests) {
         return popup_test::RunEventsUntil(
-            [&] { return ReportRequests() == requests && m_pTable->GetUpdateButton()->IsEnabled(); }, 30000);
+            [&] {
+                return ReportRequests() == requests && m_pTable->GetUpdateButton()->IsEnabled();
+            },
+            30000);
     };
     ASSERT_TRUE(fetched(2));
     // The refresh's own list drew the unknown names again without asking once more.
@@ -302,10 +319,11 @@ TEST_F(SignInPanelTest, TheFailureTable) {
     const Case cases[] = {
         {R"({"path": "/tree_meetingSignatureReport.action", "status": 500, "body": "no"})", nullptr,
          "更新失败", false},
-        {R"({"path": "/tree_meetingSignatureReport.action", "fault": {"drop": true}})", nullptr, "更新失败", false},
-        {nullptr, R"({"body": "<html><p>not a report"})", "更新", true},
-        {R"({"path": "/tree_meetingSignatureReport.action", "body": "x", "fault": {"stall": 20}})", nullptr,
+        {R"({"path": "/tree_meetingSignatureReport.action", "fault": {"drop": true}})", nullptr,
          "更新失败", false},
+        {nullptr, R"({"body": "<html><p>not a report"})", "更新", true},
+        {R"({"path": "/tree_meetingSignatureReport.action", "body": "x", "fault": {"stall": 20}})",
+         nullptr, "更新失败", false},
     };
     m_pTable->SetRequestTimeout(2);
     for (const Case& c : cases) {
@@ -322,23 +340,28 @@ TEST_F(SignInPanelTest, TheFailureTable) {
         // The rows stay.
         EXPECT_EQ(m_pTable->GetList()->GetItemCount(), 2);
         if (c.logged) {
-            EXPECT_NE(popup_test::LogText().find("Load xml error:<html><p>not a report"), std::string::npos);
+            EXPECT_NE(popup_test::LogText().find("Load xml error:<html><p>not a report"),
+                      std::string::npos);
         }
     }
 }
 
 TEST_F(SignInPanelTest, TheTestServerIsASettingAndItsReportGoesToTheLogFolder) {
-    const std::string ini = m_folder.Write("version.ini", "[report]\nServer=127.0.0.1:1\nTestServer=127.0.0.1:" +
-                                                                 std::to_string(s_server->Port()) + "\nUseTestServer=1\n");
-    meetingdesk::ConfigHolder::Instance()->GetVersion().SetFilePath(wxString::FromUTF8(ini.c_str()));
+    const std::string ini =
+        m_folder.Write("version.ini", "[report]\nServer=127.0.0.1:1\nTestServer=127.0.0.1:" +
+                                          std::to_string(s_server->Port()) + "\nUseTestServer=1\n");
+    meetingdesk::ConfigHolder::Instance()->GetVersion().SetFilePath(
+        wxString::FromUTF8(ini.c_str()));
     Update();
     ASSERT_TRUE(WaitFetchEnded());
     EXPECT_TRUE(HxSignInTable::IsTestDriverPresent());
     EXPECT_EQ(m_pTable->GetUpdateButton()->GetLabel(), wxString::FromUTF8("更新"));
-    const std::string dump = v7test::ReadFileText(GetPellinord7ProfileDir() + "/Log/\xE7\xAD\xBE\xE5\x88\xB0\xE8\xA1\xA8.xml");
+    const std::string dump = v7test::ReadFileText(GetPellinord7ProfileDir() +
+                                                  "/Log/\xE7\xAD\xBE\xE5\x88\xB0\xE8\xA1\xA8.xml");
     EXPECT_NE(dump.find("name=\"carol\""), std::string::npos) << dump;
     // Without the switch the report server is asked and nothing is kept.
-    m_folder.Write("version.ini", "[report]\nServer=127.0.0.1:" + std::to_string(s_server->Port()) + "\n");
+    m_folder.Write("version.ini",
+                   "[report]\nServer=127.0.0.1:" + std::to_string(s_server->Port()) + "\n");
     Update();
     ASSERT_TRUE(WaitFetchEnded());
     EXPECT_FALSE(HxSignInTable::IsTestDriverPresent());
@@ -357,9 +380,11 @@ TEST_F(SignInPanelTest, ThePanelIsMadeByItsClassName) {
 }
 
 TEST_F(SignInPanelTest, GoingAwayDuringAFetchStopsTheWorker) {
-    ASSERT_TRUE(s_server->Script(R"({"path": "/tree_meetingSignatureReport.action", "body": "x", "fault": {"stall": 60}})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/tree_meetingSignatureReport.action", "body": "x", "fault": {"stall": 60}})"));
     Update();
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return s_server->Count("/tree_meetingSignatureReport.action") == 1; }, 10000));
+    ASSERT_TRUE(popup_test::RunEventsUntil(
+        [&] { return s_server->Count("/tree_meetingSignatureReport.action") == 1; }, 10000));
     // The destructor stops and joins the worker; a stalled server does not hold it.
     m_pTable->Destroy();
     m_pTable = m_pNamed = new NamedTable();
@@ -423,28 +448,36 @@ TEST_F(SignInExportTest, XlrdReadsThreeSheetsWithTheTitlesAndTheRowsInTheirOrder
     // soffice), reads the same cells.
     if (RunText("test -e /usr/lib/libreoffice/program/libsclo.so && echo calc").empty()) return;
     const std::string outDir = m_folder.Path() + "/csv";
-    const std::string converted =
-        RunText("HOME=" + m_folder.Path() + " soffice --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76 --outdir " +
-                outDir + " " + path + " 2>&1");
+    const std::string converted = RunText(
+        "HOME=" + m_folder.Path() +
+        " soffice --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76 --outdir " +
+        outDir + " " + path + " 2>&1");
     const std::string csv = v7test::ReadFileText(outDir + "/report.csv");
-    EXPECT_NE(csv.find("bob,3,2015_01_12 02:13:20,00:00:20"), std::string::npos) << csv << converted;
-    EXPECT_NE(csv.find("\xE5\xBC\xA0\xE4\xB8\x89,2,2015_01_14 09:15:30,01:01:40"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("bob,3,2015_01_12 02:13:20,00:00:20"), std::string::npos)
+        << csv << converted;
+    EXPECT_NE(csv.find("\xE5\xBC\xA0\xE4\xB8\x89,2,2015_01_14 09:15:30,01:01:40"),
+              std::string::npos)
+        << csv;
 }
 
 TEST_F(SignInExportTest, ALargeWorkbookReadsBackWhole) {
     // Large enough for the compound file's big sectors and several allocation blocks.
     std::string report = "<r><detail>";
     for (int i = 0; i < 20000; ++i)
-        report += "<i name=\"\xE5\xBC\xA0" + std::to_string(i) + "\" num=\"1\" seconds=\"" + std::to_string(i) + "\"/>";
+        report += "<i name=\"\xE5\xBC\xA0" + std::to_string(i) + "\" num=\"1\" seconds=\"" +
+                  std::to_string(i) + "\"/>";
     report += "</detail></r>";
     SignInRows rows;
     std::string error;
     ASSERT_TRUE(rows.Parse(report, error));
     const std::string path = Export(rows);
     const std::string scriptPath = m_folder.Write(
-        "count.py", "import sys, xlrd\nsheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                    "print(sheet.nrows, sheet.cell_value(20000, 0), sheet.cell_value(20000, 3))\n");
-    EXPECT_EQ(RunText("/usr/bin/python3 " + scriptPath + " " + path + " 2>&1"), "20001 \xE5\xBC\xA0" "19999 05:33:19\n");
+        "count.py",
+        "import sys, xlrd\nsheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "print(sheet.nrows, sheet.cell_value(20000, 0), sheet.cell_value(20000, 3))\n");
+    EXPECT_EQ(RunText("/usr/bin/python3 " + scriptPath + " " + path + " 2>&1"),
+              "20001 \xE5\xBC\xA0"
+              "19999 05:33:19\n");
 }
 
 TEST_F(SignInExportTest, AnExportLeavesTheProcessLocaleAlone) {

@@ -54,7 +54,8 @@ TEST_F(SplitterDrag, ADragOnTheScreenShowsTheTrackerLineUntilRelease) {
     RunEvents(200);
     const wxPoint sash = m_splitter->ClientToScreen(wxPoint(152, 150));
     const wxPoint target = m_splitter->ClientToScreen(wxPoint(300, 150));
-    ASSERT_TRUE(Xdotool("mousemove " + std::to_string(sash.x) + " " + std::to_string(sash.y) + " mousedown 1"));
+    ASSERT_TRUE(Xdotool("mousemove " + std::to_string(sash.x) + " " + std::to_string(sash.y) +
+                        " mousedown 1"));
     ASSERT_TRUE(RunEventsUntil([&] { return m_splitter->IsDragging(); }, 5000));
     // In steps, as a hand moves it.
     for (int x = sash.x + 10; x <= target.x; x += 37) {
@@ -62,9 +63,11 @@ TEST_F(SplitterDrag, ADragOnTheScreenShowsTheTrackerLineUntilRelease) {
         RunEvents(30);
     }
     ASSERT_TRUE(Xdotool("mousemove " + std::to_string(target.x) + " " + std::to_string(target.y)));
-    ASSERT_TRUE(RunEventsUntil([&] { return wxSplitterWindowEx::GetTrackerWindow() != nullptr; }, 5000));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return wxSplitterWindowEx::GetTrackerWindow() != nullptr; }, 5000));
     bool shown = false;
-    RunEventsUntil([&] { return shown = BlackColumnAt(v7test::GrabWindow(m_splitter), 300); }, 5000);
+    RunEventsUntil([&] { return shown = BlackColumnAt(v7test::GrabWindow(m_splitter), 300); },
+                   5000);
     const v7test::ScreenGrab during = v7test::GrabWindow(m_splitter);
     v7test::SaveRgbPng(during.rgb, during.width, during.height, ScreenshotPath("splitter-drag"));
     EXPECT_TRUE(shown) << "the tracker line at the pointer";

@@ -51,7 +51,8 @@ public:
             ADD_FAILURE() << "the controller does not start";
             return nullptr;
         }
-        conference_engine::SimulatedEngine* engine = conference_engine::SimulationOf(mediator->GetController());
+        conference_engine::SimulatedEngine* engine =
+            conference_engine::SimulationOf(mediator->GetController());
         if (engine == nullptr || !engine->WaitIdle()) {
             ADD_FAILURE() << "the stand-in's engine does not come to rest";
             return nullptr;

@@ -63,7 +63,8 @@ protected:
     TempFolder m_folder;
 };
 
-constexpr char kParameters[] = "[Room]\nClientDisplayName=Ada\nTitle=Weekly\n[Properties]\nLogServer=10.0.0.5:7100\n";
+constexpr char kParameters[] =
+    "[Room]\nClientDisplayName=Ada\nTitle=Weekly\n[Properties]\nLogServer=10.0.0.5:7100\n";
 
 TEST_F(Startup, EachFailedParametersLoadShowsItsMessageAndEnds) {
     // Root reads files whatever their mode: the unopenable case needs an ordinary user.
@@ -76,7 +77,8 @@ TEST_F(Startup, EachFailedParametersLoadShowsItsMessageAndEnds) {
         {"missing", m_folder.Path() + "/none.ini", "Conference parameters not exist"},
         // No argument: the holder's default path, which this home does not have.
         {"no argument", "", "Conference parameters not exist"},
-        {"not a parameters file", m_folder.Write("other.ini", "just=text\n"), "Failed to read Conference parameters"},
+        {"not a parameters file", m_folder.Write("other.ini", "just=text\n"),
+         "Failed to read Conference parameters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,18 +163,22 @@ TEST_F(Startup, TheWizardRunsFromTheProgramFolderAndItsExitCodeDecides) {
         TempFolder program;
         const std::string marker = program.Path() + "/ran";
         const std::string general =
-            m_folder.Write("general.ini", std::string("[Conference]\nShowAVWizard=") + (c.showWizard ? "1" : "0") + "\n");
+            m_folder.Write("general.ini", std::string("[Conference]\nShowAVWizard=") +
+                                              (c.showWizard ? "1" : "0") + "\n");
         // The wizard stores a choice of its own in the file.
         if (*c.script)
-            program.Write("devprobe", "#!/bin/sh\necho x >> '" + marker + "'\necho RenderType=2 >> '" + general +
-                                          "'\n" + c.script + "\n", 0755);
+            program.Write("devprobe",
+                          "#!/bin/sh\necho x >> '" + marker + "'\necho RenderType=2 >> '" +
+                              general + "'\n" + c.script + "\n",
+                          0755);
         EXPECT_EQ(startup::LoadGeneralCfg(wxString::FromUTF8(general), program.Path()), c.result);
         EXPECT_EQ(ConfigHolder::Instance()->GetGeneral().GetRenderType() == 2 ? 2 : 1, c.reads);
         EXPECT_EQ(Exists(marker), c.showWizard && *c.script);
         if (c.message) {
             ASSERT_EQ(m_box.m_shown.size(), 1u);
-            EXPECT_EQ(m_box.m_shown[0].strText,
-                      "Cannot find the installed software component.\n\nPlease install this program again.");
+            EXPECT_EQ(
+                m_box.m_shown[0].strText,
+                "Cannot find the installed software component.\n\nPlease install this program again.");
             EXPECT_EQ(m_box.m_shown[0].strCaption, "Dravenholtium 7");
         } else {
             EXPECT_TRUE(m_box.m_shown.empty());
@@ -187,7 +193,8 @@ TEST_F(Startup, TheLogUserTextKeepsTheFirstHundredCharactersThenTheAddress) {
     EXPECT_EQ(startup::MakeLogUserText(wxT("Ada"), "192.0.2.7"), "Ada[192.0.2.7]");
     // A character of several bytes across the limit is left out whole.
     const std::string wide = std::string(99, 'a') + "\xC3\xA9" + "zz";
-    EXPECT_EQ(startup::MakeLogUserText(wxString::FromUTF8(wide), "x"), std::string(99, 'a') + "[x]");
+    EXPECT_EQ(startup::MakeLogUserText(wxString::FromUTF8(wide), "x"),
+              std::string(99, 'a') + "[x]");
 
     std::string host;
     int port = -1;
@@ -206,7 +213,9 @@ TEST_F(Startup, TheRecordConfigurationIsCopiedFromItsTemplate) {
     EXPECT_TRUE(m_box.m_shown.empty());
 }
 
-std::string Zip(const std::string& folder, const std::string& name) { return folder + "/" + name + ".zip"; }
+std::string Zip(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + ".zip";
+}
 
 TEST_F(Startup, ACrashArchiveKeepsTheFifteenNewestOlderOnesAndNeverOverwrites) {
     const std::string dump = m_folder.Path() + "/Dump";
@@ -261,7 +270,8 @@ TEST(InstanceLock, TheSecondHolderSeesTheFirstAndItsPid) {
 pid_t StartChild(const std::string& program) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (!program.empty()) ::execl(program.c_str(), program.c_str(), "30", static_cast<char*>(nullptr));
+        if (!program.empty())
+            ::execl(program.c_str(), program.c_str(), "30", static_cast<char*>(nullptr));
         ::pause();
         ::_exit(0);
     }
@@ -282,7 +292,8 @@ TEST(EndOtherCopy, EndsOnlyACopyOfThisProgramOfThisUser) {
     ::usleep(200 * 1000);
 
     EXPECT_FALSE(v7::platform::EndOtherCopy(unrelated, 500));
-    EXPECT_FALSE(v7::platform::EndOtherCopy(1, 500));  // another program (and, unless root, another user)
+    EXPECT_FALSE(
+        v7::platform::EndOtherCopy(1, 500));  // another program (and, unless root, another user)
     EXPECT_FALSE(v7::platform::EndOtherCopy(::getpid(), 500));
     EXPECT_EQ(::kill(unrelated, 0), 0);
 

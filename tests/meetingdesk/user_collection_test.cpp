@@ -149,9 +149,9 @@ TEST_F(UserCollectionTest, AnswersAreCopiesThatOutliveAReload) {
 TEST_F(UserCollectionTest, WithoutAnEngineEveryAnswerIsTheEmptyUser) {
     UserCollection alone;
     const std::vector<std::shared_ptr<IUser>> answers = {
-        alone.GetSelf(),   alone.GetUserById(1), alone.GetPresenter(),       alone.GetHost(),
-        alone.GetBoss(),   alone.GetSpeakingNonBoss(), alone.GetScreenSharer(), alone.GetUserAt(0),
-        alone.GetUserByName("x")};
+        alone.GetSelf(),         alone.GetUserById(1), alone.GetPresenter(),
+        alone.GetHost(),         alone.GetBoss(),      alone.GetSpeakingNonBoss(),
+        alone.GetScreenSharer(), alone.GetUserAt(0),   alone.GetUserByName("x")};
     for (const auto& answer : answers) {
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer->GetId(), 0);
@@ -230,7 +230,8 @@ TEST_F(UserCollectionTest, ANameCannotAddFieldsOrUsersToTheSummary) {
     ASSERT_TRUE(m_engine.Join(5, "Eve,1,1$$9,Mallory%"));
     UserPtrVector all;
     m_users.GetAllUsers(all);
-    EXPECT_EQ(m_users.GetSummary(), "19510:5,Eve%2C1%2C1%24%249%2CMallory%25,1,1,1,1,1,1,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(m_users.GetSummary(),
+              "19510:5,Eve%2C1%2C1%24%249%2CMallory%25,1,1,1,1,1,1,0,0,0,0,0,0,0,0");
     // The users themselves keep the name as it is.
     wxString name;
     EXPECT_EQ(all[0]->GetDisplayName(name), "Eve,1,1$$9,Mallory%");

@@ -64,7 +64,8 @@ TEST_F(PopupTest, TheSearchBoxsBestSizeHoldsTheIconAndOneLineOfText) {
     wxClientDC dc(search);
     dc.SetFont(search->GetFont());
     const wxSize text = dc.GetTextExtent(wxT("agfhHK"));
-    EXPECT_EQ(search->GetBestSize(), wxSize(text.x + icon.GetWidth(), std::max(text.y, icon.GetHeight())));
+    EXPECT_EQ(search->GetBestSize(),
+              wxSize(text.x + icon.GetWidth(), std::max(text.y, icon.GetHeight())));
 }
 
 // ---- user panel -------------------------------------------------------------------
@@ -99,15 +100,18 @@ TEST_F(UserPanel, MatchesIgnoreCaseAndComeInDescendingNameOrder) {
 }
 
 TEST_F(UserPanel, AChineseNameIsFoundByItsInitialsAndListedOnce) {
-    m_users.Add(14, wxString::FromUTF8("\xE5\xBC\xA0\xE4\xB8\x89"));          // 张三: zs
-    m_users.Add(15, wxString::FromUTF8("zs\xE6\x9D\x8E\xE5\x9B\x9B"));      // zs李四: name and initials match
-    m_users.Add(16, wxString::FromUTF8("\xE6\x9D\x8E\xE5\x9B\x9B"));          // 李四: ls
+    m_users.Add(14, wxString::FromUTF8("\xE5\xBC\xA0\xE4\xB8\x89"));  // 张三: zs
+    m_users.Add(
+        15, wxString::FromUTF8("zs\xE6\x9D\x8E\xE5\x9B\x9B"));  // zs李四: name and initials match
+    m_users.Add(16, wxString::FromUTF8("\xE6\x9D\x8E\xE5\x9B\x9B"));  // 李四: ls
     m_panel->SetUserList(&m_users.list);
     // Descending by character code: the Chinese names before the Latin ones.
     Type(wxT("ZS"));
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"\xE5\xBC\xA0\xE4\xB8\x89", "zs\xE6\x9D\x8E\xE5\x9B\x9B"}));
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"\xE5\xBC\xA0\xE4\xB8\x89", "zs\xE6\x9D\x8E\xE5\x9B\x9B"}));
     Type(wxT("l"));
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"\xE6\x9D\x8E\xE5\x9B\x9B", "zs\xE6\x9D\x8E\xE5\x9B\x9B"}));
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"\xE6\x9D\x8E\xE5\x9B\x9B", "zs\xE6\x9D\x8E\xE5\x9B\x9B"}));
 }
 
 TEST_F(UserPanel, ClearingShowsTheFullListInItsOrderAndEmptiesTheSelection) {
@@ -201,7 +205,8 @@ wxImage StripImage(const char* strip, int index) {
     const wxBitmap bitmap(GetConferenceImageFolder() + strip, wxBITMAP_TYPE_PNG);
     if (!bitmap.IsOk()) return wxImage();
     const int width = bitmap.GetWidth() / wxUserPanelEx::kStripImages;
-    return bitmap.GetSubBitmap(wxRect(index * width, 0, width, bitmap.GetHeight())).ConvertToImage();
+    return bitmap.GetSubBitmap(wxRect(index * width, 0, width, bitmap.GetHeight()))
+        .ConvertToImage();
 }
 
 bool SamePicture(const wxBitmap& bitmap, const wxImage& expected) {
@@ -210,7 +215,8 @@ bool SamePicture(const wxBitmap& bitmap, const wxImage& expected) {
     if (image.GetSize() != expected.GetSize()) return false;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
-            if (image.GetRed(x, y) != expected.GetRed(x, y) || image.GetGreen(x, y) != expected.GetGreen(x, y) ||
+            if (image.GetRed(x, y) != expected.GetRed(x, y) ||
+                image.GetGreen(x, y) != expected.GetGreen(x, y) ||
                 image.GetBlue(x, y) != expected.GetBlue(x, y))
                 return false;
     return true;
@@ -227,7 +233,8 @@ protected:
         PopupTest::TearDown();
     }
     wxUserPanelEx* Make(bool zel = false) {
-        meetingdesk::ConfigHolder::Instance()->GetSession().SetCustomSession(zel ? wxT("ZEL") : wxT(""));
+        meetingdesk::ConfigHolder::Instance()->GetSession().SetCustomSession(zel ? wxT("ZEL")
+                                                                                 : wxT(""));
         m_panel = new wxUserPanelEx(m_frame, wxID_ANY);
         return m_panel;
     }
@@ -260,7 +267,8 @@ TEST_F(UserPanelEx, TheModeToolIsThereOnlyInAZelSession) {
     EXPECT_EQ(ToolIds(), (std::vector<int>{13101, 13102, 13104, 13105}));
     EXPECT_EQ(Tool(13105)->GetShortHelp(), "Change Conference Mode");
     EXPECT_TRUE(SamePicture(Tool(13105)->GetNormalBitmap(), StripImage("toolbar/upx_tb1.png", 4)));
-    EXPECT_TRUE(SamePicture(Tool(13105)->GetDisabledBitmap(), StripImage("toolbar/upx_tb1.png", 9)));
+    EXPECT_TRUE(
+        SamePicture(Tool(13105)->GetDisabledBitmap(), StripImage("toolbar/upx_tb1.png", 9)));
 }
 
 TEST_F(UserPanelEx, CheckingAToolShowsItsCheckedImages) {
@@ -269,7 +277,8 @@ TEST_F(UserPanelEx, CheckingAToolShowsItsCheckedImages) {
     EXPECT_EQ(m_panel->GetCheckedImages().GetImageCount(), 10);
     m_panel->CheckTool(13101, true);
     EXPECT_TRUE(SamePicture(Tool(13101)->GetNormalBitmap(), StripImage("toolbar/upx_tb2.png", 0)));
-    EXPECT_TRUE(SamePicture(Tool(13101)->GetDisabledBitmap(), StripImage("toolbar/upx_tb2.png", 5)));
+    EXPECT_TRUE(
+        SamePicture(Tool(13101)->GetDisabledBitmap(), StripImage("toolbar/upx_tb2.png", 5)));
     EXPECT_TRUE(SamePicture(Tool(13102)->GetNormalBitmap(), StripImage("toolbar/upx_tb1.png", 1)));
     m_panel->CheckTool(13101, false);
     EXPECT_TRUE(SamePicture(Tool(13101)->GetNormalBitmap(), StripImage("toolbar/upx_tb1.png", 0)));
@@ -301,7 +310,8 @@ TEST_F(UserPanelEx, OnlyTheAttentionToolTakesItsCheckWhileHidden) {
     m_panel->ShowTool(13104, true);
     m_panel->ShowTool(13101, true);
     EXPECT_TRUE(SamePicture(Tool(13104)->GetNormalBitmap(), StripImage("toolbar/upx_tb2.png", 3)));
-    EXPECT_TRUE(SamePicture(Tool(13104)->GetDisabledBitmap(), StripImage("toolbar/upx_tb2.png", 8)));
+    EXPECT_TRUE(
+        SamePicture(Tool(13104)->GetDisabledBitmap(), StripImage("toolbar/upx_tb2.png", 8)));
     EXPECT_TRUE(SamePicture(Tool(13101)->GetNormalBitmap(), StripImage("toolbar/upx_tb1.png", 0)));
 }
 
@@ -368,8 +378,14 @@ TEST_F(UserPanelEx, Screenshot) {
     frame.SetSelfBoss(false);
     ConfStateHolder::Instance()->SetConfMode(4);
     UserList& users = m_users;
-    const wxString names[] = {wxT("Zhang Wei"), wxT("anna"), wxT("Bob"), wxString::FromUTF8("\xE5\xBC\xA0\xE4\xB8\x89"),
-                              wxString::FromUTF8("\xE7\x8E\x8B\xE8\x8A\xB3"), wxT("Li Na"), wxT("Hannah"), wxT("Daniel")};
+    const wxString names[] = {wxT("Zhang Wei"),
+                              wxT("anna"),
+                              wxT("Bob"),
+                              wxString::FromUTF8("\xE5\xBC\xA0\xE4\xB8\x89"),
+                              wxString::FromUTF8("\xE7\x8E\x8B\xE8\x8A\xB3"),
+                              wxT("Li Na"),
+                              wxT("Hannah"),
+                              wxT("Daniel")};
     for (int i = 0; i < 30; ++i) {
         UserState state;
         state.role = i == 0 ? kRoleHost : i == 1 ? kRoleCoHost : kRoleThree;

@@ -27,7 +27,8 @@ using video_test::Realised;
 // The panel with the repaints it asked for noted.
 class CountingPanel : public wxVideoPanel {
 public:
-    CountingPanel(wxWindow* parent, const wxSize& size) : wxVideoPanel(parent, wxID_ANY, wxPoint(0, 0), size) {}
+    CountingPanel(wxWindow* parent, const wxSize& size)
+        : wxVideoPanel(parent, wxID_ANY, wxPoint(0, 0), size) {}
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override {
         if (rect != nullptr)
             m_cells.push_back(*rect);
@@ -75,9 +76,10 @@ TEST_F(VideoLayoutTest, EveryLayoutIdHasItsCells) {
     EXPECT_EQ(panel->GetCellCount(), 0);
     const struct {
         int id, rows, cols, cells;
-    } table[] = {{10300, 1, 5, 5},  {10301, 1, 1, 1}, {10302, 4, 1, 4},  {10303, 0, 0, 0},  {10304, 2, 1, 2},
-                 {10305, 1, 1, 1},  {10306, 1, 2, 2}, {10307, 2, 2, 4},  {10308, 3, 3, 9},  {10309, 4, 4, 16},
-                 {10310, 5, 5, 25}, {10311, 0, 0, 6}, {10312, 0, 0, 6},  {10313, 3, 1, 3}};
+    } table[] = {{10300, 1, 5, 5}, {10301, 1, 1, 1},  {10302, 4, 1, 4},  {10303, 0, 0, 0},
+                 {10304, 2, 1, 2}, {10305, 1, 1, 1},  {10306, 1, 2, 2},  {10307, 2, 2, 4},
+                 {10308, 3, 3, 9}, {10309, 4, 4, 16}, {10310, 5, 5, 25}, {10311, 0, 0, 6},
+                 {10312, 0, 0, 6}, {10313, 3, 1, 3}};
     for (const auto& row : table) {
         SCOPED_TRACE(row.id);
         EXPECT_TRUE(panel->SwitchSet(row.id));
@@ -246,7 +248,8 @@ TEST_F(VideoLayoutTest, CellsAndGapsArePainted) {
         EXPECT_EQ(picture.At(100, 30), grey);
         EXPECT_EQ(picture.At(50, 50), grey);
         EXPECT_EQ(picture.At(200, 100), grey);
-        for (const wxPoint& p : {wxPoint(1, 1), wxPoint(99, 49), wxPoint(101, 51), wxPoint(150, 20), wxPoint(20, 80)})
+        for (const wxPoint& p :
+             {wxPoint(1, 1), wxPoint(99, 49), wxPoint(101, 51), wxPoint(150, 20), wxPoint(20, 80)})
             EXPECT_EQ(picture.At(p.x, p.y), plain) << p.x << "," << p.y;
     }
     {
@@ -301,7 +304,8 @@ TEST_F(VideoLayoutTest, BlinkingTitleBarsShowTheirFrameOnEverySecondRepaint) {
     for (VideoWnd* window : windows) ASSERT_TRUE(Realised(window->GetTitleBar()));
     popup_test::RunEvents(100);
     std::vector<std::shared_ptr<int>> paints;
-    for (VideoWnd* window : windows) paints.push_back(popup_test::CountPaints(window->GetTitleBar()));
+    for (VideoWnd* window : windows)
+        paints.push_back(popup_test::CountPaints(window->GetTitleBar()));
     EXPECT_TRUE(panel->GetBlinkTimer().IsRunning());
     EXPECT_EQ(panel->GetBlinkTimer().GetInterval(), 700);
     for (int tick = 1; tick <= 3; ++tick) {

@@ -48,16 +48,17 @@ protected:
         wxRemoveFile(wxString::FromUTF8(m_strDir));
         wxFileName::Mkdir(wxString::FromUTF8(m_strDir), 0700, wxPATH_MKDIR_FULL);
         const std::string path = m_strDir + "/session.ini";
-        std::ofstream(path) << "[Room]\nSessionID=room-7\nClientID=1001\nHostID=1000\nClientDisplayName=Ada\n"
-                               "Title=Weekly\nMyStream=127.0.0.1\n[Properties]\nConfMode=1\n";
+        std::ofstream(path)
+            << "[Room]\nSessionID=room-7\nClientID=1001\nHostID=1000\nClientDisplayName=Ada\n"
+               "Title=Weekly\nMyStream=127.0.0.1\n[Properties]\nConfMode=1\n";
         meetingdesk::ConfigHolder* holder = meetingdesk::ConfigHolder::Instance();
         ASSERT_TRUE(holder->GetSession().Open(wxString::FromUTF8(path)));
         ASSERT_TRUE(holder->GetSession().Read());
         holder->GetGeneral().SetFilePath(wxString::FromUTF8(m_strDir + "/general.ini"));
 
         m_pFrame = new CMainFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0", wxDefaultPosition, wxSize(800, 600),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0", wxDefaultPosition,
+                                     wxSize(800, 600), wxDEFAULT_FRAME_STYLE));
         m_pFrame->Show();
         // The video panel's pair, as the panel will hold it, in "4 Video".
         m_pPanel = new video_test::CellVideoView(m_pFrame);
@@ -87,7 +88,8 @@ protected:
     // The local user (1) enters as host in Interactive.
     SimulatedEngine& Enter() {
         EXPECT_TRUE(m_pFrame->StartConferenceController());
-        SimulatedEngine& engine = *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+        SimulatedEngine& engine =
+            *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
         engine.SetOwnIdForStart(1);
         ConferenceStartParams params{};
         conference_engine::CopyToArea(params.sessionId, u"room-7");
@@ -95,7 +97,8 @@ protected:
         params.moderator = 1;
         params.confMode = 1;
         EXPECT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(&params), 0);
-        EXPECT_TRUE(Settle(engine, [] { return ConfStateHolder::Instance()->HasEnteredConference(); }));
+        EXPECT_TRUE(
+            Settle(engine, [] { return ConfStateHolder::Instance()->HasEnteredConference(); }));
         return engine;
     }
     // Everything the engine sent has been handled and the condition holds.
@@ -108,18 +111,20 @@ protected:
     }
     void Activate(SimulatedEngine& engine, std::initializer_list<int> ids, const Ints& cells) {
         for (int id : ids)
-            engine.Raise(SimulatedEngine::kSessionLane, [id](INotificationReceiver& r) { r.OnActivateVideo(id, 0); });
-        EXPECT_TRUE(Settle(engine, [&] { return m_pPanel->CellUsers() == cells; })) << ::testing::PrintToString(
-            m_pPanel->CellUsers());
+            engine.Raise(SimulatedEngine::kSessionLane,
+                         [id](INotificationReceiver& r) { r.OnActivateVideo(id, 0); });
+        EXPECT_TRUE(Settle(engine, [&] { return m_pPanel->CellUsers() == cells; }))
+            << ::testing::PrintToString(m_pPanel->CellUsers());
     }
     static Entries Cells(std::initializer_list<uint16_t> users) {
         Entries entries;
-        for (uint16_t id : users) entries.push_back({id, 0, static_cast<uint16_t>(entries.size() + 1)});
+        for (uint16_t id : users)
+            entries.push_back({id, 0, static_cast<uint16_t>(entries.size() + 1)});
         return entries;
     }
 
     std::string m_strDir;
-    CMainFrame* m_pFrame = nullptr;            // destroyed by the toolkit
+    CMainFrame* m_pFrame = nullptr;                 // destroyed by the toolkit
     video_test::CellVideoView* m_pPanel = nullptr;  // a child of the frame
     std::unique_ptr<VideoPanelModel> m_pModel;
     VideoPanelPresentation m_presentation;
@@ -149,9 +154,11 @@ TEST_F(VideoPanelEntryTest, AConferenceFillsRotatesAndTagsTheCells) {
     ASSERT_TRUE(Settle(engine, [] { return UserCollection::Instance()->GetUserCount() == 7; }));
     engine.Journal().Clear();
     List(engine, Cells({2, 3, 4, 5, 6, 7}), 4);
-    EXPECT_EQ(engine.Journal().ValuesOf("OpenVideoPanel"), (Values{{2, 0, 0, 1}, {3, 0, 0, 1}, {4, 0, 0, 1}, {5, 0, 0, 1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("OpenVideoPanel"),
+              (Values{{2, 0, 0, 1}, {3, 0, 0, 1}, {4, 0, 0, 1}, {5, 0, 0, 1}}));
     Activate(engine, {2, 3, 4, 5}, Ints{2, 3, 4, 5});
-    for (int id : {2, 3, 4, 5}) EXPECT_EQ(engine.Snapshot().renderBindings.count({id, 0}), 1u) << id;
+    for (int id : {2, 3, 4, 5})
+        EXPECT_EQ(engine.Snapshot().renderBindings.count({id, 0}), 1u) << id;
 
     // The next list names User 6 in User 5's cell: it waits with its
     // channel open until the engine activates it.

@@ -24,7 +24,8 @@ using Ints = std::vector<int>;
 
 class RotationTest : public VideoPanelTest {
 protected:
-    SimulatedEngine& EnterWith(std::initializer_list<uint16_t> ids, int layout = 10307, int mode = 1) {
+    SimulatedEngine& EnterWith(std::initializer_list<uint16_t> ids, int layout = 10307,
+                               int mode = 1) {
         SimulatedEngine& engine = StartPanel(true, mode, layout);
         Join(engine, ids);
         Clear(engine);
@@ -95,7 +96,8 @@ TEST_F(RotationTest, ReactivatingAShownVideoRebindsAndRetagsInPlace) {
     m_pVideo->ActivateVideoNtf(5, 0);
     EXPECT_EQ(engine.Journal().ValuesOf("BindRender"), (Values{{5, 0, 1}}));
     // "4 Video" cells take the large tag.
-    EXPECT_EQ(engine.Journal().ValuesOf("SetNameTag"), (Values{{5, 0, 1, 255, 255, 255, 0, 0, 128, 255}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetNameTag"),
+              (Values{{5, 0, 1, 255, 255, 255, 0, 0, 128, 255}}));
     EXPECT_EQ(engine.Snapshot().nameTags.at(5), "User 5");
     EXPECT_EQ(m_pPanel->CellUsers(), (Ints{6, 5, 0, 0}));
     EXPECT_EQ(Shown(), (Ints{5, 6}));
@@ -110,7 +112,8 @@ TEST_F(RotationTest, ColourModeZeroNeverPassesTheName) {
     // The banner switched on, then off again.
     tag_BannerInfo banner{{255, 0, 0}, {255, 255, 255}, 1, 0, 0};
     m_pVideo->EnableBannerNtf(banner);
-    EXPECT_EQ(engine.Journal().ValuesOf("SetNameTag"), (Values{{5, 0, 1, 255, 0, 0, 255, 255, 255, 0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetNameTag"),
+              (Values{{5, 0, 1, 255, 0, 0, 255, 255, 255, 0}}));
     Clear(engine);
     banner.on = 0;
     m_pVideo->EnableBannerNtf(banner);
@@ -170,8 +173,9 @@ TEST_F(RotationTest, TheBlackListsTimerWithoutTheModelDoesNothing) {
 TEST(VideoWndMeter, LevelsShowOnAScaleOfAHundred) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "meter");
     auto* window = new VideoWnd(frame, wxID_ANY);
-    const std::pair<int, int> levels[] = {{0, 0},      {46, 0},       {47, 1},    {4680, 99}, {4681, 100},
-                                          {32767, 100}, {INT_MAX, 100}, {-1, 0},   {INT_MIN, 0}};
+    const std::pair<int, int> levels[] = {{0, 0},         {46, 0},     {47, 1},
+                                          {4680, 99},     {4681, 100}, {32767, 100},
+                                          {INT_MAX, 100}, {-1, 0},     {INT_MIN, 0}};
     for (const auto& [level, shown] : levels) {
         window->UpdateAudioMeter(level);
         EXPECT_EQ(window->GetMeterValue(), shown) << level;
@@ -289,7 +293,8 @@ TEST_F(PanelModelTest, TheButtonTableByRoleAndMode) {
         {4, Local::kHostPresenter, true, {true, true, true, true}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", local " + std::to_string(static_cast<int>(c.local)) +
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", local " +
+                     std::to_string(static_cast<int>(c.local)) +
                      (c.userSpeaks ? ", speaking" : ""));
         SimulatedEngine& engine = StartPanel(c.local == Local::kHostPresenter, c.mode);
         Join(engine, {5});
@@ -321,7 +326,8 @@ TEST_F(PanelModelTest, TheButtonTableByRoleAndMode) {
     }
 }
 
-// ---- rotation lists ------------------------------------------------------------------------------
+// ---- rotation lists
+// ------------------------------------------------------------------------------
 
 TEST_F(PanelModelTest, ARotationListPlacesItsEntriesAndDropsTheRest) {
     SimulatedEngine& engine = EnterWith({5, 6, 7});
@@ -355,8 +361,16 @@ TEST_F(PanelModelTest, EntriesOutsideThePanelsCellsLoseTheirWindows) {
         Values closed;
     } cases[] = {
         {"cell 0", 10307, {{5, 0, 1}, {6, 0, 0}}, {5}, {{7, 0}, {6, 0}}},
-        {"more entries than cells", 10306, {{5, 0, 1}, {6, 0, 0}, {7, 0, 3}}, {5}, {{6, 0}, {7, 0}}},
-        {"all out of range", 10306, {{6, 0, 0}, {5, 0, 4}, {7, 0, 3}}, {}, {{6, 0}, {5, 0}, {7, 0}}},
+        {"more entries than cells",
+         10306,
+         {{5, 0, 1}, {6, 0, 0}, {7, 0, 3}},
+         {5},
+         {{6, 0}, {7, 0}}},
+        {"all out of range",
+         10306,
+         {{6, 0, 0}, {5, 0, 4}, {7, 0, 3}},
+         {},
+         {{6, 0}, {5, 0}, {7, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,7 +474,8 @@ TEST_F(PanelModelTest, TheBossFillsUpAndRenumbers) {
     EXPECT_FALSE(BlackList::Instance()->IsRunning());
 }
 
-// ---- the lock toggle and the local video ----------------------------------------------------------
+// ---- the lock toggle and the local video
+// ----------------------------------------------------------
 
 TEST_F(PanelModelTest, TheLockToggleFollowsTheWindowsLock) {
     SimulatedEngine& engine = EnterWith({5, 6}, 10305);
@@ -493,12 +508,16 @@ TEST_F(PanelModelTest, TheWindowsCommandsReachTheEngine) {
         std::function<bool()> send;
         Values values;
     } cases[] = {
-        {"SetRemoteVideo", [&] { return m_videoPresentation.SetRemoteVideo(5, false); }, {{5, 0, 0}}},
+        {"SetRemoteVideo",
+         [&] { return m_videoPresentation.SetRemoteVideo(5, false); },
+         {{5, 0, 0}}},
         {"SetRemoteAudio", [&] { return m_videoPresentation.SetRemoteAudio(5, true); }, {{5, 1}}},
         {"SetSpeaking", [&] { return m_videoPresentation.TakeFloor(5); }, {{5, 0}}},
         {"LockUserVideo", [&] { return m_videoPresentation.LockVideo(5, true); }, {{5, 1}}},
         {"CloseSecondVideoFor", [&] { return m_videoPresentation.CloseSecondVideo(5); }, {{5, 0}}},
-        {"HideUserVideo", [&] { return m_videoPresentation.HideVideo(5, 0, true); }, {{5, 0, 1, 0}}},
+        {"HideUserVideo",
+         [&] { return m_videoPresentation.HideVideo(5, 0, true); },
+         {{5, 0, 1, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
@@ -548,7 +567,8 @@ TEST_F(PanelModelTest, TheLocalVideoStaysDarkWhileTheSessionAllowsNone) {
     State().m_bSessionVideoEnabled = false;
     Show(kOwnId, 1);
     Show(5, 2);
-    EXPECT_EQ(engine.Journal().ValuesOf("SetUserVideoState"), (Values{{kOwnId, 0, 1, 0}, {kOwnId, 0, 1, 0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetUserVideoState"),
+              (Values{{kOwnId, 0, 1, 0}, {kOwnId, 0, 1, 0}}));
 }
 
 // A channel the engine does not open leaves the window waiting for the next

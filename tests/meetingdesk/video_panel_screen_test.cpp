@@ -46,15 +46,16 @@ protected:
         wxRemoveFile(wxString::FromUTF8(m_strDir));
         wxFileName::Mkdir(wxString::FromUTF8(m_strDir), 0700, wxPATH_MKDIR_FULL);
         const std::string path = m_strDir + "/session.ini";
-        std::ofstream(path) << "[Room]\\nSessionID=room-7\\nClientID=1001\\nHostID=1000\\nClientDisplayName=Ada\\n"
-                               "Title=Weekly\\nMyStream=127.0.0.1\\n[Properties]\\nConfMode=1\\n";
+        std::ofstream(path)
+            << "[Room]\\nSessionID=room-7\\nClientID=1001\\nHostID=1000\\nClientDisplayName=Ada\\n"
+               "Title=Weekly\\nMyStream=127.0.0.1\\n[Properties]\\nConfMode=1\\n";
         meetingdesk::ConfigHolder* holder = meetingdesk::ConfigHolder::Instance();
         ASSERT_TRUE(holder->GetSession().Open(wxString::FromUTF8(path)));
         ASSERT_TRUE(holder->GetSession().Read());
         holder->GetGeneral().SetFilePath(wxString::FromUTF8(m_strDir + "/general.ini"));
         m_pFrame = new CMainFrame();
-        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0", wxDefaultPosition, wxSize(900, 650),
-                                     wxDEFAULT_FRAME_STYLE));
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0", wxDefaultPosition,
+                                     wxSize(900, 650), wxDEFAULT_FRAME_STYLE));
         m_pFrame->Show();
         m_pPanel = dynamic_cast<wxVideoPanel*>(m_pFrame->GetVideoPanel());
         ASSERT_NE(m_pPanel, nullptr);
@@ -81,7 +82,8 @@ protected:
         ConfStateHolder::Instance()->SetViewId(10307);
         ConfStateHolder::Instance()->SetConfMode(1);
         EXPECT_TRUE(m_pFrame->StartConferenceController());
-        SimulatedEngine& engine = *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+        SimulatedEngine& engine =
+            *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
         engine.SetOwnIdForStart(1);
         ConferenceStartParams params{};
         conference_engine::CopyToArea(params.sessionId, u"room-7");
@@ -89,7 +91,8 @@ protected:
         params.moderator = 1;
         params.confMode = 1;
         EXPECT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(&params), 0);
-        EXPECT_TRUE(Settle(engine, [] { return ConfStateHolder::Instance()->HasEnteredConference(); }));
+        EXPECT_TRUE(
+            Settle(engine, [] { return ConfStateHolder::Instance()->HasEnteredConference(); }));
         return engine;
     }
     static bool Settle(SimulatedEngine& engine, const std::function<bool()>& done) {
@@ -113,13 +116,17 @@ protected:
     }
     void Fill(SimulatedEngine& engine, std::initializer_list<uint16_t> ids) {
         for (uint16_t id : ids) ASSERT_TRUE(engine.Join(id, "User " + std::to_string(id)));
-        ASSERT_TRUE(Settle(engine, [&] { return UserCollection::Instance()->GetUserCount() == ids.size() + 1; }));
+        ASSERT_TRUE(Settle(
+            engine, [&] { return UserCollection::Instance()->GetUserCount() == ids.size() + 1; }));
         Entries entries;
-        for (uint16_t id : ids) entries.push_back({id, 0, static_cast<uint16_t>(entries.size() + 1)});
+        for (uint16_t id : ids)
+            entries.push_back({id, 0, static_cast<uint16_t>(entries.size() + 1)});
         engine.OrderRotationList(0, entries);
-        ASSERT_TRUE(Settle(engine, [&] { return m_pPanel->GetModel().GetOpenedList().GetCount() == ids.size(); }));
+        ASSERT_TRUE(Settle(
+            engine, [&] { return m_pPanel->GetModel().GetOpenedList().GetCount() == ids.size(); }));
         for (int id : ids)
-            engine.Raise(SimulatedEngine::kSessionLane, [id](INotificationReceiver& r) { r.OnActivateVideo(id, 0); });
+            engine.Raise(SimulatedEngine::kSessionLane,
+                         [id](INotificationReceiver& r) { r.OnActivateVideo(id, 0); });
         ASSERT_TRUE(Settle(engine, [&] { return m_pPanel->GetVideoWnds().size() == ids.size(); }));
     }
     void Snapshot(const std::string& name) {
@@ -143,16 +150,20 @@ TEST_F(VideoPanelScreenTest, FourCamerasFillFourVideoAndALeaveFreesACell) {
     const int ch = (client.y - 3) / 2;
     for (const VideoWnd* window : m_pPanel->GetVideoWnds()) {
         const int cell = window->GetCellPos();
-        EXPECT_EQ(window->GetRect(), wxRect(1 + (cell % 2) * (cw + 1), 1 + (cell / 2) * (ch + 1), cw, ch)) << cell;
+        EXPECT_EQ(window->GetRect(),
+                  wxRect(1 + (cell % 2) * (cw + 1), 1 + (cell / 2) * (ch + 1), cw, ch))
+            << cell;
         EXPECT_TRUE(window->IsShownOnScreen()) << cell;
-        EXPECT_EQ(window->GetTitleText(), wxString::Format("User %d [0 kbps]", window->GetUserId()));
+        EXPECT_EQ(window->GetTitleText(),
+                  wxString::Format("User %d [0 kbps]", window->GetUserId()));
         EXPECT_EQ(engine.Snapshot().renderBindings.count({window->GetUserId(), 0}), 1u);
     }
     Snapshot("video_panel_4_video");
 
     ASSERT_TRUE(engine.Leave(3));
-    ASSERT_TRUE(Settle(engine, [&] { return CellUsers() == Ints{2, 0, 4, 5}; }))
-        << ::testing::PrintToString(CellUsers());
+    ASSERT_TRUE(Settle(engine, [&] {
+        return CellUsers() == Ints{2, 0, 4, 5};
+    })) << ::testing::PrintToString(CellUsers());
     EXPECT_EQ(m_pPanel->GetVideoWnds().size(), 3u);
 
     for (int id : {10311, 10312}) {
@@ -214,7 +225,8 @@ TEST_F(VideoPanelScreenTest, AVideoWindowWithItsContextMenuOpen) {
         event.Skip();
     });
     wxTimer safety;
-    safety.Bind(wxEVT_TIMER, [window](wxTimerEvent&) { gtk_menu_popdown(GTK_MENU(window->GetMenu().m_menu)); });
+    safety.Bind(wxEVT_TIMER,
+                [window](wxTimerEvent&) { gtk_menu_popdown(GTK_MENU(window->GetMenu().m_menu)); });
     safety.StartOnce(10000);
     EXPECT_TRUE(popup_test::RightClickUntilOpened(window->GetRenderer(), [&] { return opened; }));
     safety.Stop();

@@ -24,12 +24,14 @@ using Values = std::vector<std::vector<int64_t>>;
 class HookedVideoPanelModel : public VideoPanelModel {
 public:
     void OnAudioPermission(IConferenceCommand* command, bool audio, int unused) override {
-        m_hooks.push_back(std::string("Audio ") + (command != nullptr ? "" : "- ") + (audio ? "1" : "0") + " " +
-                          std::to_string(unused));
+        m_hooks.push_back(std::string("Audio ") + (command != nullptr ? "" : "- ") +
+                          (audio ? "1" : "0") + " " + std::to_string(unused));
     }
-    void OnVideoPermission(IConferenceCommand* command, int channel, bool video, int unused) override {
-        m_hooks.push_back("Video " + std::string(command != nullptr ? "" : "- ") + std::to_string(channel) + " " +
-                          (video ? "1" : "0") + " " + std::to_string(unused));
+    void OnVideoPermission(IConferenceCommand* command, int channel, bool video,
+                           int unused) override {
+        m_hooks.push_back("Video " + std::string(command != nullptr ? "" : "- ") +
+                          std::to_string(channel) + " " + (video ? "1" : "0") + " " +
+                          std::to_string(unused));
     }
     std::vector<std::string> m_hooks;
 };
@@ -45,7 +47,8 @@ protected:
     // The conference in the mode with the local user (1; host when
     // moderator), the video panel's model joined to the test panel in the
     // layout and holding the mode's object; journal and views empty.
-    SimulatedEngine& StartPanel(bool moderator, int mode, int layout = 10307, bool dispatch = false) {
+    SimulatedEngine& StartPanel(bool moderator, int mode, int layout = 10307,
+                                bool dispatch = false) {
         Session().SetConfMode(mode);
         SimulatedEngine& engine = Start(moderator, mode, dispatch);
         State().SetVideoDeviceStarted(true);

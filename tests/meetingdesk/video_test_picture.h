@@ -42,7 +42,8 @@ inline Picture Draw(wxWindow* window) {
     auto* widget = static_cast<GtkWidget*>(window->GetHandle());
     picture.width = gtk_widget_get_allocated_width(widget);
     picture.height = gtk_widget_get_allocated_height(widget);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
     cairo_t* cr = cairo_create(surface);
     v7test::DrawLaidOut(widget, cr);
     cairo_destroy(cr);
@@ -53,7 +54,8 @@ inline Picture Draw(wxWindow* window) {
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
             picture.argb[size_t(y) * size_t(picture.width) + size_t(x)] =
-                *reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride) + size_t(x) * 4);
+                *reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride) +
+                                                   size_t(x) * 4);
     cairo_surface_destroy(surface);
     return picture;
 }

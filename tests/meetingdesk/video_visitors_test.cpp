@@ -27,7 +27,8 @@ using conference_engine::SimulatedEngine;
 class VideoVisitorsTest : public VideoPanelTest {
 protected:
     // The conference with the notifications going to the visitors.
-    SimulatedEngine& Enter(bool moderator, int mode, std::initializer_list<uint16_t> ids, int layout = 10307) {
+    SimulatedEngine& Enter(bool moderator, int mode, std::initializer_list<uint16_t> ids,
+                           int layout = 10307) {
         SimulatedEngine& engine = StartPanel(moderator, mode, layout, true);
         Join(engine, ids);
         Clear(engine);
@@ -38,7 +39,8 @@ protected:
         engine.Raise(SimulatedEngine::kSessionLane, std::move(callback));
         Settle(engine);
     }
-    void RotationLayout(SimulatedEngine& engine, int layout, int32_t packedSize, int kbps, int fps) {
+    void RotationLayout(SimulatedEngine& engine, int layout, int32_t packedSize, int kbps,
+                        int fps) {
         RotationLayoutInfo info{};
         info.layoutMessageId = static_cast<uint8_t>(layout);
         info.packedSize = static_cast<uint32_t>(packedSize);
@@ -50,8 +52,8 @@ protected:
     // The size the policy gives an engine layout at the tier, in the
     // server's packing.
     static int32_t PolicySize(int layout) {
-        return ConfCommandDistributor().GetVideoMode(ConfUIModelMediator::Instance()->MapLayout(layout),
-                                                     Session().GetVideoQuality());
+        return ConfCommandDistributor().GetVideoMode(
+            ConfUIModelMediator::Instance()->MapLayout(layout), Session().GetVideoQuality());
     }
     Calls Pipes() const {
         Calls out;
@@ -128,9 +130,20 @@ TEST_F(VideoVisitorsTest, TheSessionSwitchesSetTheOwnAndTheSessionButtons) {
         Calls buttons;
         size_t mediaCalls;  // SetUserVideoState
     } cases[] = {
-        {"video on in Video Conference, not speaking", 4, false, true, true,
-         {"Command 2 5", "Check 2 3", "Check 10 3"}, 1},
-        {"video on in Interactive, not speaking", 1, false, true, true, {"Command 2 4", "Check 2 3", "Check 10 3"}, 1},
+        {"video on in Video Conference, not speaking",
+         4,
+         false,
+         true,
+         true,
+         {"Command 2 5", "Check 2 3", "Check 10 3"},
+         1},
+        {"video on in Interactive, not speaking",
+         1,
+         false,
+         true,
+         true,
+         {"Command 2 4", "Check 2 3", "Check 10 3"},
+         1},
         {"video off", 4, true, true, false, {"Command 2 4", "Check 10 2"}, 0},
         {"audio on, speaking", 1, true, false, true, {"Command 3 5", "Check 11 3"}, 0},
         {"audio on, not speaking", 1, false, false, true, {"Command 3 4", "Check 11 3"}, 0},
@@ -183,12 +196,14 @@ TEST_F(VideoVisitorsTest, TheGraphicsCardsResultsAsSessionLines) {
     };
     SimulatedEngine& engine = Enter(true, 1, {7});
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.target) + " " + std::to_string(c.operation) + (c.ok ? " ok" : " failed"));
+        SCOPED_TRACE(std::to_string(c.target) + " " + std::to_string(c.operation) +
+                     (c.ok ? " ok" : " failed"));
         m_sink.m_lines.clear();
         // The engine names the user last.
         engine.GpuResult(c.target, c.operation, c.ok, 0, 7);
         Settle(engine);
-        EXPECT_EQ(Lines(), c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+        EXPECT_EQ(Lines(),
+                  c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
     }
 }
 
@@ -236,7 +251,8 @@ TEST_F(VideoVisitorsTest, RotationLayoutsAreCheckedAndTakenAsTheServerSends) {
     const Ints pending = m_pVideo->GetPendingLayouts();
     ASSERT_EQ(pending.size(), 3u);
     RotationLayout(engine, 15, size, 200, 12);
-    Dispatch(TAbsMesssageArg<RotationLayoutArgs>(kMsgRotationLayout, RotationLayoutArgs(-1, size, 0, 200, 12)));
+    Dispatch(TAbsMesssageArg<RotationLayoutArgs>(kMsgRotationLayout,
+                                                 RotationLayoutArgs(-1, size, 0, 200, 12)));
     EXPECT_EQ(popup_test::TakeAssertions(), (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(engine.Journal().Count("SetChannelVideoParams"), 0u);
     EXPECT_TRUE(Pipes().empty());
@@ -274,8 +290,8 @@ TEST_F(VideoVisitorsTest, FollowLayoutUncheckedInAZelBossSecretaryConference) {
         engine.OrderLayout(8);
         Settle(engine);
         m_sink.Drain();
-        EXPECT_EQ(m_sink.m_commands,
-                  c.changes ? (std::vector<MenuCommand>{{10307, 100, 0}}) : std::vector<MenuCommand>{});
+        EXPECT_EQ(m_sink.m_commands, c.changes ? (std::vector<MenuCommand>{{10307, 100, 0}})
+                                               : std::vector<MenuCommand>{});
         RotationLayout(engine, 7, PolicySize(7), 200, 12);
         EXPECT_EQ(Pipes().empty(), !c.changes);
         TearDown();
@@ -307,8 +323,9 @@ TEST_F(VideoVisitorsTest, TheBigConferenceViewBySpeakerWindowAndBoss) {
         Reload(engine);
         if (local.window) m_pVideo->PlaceUserVideo(kOwnId, 0, false, 1);
         Clear(engine);
-        engine.Raise(SimulatedEngine::kSessionLane,
-                     [main, second](INotificationReceiver& r) { r.OnBigConfViewChanged(main, second); });
+        engine.Raise(SimulatedEngine::kSessionLane, [main, second](INotificationReceiver& r) {
+            r.OnBigConfViewChanged(main, second);
+        });
         Settle(engine);
         EXPECT_EQ(State().GetBigConfViewMain(), main);
         EXPECT_EQ(State().GetBigConfViewSecond(), second);
@@ -382,7 +399,8 @@ TEST_F(VideoVisitorsTest, TheParticipantVisitorsReachThePanel) {
     EXPECT_EQ(engine.Journal().Count("SetChannelVideoParams"), 0u);
 }
 
-// ---- banner ---------------------------------------------------------------------------------------
+// ---- banner
+// ---------------------------------------------------------------------------------------
 
 // The banner text of a user tags that user's video; the local user's own
 // name as text stores no banner text of its own.
@@ -417,7 +435,8 @@ TEST_F(VideoVisitorsTest, TheBannerSwitchTagsEveryShownVideo) {
     Show(5, 2);
     auto banner = [&](uint8_t on, int32_t opaque) {
         const tag_BannerInfo info{{10, 20, 30}, {40, 50, 60}, on, 0, opaque};
-        engine.Raise(SimulatedEngine::kSessionLane, [info](INotificationReceiver& r) { r.OnEnableBanner(&info); });
+        engine.Raise(SimulatedEngine::kSessionLane,
+                     [info](INotificationReceiver& r) { r.OnEnableBanner(&info); });
         Settle(engine);
     };
     Clear(engine);
@@ -425,7 +444,8 @@ TEST_F(VideoVisitorsTest, TheBannerSwitchTagsEveryShownVideo) {
     EXPECT_EQ(m_view.Buttons(), Calls{"Check 31 2"});
     // "4 Video" has room for the large tag.
     EXPECT_EQ(engine.Journal().ValuesOf("SetNameTag"),
-              (Values{{kOwnId, 0, 1, 10, 20, 30, 40, 50, 60, 255}, {5, 0, 1, 10, 20, 30, 40, 50, 60, 255}}));
+              (Values{{kOwnId, 0, 1, 10, 20, 30, 40, 50, 60, 255},
+                      {5, 0, 1, 10, 20, 30, 40, 50, 60, 255}}));
     EXPECT_EQ(engine.Snapshot().nameTags.at(5), "User 5");
     Clear(engine);
     banner(1, 0);

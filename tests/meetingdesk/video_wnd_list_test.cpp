@@ -30,7 +30,9 @@ protected:
     void Times(std::vector<long> ms) {
         for (size_t i = 0; i < ms.size(); ++i) m_windows[i]->RestartStopWatch(ms[i]);
     }
-    std::vector<VideoWnd*> Items(VideoWndList& list) { return std::vector<VideoWnd*>(list.Begin(), list.End()); }
+    std::vector<VideoWnd*> Items(VideoWndList& list) {
+        return std::vector<VideoWnd*>(list.Begin(), list.End());
+    }
 
     wxFrame* m_pParent = nullptr;
     std::vector<VideoWnd*> m_windows;
@@ -63,16 +65,18 @@ TEST_F(VideoWndListTest, TheLongestShownWindow) {
         int speaker;  // index of the marked window, -1 none
         int largest;
     } cases[] = {
-        {{90000, 50000, 70000}, 0, 0},   // the first stands even with the mark
-        {{10000, 50000, 30000}, 1, 2},   // a later marked window is passed over
+        {{90000, 50000, 70000}, 0, 0},  // the first stands even with the mark
+        {{10000, 50000, 30000}, 1, 2},  // a later marked window is passed over
         {{10000, 50000, 30000}, -1, 1},
         {{90000, 50000, 70000}, -1, 0},
     };
     for (const auto& c : cases) {
         Times(c.times);
-        for (size_t i = 0; i < m_windows.size(); ++i) m_windows[i]->SetActiveSpeaker(static_cast<int>(i) == c.speaker);
+        for (size_t i = 0; i < m_windows.size(); ++i)
+            m_windows[i]->SetActiveSpeaker(static_cast<int>(i) == c.speaker);
         EXPECT_EQ(list.FindLargest(), m_windows[static_cast<size_t>(c.largest)]) << c.largest;
-        EXPECT_EQ(list.FindActiveSpeaker(), c.speaker < 0 ? nullptr : m_windows[static_cast<size_t>(c.speaker)]);
+        EXPECT_EQ(list.FindActiveSpeaker(),
+                  c.speaker < 0 ? nullptr : m_windows[static_cast<size_t>(c.speaker)]);
     }
     EXPECT_EQ(list.FindByUser(21 << 16), m_windows[1]);
     EXPECT_EQ(list.FindByUser((21 << 16) | 1), nullptr);

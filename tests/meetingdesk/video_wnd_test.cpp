@@ -27,15 +27,17 @@ namespace {
 using namespace participant_test;
 using Values = std::vector<std::vector<int64_t>>;
 
-constexpr int kItems[] = {VideoWnd::ID_MENU_AUDIO, VideoWnd::ID_MENU_VIDEO,       VideoWnd::ID_MENU_LOCK,
-                          VideoWnd::ID_MENU_CLOSE, VideoWnd::ID_MENU_FULL_SCREEN, VideoWnd::ID_MENU_HIDE};
+constexpr int kItems[] = {VideoWnd::ID_MENU_AUDIO,       VideoWnd::ID_MENU_VIDEO,
+                          VideoWnd::ID_MENU_LOCK,        VideoWnd::ID_MENU_CLOSE,
+                          VideoWnd::ID_MENU_FULL_SCREEN, VideoWnd::ID_MENU_HIDE};
 constexpr int kTools[] = {VideoWnd::ID_TOOL_AUDIO, VideoWnd::ID_TOOL_VIDEO, VideoWnd::ID_TOOL_LOCK,
                           VideoWnd::ID_TOOL_CLOSE};
 
 // The panel with the cells it asked to repaint noted.
 class CellRepaintPanel : public wxVideoPanel {
 public:
-    CellRepaintPanel(wxWindow* parent, const wxSize& size) : wxVideoPanel(parent, wxID_ANY, wxPoint(0, 0), size) {}
+    CellRepaintPanel(wxWindow* parent, const wxSize& size)
+        : wxVideoPanel(parent, wxID_ANY, wxPoint(0, 0), size) {}
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override {
         if (rect != nullptr) m_cells.push_back(*rect);
         wxVideoPanel::Refresh(eraseBackground, rect);
@@ -55,7 +57,8 @@ protected:
     }
     // The room in the mode with the others (cameras on), and the real panel
     // in "4 Video" in a shown frame; the journal empty.
-    SimulatedEngine& Enter(int mode, bool moderator, const std::vector<std::pair<uint16_t, std::string>>& others) {
+    SimulatedEngine& Enter(int mode, bool moderator,
+                           const std::vector<std::pair<uint16_t, std::string>>& others) {
         Session().SetConfMode(mode);
         SimulatedEngine& engine = Start(moderator, mode);
         State().SetVideoDeviceStarted(true);
@@ -104,7 +107,7 @@ protected:
 
     wxFrame* m_pParent = nullptr;
     CellRepaintPanel* m_pPanel = nullptr;  // a child of m_pParent
-    std::vector<int> m_requests;      // the fake-full-screen requests that reached the frame
+    std::vector<int> m_requests;           // the fake-full-screen requests that reached the frame
 };
 
 TEST_F(VideoWndTest, ASecondCamerasWindowHasEveryToolAndItemDisabled) {
@@ -124,13 +127,16 @@ TEST_F(VideoWndTest, ASecondCamerasWindowHasEveryToolAndItemDisabled) {
     window->GetMenu().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
         for (int id : kItems)
             if (id != VideoWnd::ID_MENU_HIDE) enabled.push_back(window->GetMenu().IsEnabled(id));
-        window->GetRenderer()->CallAfter([window] { gtk_menu_popdown(GTK_MENU(window->GetMenu().m_menu)); });
+        window->GetRenderer()->CallAfter(
+            [window] { gtk_menu_popdown(GTK_MENU(window->GetMenu().m_menu)); });
         event.Skip();
     });
     wxTimer safety;
-    safety.Bind(wxEVT_TIMER, [window](wxTimerEvent&) { gtk_menu_popdown(GTK_MENU(window->GetMenu().m_menu)); });
+    safety.Bind(wxEVT_TIMER,
+                [window](wxTimerEvent&) { gtk_menu_popdown(GTK_MENU(window->GetMenu().m_menu)); });
     safety.StartOnce(8000);
-    EXPECT_TRUE(popup_test::RightClickUntilOpened(window->GetRenderer(), [&] { return !enabled.empty(); }));
+    EXPECT_TRUE(
+        popup_test::RightClickUntilOpened(window->GetRenderer(), [&] { return !enabled.empty(); }));
     safety.Stop();
     EXPECT_EQ(enabled, (std::vector<bool>(5, false)));
 }
@@ -175,7 +181,7 @@ TEST_F(VideoWndTest, TheTogglesReachTheEngineOnlyThroughThePresentation) {
 TEST_F(VideoWndTest, TheMeterShowsZeroToAHundred) {
     Enter(1, true, {{5, "Alice"}});
     VideoWnd* window = Shown(5, 0);
-    const std::pair<int, int> levels[] = {{32767, 100}, {4681, 100}, {4680, 99}, {47, 1},
+    const std::pair<int, int> levels[] = {{32767, 100}, {4681, 100}, {4680, 99},  {47, 1},
                                           {46, 0},      {-5, 0},     {40000, 100}};
     for (const auto& [level, shown] : levels) {
         window->UpdateAudioMeter(level);
@@ -191,15 +197,13 @@ TEST_F(VideoWndTest, CloseDependsOnTheModeTheSpeakerAndTheHost) {
         Values floor;   // slot 4
         Values second;  // slot 80
     } cases[] = {
-        {3, true, true, {{5, 0}}, {}},
-        {3, false, true, {}, {}},
-        {3, true, false, {}, {{5, 0}}},
-        {3, false, false, {}, {{5, 0}}},
-        {1, false, true, {{5, 0}}, {}},
-        {4, true, false, {{5, 0}}, {}},
+        {3, true, true, {{5, 0}}, {}},  {3, false, true, {}, {}},
+        {3, true, false, {}, {{5, 0}}}, {3, false, false, {}, {{5, 0}}},
+        {1, false, true, {{5, 0}}, {}}, {4, true, false, {{5, 0}}, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.host ? " host" : "") + (c.speaking ? " speaking" : ""));
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.host ? " host" : "") +
+                     (c.speaking ? " speaking" : ""));
         SimulatedEngine& engine = Enter(c.mode, c.host, {{5, "Alice"}});
         if (c.speaking) {
             EXPECT_EQ(engine.SetSpeaking(5, 1), 0);

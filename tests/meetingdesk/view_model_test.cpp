@@ -106,7 +106,6 @@ protected:
         return engine;
     }
 
-
     wxString Log() const { return m_pLog->GetEventsLog()->GetValue(); }
 
     wxSessionInfoWnd* m_pLog = nullptr;
@@ -115,8 +114,9 @@ protected:
 
 TEST_F(ViewModelTest, WithoutAnEngineTheIdIsZeroAndEveryUserEmpty) {
     EXPECT_EQ(m_model.GetSelfId(), 0);
-    for (const auto& user : {m_model.GetSelf(), m_model.GetUser(9), m_model.GetPresenter(), m_model.GetHost(),
-                             m_model.GetBoss(), m_model.GetUserByName("Local User")}) {
+    for (const auto& user :
+         {m_model.GetSelf(), m_model.GetUser(9), m_model.GetPresenter(), m_model.GetHost(),
+          m_model.GetBoss(), m_model.GetUserByName("Local User")}) {
         ASSERT_NE(user, nullptr);
         EXPECT_EQ(user->GetId(), 0);
     }
@@ -147,7 +147,8 @@ TEST_F(ViewModelTest, HandsGoUpAndDownThroughTheEngine) {
     ConfStateHolder::Instance()->m_nHandUpState = 2;
     EXPECT_TRUE(m_model.LowerHand());
     EXPECT_EQ(ConfStateHolder::Instance()->m_nHandUpState, 1);
-    EXPECT_EQ(engine.Journal().ValuesOf("RaiseHand"), (std::vector<std::vector<int64_t>>{{1}, {0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("RaiseHand"),
+              (std::vector<std::vector<int64_t>>{{1}, {0}}));
 
     // Refused: the state stays.
     engine.Faults().FailOperation("RaiseHand");
@@ -159,7 +160,8 @@ TEST_F(ViewModelTest, HandsGoUpAndDownThroughTheEngine) {
 TEST_F(ViewModelTest, ThePresenterRequestAsksOnce) {
     SimulatedEngine& engine = Enter(0);
     EXPECT_TRUE(m_model.RequestPresenter());
-    EXPECT_EQ(engine.Journal().ValuesOf("RequestPresenter"), (std::vector<std::vector<int64_t>>{{1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("RequestPresenter"),
+              (std::vector<std::vector<int64_t>>{{1}}));
     engine.Faults().FailOperation("RequestPresenter");
     EXPECT_FALSE(m_model.RequestPresenter());
 }
@@ -182,8 +184,10 @@ TEST_F(ViewModelTest, SessionVideoAndAudioAreSwitchedByTheHostOnly) {
     EXPECT_FALSE(state->m_bSessionVideoEnabled);
     EXPECT_TRUE(m_model.EnableAudioSession(false));
     EXPECT_FALSE(state->m_bSessionAudioEnabled);
-    EXPECT_EQ(engine.Journal().ValuesOf("EnableSessionVideo"), (std::vector<std::vector<int64_t>>{{0}}));
-    EXPECT_EQ(engine.Journal().ValuesOf("EnableSessionAudio"), (std::vector<std::vector<int64_t>>{{0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("EnableSessionVideo"),
+              (std::vector<std::vector<int64_t>>{{0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("EnableSessionAudio"),
+              (std::vector<std::vector<int64_t>>{{0}}));
 
     struct Case {
         bool video;
@@ -279,8 +283,9 @@ TEST_F(ViewModelTest, TheBaseButtonUpdateOnlyAsserts) {
 }
 
 TEST(ConfModeNameTest, EachModeHasItsNameAndAnyOtherIsDefault) {
-    const std::pair<int, const char*> names[] = {{0, "Host Control"}, {1, "Interactive"},  {3, "Boss/Secretary"},
-                                                 {4, "Video Conference"}, {2, "Default"}, {-1, "Default"}};
+    const std::pair<int, const char*> names[] = {{0, "Host Control"},   {1, "Interactive"},
+                                                 {3, "Boss/Secretary"}, {4, "Video Conference"},
+                                                 {2, "Default"},        {-1, "Default"}};
     for (const auto& [mode, name] : names) EXPECT_EQ(GetConfModeName(mode), name) << mode;
 }
 

@@ -124,7 +124,8 @@ struct Hits {
 template <typename Visitor>
 class Probe : public Visitor {
 public:
-    Probe(int position, int id, Hits& hits) : Visitor(nullptr, id), m_nPosition(position), m_hits(hits) {}
+    Probe(int position, int id, Hits& hits)
+        : Visitor(nullptr, id), m_nPosition(position), m_hits(hits) {}
     ~Probe() override { ++m_hits.deleted; }
 
 protected:
@@ -240,7 +241,8 @@ private:
     template <typename Visitor>
     void Add(int id) {
         auto* probe = new Probe<Visitor>(++m_nCount, id, m_hits);
-        EXPECT_EQ(std::type_index(typeid(Visitor)), kChain[m_nCount - 1].type) << "position " << m_nCount;
+        EXPECT_EQ(std::type_index(typeid(Visitor)), kChain[m_nCount - 1].type)
+            << "position " << m_nCount;
         if (m_pTail == nullptr)
             m_pHead = probe;
         else
@@ -273,7 +275,8 @@ TEST_F(VisitorChainTest, TheMediatorsChainHoldsEachVisitorAtItsPosition) {
         const auto* own = dynamic_cast<const AbsMessageVisitor*>(visitor);
         ASSERT_NE(own, nullptr);
         EXPECT_EQ(own->GetMessageId(), kChain[position].id) << "position " << position + 1;
-        EXPECT_EQ(std::type_index(typeid(*visitor)), kChain[position].type) << "position " << position + 1;
+        EXPECT_EQ(std::type_index(typeid(*visitor)), kChain[position].type)
+            << "position " << position + 1;
     }
     EXPECT_EQ(position, kMessageVisitorCount);
 }

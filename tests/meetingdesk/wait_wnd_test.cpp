@@ -75,7 +75,8 @@ TEST_F(WaitWindow, OnlyOneWaitWindowIsMade) {
 
 TEST_F(WaitWindow, Screenshot) {
     WaitWndBegin("Connecting to the conference...", false, 0);
-    EXPECT_TRUE(RunEventsUntil([&] { return m_wait->GetClientSize() == wxSize(300, 100); }, v7test::kWindowStateMs))
+    EXPECT_TRUE(RunEventsUntil([&] { return m_wait->GetClientSize() == wxSize(300, 100); },
+                               v7test::kWindowStateMs))
         << m_wait->GetClientSize().x << " x " << m_wait->GetClientSize().y;
     wxWindow* text = nullptr;
     for (wxWindow* child : m_wait->GetChildren().front()->GetChildren()) {
@@ -139,7 +140,8 @@ TEST_F(AttachWindow, AttachingAnotherWindowGivesTheFirstBack) {
 TEST_F(AttachWindow, AltF4IsRefusedAndTheCloseBoxHides) {
     m_attach->Attach(m_panel);
     bool held = true;
-    wxAttachWnd::SetKeyStateProbe([&](wxKeyCode key) { return held && (key == WXK_ALT || key == WXK_F4); });
+    wxAttachWnd::SetKeyStateProbe(
+        [&](wxKeyCode key) { return held && (key == WXK_ALT || key == WXK_F4); });
     m_attach->Close();
     EXPECT_TRUE(m_attach->IsShown());
     held = false;

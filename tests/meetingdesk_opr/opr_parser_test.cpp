@@ -342,7 +342,9 @@ TEST(ReplyParsers, EveryTruncatedFixtureIsReadWithoutACrash) {
 }
 
 int g_assertions = 0;
-void CountAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&) { ++g_assertions; }
+void CountAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&) {
+    ++g_assertions;
+}
 
 // The toolkit reads a 4-byte sequence past U+10FFFF, and a surrogate's 3-byte
 // form, into a wide character of that value; such a reply is read with U+FFFD
@@ -359,9 +361,10 @@ TEST(ReplyParsers, CharactersPastUnicodeBecomeReplacementCharacters) {
         SCOPED_TRACE(read);
         opr_conf_resultBuffer conf;
         COPRConfResultPaser parser;
-        parser.Parse(wxString::FromUTF8(Reply("1", "<ASs>" + opr_test::AsElement("10.0.0.2", gateway, "as", 100) +
-                                                       "</ASs>")),
-                     &conf);
+        parser.Parse(
+            wxString::FromUTF8(Reply(
+                "1", "<ASs>" + opr_test::AsElement("10.0.0.2", gateway, "as", 100) + "</ASs>")),
+            &conf);
         EXPECT_EQ(parser.GetState(), 1);
         EXPECT_EQ(Gateways(conf), std::vector<std::string>{read});
     }

@@ -57,10 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
     ProxyTexts, ProxyTextTable,
     ::testing::Values(
         // A lone host:port serves every scheme.
-        ParseCase{"proxy.lan:3128", {"proxy.lan", 3128}, {"proxy.lan", 3128}, {"proxy.lan", 3128}, {"proxy.lan", 3128}},
+        ParseCase{"proxy.lan:3128",
+                  {"proxy.lan", 3128},
+                  {"proxy.lan", 3128},
+                  {"proxy.lan", 3128},
+                  {"proxy.lan", 3128}},
         ParseCase{"http=h1:80;https=h2:443", {"h1", 80}, kNone, {"h2", 443}, kNone},
         ParseCase{"ftp=f:21", kNone, {"f", 21}, kNone, kNone},
-        ParseCase{"HTTP=Upper.Host:8080;SOCKS=S:1080", {"upper.host", 8080}, kNone, kNone, {"s", 1080}},
+        ParseCase{
+            "HTTP=Upper.Host:8080;SOCKS=S:1080", {"upper.host", 8080}, kNone, kNone, {"s", 1080}},
         // Blanks at the ends of the whole text are ignored...
         ParseCase{"  http=a:1;ftp=b:2  ", {"a", 1}, {"b", 2}, kNone, kNone},
         // ...but a blank before ";" makes that port unreadable: the host stays, the port keeps 0.
@@ -74,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"just-a-host", kNone, kNone, kNone, kNone}));
 
 TEST(GetProxy, GivesHttpProxyBypassAndPacUrl) {
-    CGetSystemProxy reader(Fixed("http=h:8080;https=s:443", "a.lan;*.b.lan;<local>", "http://wpad/p.pac"));
+    CGetSystemProxy reader(
+        Fixed("http=h:8080;https=s:443", "a.lan;*.b.lan;<local>", "http://wpad/p.pac"));
     std::string host = "x", bypass = "x", pac = "x";
     int port = -1;
     EXPECT_TRUE(reader.GetProxy(host, port, bypass, pac));

@@ -24,24 +24,23 @@ TEST_P(CheckUrlTable, GivesVerdictAndNormalForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, CheckUrlTable,
-    ::testing::Values(
-        CheckUrlCase{"", false, ""},
-        CheckUrlCase{"http://example.com/a", true, "http://example.com/a"},
-        CheckUrlCase{"HTTPS://Example.com/A", true, "HTTPS://Example.com/A"},
-        CheckUrlCase{"file:///tmp/x", true, "file:///tmp/x"},
-        CheckUrlCase{"ftp://example.com/", false, "ftp://example.com/"},
-        // A host with a port looks like a scheme to the check.
-        CheckUrlCase{"example.com:8080/a", false, "example.com:8080/a"},
-        CheckUrlCase{"example.com/path/x", true, "http://example.com/path/x"},
-        CheckUrlCase{"//example.com/x", true, "http://example.com/x"},
-        CheckUrlCase{"/example.com/x", true, "http://example.com/x"},
-        CheckUrlCase{"   http://example.com/  ", true, "http://example.com/"},
-        CheckUrlCase{"http:\\\\host\\dir\\f.txt", true, "http://host/dir/f.txt"},
-        CheckUrlCase{"host\\dir", true, "http://host/dir"},
-        // Only blanks are trimmed, not tabs.
-        CheckUrlCase{"\thttp://a/", false, "\thttp://a/"},
-        CheckUrlCase{"httpx://a/", true, "httpx://a/"},
-        CheckUrlCase{"    ", true, "http://"}));
+    ::testing::Values(CheckUrlCase{"", false, ""},
+                      CheckUrlCase{"http://example.com/a", true, "http://example.com/a"},
+                      CheckUrlCase{"HTTPS://Example.com/A", true, "HTTPS://Example.com/A"},
+                      CheckUrlCase{"file:///tmp/x", true, "file:///tmp/x"},
+                      CheckUrlCase{"ftp://example.com/", false, "ftp://example.com/"},
+                      // A host with a port looks like a scheme to the check.
+                      CheckUrlCase{"example.com:8080/a", false, "example.com:8080/a"},
+                      CheckUrlCase{"example.com/path/x", true, "http://example.com/path/x"},
+                      CheckUrlCase{"//example.com/x", true, "http://example.com/x"},
+                      CheckUrlCase{"/example.com/x", true, "http://example.com/x"},
+                      CheckUrlCase{"   http://example.com/  ", true, "http://example.com/"},
+                      CheckUrlCase{"http:\\\\host\\dir\\f.txt", true, "http://host/dir/f.txt"},
+                      CheckUrlCase{"host\\dir", true, "http://host/dir"},
+                      // Only blanks are trimmed, not tabs.
+                      CheckUrlCase{"\thttp://a/", false, "\thttp://a/"},
+                      CheckUrlCase{"httpx://a/", true, "httpx://a/"},
+                      CheckUrlCase{"    ", true, "http://"}));
 
 struct SchemeCase {
     const char* input;
@@ -57,8 +56,7 @@ TEST_P(GetUrlSchemeTable, GivesLowerCaseScheme) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, GetUrlSchemeTable,
-                         ::testing::Values(SchemeCase{"", ""},
-                                           SchemeCase{"http://a/", "http://"},
+                         ::testing::Values(SchemeCase{"", ""}, SchemeCase{"http://a/", "http://"},
                                            SchemeCase{"  HTTPS://a/", "https://"},
                                            SchemeCase{"File:///x", "file://"},
                                            SchemeCase{"example.com/x", ""},

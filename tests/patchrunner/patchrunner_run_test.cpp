@@ -68,7 +68,8 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption) override {
         shown.push_back({text, caption, MessageIcon::kInformation});
     }
-    void ShowMessageWithIcon(const std::string& text, const std::string& caption, MessageIcon icon) override {
+    void ShowMessageWithIcon(const std::string& text, const std::string& caption,
+                             MessageIcon icon) override {
         shown.push_back({text, caption, icon});
     }
     std::vector<Shown> shown;
@@ -109,8 +110,8 @@ int64_t Utc8(const char* text) { return *ParseHandOffTime(text); }
 
 TEST(PatchrunnerOptionsTest, ArgumentsAreMatchedByTheirBeginning) {
     const PatchrunnerOptions options = ParsePatchrunnerOptions(
-        {"-nold", "-nupdater", "-ct2014-01-20_10:11:12", "-mt2014-01-21_08:00:00", "-sz15", "-sha256ab", "other",
-         "-donotrestart", "-donotkilllumora"});
+        {"-nold", "-nupdater", "-ct2014-01-20_10:11:12", "-mt2014-01-21_08:00:00", "-sz15",
+         "-sha256ab", "other", "-donotrestart", "-donotkilllumora"});
     EXPECT_EQ(options.strName, "updater");
     EXPECT_EQ(options.strCreation, "2014-01-20 10:11:12");
     EXPECT_EQ(options.strModification, "2014-01-21 08:00:00");
@@ -120,7 +121,8 @@ TEST(PatchrunnerOptionsTest, ArgumentsAreMatchedByTheirBeginning) {
     EXPECT_FALSE(options.bRestart);
     EXPECT_FALSE(options.bEndRecorder);
     EXPECT_FALSE(options.bUnattended);
-    const PatchrunnerOptions plain = ParsePatchrunnerOptions({"-sz12x", "-at2014-01-20_10:11:12", "-ax"});
+    const PatchrunnerOptions plain =
+        ParsePatchrunnerOptions({"-sz12x", "-at2014-01-20_10:11:12", "-ax"});
     EXPECT_TRUE(plain.bRestart);
     EXPECT_TRUE(plain.bEndRecorder);
     EXPECT_FALSE(plain.bUnattended) << "only the whole argument -a";
@@ -128,12 +130,14 @@ TEST(PatchrunnerOptionsTest, ArgumentsAreMatchedByTheirBeginning) {
     EXPECT_FALSE(plain.size);
     EXPECT_FALSE(ParsePatchrunnerOptions({"-sz99999999999999999999"}).size);
 
-    for (const char* name : {"", ".", "..", "a/b", "..\\updater", "/bin/sh"}) EXPECT_FALSE(IsBareFileName(name)) << name;
+    for (const char* name : {"", ".", "..", "a/b", "..\\updater", "/bin/sh"})
+        EXPECT_FALSE(IsBareFileName(name)) << name;
     EXPECT_TRUE(IsBareFileName("updater"));
     // The manifest's zone, UTC+8: 10:11:12 there is 02:11:12 UTC.
     EXPECT_EQ(ParseHandOffTime("2014-01-20 10:11:12"), std::optional<int64_t>(1390183872));
-    for (const char* bad : {"", "2014-01-20", "2014-02-30 10:00:00", "2014-01-20 10:11:12x", "2014-01-20  1:11:12",
-                            "+014-01-20 10:11:12", "2014-01-20 10:11:60", "yesterday"}) {
+    for (const char* bad :
+         {"", "2014-01-20", "2014-02-30 10:00:00", "2014-01-20 10:11:12x", "2014-01-20  1:11:12",
+          "+014-01-20 10:11:12", "2014-01-20 10:11:60", "yesterday"}) {
         EXPECT_FALSE(ParseHandOffTime(bad)) << bad;
     }
 }
@@ -178,7 +182,8 @@ const std::string kSha = "-sha256" + kNewSha;
 TEST_F(PatchrunnerRunTest, WaitsForTheUpdaterThenCopiesWithTheTimes) {
     Write(Target(), "old");
     Write(Source(), kNew);
-    EXPECT_EQ(Run({"-nupdater", "-ct2014-01-20_10:11:12", "-mt2014-01-21_08:00:00", kSize, kSha}, 3), 0);
+    EXPECT_EQ(
+        Run({"-nupdater", "-ct2014-01-20_10:11:12", "-mt2014-01-21_08:00:00", kSize, kSha}, 3), 0);
     // Polled every 2 s while the program folder's updater ran; the one elsewhere is not it.
     EXPECT_EQ(m_sleeps, (std::vector<int>{2000, 2000, 2000}));
     // Before anything reads the file (and moves its access time).
@@ -189,7 +194,8 @@ TEST_F(PatchrunnerRunTest, WaitsForTheUpdaterThenCopiesWithTheTimes) {
     EXPECT_FALSE(fs::exists(Source()));
     // The recorder is asked to end, only the first one found; then the restart.
     EXPECT_EQ(m_ended, (std::vector<pid_t>{11}));
-    EXPECT_EQ(m_messages.shown, (std::vector<Shown>{{kRestartText, "patchrunner", MessageIcon::kInformation}}));
+    EXPECT_EQ(m_messages.shown,
+              (std::vector<Shown>{{kRestartText, "patchrunner", MessageIcon::kInformation}}));
     EXPECT_EQ(m_started, (std::vector<std::vector<std::string>>{{Target(), "-needreg"}}));
 }
 
@@ -244,12 +250,14 @@ TEST_F(PatchrunnerRunTest, TimesFollowTheirFallbacks) {
         {"no -ct sets nothing", {"-mt2014-01-21_08:00:00"}, std::nullopt, std::nullopt},
         {"an unreadable -mt takes the creation time",
          {"-ct2014-01-20_10:11:12", "-mtnever", "-at2014-01-22_00:00:00"},
-         Utc8("2014-01-20 10:11:12"), Utc8("2014-01-22 00:00:00")},
+         Utc8("2014-01-20 10:11:12"),
+         Utc8("2014-01-22 00:00:00")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Write(Source(), kNew);
-        std::vector<std::string> args = {"-nupdater", kSize, kSha, "-donotrestart", "-donotkilllumora"};
+        std::vector<std::string> args = {"-nupdater", kSize, kSha, "-donotrestart",
+                                         "-donotkilllumora"};
         args.insert(args.end(), c.times.begin(), c.times.end());
         const time_t before = ::time(nullptr);
         EXPECT_EQ(Run(args), 0);
@@ -269,7 +277,8 @@ TEST_F(PatchrunnerRunTest, WrongNamesOnlyWarn) {
              {}, {"-n"}, {"-n.."}, {"-n../patch/updater"}, {"-n..\\updater"}, {"-n."}}) {
         m_messages.shown.clear();
         EXPECT_NE(Run(args), 0);
-        EXPECT_EQ(m_messages.shown, (std::vector<Shown>{{kWrongUseText, "patchrunner", MessageIcon::kExclamation}}));
+        EXPECT_EQ(m_messages.shown,
+                  (std::vector<Shown>{{kWrongUseText, "patchrunner", MessageIcon::kExclamation}}));
         EXPECT_TRUE(m_sleeps.empty());
         EXPECT_TRUE(m_ended.empty());
         EXPECT_TRUE(m_started.empty());
@@ -299,7 +308,8 @@ TEST_F(PatchrunnerRunTest, AnUncheckedSourceIsNotCopiedAndStays) {
         EXPECT_EQ(Read(Target()), "old");
         EXPECT_EQ(Read(Source()), kNew);
         // Nothing is left beside the target.
-        EXPECT_EQ(std::distance(fs::directory_iterator(m_program.Path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_program.Path()), fs::directory_iterator()),
+                  1);
     }
     // The right digest is copied.
     EXPECT_EQ(Run({"-nupdater", kSize, kSha, "-donotrestart", "-donotkilllumora"}), 0);
@@ -354,7 +364,8 @@ TEST_F(PatchrunnerRunTest, UnattendedMessagesGoToTheTraceNotToBoxes) {
     const std::string text = trace.Text();
     EXPECT_TRUE(m_messages.shown.empty());
     for (const char* message : {kWrongUseText, kRestartText, kRestartFailedText}) {
-        EXPECT_NE(text.find(std::string("patchrunner: ") + message), std::string::npos) << message << " in " << text;
+        EXPECT_NE(text.find(std::string("patchrunner: ") + message), std::string::npos)
+            << message << " in " << text;
     }
 }
 
@@ -370,8 +381,9 @@ TEST_F(PatchrunnerRunTest, WithoutASourceTheRecorderAndRestartStillFollowTheOpti
 
     m_messages.shown.clear();
     EXPECT_NE(Run({"-nupdater"}, 0, false), 0);
-    EXPECT_EQ(m_messages.shown, (std::vector<Shown>{{kRestartText, "patchrunner", MessageIcon::kInformation},
-                                                    {kRestartFailedText, "patchrunner", MessageIcon::kError}}));
+    EXPECT_EQ(m_messages.shown,
+              (std::vector<Shown>{{kRestartText, "patchrunner", MessageIcon::kInformation},
+                                  {kRestartFailedText, "patchrunner", MessageIcon::kError}}));
 }
 
 }  // namespace

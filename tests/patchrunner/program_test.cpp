@@ -50,7 +50,8 @@ std::string Sha256Option(const std::string& bytes) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return std::string();
     // Small enough for the pipe's buffer.
-    const bool written = ::write(pipeFds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool written =
+        ::write(pipeFds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ::close(pipeFds[1]);
     v7::platform::DigestCopy copy;
     const bool read = written && v7::platform::CopyWithDigest(pipeFds[0], -1, bytes.size(), copy);
@@ -103,11 +104,13 @@ protected:
     }
 
     // `stderrPath`: where its standard error goes; inherited when empty.
-    pid_t Start(const std::vector<std::string>& args, const std::string& stderrPath = std::string()) {
+    pid_t Start(const std::vector<std::string>& args,
+                const std::string& stderrPath = std::string()) {
         std::vector<std::string> envText;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry(*e);
-            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0) {
+            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
+                entry.rfind("DISPLAY=", 0) == 0) {
                 continue;
             }
             envText.push_back(entry);
@@ -127,11 +130,12 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (!stderrPath.empty()) {
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
         }
         pid_t pid = -1;
-        const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        const int spawned =
+            ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return -1;
         m_started.push_back(pid);
@@ -152,7 +156,8 @@ protected:
     bool Answer(const std::string& picture) {
         std::string window;
         if (!WaitFor([&] { return !(window = Box()).empty(); }, kWindowMs)) return false;
-        EXPECT_TRUE(WaitFor([&] { return m_screen.IsActive(window); }, kWindowMs)) << "the box never took the keyboard";
+        EXPECT_TRUE(WaitFor([&] { return m_screen.IsActive(window); }, kWindowMs))
+            << "the box never took the keyboard";
         EXPECT_TRUE(m_screen.Screenshot(Artifact(picture)));
         m_screen.Key(window, "Return");
         return WaitFor([&] { return Box() != window; }, kWindowMs);
@@ -185,8 +190,8 @@ TEST_F(PatchrunnerProgram, ReplacesTheUpdaterAndRestartsItToRegister) {
     // The new file keeps the installed one's mode.
     ::chmod((ProgramDir() + "/updater").c_str(), 0755);
     Write(PatchDir() + "/updater", script);
-    const pid_t runner = Start({"-nupdater", "-ct2014-01-20_10:11:12", "-sz" + std::to_string(script.size()),
-                                Sha256Option(script)});
+    const pid_t runner = Start({"-nupdater", "-ct2014-01-20_10:11:12",
+                                "-sz" + std::to_string(script.size()), Sha256Option(script)});
     ASSERT_TRUE(Answer("patchrunner_restart.png"));
     EXPECT_EQ(Wait(runner), 0);
     EXPECT_EQ(Read(ProgramDir() + "/updater"), script);
@@ -222,8 +227,8 @@ TEST_F(PatchrunnerProgram, AKilledCopyLeavesTheOldFileOrTheNewOneWhole) {
         SCOPED_TRACE(delayMs);
         Write(ProgramDir() + "/updater", oldBytes);
         Write(PatchDir() + "/updater", newBytes);
-        const pid_t runner =
-            Start({"-nupdater", "-sz" + std::to_string(newBytes.size()), sha, "-donotrestart", "-donotkilllumora"});
+        const pid_t runner = Start({"-nupdater", "-sz" + std::to_string(newBytes.size()), sha,
+                                    "-donotrestart", "-donotkilllumora"});
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ::kill(runner, SIGKILL);
         ::waitpid(runner, nullptr, 0);
@@ -237,10 +242,12 @@ TEST_F(PatchrunnerProgram, AKilledCopyLeavesTheOldFileOrTheNewOneWhole) {
     }
     // A later run clears what the killed ones left beside the target.
     Write(PatchDir() + "/updater", "new");
-    const pid_t last = Start({"-nupdater", "-sz3", Sha256Option("new"), "-donotrestart", "-donotkilllumora"});
+    const pid_t last =
+        Start({"-nupdater", "-sz3", Sha256Option("new"), "-donotrestart", "-donotkilllumora"});
     EXPECT_EQ(Wait(last), 0);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(ProgramDir())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(ProgramDir()))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"patchrunner", "updater"}));
 }
@@ -267,7 +274,8 @@ TEST_F(PatchrunnerProgram, UnattendedAWrongCallIsTracedAndWaitsForNobody) {
     const std::string trace = Home() + "/Documents/Pellinord/Log/patchrunner.log";
     EXPECT_EQ(Wait(Start({"-a"}, m_strRoot + "/stderr.txt")), 2);
     EXPECT_TRUE(Box().empty()) << "a box was shown";
-    EXPECT_NE(Read(trace).find("This program can't be executed this way."), std::string::npos) << Read(trace);
+    EXPECT_NE(Read(trace).find("This program can't be executed this way."), std::string::npos)
+        << Read(trace);
 }
 
 // The program folder's updater runs on: patchrunner waits the configured
@@ -284,8 +292,12 @@ TEST_F(PatchrunnerProgram, AnUpdaterThatDoesNotEndStopsItWithinItsLimit) {
         ASSERT_EQ(::posix_spawn(&running, path.c_str(), nullptr, nullptr, argv.data(), environ), 0);
         m_started.push_back(running);
     }
-    ASSERT_TRUE(WaitFor([&] { return fs::read_symlink("/proc/" + std::to_string(running) + "/exe") ==
-                                     fs::path(ProgramDir() + "/updater"); }, kWindowMs));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return fs::read_symlink("/proc/" + std::to_string(running) + "/exe") ==
+                   fs::path(ProgramDir() + "/updater");
+        },
+        kWindowMs));
     const pid_t runner = Start({"-nupdater", "-sz13", "-donotkilllumora"});
     // Its own limit, the polls of 2 s it counts, and a start under the sanitizers.
     EXPECT_EQ(Wait(runner, 1500 + 2000 + 10000), 3);

@@ -70,7 +70,8 @@ TEST_F(AtomicFileTest, ReplaceTakesTheOldFilesModeAndLeavesOnlyTheNewFile) {
         ASSERT_TRUE(old.has_value());
         CAtomicFile file;
         ASSERT_TRUE(file.Create(Pattern()));
-        EXPECT_TRUE(file.SetMode(*old) && file.Write("new content\n") && file.Flush() && file.Replace(m_target));
+        EXPECT_TRUE(file.SetMode(*old) && file.Write("new content\n") && file.Flush() &&
+                    file.Replace(m_target));
         struct stat info {};
         ASSERT_EQ(::stat(m_target.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);

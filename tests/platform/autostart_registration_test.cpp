@@ -31,7 +31,8 @@ TEST(DesktopEntry, HiddenOnlyWhenItsMainGroupSaysTrue) {
         {"Hidden=true\n", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(v7::platform::DesktopEntryIsHidden(c.text), c.hidden) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(v7::platform::DesktopEntryIsHidden(c.text), c.hidden) << c.text;
 }
 
 TEST(AutoStartEntry, RegisteredWhenTheEntryExistsAndIsNotHidden) {

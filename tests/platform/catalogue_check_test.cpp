@@ -114,9 +114,10 @@ msgstr[1] "%d Antworten"
     ASSERT_TRUE(checked);
     // In the catalogue's order; a plural entry is left out when one of its forms asks for
     // other arguments than both originals.
-    EXPECT_EQ(checked->dropped, (std::vector<std::string>{std::string("%d answer\0%d answers", 20),
-                                                          std::string("%d file\0%d files", 16),
-                                                          "Failed to register '%s'", "menu\x04Open %s"}));
+    EXPECT_EQ(checked->dropped,
+              (std::vector<std::string>{std::string("%d answer\0%d answers", 20),
+                                        std::string("%d file\0%d files", 16),
+                                        "Failed to register '%s'", "menu\x04Open %s"}));
     // What is kept reads as a catalogue again, with the same entries.
     const auto again = CheckCatalogue(checked->strBytes);
     ASSERT_TRUE(again);
@@ -131,9 +132,12 @@ msgstr[1] "%d Antworten"
 // the rest of the header and the translations stay.
 TEST_F(CatalogueFiles, AnOverlongPluralFormsLineIsLeftOut) {
     const std::string deep = std::string(5000, '(') + "n" + std::string(5000, ')');
-    const std::string mo = Compile("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                                   "\"Plural-Forms: nplurals=2; plural=" + deep + ";\\n\"\n\nmsgid \"Updater\"\n"
-                                   "msgstr \"Aktualisierung\"\n");
+    const std::string mo = Compile(
+        "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+        "\"Plural-Forms: nplurals=2; plural=" +
+        deep +
+        ";\\n\"\n\nmsgid \"Updater\"\n"
+        "msgstr \"Aktualisierung\"\n");
     const auto checked = CheckCatalogue(mo);
     ASSERT_TRUE(checked);
     EXPECT_EQ(checked->strBytes.find("Plural-Forms"), std::string::npos);
@@ -142,7 +146,8 @@ TEST_F(CatalogueFiles, AnOverlongPluralFormsLineIsLeftOut) {
 }
 
 TEST_F(CatalogueFiles, BytesThatAreNoCatalogueAreRefused) {
-    const std::string mo = Compile(std::string(kHeader) + "msgid \"Updater\"\nmsgstr \"Aktualisierung\"\n");
+    const std::string mo =
+        Compile(std::string(kHeader) + "msgid \"Updater\"\nmsgstr \"Aktualisierung\"\n");
     ASSERT_TRUE(CheckCatalogue(mo));
     std::string hugeCount = mo;
     hugeCount[8] = '\xff';

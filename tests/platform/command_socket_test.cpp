@@ -138,7 +138,8 @@ TEST_F(CommandSocket, ALongerMessageIsRefusedWholeAndAZeroEndsTheText) {
     size_t expected = 0;
     for (const Case& c : cases) {
         const std::string message(c.size, static_cast<char>('a' + c.size % 26));
-        ASSERT_EQ(::send(client, message.data(), message.size(), 0), static_cast<ssize_t>(message.size()));
+        ASSERT_EQ(::send(client, message.data(), message.size(), 0),
+                  static_cast<ssize_t>(message.size()));
         // A marker after each: the refused message left nothing behind it.
         ASSERT_EQ(::send(client, "end", 3, 0), 3);
         expected += c.handled ? 2 : 1;

@@ -40,10 +40,12 @@ TEST_P(ProcessStat, GivesUserPlusSystemTime) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ProcessStat,
     ::testing::Values(
-        StatCase{"Plain", "4242 (meetingdesk) S 1 4242 4242 0 -1 4194560 900 0 3 0 150 37 0 0 20 0 9 0 1000 1 1\n",
-                 true, 187},
-        StatCase{"NameWithSpacesAndParentheses", "7 (a b) c) (d) R 1 7 7 0 -1 0 0 0 0 0 5 6 0 0 20 0 1 0 9 1 1", true,
-                 11},
+        StatCase{
+            "Plain",
+            "4242 (meetingdesk) S 1 4242 4242 0 -1 4194560 900 0 3 0 150 37 0 0 20 0 9 0 1000 1 1\n",
+            true, 187},
+        StatCase{"NameWithSpacesAndParentheses",
+                 "7 (a b) c) (d) R 1 7 7 0 -1 0 0 0 0 0 5 6 0 0 20 0 1 0 9 1 1", true, 11},
         StatCase{"Short", "7 (x) R 1 7 7 0 -1 0 0 0 0 0 5", false, 0},
         StatCase{"NotANumber", "7 (x) R 1 7 7 0 -1 0 0 0 0 0 five 6 0", false, 0},
         StatCase{"NoName", "7 x R 1 7 7 0 -1 0 0 0 0 0 5 6 0 0", false, 0}),
@@ -71,15 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, SystemStat,
     ::testing::Values(
         // Guest time is already in user and nice; it is not counted twice.
-        CpuLineCase{"TenFields", "cpu  100 5 50 800 20 1 2 3 40 0\ncpu0 50 2 25 400 10 0 1 1 20 0\n", true, 981, 820},
+        CpuLineCase{"TenFields",
+                    "cpu  100 5 50 800 20 1 2 3 40 0\ncpu0 50 2 25 400 10 0 1 1 20 0\n", true, 981,
+                    820},
         CpuLineCase{"FourFields", "cpu 10 0 10 80\n", true, 100, 80},
         CpuLineCase{"OnlyPerProcessorLines", "cpu0 10 0 10 80\n", false, 0, 0},
         CpuLineCase{"TooShort", "cpu 10 0 10\n", false, 0, 0},
         CpuLineCase{"NotANumber", "cpu 10 x 10 80\n", false, 0, 0},
         // Ticks no machine counts up to are no reading (and cannot overflow the sum).
         CpuLineCase{"Huge", "cpu 9999999999999999999 0 10 80\n", false, 0, 0},
-        CpuLineCase{"Largest", "cpu 72057594037927936 0 0 72057594037927936\n", true, 144115188075855872ull,
-                    72057594037927936ull}),
+        CpuLineCase{"Largest", "cpu 72057594037927936 0 0 72057594037927936\n", true,
+                    144115188075855872ull, 72057594037927936ull}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ProcFiles : public ::testing::Test {
@@ -99,8 +103,9 @@ protected:
 };
 
 TEST_F(ProcFiles, AreReadFromTheirFirstLines) {
-    CProcCpuTimesSource source(Write("self", "1 (p) S 1 1 1 0 -1 0 0 0 0 0 30 12 0 0 20 0 1 0 5 1 1\n"),
-                               Write("stat", "cpu 10 0 10 80 0 0 0 0 0 0\nintr 1 2 3\n"));
+    CProcCpuTimesSource source(
+        Write("self", "1 (p) S 1 1 1 0 -1 0 0 0 0 0 30 12 0 0 20 0 1 0 5 1 1\n"),
+        Write("stat", "cpu 10 0 10 80 0 0 0 0 0 0\nintr 1 2 3\n"));
     CpuTimes times;
     ASSERT_TRUE(source.Read(&times));
     EXPECT_EQ(times.nOwn, 42u);
@@ -162,12 +167,12 @@ TEST(CpuLoadMeter, MakesLoadsOfTwoReadingsAndZeroOfWhatSaysNothing) {
         {T(1050, 100400, 80300), 0, 0},      // no time passed
         {T(1450, 100800, 80300), 100, 100},  // all of it ours, nothing idle
         {T(0, 101000, 80500), 0, 0},         // another process's counter: backwards
-        {T(100, 102000, 81000), 10, 50},      // counted from the backward reading
+        {T(100, 102000, 81000), 10, 50},     // counted from the backward reading
         {T(1000, 102100, 81000), 100, 100},  // more own time than passed: at most 100
         {T(1000, 102200, 81200), 0, 0},      // more idle time than passed: at least 0
         {T(1000, 50, 10), 0, 0},             // the totals wrapped
         {T(0, FakeSource::kUnreadable, 0), 0, 0},
-        {T(1010, 150, 10), 10, 100},         // compared with the last reading that could be read
+        {T(1010, 150, 10), 10, 100},  // compared with the last reading that could be read
     };
     for (const Step& step : steps) source.readings.push_back(step.reading);
     CpuLoadMeter meter(&source);

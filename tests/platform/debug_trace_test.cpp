@@ -55,9 +55,12 @@ TEST_F(TraceLog, NothingIsMadeBeforeTheFirstLineThenPrivateFoldersAndFileGetStam
     EXPECT_EQ(Mode(path), 0600);
     const std::vector<std::string> lines = Lines(path);
     ASSERT_EQ(lines.size(), 2u);
-    const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[)" + std::to_string(::getpid()) + R"(\] )";
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(stamp + "d3d draw failed\\. gdi draw"))) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(stamp + "player: no sound device answers"))) << lines[1];
+    const std::string stamp =
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[)" + std::to_string(::getpid()) + R"(\] )";
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(stamp + "d3d draw failed\\. gdi draw")))
+        << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(stamp + "player: no sound device answers")))
+        << lines[1];
 }
 
 TEST_F(TraceLog, AFileGrownPastTheLimitIsMovedAsideAtTheFirstLineAndASmallerOneGoesOn) {
@@ -93,7 +96,8 @@ TEST_F(TraceLog, LinesOfManyThreadsStayWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
-            for (int i = 0; i < kLines; ++i) DebugTrace("thread " + std::to_string(t) + " line " + std::to_string(i));
+            for (int i = 0; i < kLines; ++i)
+                DebugTrace("thread " + std::to_string(t) + " line " + std::to_string(i));
         });
     }
     for (std::thread& thread : threads) thread.join();

@@ -23,7 +23,8 @@ int SourceOf(const std::string& bytes) {
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return -1;
     ::unlink(name.c_str());
-    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool written =
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     if (!written || ::lseek(fd, 0, SEEK_SET) != 0) {
         ::close(fd);
         return -1;
@@ -52,7 +53,8 @@ TEST_P(DigestCopyTable, GivesTheDigestOfWhatItCopied) {
     EXPECT_EQ(copy.nBytes, GetParam().bytes.size());
     EXPECT_EQ(copy.strSha256, GetParam().sha256);
     std::string written(GetParam().bytes.size() + 1, '\0');
-    EXPECT_EQ(::pread(to, written.data(), written.size(), 0), static_cast<ssize_t>(GetParam().bytes.size()));
+    EXPECT_EQ(::pread(to, written.data(), written.size(), 0),
+              static_cast<ssize_t>(GetParam().bytes.size()));
     written.resize(GetParam().bytes.size());
     EXPECT_EQ(written, GetParam().bytes);
     ::close(from);
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DigestCopyTable,
     ::testing::Values(
         DigestCase{"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        DigestCase{"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        DigestCase{"abc", "abc",
+                   "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         // More than one read's worth (64 KiB).
         DigestCase{"seventy thousand a", std::string(70000, 'a'),
                    "66915c0872933db504e7578828dd85b7e74a4e0a061f9756793b89c4151bd4b5"}),

@@ -33,7 +33,8 @@ std::vector<Sunk> g_sunk;
 
 void Keep(const LogRecord& record) {
     std::lock_guard<std::mutex> lock(g_sunkMutex);
-    g_sunk.push_back({record.level, record.module, record.sourceFile, record.sourceLine, std::string(record.text)});
+    g_sunk.push_back({record.level, record.module, record.sourceFile, record.sourceLine,
+                      std::string(record.text)});
 }
 
 std::vector<std::string> Lines(const std::string& path) {
@@ -95,9 +96,11 @@ TEST_F(OneLogCall, ATraceFileHoldsModuleAndTextLikeTheWholeTextsBesideThem) {
     const std::vector<std::string> lines = Lines(path);
     ASSERT_EQ(lines.size(), 2u);
     const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[\d+\] )";
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(stamp + "recorder: Watermark: cannot open the picture logo\\.png")))
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(stamp + "recorder: Watermark: cannot open the picture logo\\.png")))
         << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(stamp + "player: no sound device answers"))) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(stamp + "player: no sound device answers")))
+        << lines[1];
 }
 
 // Texts from outside are "%s" arguments: their '%' is text, and a text longer
@@ -127,7 +130,8 @@ TEST_F(OneLogCall, LinesOfManyThreadsStayWholeInTheFileAndInASink) {
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([t, &filler] {
-                for (int i = 0; i < kLines; ++i) V7_LOG_INFO("net", "thread %d line %d %s.", t, i, filler.c_str());
+                for (int i = 0; i < kLines; ++i)
+                    V7_LOG_INFO("net", "thread %d line %d %s.", t, i, filler.c_str());
             });
         }
         for (std::thread& thread : threads) thread.join();
@@ -137,8 +141,10 @@ TEST_F(OneLogCall, LinesOfManyThreadsStayWholeInTheFileAndInASink) {
         const size_t at = line.find("net: thread ");
         const std::string tail = " " + filler + ".";
         return at != std::string::npos && line.find("net:", at + 1) == std::string::npos &&
-               line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
-               std::regex_match(line.substr(at, line.size() - tail.size() - at), std::regex(R"(net: thread \d line \d+)"));
+               line.size() > tail.size() &&
+               line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
+               std::regex_match(line.substr(at, line.size() - tail.size() - at),
+                                std::regex(R"(net: thread \d line \d+)"));
     };
     const std::string path = m_dir.Path() + "/threads.log";
     v7::platform::SendDebugTraceToFile(path);

@@ -88,7 +88,8 @@ TEST_F(ProcessListTest, AProgramThatIgnoresTheRequestIsKilledAfterTheTimeOut) {
 TEST_F(ProcessListTest, OwnProcessIsNeverEnded) {
     EXPECT_FALSE(v7::platform::EndProcess(::getpid(), 100));
     bool listed = false;
-    for (const auto& process : v7::platform::SnapshotProcesses()) listed = listed || process.nPid == ::getpid();
+    for (const auto& process : v7::platform::SnapshotProcesses())
+        listed = listed || process.nPid == ::getpid();
     EXPECT_TRUE(listed);
 }
 

@@ -34,8 +34,9 @@ TEST(ProgramLauncherTest, ArgumentsReachTheProgramUnread) {
     const std::string injected = folder + "/injected";
     // printf writes each argument on a line of its own.
     v7::platform::CProgramLauncher launcher;
-    ASSERT_TRUE(launcher.Start({"/bin/sh", "-c", "printf '%s\\n' \"$@\" > " + out + ".tmp && mv " + out + ".tmp " + out,
-                                "sh", "-skip", "a b", "$(touch " + injected + ")", "; touch " + injected}));
+    ASSERT_TRUE(launcher.Start(
+        {"/bin/sh", "-c", "printf '%s\\n' \"$@\" > " + out + ".tmp && mv " + out + ".tmp " + out,
+         "sh", "-skip", "a b", "$(touch " + injected + ")", "; touch " + injected}));
     std::string text;
     for (int i = 0; i < 200 && (text = Read(out)).empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

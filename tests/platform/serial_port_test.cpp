@@ -115,7 +115,8 @@ TEST(SerialPort, TheFaultSwitchFailsWritesAfterTheGoodOnes) {
     EXPECT_EQ(SerialWrite(1, &b, 1), 0);
     SerialClose(1);
     EXPECT_EQ(camera.received, (std::vector<uint8_t>{0x41, 0x42}));
-    EXPECT_EQ(camera.events, (std::vector<std::string>{"9600 8N1 41", "failed write", "failed write", "9600 8N1 42"}));
+    EXPECT_EQ(camera.events, (std::vector<std::string>{"9600 8N1 41", "failed write",
+                                                       "failed write", "9600 8N1 42"}));
 }
 
 TEST(SerialPort, WaitsGoThroughTheHooksOrSleep) {

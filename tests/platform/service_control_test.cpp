@@ -28,15 +28,21 @@ protected:
         m_folder = pattern;
         const std::string script = m_folder + "/systemctl";
         std::ofstream(script) << "#!/bin/sh\n"
-                                 "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> '" << m_folder << "/calls'\n"
-                                 "echo >> '" << m_folder << "/calls'\n"
-                                 "cat '" << m_folder << "/state'\n";
+                                 "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> '"
+                              << m_folder
+                              << "/calls'\n"
+                                 "echo >> '"
+                              << m_folder
+                              << "/calls'\n"
+                                 "cat '"
+                              << m_folder << "/state'\n";
         ::chmod(script.c_str(), 0755);
         m_settings.strSystemctl = script;
     }
     void TearDown() override { fs::remove_all(m_folder); }
     void State(const std::string& load, const std::string& active) {
-        std::ofstream(m_folder + "/state") << "LoadState=" << load << "\nActiveState=" << active << "\n";
+        std::ofstream(m_folder + "/state")
+            << "LoadState=" << load << "\nActiveState=" << active << "\n";
     }
     std::string Calls() const {
         std::ifstream file(m_folder + "/calls");
@@ -53,8 +59,10 @@ TEST_F(SystemctlTest, StatesMapAndTheUnitIsPassedAsOneArgument) {
     const struct {
         const char* active;
         ServiceState state;
-    } cases[] = {{"active", ServiceState::kRunning}, {"activating", ServiceState::kStarting},
-                 {"deactivating", ServiceState::kStopping}, {"inactive", ServiceState::kStopped},
+    } cases[] = {{"active", ServiceState::kRunning},
+                 {"activating", ServiceState::kStarting},
+                 {"deactivating", ServiceState::kStopping},
+                 {"inactive", ServiceState::kStopped},
                  {"failed", ServiceState::kStopped}};
     CSystemctlServices services(m_settings);
     for (const auto& c : cases) {
@@ -63,8 +71,10 @@ TEST_F(SystemctlTest, StatesMapAndTheUnitIsPassedAsOneArgument) {
         EXPECT_EQ(services.Query("Schedule Recording Service", state), 0) << c.active;
         EXPECT_EQ(state, c.state) << c.active;
     }
-    EXPECT_NE(Calls().find("[show][--property=LoadState][--property=ActiveState][--][schedule-recording.service]"),
-              std::string::npos)
+    EXPECT_NE(
+        Calls().find(
+            "[show][--property=LoadState][--property=ActiveState][--][schedule-recording.service]"),
+        std::string::npos)
         << Calls();
 }
 
@@ -77,11 +87,15 @@ TEST_F(SystemctlTest, StopOfAnInactiveUnitIsNotActiveAndUnknownNamesAreUnavailab
     State("loaded", "active");
     EXPECT_EQ(services.Stop("Schedule Recording Service"), 0);
     EXPECT_EQ(services.Start("Schedule Recording Service"), 0);
-    EXPECT_NE(Calls().find("[--user][stop][--no-block][--][my unit;rm -rf x.service]"), std::string::npos) << Calls();
-    EXPECT_NE(Calls().find("[--user][start][--no-block][--][my unit;rm -rf x.service]"), std::string::npos);
+    EXPECT_NE(Calls().find("[--user][stop][--no-block][--][my unit;rm -rf x.service]"),
+              std::string::npos)
+        << Calls();
+    EXPECT_NE(Calls().find("[--user][start][--no-block][--][my unit;rm -rf x.service]"),
+              std::string::npos);
     State("not-found", "inactive");
     ServiceState state;
-    EXPECT_EQ(services.Query("Schedule Recording Service", state), v7::platform::kServiceUnavailable);
+    EXPECT_EQ(services.Query("Schedule Recording Service", state),
+              v7::platform::kServiceUnavailable);
     EXPECT_EQ(services.Stop("Another Service"), v7::platform::kServiceUnavailable);
 }
 

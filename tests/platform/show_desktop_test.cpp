@@ -48,7 +48,8 @@ TEST_F(ShowDesktopTest, TheWindowManagerFlipsItsStateAtEachRequest) {
     std::string error;
     ASSERT_TRUE(screen.Start(error)) << error;
     UseScreen(screen);
-    ASSERT_TRUE(v7test::WaitFor([&] { return ShowingDesktop(screen) == "0"; }, 10000)) << "openbox did not come up";
+    ASSERT_TRUE(v7test::WaitFor([&] { return ShowingDesktop(screen) == "0"; }, 10000))
+        << "openbox did not come up";
     for (const char* expected : {"1", "0"}) {
         EXPECT_NE(v7::platform::ToggleShowingDesktop(kAnswerLimit), DesktopToggle::kUnsupported);
         // A busy window manager may not act on a request (seen once beside a loaded test
@@ -57,7 +58,8 @@ TEST_F(ShowDesktopTest, TheWindowManagerFlipsItsStateAtEachRequest) {
         bool flipped = false;
         for (int ask = 0; ask < 5 && !flipped; ++ask) {
             if (ask > 0) {
-                EXPECT_NE(v7::platform::ToggleShowingDesktop(kAnswerLimit), DesktopToggle::kUnsupported);
+                EXPECT_NE(v7::platform::ToggleShowingDesktop(kAnswerLimit),
+                          DesktopToggle::kUnsupported);
             }
             flipped = v7test::WaitFor([&] { return ShowingDesktop(screen) == expected; }, 5000);
         }
@@ -73,7 +75,8 @@ TEST_F(ShowDesktopTest, WithoutAWindowManagerNothingIsSent) {
     EXPECT_EQ(v7::platform::ToggleShowingDesktop(kAnswerLimit), DesktopToggle::kUnsupported);
     EXPECT_EQ(ShowingDesktop(screen), "");
     ::setenv("DISPLAY", ":99999", 1);
-    EXPECT_EQ(v7::platform::ToggleShowingDesktop(kAnswerLimit), DesktopToggle::kUnsupported) << "no display";
+    EXPECT_EQ(v7::platform::ToggleShowingDesktop(kAnswerLimit), DesktopToggle::kUnsupported)
+        << "no display";
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST(SoundLibraries, NoDeviceAndNoSoundServerLeaveStandardErrorEmpty) {
         {"ALSA opening a device that does not exist",
          [] {
              snd_pcm_t* pcm = nullptr;
-             if (snd_pcm_open(&pcm, "v7-no-such-device", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0) {
+             if (snd_pcm_open(&pcm, "v7-no-such-device", SND_PCM_STREAM_PLAYBACK,
+                              SND_PCM_NONBLOCK) == 0) {
                  snd_pcm_close(pcm);
              }
          }},

@@ -64,20 +64,24 @@ TEST(WavReader, ReadsWhatItPlaysAndRefusesTheRest) {
     const Case cases[] = {
         {"mono 16-bit", Riff(Format(1, 1, 22050, 16) + Chunk("data", samples)), true, 1, 16, 400},
         {"stereo 8-bit", Riff(Format(1, 2, 8000, 8) + Chunk("data", samples)), true, 2, 8, 400},
-        {"an odd chunk before the data", Riff(Format(1, 1, 8000, 16) + Chunk("LIST", "abc") + Chunk("data", samples)),
-         true, 1, 16, 400},
-        {"a frame cut in half", Riff(Format(1, 2, 8000, 16) + Chunk("data", samples.substr(0, 398))), true, 2, 16, 396},
-        {"data declared longer than the file", Riff(Format(1, 1, 8000, 16)) + "data" + std::string("\xff\xff\x00\x00", 4) +
-                                                   samples,
-         true, 1, 16, 400},
+        {"an odd chunk before the data",
+         Riff(Format(1, 1, 8000, 16) + Chunk("LIST", "abc") + Chunk("data", samples)), true, 1, 16,
+         400},
+        {"a frame cut in half",
+         Riff(Format(1, 2, 8000, 16) + Chunk("data", samples.substr(0, 398))), true, 2, 16, 396},
+        {"data declared longer than the file",
+         Riff(Format(1, 1, 8000, 16)) + "data" + std::string("\xff\xff\x00\x00", 4) + samples, true,
+         1, 16, 400},
         {"float samples", Riff(Format(3, 1, 22050, 32) + Chunk("data", samples)), false, 0, 0, 0},
         {"24-bit samples", Riff(Format(1, 1, 22050, 24) + Chunk("data", samples)), false, 0, 0, 0},
         {"six channels", Riff(Format(1, 6, 22050, 16) + Chunk("data", samples)), false, 0, 0, 0},
-        {"data before the format", Riff(Chunk("data", samples) + Format(1, 1, 22050, 16)), false, 0, 0, 0},
+        {"data before the format", Riff(Chunk("data", samples) + Format(1, 1, 22050, 16)), false, 0,
+         0, 0},
         {"no data", Riff(Format(1, 1, 22050, 16)), false, 0, 0, 0},
         {"not RIFF", "RIFX" + Riff("").substr(4), false, 0, 0, 0},
         {"empty", "", false, 0, 0, 0},
-        {"a format chunk too short", Riff(Chunk("fmt ", "abcd") + Chunk("data", samples)), false, 0, 0, 0},
+        {"a format chunk too short", Riff(Chunk("fmt ", "abcd") + Chunk("data", samples)), false, 0,
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,8 +102,10 @@ protected:
         m_dir = pattern;
         m_wav = m_dir + "/tone.wav";
         std::string samples;
-        for (int i = 0; i < 8000; ++i) Put16(samples, static_cast<uint16_t>((i % 40) < 20 ? 3000 : -3000));
-        std::ofstream(m_wav, std::ios::binary) << Riff(Format(1, 1, 8000, 16) + Chunk("data", samples));
+        for (int i = 0; i < 8000; ++i)
+            Put16(samples, static_cast<uint16_t>((i % 40) < 20 ? 3000 : -3000));
+        std::ofstream(m_wav, std::ios::binary)
+            << Riff(Format(1, 1, 8000, 16) + Chunk("data", samples));
         v7::platform::ResetFakeSound();
     }
     void TearDown() override {
@@ -128,7 +134,8 @@ TEST_F(SoundPlayerTest, TheFakeCountsEachPlayByFile) {
 
 TEST_F(SoundPlayerTest, PlayingOnTheNullDeviceAnswersStopAndTheEnd) {
     // ALSA's default device is the null plugin for this process.
-    std::ofstream(m_dir + "/asound.conf") << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
+    std::ofstream(m_dir + "/asound.conf")
+        << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
     ::setenv("ALSA_CONFIG_PATH", (m_dir + "/asound.conf").c_str(), 1);
     v7::platform::UseFakeSound(false);
     {
@@ -138,7 +145,7 @@ TEST_F(SoundPlayerTest, PlayingOnTheNullDeviceAnswersStopAndTheEnd) {
         tone.Stop();
         tone.PlayAsync();
         tone.PlayAsync();  // cuts the first one off
-    }  // the end waits for the thread
+    }                      // the end waits for the thread
     EXPECT_EQ(v7::platform::FakeSoundPlays(), 0);
     ::unsetenv("ALSA_CONFIG_PATH");
 }

@@ -38,9 +38,12 @@ TEST(ProxyFromEnvironment, MapsVariablesToTheSystemRecord) {
         {{{"http_proxy", "http://u:p@low:1"}, {"HTTP_PROXY", "up:2"}}, "http=low:1", "<none>"},
         {{{"https_proxy", "https://secure.lan"}}, "https=secure.lan:443", "<none>"},
         {{{"http_proxy", "http://a:1"}, {"https_proxy", "http://b:2"}, {"ftp_proxy", "c:3"}},
-         "http=a:1;https=b:2;ftp=c:3", "<none>"},
+         "http=a:1;https=b:2;ftp=c:3",
+         "<none>"},
         {{{"all_proxy", "socks5h://s.lan"}}, "socks=s.lan:1080", "<none>"},
-        {{{"all_proxy", "http://all:9"}, {"https_proxy", "own:7"}}, "http=all:9;https=own:7;ftp=all:9", "<none>"},
+        {{{"all_proxy", "http://all:9"}, {"https_proxy", "own:7"}},
+         "http=all:9;https=own:7;ftp=all:9",
+         "<none>"},
         {{{"no_proxy", "localhost, .corp.lan,10.0.0.1"}}, "<none>", "localhost;.corp.lan;10.0.0.1"},
         {{{"http_proxy", ""}}, "<none>", "<none>"},
     };
@@ -60,7 +63,8 @@ protected:
     void SetUp() override {
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
         GSettingsSchema* schema =
-            source ? g_settings_schema_source_lookup(source, "org.gnome.system.proxy", TRUE) : nullptr;
+            source ? g_settings_schema_source_lookup(source, "org.gnome.system.proxy", TRUE)
+                   : nullptr;
         if (schema == nullptr) GTEST_SKIP() << "gsettings-desktop-schemas is not installed";
         g_settings_schema_unref(schema);
         settings_ = g_settings_new("org.gnome.system.proxy");

@@ -15,15 +15,17 @@ TEST(TextEncoding, RoundTripsEveryPlane) {
 }
 
 TEST(TextEncoding, BadInputIsReplacedOrRefused) {
-    EXPECT_EQ(Utf8ToUtf16("\xFF" "a"), u"\uFFFDa");
-    EXPECT_EQ(Utf8ToUtf16("\xC3"), u"\uFFFD");               // cut short
-    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");      // overlong
-    EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80" "b"), u"\uFFFDb");   // encoded surrogate
+    EXPECT_EQ(Utf8ToUtf16("\xFF"
+                          "a"),
+              u"\uFFFDa");
+    EXPECT_EQ(Utf8ToUtf16("\xC3"), u"\uFFFD");            // cut short
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
+    EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"
+                          "b"),
+              u"\uFFFDb");  // encoded surrogate
     EXPECT_FALSE(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))).has_value());
     EXPECT_FALSE(Utf16ToUtf8(std::u16string{char16_t(0xD800), u'a'}).has_value());
 }
-
-
 
 struct Utf8Case {
     const char* szName;
@@ -39,7 +41,10 @@ TEST(TextEncoding, TellsValidUtf8FromEveryKindOfBrokenSequence) {
         {"highest code point", "\xF4\x8F\xBF\xBF", true},
         {"windows-1252 byte", "caf\xE9", false},
         {"cut short at the end", "ab\xE4\xB8", false},
-        {"continuation missing", "\xC3" "a", false},
+        {"continuation missing",
+         "\xC3"
+         "a",
+         false},
         {"overlong two bytes", "\xC0\xAF", false},
         {"overlong three bytes", "\xE0\x80\xAF", false},
         {"overlong four bytes", "\xF0\x80\x80\xAF", false},

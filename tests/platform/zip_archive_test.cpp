@@ -87,7 +87,8 @@ TEST_F(ZipArchiveTest, RecognisesArchivesAlsoDamagedOnesButNotOtherFiles) {
     const std::string good = ReadFixtureBytes(Path("good.zip"));
     v7test::WriteFixtureBytes(Path("cut.zip"), good.substr(0, good.size() / 2));
     v7test::WriteFixtureBytes(Path("text.txt"), "not an archive at all, only a line of text\n");
-    v7test::WriteFixtureBytes(Path("empty.zip"), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    v7test::WriteFixtureBytes(Path("empty.zip"),
+                              std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     v7test::WriteFixtureBytes(Path("tiny"), "PK");
     EXPECT_TRUE(ZipArchive::IsZipArchive(Path("good.zip")));
     EXPECT_TRUE(ZipArchive::IsZipArchive(Path("cut.zip")));
@@ -124,7 +125,8 @@ TEST_F(ZipArchiveTest, ListsEntriesAndFindsThemByWholeNameOrFileNameAlone) {
     EXPECT_EQ(archive.FindEntry("info.xml", ZipPathMode::FileNameOnly), 1u);
     EXPECT_EQ(archive.FindEntry("info.xml", ZipPathMode::WholePath), std::nullopt);
     EXPECT_EQ(archive.FindEntry("sub/info.xml", ZipPathMode::WholePath), 1u);
-    EXPECT_EQ(archive.FindEntry("sub", ZipPathMode::FileNameOnly), std::nullopt);  // folders are no files
+    EXPECT_EQ(archive.FindEntry("sub", ZipPathMode::FileNameOnly),
+              std::nullopt);  // folders are no files
     EXPECT_EQ(archive.FindEntry("Info.xml", ZipPathMode::FileNameOnly), std::nullopt);
 }
 
@@ -159,7 +161,8 @@ TEST_F(ZipArchiveTest, ReadingKeepsBytesWithAWrongCrcAndCutsOffAnEntryPastItsDec
 }
 
 TEST_F(ZipArchiveTest, ExtractionReplacesAFileOrLinkAndNeverWritesThroughALink) {
-    ASSERT_TRUE(WriteZipFixture(Path("a.zip"), {{"sub/info.xml", "<Info/>"}, {"media/a.mp4", "new bytes"}}));
+    ASSERT_TRUE(WriteZipFixture(Path("a.zip"),
+                                {{"sub/info.xml", "<Info/>"}, {"media/a.mp4", "new bytes"}}));
     fs::create_directories(m_dir / "out/media");
     std::ofstream(m_dir / "victim") << "outside";
     fs::create_symlink(m_dir / "victim", m_dir / "out/media/a.mp4");
@@ -167,8 +170,10 @@ TEST_F(ZipArchiveTest, ExtractionReplacesAFileOrLinkAndNeverWritesThroughALink) 
 
     ZipArchive archive;
     ASSERT_TRUE(archive.OpenReadOnly(Path("a.zip")));
-    ASSERT_TRUE(archive.ExtractEntry(0, Path("out"), ZipPathMode::FileNameOnly)) << archive.GetLastError();
-    ASSERT_TRUE(archive.ExtractEntry(1, Path("out"), ZipPathMode::WholePath)) << archive.GetLastError();
+    ASSERT_TRUE(archive.ExtractEntry(0, Path("out"), ZipPathMode::FileNameOnly))
+        << archive.GetLastError();
+    ASSERT_TRUE(archive.ExtractEntry(1, Path("out"), ZipPathMode::WholePath))
+        << archive.GetLastError();
     EXPECT_EQ(ReadFixtureBytes(Path("out/info.xml")), "<Info/>");
     EXPECT_FALSE(fs::exists(m_dir / "out/sub"));
     EXPECT_FALSE(fs::is_symlink(m_dir / "out/media/a.mp4"));
@@ -190,7 +195,8 @@ TEST_F(ZipArchiveTest, ExtractionReplacesAFileOrLinkAndNeverWritesThroughALink) 
     fs::remove(m_dir / "out/media");
     fs::create_directory(m_dir / "out/real");
     fs::create_directory_symlink(m_dir / "out/real", m_dir / "out/media");
-    EXPECT_TRUE(deeper.ExtractEntry(0, Path("out"), ZipPathMode::WholePath)) << deeper.GetLastError();
+    EXPECT_TRUE(deeper.ExtractEntry(0, Path("out"), ZipPathMode::WholePath))
+        << deeper.GetLastError();
     EXPECT_EQ(ReadFixtureBytes(Path("out/real/deeper/still/b.mp4")), "bytes");
 }
 
@@ -226,7 +232,8 @@ TEST_F(ZipArchiveTest, AFolderIsAddedStoredInNameOrderWithoutLinksAndReportsItsP
         ASSERT_TRUE(archive.GetEntry(i, info));
         names.push_back(info.strName);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"README", "empty/", "info.xml", "media/", "media/a.mp4"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"README", "empty/", "info.xml", "media/", "media/a.mp4"}));
 
     // A path that exists is not written over, and an archive without entries is no archive.
     ZipArchive again;

@@ -54,8 +54,8 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_file_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_file_tests", true}));
 
 namespace fs = std::filesystem;
 using namespace player;
@@ -109,7 +109,9 @@ class Boxes : public IMessageBox {
 public:
     Boxes() { SetMessageBox(this); }
     ~Boxes() override { SetMessageBox(nullptr); }
-    void ShowMessage(const std::string& text, const std::string&) override { m_texts.push_back(text); }
+    void ShowMessage(const std::string& text, const std::string&) override {
+        m_texts.push_back(text);
+    }
     Lines m_texts;
 };
 
@@ -167,9 +169,10 @@ private:
 std::set<std::string> Tree(const fs::path& root) {
     std::set<std::string> names;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        names.insert(fs::relative(it->path(), root).string() + (it->is_directory() && !it->is_symlink() ? "/" : ""));
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        names.insert(fs::relative(it->path(), root).string() +
+                     (it->is_directory() && !it->is_symlink() ? "/" : ""));
     }
     return names;
 }
@@ -178,7 +181,8 @@ std::set<std::string> WorkFolders() {
     const fs::path folder = Utf8(GetPlayerFolder());
     std::set<std::string> names;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -213,8 +217,9 @@ protected:
                 return std::make_unique<player_test::FakePlaybackEngine>();
             });
         }
-        m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
-                                        wxSize(900, 700), LumoraPlayerFrame::kStyle);
+        m_frame =
+            new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player",
+                                  wxDefaultPosition, wxSize(900, 700), LumoraPlayerFrame::kStyle);
         m_frame->SetPrompts(&m_prompts);
         m_frame->Show();
         return m_frame;
@@ -281,7 +286,8 @@ TEST_F(FileFrameTest, TheSampleNamedAtStartOpens) {
     CommandFilter commands;
     LumoraPlayerFrame::SetCommandLine({wxString::FromUTF8(kSample)});
     MakeFrame();
-    ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + kSample; })) << Status();
+    ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + kSample; }))
+        << Status();
     EXPECT_EQ(Utf8(m_frame->GetTitle()), "Fiddlenark Player - " + kSample);
     EXPECT_TRUE(m_frame->IsDocumentOpened());
     EXPECT_TRUE(m_frame->GetMainPanel()->IsShown());
@@ -290,8 +296,9 @@ TEST_F(FileFrameTest, TheSampleNamedAtStartOpens) {
     EXPECT_TRUE(v7test::RunUntil([&] { return !commands.Values(ID_CMD_PLAY).empty(); }));
     EXPECT_EQ(ChapterNodeManager::GetInstance()->GetChapterList().GetCount(), 2u);
     const fs::path work = Utf8(PL7InfoProfile::GetInstance()->GetWorkDir());
-    for (const char* name : {"info.xml", "media/c1_left.mp4", "media/c1_right.mp4", "media/c2_1.mp4",
-                             "index/c1_1.jpg", "index/c1_2.jpg", "index/c2_1.jpg"})
+    for (const char* name :
+         {"info.xml", "media/c1_left.mp4", "media/c1_right.mp4", "media/c2_1.mp4", "index/c1_1.jpg",
+          "index/c1_2.jpg", "index/c2_1.jpg"})
         EXPECT_TRUE(fs::exists(work / name)) << name;
     v7test::RunEvents(300);
     const std::string artifacts = v7test::ArtifactDir("player_file");
@@ -306,8 +313,11 @@ TEST_F(FileFrameTest, OpeningReportsOnePercentagePerFile) {
     MakeFrame();
     CommandFilter commands;
     const std::string flat = m_temp / "flat.zyph";
-    ASSERT_TRUE(WriteZipFixture(flat, {{"info.xml", kInfo}, {"media/a.mp4", "abc"}, {"index/a.jpg", "def"},
-                                       {"x1", "1"}, {"x2", "2"}}));
+    ASSERT_TRUE(WriteZipFixture(flat, {{"info.xml", kInfo},
+                                       {"media/a.mp4", "abc"},
+                                       {"index/a.jpg", "def"},
+                                       {"x1", "1"},
+                                       {"x2", "2"}}));
     ASSERT_TRUE(OpenThroughMenu(flat, "Opened file: " + flat)) << Status();
     EXPECT_EQ(commands.Values(ID_CMD_EXTRACT_PROGRESS), (std::vector<int>{20, 40, 60, 80, 100}));
     EXPECT_TRUE(v7test::RunUntil([&] { return commands.Values(ID_CMD_PLAY).size() == 1; }));
@@ -315,13 +325,17 @@ TEST_F(FileFrameTest, OpeningReportsOnePercentagePerFile) {
     m_frame->SetMerge(false);
     commands.Clear();
     const std::string nested = m_temp / "nested.zyph";
-    ASSERT_TRUE(WriteZipFixture(nested, {{"media/", ""}, {"doc/info.xml", kInfo}, {"media/a.mp4", "abc"},
-                                         {"index/", ""}, {"index/a.jpg", "def"}}));
+    ASSERT_TRUE(WriteZipFixture(nested, {{"media/", ""},
+                                         {"doc/info.xml", kInfo},
+                                         {"media/a.mp4", "abc"},
+                                         {"index/", ""},
+                                         {"index/a.jpg", "def"}}));
     ASSERT_TRUE(OpenThroughMenu(nested, "Opened file: " + nested)) << Status();
     // Positions 2 and 4 of 5 post; the folders and the skipped description do not.
     EXPECT_EQ(commands.Values(ID_CMD_EXTRACT_PROGRESS), (std::vector<int>{40, 80, 100}));
     const fs::path work = Utf8(PL7InfoProfile::GetInstance()->GetWorkDir());
-    EXPECT_EQ(Tree(work), (std::set<std::string>{"info.xml", "media/", "media/a.mp4", "index/", "index/a.jpg"}));
+    EXPECT_EQ(Tree(work), (std::set<std::string>{"info.xml", "media/", "media/a.mp4", "index/",
+                                                 "index/a.jpg"}));
 }
 
 // Bad containers through File > Open: the message, no work folder left, nothing written
@@ -340,22 +354,51 @@ TEST_F(FileFrameTest, BadContainersAreRefusedCleanly) {
         Free free;
         std::uint32_t declared;  // set on "big" when not 0
         bool flipCrc;
-        std::string message;     // empty: it opens
+        std::string message;  // empty: it opens
     } cases[] = {
         {"not a zip", {}, kDisk, 0, false, "Error : Extract info.xml failure!"},
-        {"no info.xml", {{"other.xml", kInfo}}, kDisk, 0, false, "Error : Extract info.xml failure!"},
-        // Its work folder is made before the entry is refused.
-        {"info.xml a link", {{"info.xml", "/etc/passwd", false, true}}, kDisk, 0, false,
+        {"no info.xml",
+         {{"other.xml", kInfo}},
+         kDisk,
+         0,
+         false,
          "Error : Extract info.xml failure!"},
-        {"space below the total", {{"info.xml", kInfo}, {"big", big}}, kBelow, 0, false,
+        // Its work folder is made before the entry is refused.
+        {"info.xml a link",
+         {{"info.xml", "/etc/passwd", false, true}},
+         kDisk,
+         0,
+         false,
+         "Error : Extract info.xml failure!"},
+        {"space below the total",
+         {{"info.xml", kInfo}, {"big", big}},
+         kBelow,
+         0,
+         false,
          "Error : Not enough free disk space to open the file!"},
-        {"above 4 GiB declared", {{"info.xml", kInfo}, {"big", big}, {"big2", big}}, kFourGiB, 0xF0000000u, false,
+        {"above 4 GiB declared",
+         {{"info.xml", kInfo}, {"big", big}, {"big2", big}},
+         kFourGiB,
+         0xF0000000u,
+         false,
          "Error : Not enough free disk space to open the file!"},
-        {"space unknown", {{"info.xml", kInfo}, {"big", big}}, kUnknown, 0, false,
+        {"space unknown",
+         {{"info.xml", kInfo}, {"big", big}},
+         kUnknown,
+         0,
+         false,
          "Error : Not enough free disk space to open the file!"},
-        {"climbing entry", {{"info.xml", kInfo}, {"../x", "escaped"}}, kDisk, 0, false,
+        {"climbing entry",
+         {{"info.xml", kInfo}, {"../x", "escaped"}},
+         kDisk,
+         0,
+         false,
          "Error : Can not extract file : x"},
-        {"link entry", {{"info.xml", kInfo}, {"x", "/tmp", false, true}}, kDisk, 0, false,
+        {"link entry",
+         {{"info.xml", kInfo}, {"x", "/tmp", false, true}},
+         kDisk,
+         0,
+         false,
          "Error : Can not extract file : x"},
         {"wrong CRC stored", {{"info.xml", kInfo}, {"big", big}}, kDisk, 0, true, ""},
         {"wrong CRC deflated", {{"info.xml", kInfo}, {"big", big, true}}, kDisk, 0, true, ""},
@@ -369,8 +412,10 @@ TEST_F(FileFrameTest, BadContainersAreRefusedCleanly) {
             ASSERT_TRUE(WriteZipFixture(path, c.entries));
         }
         if (c.declared) {
-            ASSERT_TRUE(v7test::PatchZipEntry(path, "big", v7test::ZipFixturePatch::DeclaredSize, c.declared));
-            ASSERT_TRUE(v7test::PatchZipEntry(path, "big2", v7test::ZipFixturePatch::DeclaredSize, c.declared));
+            ASSERT_TRUE(v7test::PatchZipEntry(path, "big", v7test::ZipFixturePatch::DeclaredSize,
+                                              c.declared));
+            ASSERT_TRUE(v7test::PatchZipEntry(path, "big2", v7test::ZipFixturePatch::DeclaredSize,
+                                              c.declared));
         }
         if (c.flipCrc) {
             ASSERT_TRUE(v7test::PatchZipEntry(path, "big", v7test::ZipFixturePatch::FlipCrc));
@@ -378,10 +423,14 @@ TEST_F(FileFrameTest, BadContainersAreRefusedCleanly) {
         const std::uint64_t total = kInfo.size() + big.size();
         UnzipArchiveWrap::SetDefaultFreeSpaceProbe([&c, total](const wxString&) -> std::uint64_t {
             switch (c.free) {
-                case kBelow: return total - 1;
-                case kFourGiB: return (std::uint64_t{1} << 32) + 4096;  // a 32-bit sum would fit
-                case kUnknown: return 0;
-                default: return std::uint64_t{1} << 40;
+                case kBelow:
+                    return total - 1;
+                case kFourGiB:
+                    return (std::uint64_t{1} << 32) + 4096;  // a 32-bit sum would fit
+                case kUnknown:
+                    return 0;
+                default:
+                    return std::uint64_t{1} << 40;
             }
         });
         m_boxes.m_texts.clear();
@@ -389,12 +438,15 @@ TEST_F(FileFrameTest, BadContainersAreRefusedCleanly) {
         m_prompts.m_files.push_back(path);
         Send(ID_MENU_OPEN);
         if (c.message.empty()) {
-            ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + path; })) << Status();
+            ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + path; }))
+                << Status();
             EXPECT_TRUE(m_boxes.m_texts.empty());
-            EXPECT_EQ(ReadFile(fs::path(Utf8(PL7InfoProfile::GetInstance()->GetWorkDir())) / "big"), big);
+            EXPECT_EQ(ReadFile(fs::path(Utf8(PL7InfoProfile::GetInstance()->GetWorkDir())) / "big"),
+                      big);
             continue;
         }
-        ASSERT_TRUE(v7test::RunUntil([&] { return !m_boxes.m_texts.empty() && RunningExtractions() == 0; }));
+        ASSERT_TRUE(v7test::RunUntil(
+            [&] { return !m_boxes.m_texts.empty() && RunningExtractions() == 0; }));
         v7test::RunEvents(50);
         EXPECT_EQ(m_boxes.m_texts, Lines{c.message});
         EXPECT_FALSE(m_frame->GetOpenProgress());
@@ -419,10 +471,12 @@ TEST_F(FileFrameTest, ASecondOpeningMergesOrReplaces) {
     const std::set<std::string> firstTree = Tree(first);
 
     const std::string other = m_temp / "other.zyph";
-    ASSERT_TRUE(WriteZipFixture(other, {{"info.xml", kInfo}, {"media/a.mp4", "abc"}, {"index/a.jpg", "def"}}));
+    ASSERT_TRUE(WriteZipFixture(
+        other, {{"info.xml", kInfo}, {"media/a.mp4", "abc"}, {"index/a.jpg", "def"}}));
     m_prompts.m_answers = {wxID_YES};
     ASSERT_TRUE(OpenThroughMenu(other, "Merged file: " + other)) << Status();
-    EXPECT_EQ(m_prompts.m_asked.back(), "Merge: Do you want to merge the selected file into the current file ?");
+    EXPECT_EQ(m_prompts.m_asked.back(),
+              "Merge: Do you want to merge the selected file into the current file ?");
     EXPECT_EQ(ChapterNodeManager::GetInstance()->GetChapterList().GetCount(), 3u);
     const auto chapters = ChapterNodeManager::GetInstance()->GetChapterList().GetChapters();
     EXPECT_EQ(chapters.back().GetId(), 3);
@@ -438,9 +492,11 @@ TEST_F(FileFrameTest, ASecondOpeningMergesOrReplaces) {
     m_prompts.m_asked.clear();
     m_prompts.m_files = {other};  // the file to open; Save As then finds no answer
     Send(ID_MENU_OPEN);
-    ASSERT_TRUE(v7test::RunUntil([&] { return m_prompts.m_asked.size() >= 4 && RunningExtractions() == 0; }));
+    ASSERT_TRUE(v7test::RunUntil(
+        [&] { return m_prompts.m_asked.size() >= 4 && RunningExtractions() == 0; }));
     v7test::RunEvents(50);
-    EXPECT_EQ(m_prompts.m_asked[2], "Save: This document has been changed. Do you want to save it?");
+    EXPECT_EQ(m_prompts.m_asked[2],
+              "Save: This document has been changed. Do you want to save it?");
     EXPECT_EQ(m_prompts.m_asked[3], "file: Save");
     EXPECT_EQ(Tree(first), mergedTree);
     EXPECT_EQ(NewWorkFolders(), (std::set<std::string>{first.filename().string()}));
@@ -489,7 +545,8 @@ TEST_F(FileFrameTest, SaveRoundTrip) {
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    EXPECT_EQ(fs::directory_iterator(m_temp.Path())->path().filename(), "copy.zyph");  // nothing beside
+    EXPECT_EQ(fs::directory_iterator(m_temp.Path())->path().filename(),
+              "copy.zyph");  // nothing beside
 
     std::map<std::string, std::string> sums;
     for (const auto& name : Tree(work))
@@ -542,7 +599,8 @@ TEST_F(FileFrameTest, AFailedSaveKeepsTheOldContainerAndTheWindow) {
     Send(ID_MENU_SAVE);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
     std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(m_prompts.m_asked, Lines{"Error: Failed to save file, please check if your disk is full"});
+    EXPECT_EQ(m_prompts.m_asked,
+              Lines{"Error: Failed to save file, please check if your disk is full"});
     EXPECT_EQ(Md5(copy), before);
     EXPECT_EQ(Tree(folder), std::set<std::string>{"copy.zyph"});
     EXPECT_TRUE(m_frame->IsModified());
@@ -630,7 +688,8 @@ TEST_F(FileFrameTest, DropsOpenTheFirstRecordingOnly) {
     three.Add(wxString::FromUTF8(upper));
     three.Add("/nowhere.zyph");
     EXPECT_TRUE(files->OnDropFiles(0, 0, three));
-    ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + kSample; })) << Status();
+    ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + kSample; }))
+        << Status();
     EXPECT_EQ(NewWorkFolders().size(), 1u);
     EXPECT_TRUE(m_boxes.m_texts.empty());
 }
@@ -711,9 +770,12 @@ TEST_F(FileFrameTest, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
     Moment secondOpens([&] { return commands.Values(ID_CMD_CHAPTER_CHANGED).size() == 2; },
                        [&] { opened = note(right); });
     Moment secondPlays(
-        [&] { return secondOpens.Seen() && engine->IsPlaying() && right->GetSliderPosition() > 0.5; },
+        [&] {
+            return secondOpens.Seen() && engine->IsPlaying() && right->GetSliderPosition() > 0.5;
+        },
         [&] { second = note(right); });
-    ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + kShortSample; })) << Status();
+    ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + kShortSample; }))
+        << Status();
 
     // Chapter 1: two media, the left pane's bar over the primary's 4 s, the right pane's
     // bar hidden in the dual view.
@@ -737,9 +799,9 @@ TEST_F(FileFrameTest, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
     EXPECT_EQ(second.playLabel, "Pause");
 
     // Its end: no chapter is left, so the frame stops.
-    ASSERT_TRUE(v7test::RunUntil([&] { return commands.Values(ID_CMD_PLAY).size() == 3 && !engine->IsOpened(); },
-                                 kPlayMs));
-    v7test::RunEvents(1500);  // and nothing starts again
+    ASSERT_TRUE(v7test::RunUntil(
+        [&] { return commands.Values(ID_CMD_PLAY).size() == 3 && !engine->IsOpened(); }, kPlayMs));
+    v7test::RunEvents(1500);                             // and nothing starts again
     EXPECT_EQ(commands.Values(ID_CMD_PLAY).size(), 3u);  // the first playback and one per end
     EXPECT_EQ(commands.Values(ID_CMD_COMPLETE_PLAYING).size(), 2u);
     EXPECT_EQ(commands.Values(ID_CMD_CHAPTER_CHANGED), std::vector<int>({1, 2}));

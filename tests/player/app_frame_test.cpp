@@ -50,8 +50,8 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_app_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_app_tests", true}));
 
 namespace fs = std::filesystem;
 
@@ -69,7 +69,9 @@ public:
         std::error_code ignored;
         fs::remove_all(m_path, ignored);
     }
-    void WriteVersionIni(const std::string& text) const { std::ofstream(m_path + "/config/version.ini") << text; }
+    void WriteVersionIni(const std::string& text) const {
+        std::ofstream(m_path + "/config/version.ini") << text;
+    }
 
 private:
     std::string m_path;
@@ -122,22 +124,29 @@ public:
         std::string media;
         int id = 1;
         for (const auto& size : sizes) {
-            media += "<MediaFile><ID>" + std::to_string(id) + "</ID><File>media/" + std::to_string(id) +
-                     ".mp4</File><Size>1</Size><HasAudio>1</HasAudio><HasVideo>1</HasVideo><VideoWidth>" +
-                     std::to_string(size.first) + "</VideoWidth><VideoHeight>" + std::to_string(size.second) +
-                     "</VideoHeight><FrameRate>25</FrameRate><KeyFrameRate>2</KeyFrameRate>"
-                     "<VideoBitRate>512</VideoBitRate><AudioBitRate>64</AudioBitRate></MediaFile>";
+            media +=
+                "<MediaFile><ID>" + std::to_string(id) + "</ID><File>media/" + std::to_string(id) +
+                ".mp4</File><Size>1</Size><HasAudio>1</HasAudio><HasVideo>1</HasVideo><VideoWidth>" +
+                std::to_string(size.first) + "</VideoWidth><VideoHeight>" +
+                std::to_string(size.second) +
+                "</VideoHeight><FrameRate>25</FrameRate><KeyFrameRate>2</KeyFrameRate>"
+                "<VideoBitRate>512</VideoBitRate><AudioBitRate>64</AudioBitRate></MediaFile>";
             ++id;
         }
         const std::string text =
             "<Info><Recording><Chapter><ID>1</ID><Duration>10000</Duration><SceneCount>1</SceneCount>"
-            "<FileCount>" + std::to_string(sizes.size()) + "</FileCount><MP4Source>1</MP4Source>"
-            "<MP3Source>0</MP3Source><Media>" + media + "</Media><Scenes><Scene><ID>1</ID><Title>Intro</Title>"
+            "<FileCount>" +
+            std::to_string(sizes.size()) +
+            "</FileCount><MP4Source>1</MP4Source>"
+            "<MP3Source>0</MP3Source><Media>" +
+            media +
+            "</Media><Scenes><Scene><ID>1</ID><Title>Intro</Title>"
             "<Keywords/><Notes/><StartTime>0</StartTime><EndTime>10000</EndTime><File>index/1.jpg</File>"
             "<Size>1</Size></Scene></Scenes></Chapter></Recording></Info>";
         wxMemoryInputStream stream(text.data(), text.size());
         EXPECT_TRUE(m_document.Load(stream, "UTF-8", wxXMLDOC_NONE));
-        EXPECT_TRUE(m_chapter.LoadFrom(player::FindElementByPath(m_document, "Info/Recording/Chapter")));
+        EXPECT_TRUE(
+            m_chapter.LoadFrom(player::FindElementByPath(m_document, "Info/Recording/Chapter")));
     }
     const player::ChapterNode* GetCurrentChapter() const override { return &m_chapter; }
 
@@ -192,11 +201,13 @@ protected:
     }
 
     LumoraPlayerFrame* MakeFrame() {
-        m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
-                                        wxSize(600, 500), LumoraPlayerFrame::kStyle);
+        m_frame =
+            new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player",
+                                  wxDefaultPosition, wxSize(600, 500), LumoraPlayerFrame::kStyle);
         m_frame->SetPrompts(&m_prompts);
         m_frame->Show();
-        EXPECT_TRUE(v7test::RunUntil([this] { return m_frame->IsShownOnScreen() && m_frame->IsMaximized(); }));
+        EXPECT_TRUE(v7test::RunUntil(
+            [this] { return m_frame->IsShownOnScreen() && m_frame->IsMaximized(); }));
         return m_frame;
     }
 
@@ -218,7 +229,8 @@ protected:
 
     std::vector<int> PublishIds() const {
         std::vector<int> ids;
-        for (const wxMenuItem* item : m_frame->GetPublishMenu()->GetMenuItems()) ids.push_back(item->GetId());
+        for (const wxMenuItem* item : m_frame->GetPublishMenu()->GetMenuItems())
+            ids.push_back(item->GetId());
         return ids;
     }
 
@@ -335,9 +347,11 @@ TEST_F(FrameTest, WithADocumentTheDocumentItemsAndThePublishRulesApply) {
     m_frame->SetDocumentOpened(true);
     UpdateStates();
     wxMenuBar* bar = m_frame->GetMenuBar();
-    for (int id : {10006, 10007, 10008, 10061, 10038, 10014, 10015, 10017, 10022, 10027, 10019, 10020, 10021})
+    for (int id : {10006, 10007, 10008, 10061, 10038, 10014, 10015, 10017, 10022, 10027, 10019,
+                   10020, 10021})
         EXPECT_TRUE(bar->IsEnabled(id)) << id;
-    for (int id : {10401, 10402, 10403}) EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(id)) << id;
+    for (int id : {10401, 10402, 10403})
+        EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(id)) << id;
     EXPECT_TRUE(m_frame->GetMainPanel()->IsShown());
     // Auto and Network want info.xml loaded; Auto also a server room and no LMS session,
     // Network no LMS session.
@@ -349,14 +363,17 @@ TEST_F(FrameTest, WithADocumentTheDocumentItemsAndThePublishRulesApply) {
     ASSERT_TRUE(profile.Load(wxString::FromUTF8(info)));
     const struct {
         bool noRoom, lms, autoEnabled, networkEnabled;
-    } rules[] = {{false, false, true, true}, {true, false, false, true}, {false, true, false, false}};
+    } rules[] = {
+        {false, false, true, true}, {true, false, false, true}, {false, true, false, false}};
     for (const auto& rule : rules) {
         m_frame->SetNoServerRoom(rule.noRoom);
         SetLmsSession(rule.lms);
         UpdateStates();
         EXPECT_EQ(m_frame->IsAutoPublishBlocked(), rule.noRoom);
-        EXPECT_EQ(bar->IsEnabled(ID_MENU_AUTO_PUBLISH), rule.autoEnabled) << rule.noRoom << rule.lms;
-        EXPECT_EQ(bar->IsEnabled(ID_MENU_PUBLISH_NETWORK), rule.networkEnabled) << rule.noRoom << rule.lms;
+        EXPECT_EQ(bar->IsEnabled(ID_MENU_AUTO_PUBLISH), rule.autoEnabled)
+            << rule.noRoom << rule.lms;
+        EXPECT_EQ(bar->IsEnabled(ID_MENU_PUBLISH_NETWORK), rule.networkEnabled)
+            << rule.noRoom << rule.lms;
     }
     SetLmsSession(false);
     profile.Unload();
@@ -375,16 +392,26 @@ TEST_F(FrameTest, IdleEventsReachOnlyTheFramesWindowsThatAskAndEveryWindowOfADia
     auto* dialog = new wxDialog(m_frame, wxID_ANY, "Idle", wxDefaultPosition, wxSize(200, 150));
     auto* inDialog = new wxPanel(dialog, wxID_ANY);
     int plainCount = 0, askingCount = 0, dialogCount = 0;
-    plain->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) { ++plainCount; event.Skip(); });
-    asking->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) { ++askingCount; event.Skip(); });
-    inDialog->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) { ++dialogCount; event.Skip(); });
+    plain->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
+        ++plainCount;
+        event.Skip();
+    });
+    asking->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
+        ++askingCount;
+        event.Skip();
+    });
+    inDialog->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
+        ++dialogCount;
+        event.Skip();
+    });
     dialog->Show();
     m_frame->SetDocumentOpened(true);
     wxToolBar* toolbar = m_frame->GetToolBar();
     EXPECT_TRUE(v7test::RunUntil([&] {
         wxWakeUpIdle();
         return askingCount > 3 && dialogCount > 3 && toolbar->GetToolEnabled(10401);
-    })) << askingCount << " " << dialogCount;
+    })) << askingCount
+        << " " << dialogCount;
     EXPECT_EQ(plainCount, 0);
     EXPECT_EQ(wxIdleEvent::GetMode(), wxIDLE_PROCESS_ALL);
     dialog->Destroy();
@@ -395,15 +422,16 @@ TEST_F(FrameTest, IdleEventsReachOnlyTheFramesWindowsThatAskAndEveryWindowOfADia
 TEST_F(FrameTest, TheFrameWithoutADocumentIsMaximisedWithTwelveToolsAndTwoStatusFields) {
     MakeFrame();
     EXPECT_TRUE(m_frame->IsMaximized());
-    const std::vector<int> expected{10005, 10006, -1, 10061, 10038, 10014, 10015, 10017, -1,
-                                    10401, 10402, 10403, -1, 10026, -1, 10029};
+    const std::vector<int> expected{10005, 10006, -1,    10061, 10038, 10014, 10015, 10017,
+                                    -1,    10401, 10402, 10403, -1,    10026, -1,    10029};
     EXPECT_EQ(ToolIds(), expected);
     wxToolBar* toolbar = m_frame->GetToolBar();
     EXPECT_EQ(toolbar->GetId(), ID_TOOLBAR);
     EXPECT_EQ(toolbar->GetName(), "toolbar");
     EXPECT_EQ(toolbar->GetToolShortHelp(10026), "Publish");
     EXPECT_EQ(toolbar->GetToolShortHelp(10029), "Setting");
-    for (int id : {10401, 10402, 10403}) EXPECT_FALSE(toolbar->GetToolState(id)) << "no view chosen yet: " << id;
+    for (int id : {10401, 10402, 10403})
+        EXPECT_FALSE(toolbar->GetToolState(id)) << "no view chosen yet: " << id;
     wxStatusBar* status = m_frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->GetId(), ID_STATUSBAR);
@@ -431,8 +459,18 @@ TEST_F(FrameTest, VersionIniTable) {
         {"ZEL", "[conference]\nprovider=ZEL\n", false, {10040, 10026, 10027}, true, false},
         {"LMS session", nullptr, true, {10341}, true, false},
         {"LMS session, zel", "[conference]\nprovider=zel\n", true, {10341}, false, false},
-        {"version", "[lumora]\nVersion=7.1.2\nLoad=15\nPatch=3\n", false, {10040, 10026, 10027}, true, true},
-        {"no Patch", "[lumora]\nVersion=7.1.2\nLoad=15\n", false, {10040, 10026, 10027}, true, false},
+        {"version",
+         "[lumora]\nVersion=7.1.2\nLoad=15\nPatch=3\n",
+         false,
+         {10040, 10026, 10027},
+         true,
+         true},
+        {"no Patch",
+         "[lumora]\nVersion=7.1.2\nLoad=15\n",
+         false,
+         {10040, 10026, 10027},
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,10 +487,13 @@ TEST_F(FrameTest, VersionIniTable) {
             EXPECT_EQ(item->GetHelp(), "Publish to LMS");
         }
         const std::vector<int> tools = ToolIds();
-        const int count = int(std::count_if(tools.begin(), tools.end(), [](int id) { return id >= 0; }));
+        const int count =
+            int(std::count_if(tools.begin(), tools.end(), [](int id) { return id >= 0; }));
         EXPECT_EQ(count, c.publishTool ? 12 : 11);
-        EXPECT_EQ(tools.size(), c.publishTool ? 16u : 14u) << "the separator goes with the Publish tool";
-        EXPECT_EQ(m_frame->GetToolBar()->FindById(ID_MENU_PUBLISH_NETWORK) != nullptr, c.publishTool);
+        EXPECT_EQ(tools.size(), c.publishTool ? 16u : 14u)
+            << "the separator goes with the Publish tool";
+        EXPECT_EQ(m_frame->GetToolBar()->FindById(ID_MENU_PUBLISH_NETWORK) != nullptr,
+                  c.publishTool);
         if (c.publishTool) {
             UpdateStates();
             EXPECT_FALSE(m_frame->GetToolBar()->GetToolEnabled(ID_MENU_PUBLISH_NETWORK));
@@ -596,7 +637,8 @@ TEST_F(FrameTest, CloseAsksAboutChangesFirst) {
         if (c.exitMenu && c.closes) asked.push_back("menu 10023");
         EXPECT_EQ(journal, asked) << "Stop is processed before the question";
         ASSERT_EQ(prompts.m_boxes.size(), c.answer == wxID_YES ? 2u : 1u);
-        EXPECT_EQ(prompts.m_boxes[0].text, "This document has been changed. Do you want to save it?");
+        EXPECT_EQ(prompts.m_boxes[0].text,
+                  "This document has been changed. Do you want to save it?");
         EXPECT_EQ(prompts.m_boxes[0].caption, "Save");
         EXPECT_EQ(prompts.m_boxes[0].style & (wxYES_NO | wxCANCEL), wxYES_NO | wxCANCEL);
         m_frame->PopEventHandler();
@@ -626,7 +668,8 @@ TEST_F(FrameTest, PublishFailuresAndSettingsWithoutTheProgram) {
     std::vector<std::string> journal;
     CommandJournal commands(journal);
     m_frame->PushEventHandler(&commands);
-    for (int id : {ID_MENU_AUTO_PUBLISH, ID_MENU_PUBLISH_NETWORK, ID_MENU_PUBLISH_LOCAL, ID_MENU_PUBLISH_LMS})
+    for (int id : {ID_MENU_AUTO_PUBLISH, ID_MENU_PUBLISH_NETWORK, ID_MENU_PUBLISH_LOCAL,
+                   ID_MENU_PUBLISH_LMS})
         m_frame->SendMenuCommand(id);
     m_frame->PopEventHandler();
     m_frame->SetPublishing(nullptr);
@@ -640,7 +683,8 @@ TEST_F(FrameTest, PublishFailuresAndSettingsWithoutTheProgram) {
         texts.push_back(box.text.ToStdString());
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Fail to publish.", "Fail to publish to network.",
-                                               "Fail to publish to local disk.", "Fail to publish to BB."}));
+                                               "Fail to publish to local disk.",
+                                               "Fail to publish to BB."}));
 
     // Settings without the settings program: the error, nothing started.
     struct Boxes : IMessageBox {
@@ -653,7 +697,8 @@ TEST_F(FrameTest, PublishFailuresAndSettingsWithoutTheProgram) {
     m_frame->SendMenuCommand(ID_MENU_SETTINGS);
     SetMessageBox(nullptr);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0], "Error: Error : Cannot find file: " + v7::common::GetProgramDir() + "/settings.");
+    EXPECT_EQ(boxes.shown[0],
+              "Error: Error : Cannot find file: " + v7::common::GetProgramDir() + "/settings.");
 }
 
 TEST_F(FrameTest, AboutBoxShowsNameVersionDescriptionAndCopyrightSign) {
@@ -671,9 +716,11 @@ TEST_F(FrameTest, AboutBoxShowsNameVersionDescriptionAndCopyrightSign) {
     bool bitmap = false;
     std::function<void(wxWindow*)> walk = [&](wxWindow* window) {
         for (wxWindow* child : window->GetChildren()) {
-            if (child->GetName() == "staticText") lines.push_back(static_cast<wxStaticText*>(child)->GetLabel());
+            if (child->GetName() == "staticText")
+                lines.push_back(static_cast<wxStaticText*>(child)->GetLabel());
             if (child->GetName() == "staticBitmap") bitmap = true;
-            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->GetLabel().Contains(wxUniChar(0xA9)))
+            if (auto* text = dynamic_cast<wxStaticText*>(child);
+                text && text->GetLabel().Contains(wxUniChar(0xA9)))
                 copyright = text->GetLabel();
             walk(child);
         }
@@ -691,14 +738,15 @@ TEST_F(FrameTest, AboutBoxShowsNameVersionDescriptionAndCopyrightSign) {
     Snapshot(dialog, "about");
     dialog->Destroy();
 
-    EXPECT_EQ(CopyrightWithSign("(c) 2026 and (C) 2027"), wxString::FromUTF8("\xC2\xA9 2026 and \xC2\xA9 2027"));
+    EXPECT_EQ(CopyrightWithSign("(c) 2026 and (C) 2027"),
+              wxString::FromUTF8("\xC2\xA9 2026 and \xC2\xA9 2027"));
 }
 
 TEST(AboutDialog, AddControlRequiresCreateAndAWindow) {
     static std::vector<std::string> messages;
     messages.clear();
-    const wxAssertHandler_t previous =
-        wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString& message) {
+    const wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString& message) {
             messages.push_back(message.ToStdString());
         });
     {
@@ -734,8 +782,8 @@ TEST(PlayerHelpers, FitRectToAspectTable) {
         {{7, 8, 400, 300}, -640, 480, {7, 8, 400, 300}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height
-                                        << " for " << c.pw << "x" << c.ph);
+        SCOPED_TRACE(testing::Message() << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x"
+                                        << c.rect.height << " for " << c.pw << "x" << c.ph);
         EXPECT_EQ(FitRectToAspect(c.rect, c.pw, c.ph), c.fitted);
     }
 }

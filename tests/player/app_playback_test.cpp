@@ -43,8 +43,8 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_playback_app_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_playback_app_tests", true}));
 
 namespace fs = std::filesystem;
 using namespace player;
@@ -79,12 +79,16 @@ public:
     void ShowPaused() override { m_calls.push_back("paused"); }
     void ShowStopped() override { m_calls.push_back("stopped"); }
     void TogglePlayImages() override { m_calls.push_back("toggle"); }
-    void EnableNextScene(bool enable) override { m_calls.push_back(std::string("next ") + (enable ? "1" : "0")); }
+    void EnableNextScene(bool enable) override {
+        m_calls.push_back(std::string("next ") + (enable ? "1" : "0"));
+    }
     void EnablePreviousScene(bool enable) override {
         m_calls.push_back(std::string("previous ") + (enable ? "1" : "0"));
     }
     void SetVolume(int percent) override { m_calls.push_back("volume " + std::to_string(percent)); }
-    void ShowToolBar(bool show) override { m_calls.push_back(std::string("toolbar ") + (show ? "1" : "0")); }
+    void ShowToolBar(bool show) override {
+        m_calls.push_back(std::string("toolbar ") + (show ? "1" : "0"));
+    }
 
     Lines m_calls;
     Lines m_texts;
@@ -121,13 +125,20 @@ public:
 
 class RecordingDialog : public IVideoTrimDialog {
 public:
-    void OnPlayTime(double playing, double) override { m_calls.push_back("time " + std::to_string(int(playing))); }
+    void OnPlayTime(double playing, double) override {
+        m_calls.push_back("time " + std::to_string(int(playing)));
+    }
     double GetTotalSeconds() override { return 60.0; }
-    void SetTimeText(const wxString& text) override { m_calls.push_back("text " + text.ToStdString()); }
+    void SetTimeText(const wxString& text) override {
+        m_calls.push_back("text " + text.ToStdString());
+    }
     void EnableNextScene(bool) override {}
     void EnablePreviousScene(bool) override {}
     bool IsPlayingSections() override { return true; }
-    bool StartPlayback() override { m_calls.push_back("StartPlayback"); return m_bStarts; }
+    bool StartPlayback() override {
+        m_calls.push_back("StartPlayback");
+        return m_bStarts;
+    }
     void RunEngine() override { m_calls.push_back("RunEngine"); }
     void ShowPlaying() override { m_calls.push_back("ShowPlaying"); }
     void ShowPaused() override { m_calls.push_back("ShowPaused"); }
@@ -135,7 +146,9 @@ public:
     void PlayFrom(double seconds, bool hold) override {
         m_calls.push_back("PlayFrom " + std::to_string(int(seconds)) + " " + (hold ? "1" : "0"));
     }
-    void SelectTrimItem(int index) override { m_calls.push_back("select " + std::to_string(index)); }
+    void SelectTrimItem(int index) override {
+        m_calls.push_back("select " + std::to_string(index));
+    }
     wxEvtHandler* GetDialogEventHandler() override { return &m_handler; }
     Lines m_calls;
     bool m_bStarts = true;
@@ -146,7 +159,9 @@ class Boxes : public IMessageBox {
 public:
     Boxes() { SetMessageBox(this); }
     ~Boxes() override { SetMessageBox(nullptr); }
-    void ShowMessage(const std::string& text, const std::string&) override { m_texts.push_back(text); }
+    void ShowMessage(const std::string& text, const std::string&) override {
+        m_texts.push_back(text);
+    }
     bool Saw(const std::string& part) const {
         return std::any_of(m_texts.begin(), m_texts.end(),
                            [&](const auto& t) { return t.find(part) != std::string::npos; });
@@ -212,7 +227,8 @@ wxCommandEvent Picture(const std::string& tag, double playing, const std::string
 
 class CountedCommand : public IWorkItemCommand {
 public:
-    explicit CountedCommand(int* deleted, int* runs = nullptr) : m_pDeleted(deleted), m_pRuns(runs) {}
+    explicit CountedCommand(int* deleted, int* runs = nullptr)
+        : m_pDeleted(deleted), m_pRuns(runs) {}
     ~CountedCommand() override { ++*m_pDeleted; }
     bool Execute() override { return false; }
     bool Execute(wxCommandEvent&) override {
@@ -278,14 +294,45 @@ TEST_F(PictureRoadTest, SequencesThroughTheFakeEnginesThread) {
     std::vector<FakePicture> tenInOneSecond;
     for (int i = 0; i < 10; ++i) tenInOneSecond.push_back(p("2", 7.0 + i * 0.09));
     const std::vector<Case> cases = {
-        {"stale pictures after a stop are dropped until a first one", true, true, 20000.0,
-         {p("2", 1.0), p("2", 2.0), p("1", 5.0), p("2", 5.5)}, {"00:00:05/00:00:20"}, 2, {}},
-        {"updaterightnow in any case is not normal playing", true, false, 20000.0,
-         {p("2", 3.0, "updaterightnow"), p("2", 3.0, "UpdateRightNow"), p("2", 3.5)}, {"00:00:03/00:00:20"}, 3,
+        {"stale pictures after a stop are dropped until a first one",
+         true,
+         true,
+         20000.0,
+         {p("2", 1.0), p("2", 2.0), p("1", 5.0), p("2", 5.5)},
+         {"00:00:05/00:00:20"},
+         2,
+         {}},
+        {"updaterightnow in any case is not normal playing",
+         true,
+         false,
+         20000.0,
+         {p("2", 3.0, "updaterightnow"), p("2", 3.0, "UpdateRightNow"), p("2", 3.5)},
+         {"00:00:03/00:00:20"},
+         3,
          {"position 3 0 0", "position 3 0 0", "position 3.5 1 0"}},
-        {"ten pictures within one second", true, false, 20000.0, tenInOneSecond, {"00:00:07/00:00:20"}, 10, {}},
-        {"no playing time draws and leaves the text", true, false, 20000.0, {p("2", -1.0)}, {}, 1, {}},
-        {"the length of the chapter", true, false, 200999.0, {p("2", 65.4, "", 40.0)}, {"00:01:05/00:03:20"}, 1,
+        {"ten pictures within one second",
+         true,
+         false,
+         20000.0,
+         tenInOneSecond,
+         {"00:00:07/00:00:20"},
+         10,
+         {}},
+        {"no playing time draws and leaves the text",
+         true,
+         false,
+         20000.0,
+         {p("2", -1.0)},
+         {},
+         1,
+         {}},
+        {"the length of the chapter",
+         true,
+         false,
+         200999.0,
+         {p("2", 65.4, "", 40.0)},
+         {"00:01:05/00:03:20"},
+         1,
          {"position 65.44 1 0"}},
         {"without a current chapter", false, false, 200999.0, {p("2", 65.4)}, {"00:01:05"}, 1, {}},
     };
@@ -332,7 +379,8 @@ TEST_F(PictureRoadTest, SceneButtonsFollowTheNavigator) {
     navigator->UpdateCurrentScene(0, 4000);  // the last scene
     wxCommandEvent second = Picture("2", 4.0);
     (void)command.Execute(second);
-    const Lines expected = {"next 1", "previous 0", "position 0.5 1 0", "next 0", "previous 1", "position 4 1 0"};
+    const Lines expected = {"next 1", "previous 0", "position 0.5 1 0",
+                            "next 0", "previous 1", "position 4 1 0"};
     EXPECT_EQ(pane.m_calls, expected);
 }
 
@@ -343,7 +391,8 @@ protected:
     void SetUp() override {
         m_settings = fs::temp_directory_path() / ("player playback " + std::to_string(::getpid()));
         fs::create_directories(m_settings);
-        std::ofstream(m_settings / "general.ini") << "[Player]\nAuthor=Ann\nPlayerVolume=70\nTitle=Talk\n";
+        std::ofstream(m_settings / "general.ini")
+            << "[Player]\nAuthor=Ann\nPlayerVolume=70\nTitle=Talk\n";
     }
     void TearDown() override {
         if (m_frame) m_frame->Destroy();
@@ -353,14 +402,16 @@ protected:
         fs::remove_all(m_settings, ignored);
     }
     LumoraPlayerFrame* MakeFrame(bool withEngine = true) {
-        LumoraPlayerFrame::SetEngineFactory([this, withEngine]() -> std::unique_ptr<IPlaybackEngine> {
-            if (!withEngine) return nullptr;
-            auto engine = std::make_unique<FakePlaybackEngine>();
-            m_engine = engine.get();
-            return engine;
-        });
-        m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
-                                        wxSize(600, 500), LumoraPlayerFrame::kStyle);
+        LumoraPlayerFrame::SetEngineFactory(
+            [this, withEngine]() -> std::unique_ptr<IPlaybackEngine> {
+                if (!withEngine) return nullptr;
+                auto engine = std::make_unique<FakePlaybackEngine>();
+                m_engine = engine.get();
+                return engine;
+            });
+        m_frame =
+            new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player",
+                                  wxDefaultPosition, wxSize(600, 500), LumoraPlayerFrame::kStyle);
         m_frame->SetPrompts(&m_prompts);
         m_frame->SetSettingsFolder(m_settings.string());
         m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
@@ -400,7 +451,8 @@ TEST_F(FrameTest, PlayPauseFromStoppedPlayingAndPaused) {
     m_engine->m_bSizeReadable = false;
     m_engine->ClearJournal();
     Send(ID_MENU_PLAY_PAUSE);
-    const Lines started = {"BuildThreads", "AddEventSink 11002 2", "AddEventSink 11003 32", "SetVolume 0.7", "Play"};
+    const Lines started = {"BuildThreads", "AddEventSink 11002 2", "AddEventSink 11003 32",
+                           "SetVolume 0.7", "Play"};
     EXPECT_EQ(m_engine->Journal(), started) << Join(m_engine->Journal());
     EXPECT_EQ(PlayLabel(), "Pause");
     EXPECT_EQ(m_frame->GetLeftVideoPane()->GetLastVideoSize(), wxSize(320, 240));
@@ -526,7 +578,8 @@ TEST_F(FrameTest, TheThirteenthOfFourteenChaptersIsAChapterItem) {
     m_engine->ClearJournal();
     Send(id);
     EXPECT_EQ(m_goTo, std::vector<int>{22});
-    for (const auto& line : m_engine->Journal()) EXPECT_EQ(line.find("PostPlayFrom"), std::string::npos) << line;
+    for (const auto& line : m_engine->Journal())
+        EXPECT_EQ(line.find("PostPlayFrom"), std::string::npos) << line;
 }
 
 TEST_F(FrameTest, SceneJumpFromStoppedWaitsWithoutBlockingTheLoop) {
@@ -538,11 +591,14 @@ TEST_F(FrameTest, SceneJumpFromStoppedWaitsWithoutBlockingTheLoop) {
     Send(11112);  // the second scene, at 2999 ms
     Lines journal = m_engine->Journal();
     ASSERT_GE(journal.size(), 3u);
-    EXPECT_EQ(Lines(journal.end() - 3, journal.end()), (Lines{"Play", "SetVolume 0", "Pause 0"})) << Join(journal);
+    EXPECT_EQ(Lines(journal.end() - 3, journal.end()), (Lines{"Play", "SetVolume 0", "Pause 0"}))
+        << Join(journal);
     // The chapter panel registers its chapters' play times with the engine meanwhile.
     const auto withoutSinks = [](Lines lines) {
         lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [](const std::string& line) { return line.rfind("AddEventSink 115", 0) == 0; }),
+                                   [](const std::string& line) {
+                                       return line.rfind("AddEventSink 115", 0) == 0;
+                                   }),
                     lines.end());
         return lines;
     };
@@ -553,11 +609,13 @@ TEST_F(FrameTest, SceneJumpFromStoppedWaitsWithoutBlockingTheLoop) {
         ranMeanwhile = true;
         seekedBefore = withoutSinks(m_engine->Journal()).size() != journal.size();
     });
-    EXPECT_TRUE(v7test::RunUntil([&] { return withoutSinks(m_engine->Journal()).size() >= journal.size() + 2; }));
+    EXPECT_TRUE(v7test::RunUntil(
+        [&] { return withoutSinks(m_engine->Journal()).size() >= journal.size() + 2; }));
     EXPECT_TRUE(ranMeanwhile);
     EXPECT_FALSE(seekedBefore);
     journal = withoutSinks(m_engine->Journal());
-    EXPECT_EQ(Lines(journal.end() - 2, journal.end()), (Lines{"SetVolume 0.7", "PostPlayFrom 2 0 0"}));
+    EXPECT_EQ(Lines(journal.end() - 2, journal.end()),
+              (Lines{"SetVolume 0.7", "PostPlayFrom 2 0 0"}));
 }
 
 TEST_F(FrameTest, VolumeEventReachesEnginePanesAndGeneralIni) {
@@ -598,7 +656,8 @@ TEST_F(FrameTest, ScreenshotWithTheTestPatternInBothPanes) {
     m_frame->Show();
     ASSERT_TRUE(v7test::RunUntil([this] { return m_frame->IsShownOnScreen(); }));
     for (wxSmallVideoPanel* pane : {m_frame->GetLeftVideoPane(), m_frame->GetRightVideoPane()}) {
-        pane->SetVideoSize(FakePlaybackEngine::kPictureWidth, FakePlaybackEngine::kPictureHeight, 6);
+        pane->SetVideoSize(FakePlaybackEngine::kPictureWidth, FakePlaybackEngine::kPictureHeight,
+                           6);
         pane->ShowPlaying();  // the renderer shows pictures from here on
     }
     RenderVideoWaitForFirstFrame().store(false);
@@ -623,8 +682,10 @@ TEST_F(FrameTest, ScreenshotWithTheTestPatternInBothPanes) {
         return topLeft[0] > 200 && topLeft[1] < 60 && topLeft[2] < 60 && bottomRight[0] > 200 &&
                bottomRight[1] > 200 && bottomRight[2] > 200;
     };
-    EXPECT_TRUE(v7test::RunUntil([&] { return shows(m_frame->GetLeftVideoPane()->GetRenderWnd()); }));
-    EXPECT_TRUE(v7test::RunUntil([&] { return shows(m_frame->GetRightVideoPane()->GetRenderWnd()); }));
+    EXPECT_TRUE(
+        v7test::RunUntil([&] { return shows(m_frame->GetLeftVideoPane()->GetRenderWnd()); }));
+    EXPECT_TRUE(
+        v7test::RunUntil([&] { return shows(m_frame->GetRightVideoPane()->GetRenderWnd()); }));
     const std::string folder = v7test::ArtifactDir("player_app");
     fs::create_directories(folder);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_frame, folder + "/frame_test_pattern.png"));
@@ -642,7 +703,12 @@ TEST(PlaybackCommandTest, SliderDragByEngineState) {
     const std::vector<Case> cases = {
         {"stopped", false, false, false, false, 0, {}},
         {"paused", true, true, false, false, 0, {"PostSeek 12.5"}},
-        {"paused, the seek turns into a play-from", true, true, false, true, 1,
+        {"paused, the seek turns into a play-from",
+         true,
+         true,
+         false,
+         true,
+         1,
          {"PostSeek 12.5", "PostPlayFrom 12.5 1 0"}},
         {"paused while seeking", true, true, true, false, 1, {"PostPlayFrom 12.5 1 0"}},
         {"playing", true, false, false, false, 0, {"PostPlayFrom 12.5 0 0"}},
@@ -695,8 +761,8 @@ TEST(PlaybackCommandTest, TrimDialogCommands) {
     EXPECT_TRUE(CompletePlayingVideoTrimEvent(&engine, &dialog).Execute(event));
     EXPECT_TRUE(StopPlayVideoTrimCommand(&engine, &dialog).Execute(event));
     EXPECT_EQ(engine.Journal(), (Lines{"Pause 0", "Resume", "Stop", "Stop"}));
-    const Lines calls = {"ShowPaused", "StartPlayback", "RunEngine", "ShowPlaying", "ResetPlayControls", "PlayFrom 0 0",
-                         "ResetPlayControls"};
+    const Lines calls = {"ShowPaused",        "StartPlayback", "RunEngine",        "ShowPlaying",
+                         "ResetPlayControls", "PlayFrom 0 0",  "ResetPlayControls"};
     EXPECT_EQ(dialog.m_calls, calls);
     EXPECT_FALSE(PauseVideoTrimCommand(nullptr, &dialog).Execute(event));
 }
@@ -727,7 +793,9 @@ TEST(PlaybackCommandTest, SectionPlayback) {
     EXPECT_TRUE(dialog.m_calls.empty());
     feed("19.500000");
     EXPECT_EQ(dialog.m_calls, Lines{"select 1"});
-    for (const char* t : {"20.000000", "40.100000", "45.000000", "49.500000", "49.600000", "49.700000"}) feed(t);
+    for (const char* t :
+         {"20.000000", "40.100000", "45.000000", "49.500000", "49.600000", "49.700000"})
+        feed(t);
     EXPECT_EQ(dialog.m_calls, Lines{"select 1"});
     EXPECT_EQ(dialog.m_handler.m_nStops, 0);
     EXPECT_TRUE(v7test::RunUntil([&] { return dialog.m_handler.m_nStops > 0; }));

@@ -87,7 +87,8 @@ protected:
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;
             bool replaced = false;
-            for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "DISPLAY=", "LANG=", "LC_ALL=", "LANGUAGE="})
+            for (const char* name :
+                 {"HOME=", "XDG_CONFIG_HOME=", "DISPLAY=", "LANG=", "LC_ALL=", "LANGUAGE="})
                 replaced = replaced || text.rfind(name, 0) == 0;
             if (!replaced) m_environment.push_back(text);
         }
@@ -135,7 +136,8 @@ TEST_F(PlayerProgram, FirstRunSettingsThenTheFrameThenExit) {
     } cases[] = {
         {"no general.ini, /scheduler", "[scheduler]\nEnabled=1\n", false, true,
          "run\narg " + settings + "\narg -h\nframe hidden\n"},
-        {"no general.ini, no version.ini", nullptr, false, true, "run\narg " + settings + "\narg -hc\nframe hidden\n"},
+        {"no general.ini, no version.ini", nullptr, false, true,
+         "run\narg " + settings + "\narg -hc\nframe hidden\n"},
         {"general.ini present", "[scheduler]\n", true, true, ""},
         {"settings missing", "[scheduler]\n", false, false, ""},
     };
@@ -151,8 +153,11 @@ TEST_F(PlayerProgram, FirstRunSettingsThenTheFrameThenExit) {
             ::chmod(settings.c_str(), 0755);
         }
         if (c.generalIni) {
-            std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
-            Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=100\n");
+            std::system(
+                ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config"))
+                    .c_str());
+            Write(m_strHome + "/Documents/Pellinord/config/general.ini",
+                  "[Player]\nPlayerVolume=100\n");
         }
 
         v7test::ProgramRun run(m_strProgram, {}, m_environment);
@@ -162,7 +167,10 @@ TEST_F(PlayerProgram, FirstRunSettingsThenTheFrameThenExit) {
         EXPECT_EQ(v7test::ReadFileText(m_strLog), c.log);
         // Maximised, and the only window shown (no box about the missing program).
         EXPECT_TRUE(v7test::WaitFor(
-            [&] { return g_pScreen->State(window).find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos; },
+            [&] {
+                return g_pScreen->State(window).find("_NET_WM_STATE_MAXIMIZED_VERT") !=
+                       std::string::npos;
+            },
             kWindowMs))
             << g_pScreen->State(window);
         EXPECT_EQ(g_pScreen->Stacking().size(), 1u);
@@ -170,8 +178,9 @@ TEST_F(PlayerProgram, FirstRunSettingsThenTheFrameThenExit) {
             const std::string folder = v7test::ArtifactDir("player_app");
             std::system(("mkdir -p " + v7test::ShellQuote(folder)).c_str());
             v7test::WindowGeometry geometry;
-            EXPECT_TRUE(v7test::WaitFor([&] { return g_pScreen->Geometry(window, geometry) && geometry.width > 1000; },
-                                        kWindowMs));
+            EXPECT_TRUE(v7test::WaitFor(
+                [&] { return g_pScreen->Geometry(window, geometry) && geometry.width > 1000; },
+                kWindowMs));
             EXPECT_TRUE(g_pScreen->Picture(window, folder + "/program-no-document.png"));
         }
         // File > Exit by its accelerator: nothing changed, so nothing is asked.
@@ -205,7 +214,8 @@ std::string ProfileLog(const std::string& home) {
             if (!file) continue;
             char buffer[4096];
             size_t read;
-            while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+            while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                text.append(buffer, read);
             std::fclose(file);
         }
         ::closedir(dir);
@@ -217,7 +227,8 @@ std::string ProfileLog(const std::string& home) {
 // folder holds the unpacked container, and the exit removes that folder.
 TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
     const std::string sample = V7_SAMPLE_RECORDING;
-    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    std::system(
+        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
     Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
     v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
     ASSERT_TRUE(run.Started());
@@ -242,11 +253,12 @@ TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
     const std::string folder = v7test::ArtifactDir("player_app");
     std::system(("mkdir -p " + v7test::ShellQuote(folder)).c_str());
     v7test::WindowGeometry geometry;
-    EXPECT_TRUE(v7test::WaitFor([&] { return g_pScreen->Geometry(window, geometry) && geometry.width > 1000; },
-                                kWindowMs));
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] { return g_pScreen->Geometry(window, geometry) && geometry.width > 1000; }, kWindowMs));
     // Playing: the left pane (below the bars, in the left column) shows the test pattern.
     EXPECT_TRUE(v7test::WaitFor(
-        [&] { return g_pScreen->ColourAt(geometry.x + 150, geometry.y + 180) != "#000000"; }, kWindowMs))
+        [&] { return g_pScreen->ColourAt(geometry.x + 150, geometry.y + 180) != "#000000"; },
+        kWindowMs))
         << g_pScreen->ColourAt(geometry.x + 150, geometry.y + 180);
     EXPECT_TRUE(g_pScreen->Picture(window, folder + "/program-sample-opened.png"));
     ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
@@ -261,7 +273,8 @@ TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
 // named otherwise stay.
 TEST_F(PlayerProgram, TheWorkFolderOfAKilledPlayerGoesAtTheNextStart) {
     const std::string players = m_strHome + "/Documents/Pellinord/player";
-    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    std::system(
+        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
     Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
     std::vector<std::string> left;
     {
@@ -282,7 +295,8 @@ TEST_F(PlayerProgram, TheWorkFolderOfAKilledPlayerGoesAtTheNextStart) {
     // its lock), a link named as a work folder, and a folder of another name.
     const std::string held = players + "/HeldElsewhere12";
     const std::string outside = m_strRoot + "/outside";
-    for (const std::string& folder : {held, outside, players + "/not-a-work-folder"}) ::mkdir(folder.c_str(), 0700);
+    for (const std::string& folder : {held, outside, players + "/not-a-work-folder"})
+        ::mkdir(folder.c_str(), 0700);
     Write(outside + "/sentinel", "kept");
     ASSERT_EQ(::symlink(outside.c_str(), (players + "/LinkedElsewhere").c_str()), 0);
     const int lock = ::open(held.c_str(), O_RDONLY | O_DIRECTORY);
@@ -295,7 +309,8 @@ TEST_F(PlayerProgram, TheWorkFolderOfAKilledPlayerGoesAtTheNextStart) {
     ASSERT_FALSE(window.empty());
     std::vector<std::string> names = Names(players);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"HeldElsewhere12", "LinkedElsewhere", "not-a-work-folder"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"HeldElsewhere12", "LinkedElsewhere",
+                                               "not-a-work-folder"}));
     EXPECT_EQ(v7test::ReadFileText(outside + "/sentinel"), "kept");
     ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
     g_pScreen->Key(window, "ctrl+e");
@@ -324,7 +339,8 @@ bool ShowsPattern(const std::string& colour) {
 }
 bool ShowsPanel(const std::string& colour) {
     const Rgb c = ParseColour(colour);
-    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && std::min({c.r, c.g, c.b}) >= 0x60;
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 &&
+           std::min({c.r, c.g, c.b}) >= 0x60;
 }
 
 // What a recording of the sound holds, in windows of 100 ms: the tone of each window
@@ -339,7 +355,9 @@ std::vector<int> Tones(const std::vector<int16_t>& samples) {
             continue;
         }
         const double peak = v7test::PeakFrequency(samples, from, kWindow, kMonitorRate);
-        tones.push_back(std::fabs(peak - 440.0) < 15.0 ? 440 : std::fabs(peak - 880.0) < 15.0 ? 880 : -1);
+        tones.push_back(std::fabs(peak - 440.0) < 15.0   ? 440
+                        : std::fabs(peak - 880.0) < 15.0 ? 880
+                                                         : -1);
     }
     return tones;
 }
@@ -353,10 +371,13 @@ std::string WindowDigest(const std::string& window) {
 // colours the strip holds (one or two without text).
 const char kStatusStrip[] = " -gravity SouthWest -crop 600x18+0+2 +repage";
 std::string StatusDigest(const std::string& png) {
-    return g_pScreen->Run("convert " + v7test::ShellQuote(png) + kStatusStrip + " -depth 8 rgb:- | md5sum");
+    return g_pScreen->Run("convert " + v7test::ShellQuote(png) + kStatusStrip +
+                          " -depth 8 rgb:- | md5sum");
 }
 int StatusColours(const std::string& png) {
-    return std::atoi(g_pScreen->Run("convert " + v7test::ShellQuote(png) + kStatusStrip + " -format %k info:").c_str());
+    return std::atoi(
+        g_pScreen->Run("convert " + v7test::ShellQuote(png) + kStatusStrip + " -format %k info:")
+            .c_str());
 }
 
 // The shorter sample (chapters of 4 and 3 s, made by the same script) played by the built
@@ -368,14 +389,16 @@ TEST_F(PlayerProgram, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
     constexpr double kFirstSeconds = 4.0;
     constexpr double kSecondSeconds = 3.0;
     const std::string sample = V7_SHORT_SAMPLE_RECORDING;
-    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    std::system(
+        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
     Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=100\n");
     // The sound goes through ALSA's pulse plugin to the server's null sink, whose monitor
     // is recorded. Without a server the pictures are still measured.
     v7test::PulseTestServer server;
     std::unique_ptr<v7test::MonitorRecording> monitor;
     if (server.Running()) {
-        Write(m_strHome + "/.asoundrc", "pcm.!default { type pulse }\nctl.!default { type pulse }\n");
+        Write(m_strHome + "/.asoundrc",
+              "pcm.!default { type pulse }\nctl.!default { type pulse }\n");
         m_environment.push_back(std::string("PULSE_SERVER=") + std::getenv("PULSE_SERVER"));
         m_environment.push_back("JACK_NO_START_SERVER=1");
         monitor = std::make_unique<v7test::MonitorRecording>(kMonitorRate, 1);
@@ -394,22 +417,25 @@ TEST_F(PlayerProgram, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
         kWindowMs))
         << "no frame titled with the sample's path";
     v7test::WindowGeometry geometry;
-    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->Geometry(window, geometry) && geometry.width > 1000; },
-                                kWindowMs));
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return g_pScreen->Geometry(window, geometry) && geometry.width > 1000; }, kWindowMs));
     // The left video pane lies at the top of the left column, the right pane beside it.
     const int leftX = geometry.x + 150, leftY = geometry.y + 180;
-    const int rightX = geometry.x + geometry.width * 3 / 4, rightY = geometry.y + geometry.height / 3;
+    const int rightX = geometry.x + geometry.width * 3 / 4,
+              rightY = geometry.y + geometry.height / 3;
     const auto left = [&] { return g_pScreen->ColourAt(leftX, leftY); };
     const auto right = [&] { return g_pScreen->ColourAt(rightX, rightY); };
     const std::string folder = v7test::ArtifactDir("player_app");
     std::system(("mkdir -p " + v7test::ShellQuote(folder)).c_str());
 
     // Chapter 1: both panes play its two media.
-    EXPECT_TRUE(v7test::WaitFor([&] { return ShowsPattern(left()) && ShowsPattern(right()); }, kWindowMs))
+    EXPECT_TRUE(
+        v7test::WaitFor([&] { return ShowsPattern(left()) && ShowsPattern(right()); }, kWindowMs))
         << left() << " " << right();
     EXPECT_TRUE(g_pScreen->Picture(window, folder + "/program-short-sample-chapter-1.png"));
     // Chapter 2: its one medium in the right pane, the left column without a video pane.
-    EXPECT_TRUE(v7test::WaitFor([&] { return ShowsPanel(left()) && ShowsPattern(right()); }, kWindowMs))
+    EXPECT_TRUE(
+        v7test::WaitFor([&] { return ShowsPanel(left()) && ShowsPattern(right()); }, kWindowMs))
         << left() << " " << right();
     EXPECT_TRUE(g_pScreen->Picture(window, folder + "/program-short-sample-chapter-2.png"));
     // Its end stops the player: the picture stands still (while a chapter plays, every
@@ -443,9 +469,11 @@ TEST_F(PlayerProgram, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
         const auto count = [&](int tone) { return std::count(tones.begin(), tones.end(), tone); };
         const auto first880 = std::find(tones.begin(), tones.end(), 880);
         const auto last440 = std::find(tones.rbegin(), tones.rend(), 440);
-        const auto lastSound = std::find_if(tones.rbegin(), tones.rend(), [](int tone) { return tone != 0; });
+        const auto lastSound =
+            std::find_if(tones.rbegin(), tones.rend(), [](int tone) { return tone != 0; });
         std::string heard;
-        for (int tone : tones) heard += tone == 440 ? 'a' : tone == 880 ? 'b' : tone == 0 ? '.' : '?';
+        for (int tone : tones)
+            heard += tone == 440 ? 'a' : tone == 880 ? 'b' : tone == 0 ? '.' : '?';
         SCOPED_TRACE("heard in 100 ms steps (a 440 Hz, b 880 Hz, . silence, ? other): " + heard);
         // Each chapter's tone for about its length, at the pace of the sound device.
         EXPECT_GE(count(440), kFirstSeconds * 10 * 0.8);
@@ -473,11 +501,15 @@ TEST_F(PlayerProgram, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
 // without an error, their pictures in order.
 TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFrames) {
     const std::string sample = m_strRoot + "/bframes.zyph";
-    ASSERT_EQ(std::system(("python3 " + v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
-                           " --seconds 30,3 --coding defaults " + v7test::ShellQuote(sample) + " >/dev/null")
-                              .c_str()),
-              0);
-    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    ASSERT_EQ(
+        std::system(("python3 " +
+                     v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
+                     " --seconds 30,3 --coding defaults " + v7test::ShellQuote(sample) +
+                     " >/dev/null")
+                        .c_str()),
+        0);
+    std::system(
+        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
     Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
     v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
     ASSERT_TRUE(run.Started());
@@ -490,14 +522,19 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
         kWindowMs));
     ASSERT_FALSE(window.empty()) << "no frame titled with the sample's path";
     ASSERT_TRUE(v7test::WaitFor(
-        [&] { return g_pScreen->State(window).find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos; }, kWindowMs));
+        [&] {
+            return g_pScreen->State(window).find("_NET_WM_STATE_MAXIMIZED_VERT") !=
+                   std::string::npos;
+        },
+        kWindowMs));
     ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
     // The menu's first item is the one its keys land on.
     g_pScreen->Key(window, "alt+e");
     ::usleep(700 * 1000);
     g_pScreen->Run("xdotool key Return", 10);
     std::string dialog;
-    ASSERT_TRUE(v7test::WaitFor([&] { return !(dialog = g_pScreen->FindWindow("VideoTrim")).empty(); }, kWindowMs))
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return !(dialog = g_pScreen->FindWindow("VideoTrim")).empty(); }, kWindowMs))
         << "no trim dialog";
     // While the window manager frames a new window, the window stands at the frame's corner
     // (x 1 below the title) until it is placed: the place is read once the frame is shown
@@ -517,16 +554,19 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
     std::system(("mkdir -p " + v7test::ShellQuote(folder)).c_str());
     EXPECT_LE(std::abs(area.x + area.width / 2 - g_pScreen->Width() / 2), 20)
         << "x " << area.x << ", width " << area.width << "; "
-        << g_pScreen->Run("xprop -id " + dialog + " WM_NORMAL_HINTS WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE", 10);
+        << g_pScreen->Run(
+               "xprop -id " + dialog + " WM_NORMAL_HINTS WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE", 10);
     EXPECT_LE(std::abs(area.y + area.height / 2 - g_pScreen->Height() / 2), 40) << "y " << area.y;
     // A word the OCR reads in the dialog, waited for; its middle on the screen.
     const auto word = [&](const std::string& text, size_t index = 0) -> std::pair<int, int> {
         std::vector<std::pair<int, int>> found;
-        v7test::WaitFor([&] { return (found = g_pScreen->FindWords(text, area)).size() > index; }, 20000);
+        v7test::WaitFor([&] { return (found = g_pScreen->FindWords(text, area)).size() > index; },
+                        20000);
         return found.size() > index ? found[index] : std::make_pair(-1, -1);
     };
     const auto click = [&](int x, int y) {
-        g_pScreen->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1", 10);
+        g_pScreen->Run(
+            "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1", 10);
         ::usleep(300 * 1000);
     };
     const auto type = [&](const std::string& digits) {
@@ -535,7 +575,10 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
     };
     // The chapter's first picture: the pattern's colours, not a black area.
     EXPECT_TRUE(v7test::WaitFor(
-        [&] { return g_pScreen->ColourAt(area.x + area.width / 2, area.y + area.height / 5) != "#000000"; },
+        [&] {
+            return g_pScreen->ColourAt(area.x + area.width / 2, area.y + area.height / 5) !=
+                   "#000000";
+        },
         kWindowMs))
         << "the picture at opening";
     const std::pair<int, int> start = word("Start:");
@@ -546,22 +589,26 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
     EXPECT_TRUE(g_pScreen->Picture(dialog, folder + "/program-trim-start-typed.png"));
     const std::pair<int, int> summary = word("Section,");
     ASSERT_GE(summary.first, 0);
-    click(area.x + 22, summary.second);  // "+": the row's first button, before "1 Section, Duration: ..."
+    click(area.x + 22,
+          summary.second);  // "+": the row's first button, before "1 Section, Duration: ..."
     // The second section, selected as it comes: from 0 to 1 s.
     const std::pair<int, int> secondEnd = word("End:", 1);
     EXPECT_TRUE(g_pScreen->Picture(dialog, folder + "/program-trim-added.png"));
-    ASSERT_GE(secondEnd.first, 0) << "the second section is not shown; the dialog reads: "
-                                  << g_pScreen->Run("import -window " + dialog +
-                                                        " -colorspace Gray -resize 200% png:- | tesseract stdin "
-                                                        "stdout 2>/dev/null",
-                                                    60);
+    ASSERT_GE(secondEnd.first, 0)
+        << "the second section is not shown; the dialog reads: "
+        << g_pScreen->Run("import -window " + dialog +
+                              " -colorspace Gray -resize 200% png:- | tesseract stdin "
+                              "stdout 2>/dev/null",
+                          60);
     click(secondEnd.first + 48, secondEnd.second);
     type("000001");
     EXPECT_TRUE(v7test::WaitFor(
         [&] {
-            return g_pScreen->Run("import -window " + dialog +
-                                      " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
-                                  60)
+            return g_pScreen
+                       ->Run(
+                           "import -window " + dialog +
+                               " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
+                           60)
                        .find("2 Sections, Duration: 00:00:02") != std::string::npos;
         },
         20000))
@@ -580,12 +627,18 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
         SCOPED_TRACE(medium);
         const std::string path = v7test::ShellQuote(players + "/" + works[0] + "/media/" + medium);
         const double seconds = std::atof(
-            g_pScreen->Run("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 " + path, 30)
+            g_pScreen
+                ->Run(
+                    "ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 " +
+                        path,
+                    30)
                 .c_str());
         EXPECT_NEAR(seconds, 2.0, 0.05);
         EXPECT_EQ(g_pScreen->Run("ffmpeg -v error -i " + path + " -f null - 2>&1", 60), "");
         const std::string times = g_pScreen->Run(
-            "ffprobe -v error -select_streams v -show_entries frame=pts -of csv=p=0 " + path + " | tr -d ,", 30);
+            "ffprobe -v error -select_streams v -show_entries frame=pts -of csv=p=0 " + path +
+                " | tr -d ,",
+            30);
         std::istringstream lines(times);
         long long previous = -1, count = 0, outOfOrder = 0;
         for (std::string line; std::getline(lines, line);) {
@@ -607,16 +660,20 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
 // few rounds, since the moment is short.
 TEST_F(PlayerProgram, ClosedJustAsItsLastChapterEndsItEndsAtThatClose) {
     const std::string sample = m_strRoot + "/two-second-chapters.zyph";
-    ASSERT_EQ(std::system(("python3 " + v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
-                           " --seconds 2,2 " + v7test::ShellQuote(sample) + " >/dev/null")
-                              .c_str()),
-              0);
-    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    ASSERT_EQ(
+        std::system(("python3 " +
+                     v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
+                     " --seconds 2,2 " + v7test::ShellQuote(sample) + " >/dev/null")
+                        .c_str()),
+        0);
+    std::system(
+        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
     Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=100\n");
     const std::string title = std::string(kTitle) + " - " + sample;
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        std::system(("rm -rf " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/Log")).c_str());
+        std::system(
+            ("rm -rf " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/Log")).c_str());
         v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
         ASSERT_TRUE(run.Started());
         std::string window;
@@ -629,10 +686,11 @@ TEST_F(PlayerProgram, ClosedJustAsItsLastChapterEndsItEndsAtThatClose) {
         ASSERT_FALSE(window.empty()) << "no frame titled with the sample's path";
         // Looked at often: the moment after the end is what this is about.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ProfileLog(m_strHome).find("the last chapter has ended") == std::string::npos && run.Running() &&
-               std::chrono::steady_clock::now() < giveUp)
+        while (ProfileLog(m_strHome).find("the last chapter has ended") == std::string::npos &&
+               run.Running() && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_NE(ProfileLog(m_strHome).find("the last chapter has ended"), std::string::npos) << ProfileLog(m_strHome);
+        ASSERT_NE(ProfileLog(m_strHome).find("the last chapter has ended"), std::string::npos)
+            << ProfileLog(m_strHome);
         g_pScreen->Key(window, "alt+F4");
         const std::optional<int> status = run.Wait(20000);
         EXPECT_EQ(status, std::optional<int>(0)) << ProfileLog(m_strHome);

@@ -81,7 +81,8 @@ public:
 private:
     std::string m_folder;
 };
-[[maybe_unused]] auto* const g_runtime = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
+[[maybe_unused]] auto* const g_runtime =
+    ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
 using namespace player;
 using namespace publishing_test;
 using Lines = std::vector<std::string>;
@@ -92,7 +93,6 @@ const std::string kSample = V7_SAMPLE_RECORDING;
 constexpr char kUploadPath[] = "/opr/conf/upload.asp";
 constexpr char kProbePath[] = "/morvanex-me/v4/opr/getimage.asp";
 constexpr size_t kBigFile = 20 * 1024 * 1024;
-
 
 // The user's configuration: podcast categories and two company groups.
 const std::string kConfig =
@@ -126,7 +126,9 @@ public:
         return wxID_OK;
     }
     void AboutBox(const wxAboutDialogInfo&) override {}
-    wxString ChooseFile(wxWindow*, const wxString&, const wxString&, long) override { return wxString(); }
+    wxString ChooseFile(wxWindow*, const wxString&, const wxString&, long) override {
+        return wxString();
+    }
     Lines asked;
     std::string pictureOf;
     std::string pictureFile;
@@ -143,7 +145,8 @@ public:
     // the same recording are the same bytes however far apart they were made.
     std::unique_ptr<IPublishingBusy> BeginBusy(const wxString& text) override {
         if (text == "Please wait, Making zyph file...") {
-            const fs::path info = std::string(PL7InfoProfile::GetInstance()->GetWorkDir().utf8_str()) + "/info.xml";
+            const fs::path info =
+                std::string(PL7InfoProfile::GetInstance()->GetWorkDir().utf8_str()) + "/info.xml";
             std::error_code error;
             fs::last_write_time(info, fs::file_time_type(std::chrono::hours(24 * 365 * 50)), error);
             EXPECT_FALSE(error) << error.message();
@@ -167,7 +170,8 @@ public:
 // The upload's progress dialog, when shown.
 wxProgressDialog* ProgressDialog() {
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxProgressDialog*>(window); dialog && dialog->IsShown()) return dialog;
+        if (auto* dialog = dynamic_cast<wxProgressDialog*>(window); dialog && dialog->IsShown())
+            return dialog;
     return nullptr;
 }
 
@@ -210,7 +214,8 @@ std::set<std::string> FilesOf(const fs::path& root) {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file() && !entry.is_symlink())
-            names.insert(fs::relative(entry.path(), root).string() + " " + std::to_string(entry.file_size()));
+            names.insert(fs::relative(entry.path(), root).string() + " " +
+                         std::to_string(entry.file_size()));
     return names;
 }
 
@@ -248,15 +253,18 @@ protected:
     static std::string Host() { return "127.0.0.1:" + std::to_string(s_server->Port()); }
 
     void SetUpServices() {
-        ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup",
-                                 "{\"lumora_as\": " + Json(kLumoraAs) + ", \"lumora_config\": " + Json(kConfig) + "}"));
-        ASSERT_TRUE(SetUpService(*s_server, "/__account/setup",
-                                 R"({"users": [{"username": "jo", "password": ")" + ScramblePassword("secret") +
-                                     R"(", "groupid": "acme", "logintype": "tumblevorn", "records": [{"UserID": "7"}]}]})"));
+        ASSERT_TRUE(SetUpService(
+            *s_server, "/__publishing/setup",
+            "{\"lumora_as\": " + Json(kLumoraAs) + ", \"lumora_config\": " + Json(kConfig) + "}"));
+        ASSERT_TRUE(SetUpService(
+            *s_server, "/__account/setup",
+            R"({"users": [{"username": "jo", "password": ")" + ScramblePassword("secret") +
+                R"(", "groupid": "acme", "logintype": "tumblevorn", "records": [{"UserID": "7"}]}]})"));
         m_configDir.Write("general.ini", "[Proxy]\r\nProxyUseType=0\r\n[Player]\r\n");
-        m_configDir.Write("server.ini", "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() +
-                                            "\r\nType=Tumblevorn\r\nCompany=acme\r\nUser=jo\r\nPassword=" +
-                                            ScramblePassword("secret") + "\r\nAutoLogin=1\r\n");
+        m_configDir.Write("server.ini",
+                          "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() +
+                              "\r\nType=Tumblevorn\r\nCompany=acme\r\nUser=jo\r\nPassword=" +
+                              ScramblePassword("secret") + "\r\nAutoLogin=1\r\n");
     }
 
     // The server back after it died, on the same port (the package names its server)
@@ -278,11 +286,13 @@ protected:
             return engine;
         });
         LumoraPlayerFrame::SetCommandLine({wxString::FromUTF8(kSample)});
-        m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
-                                        wxSize(900, 700), LumoraPlayerFrame::kStyle);
+        m_frame =
+            new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player",
+                                  wxDefaultPosition, wxSize(900, 700), LumoraPlayerFrame::kStyle);
         m_frame->SetPrompts(&m_prompts);
         m_frame->Show();
-        ASSERT_TRUE(v7test::RunUntil([this] { return m_frame->IsDocumentOpened() && m_engine->IsPlaying(); }));
+        ASSERT_TRUE(v7test::RunUntil(
+            [this] { return m_frame->IsDocumentOpened() && m_engine->IsPlaying(); }));
         NetworkPublishing& publishing = m_frame->GetNetworkPublishing();
         publishing.SetConfigDir(m_configDir.Path());
         publishing.SetPrompts(&m_road);
@@ -293,22 +303,29 @@ protected:
     }
     fs::path WorkDir() const { return Utf8(PL7InfoProfile::GetInstance()->GetWorkDir()); }
     // A large file in the recording, so that the upload takes a while.
-    void AddBigFile() { player_test::WriteFile(WorkDir() / "media" / "big.bin", player_test::RandomBytes(kBigFile)); }
+    void AddBigFile() {
+        player_test::WriteFile(WorkDir() / "media" / "big.bin", player_test::RandomBytes(kBigFile));
+    }
 
     // The dialog as the author fills it: author, title, the first group, OK.
     static std::function<int(wxDialog&)> Confirm() {
         return [](wxDialog& shown) {
             auto& dialog = dynamic_cast<GeneralInfoDialog&>(shown);
-            dialog.SetMessageFunction([](wxWindow*, const wxString& text, const wxString& caption, long) {
+            dialog.SetMessageFunction([](wxWindow*, const wxString& text, const wxString& caption,
+                                         long) {
                 std::printf("the dialog said %s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
                 return wxID_OK;
             });
             dialog.InitDialog();
-            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_AUTHOR))->ChangeValue("Jo Doe");
-            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_TITLE))->ChangeValue("Talk");
-            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_EMAIL))->ChangeValue("jo@example.org");
+            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_AUTHOR))
+                ->ChangeValue("Jo Doe");
+            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_TITLE))
+                ->ChangeValue("Talk");
+            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_EMAIL))
+                ->ChangeValue("jo@example.org");
             for (int row = 0; row < dialog.GetRowCount(); ++row) dialog.CheckRow(row, row < 1);
-            if (auto* category = dynamic_cast<wxChoice*>(dialog.FindWindow(GeneralInfoDialog::ID_CATEGORY)))
+            if (auto* category =
+                    dynamic_cast<wxChoice*>(dialog.FindWindow(GeneralInfoDialog::ID_CATEGORY)))
                 category->SetSelection(category->GetCount() > 1 ? 1 : 0);
             dialog.Show();
             v7test::Click(&dialog, wxID_OK);
@@ -329,7 +346,8 @@ protected:
     static std::vector<fs::path> Stored() {
         std::vector<fs::path> files;
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(fs::path(Root().Path()) / "upload_store" / "uploads", error))
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(Root().Path()) / "upload_store" / "uploads", error))
             files.push_back(entry.path());
         return files;
     }
@@ -361,8 +379,8 @@ TEST_F(FramePublishTest, NetworkPublishesTheSampleEndToEnd) {
     Send(ID_MENU_PUBLISH_NETWORK);
     EXPECT_EQ(m_engine->stops, std::vector<int>{before}) << "Stop before the first request";
     const std::string package = Package();
-    ASSERT_FALSE(package.empty()) << ::testing::PrintToString(m_prompts.asked) << ::testing::PrintToString(m_box.shown)
-                                  << s_server->Log();
+    ASSERT_FALSE(package.empty()) << ::testing::PrintToString(m_prompts.asked)
+                                  << ::testing::PrintToString(m_box.shown) << s_server->Log();
     packageMd5 = Md5(package);
     ASSERT_TRUE(WaitUploadEnded());
     EXPECT_TRUE(m_prompts.asked.empty()) << m_prompts.asked.front();
@@ -372,7 +390,8 @@ TEST_F(FramePublishTest, NetworkPublishesTheSampleEndToEnd) {
     const std::string course = UrlEncode(courseId);
     ASSERT_FALSE(course.empty());
     const std::string envelope = std::string(kEnvelopePath) + "?functionid=";
-    const std::string lumoraAs = envelope + "get_lumora_as&userid=7&modulename=" + course + "&lumoraid=";
+    const std::string lumoraAs =
+        envelope + "get_lumora_as&userid=7&modulename=" + course + "&lumoraid=";
     const std::regex lumoraAsRest("^[^&]*&coursename=&companyid=[^&]*$");
     const std::regex probe(std::string("^") + kProbePath + R"(\?_rnd=[0-9]+$)");
     // The publishing requests in order, the login's and the progress polls aside. The
@@ -383,11 +402,14 @@ TEST_F(FramePublishTest, NetworkPublishesTheSampleEndToEnd) {
     for (const Request& request : Requests(*s_server)) {
         const std::string& t = request.target;
         if (t.rfind(envelope + "check_content_exist", 0) == 0) {
-            EXPECT_EQ(t, envelope + "check_content_exist&userid=7&modulename=" + course + "&moduletype=pellinord");
+            EXPECT_EQ(t, envelope + "check_content_exist&userid=7&modulename=" + course +
+                             "&moduletype=pellinord");
             order.push_back("check_content_exist");
         } else if (t.rfind(envelope + "get_lumora_as", 0) == 0) {
             EXPECT_EQ(t.rfind(lumoraAs, 0), 0u) << t;
-            EXPECT_TRUE(std::regex_match(t.substr(std::min(t.size(), lumoraAs.size())), lumoraAsRest)) << t;
+            EXPECT_TRUE(
+                std::regex_match(t.substr(std::min(t.size(), lumoraAs.size())), lumoraAsRest))
+                << t;
             order.push_back("get_lumora_as");
         } else if (t.rfind(kProbePath, 0) == 0) {
             EXPECT_TRUE(std::regex_match(t, probe)) << t;
@@ -397,23 +419,25 @@ TEST_F(FramePublishTest, NetworkPublishesTheSampleEndToEnd) {
             uploads.push_back(request);
         } else if (t.rfind(envelope + "report_upload_server", 0) == 0) {
             // The encoder leaves only letters, digits, "-" and "_" as they are.
-            EXPECT_EQ(t, envelope + "report_upload_server&userid=7&modulename=" + course + "&iishost=127%2E0%2E0%2E1%3A" +
-                             std::to_string(s_server->Port()));
+            EXPECT_EQ(t, envelope + "report_upload_server&userid=7&modulename=" + course +
+                             "&iishost=127%2E0%2E0%2E1%3A" + std::to_string(s_server->Port()));
             order.push_back("report_upload_server");
         }
     }
     ASSERT_EQ(order.size(), 5u) << ::testing::PrintToString(order);
     // The upload server is chosen in the dialog, before the content check.
-    EXPECT_EQ(Lines(order.begin(), order.begin() + 3), (Lines{"get_lumora_as", "probe", "check_content_exist"}));
+    EXPECT_EQ(Lines(order.begin(), order.begin() + 3),
+              (Lines{"get_lumora_as", "probe", "check_content_exist"}));
     EXPECT_EQ(std::set<std::string>(order.begin() + 3, order.end()),
               (std::set<std::string>{"upload", "report_upload_server"}));
     ASSERT_GE(uploads.size(), 2u);
     EXPECT_EQ(uploads[0].uploadHeader, "GET_FILE_INFO@@@");
     // The save type is followed by the module the uploader was given.
-    for (const std::string& header : {std::string(R"("morvanex_user": "7")"),
-                                      R"("morvanex_save_type": "1)" + courseId + "\"",
-                                      std::string(R"("morvanex_toc_mode": "0")")})
-        EXPECT_NE(uploads[0].entry.find(header), std::string::npos) << header << "\n" << uploads[0].entry;
+    for (const std::string& header :
+         {std::string(R"("morvanex_user": "7")"), R"("morvanex_save_type": "1)" + courseId + "\"",
+          std::string(R"("morvanex_toc_mode": "0")")})
+        EXPECT_NE(uploads[0].entry.find(header), std::string::npos) << header << "\n"
+                                                                    << uploads[0].entry;
     EXPECT_EQ(uploads[1].uploadHeader, "CONTINUE_UPLOAD@0");
 
     // What the server stored is the package, and it holds the work folder (whose
@@ -422,9 +446,13 @@ TEST_F(FramePublishTest, NetworkPublishesTheSampleEndToEnd) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(Md5(stored[0]), packageMd5);
     player_test::TempFolder unpacked;
-    ASSERT_EQ(player_test::RunCommand("unzip -q '" + stored[0].string() + "' -d '" + unpacked.Path().string() + "'").nStatus, 0);
+    ASSERT_EQ(player_test::RunCommand("unzip -q '" + stored[0].string() + "' -d '" +
+                                      unpacked.Path().string() + "'")
+                  .nStatus,
+              0);
     const auto withoutInfo = [](std::set<std::string> files) {
-        for (auto it = files.begin(); it != files.end();) it = it->rfind("info.xml ", 0) == 0 ? files.erase(it) : ++it;
+        for (auto it = files.begin(); it != files.end();)
+            it = it->rfind("info.xml ", 0) == 0 ? files.erase(it) : ++it;
         return files;
     };
     EXPECT_EQ(withoutInfo(FilesOf(unpacked.Path())), withoutInfo(work));
@@ -442,7 +470,8 @@ TEST_F(FramePublishTest, NetworkPublishesTheSampleEndToEnd) {
         data->fileId = 1;
         data->total = 100;
         data->sent = 50;
-        m_frame->GetEventHandler()->QueueEvent(new UploadReportEvent(kUploadReportEvent, kUploadReportEventId, data));
+        m_frame->GetEventHandler()->QueueEvent(
+            new UploadReportEvent(kUploadReportEvent, kUploadReportEventId, data));
     }
     v7test::RunEvents(200);
     EXPECT_EQ(GetCurrentPublisher(), nullptr);
@@ -457,14 +486,16 @@ TEST_F(FramePublishTest, AStalledUploadHoldsItsWindowUntilCancel) {
     AddBigFile();
     // The server takes the data and then holds its answer far longer than the test
     // waits: nothing moves from then on.
-    ASSERT_TRUE(s_server->Script(R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 60}})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 60}})"));
     Send(ID_MENU_PUBLISH_NETWORK);
     ASSERT_NE(GetCurrentPublisher(), nullptr);
     wxWeakRef<wxProgressDialog> dialog(ProgressDialog());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Utf8(dialog->GetTitle()), "Publishing progress");
     // The data is all with the server once it logged the request.
-    ASSERT_TRUE(v7test::RunUntil([&] { return !dialog || s_server->Count(kUploadPath) >= 2; }, 60000));
+    ASSERT_TRUE(
+        v7test::RunUntil([&] { return !dialog || s_server->Count(kUploadPath) >= 2; }, 60000));
     v7test::RunEvents(300);
     ASSERT_TRUE(dialog) << ::testing::PrintToString(m_box.shown);
     const int value = dialog->GetValue();
@@ -478,7 +509,8 @@ TEST_F(FramePublishTest, AStalledUploadHoldsItsWindowUntilCancel) {
     // first second (it would follow the server's count, which this server does not
     // keep); otherwise the window holds the last report's text.
     if (shown != "Uploading file...") {
-        const std::regex text(R"(^[0-9]+\.[0-9](KB|MB) of 2[0-9]\.[0-9]MB, [0-9]+\.[0-9]{2} KB/Sec$)");
+        const std::regex text(
+            R"(^[0-9]+\.[0-9](KB|MB) of 2[0-9]\.[0-9]MB, [0-9]+\.[0-9]{2} KB/Sec$)");
         EXPECT_TRUE(std::regex_match(shown, text)) << shown;
     }
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_frame, ArtifactFile("stalled_frame.png")));
@@ -489,7 +521,8 @@ TEST_F(FramePublishTest, AStalledUploadHoldsItsWindowUntilCancel) {
     const auto pressed = std::chrono::steady_clock::now();
     v7test::Click(dialog.get(), wxID_CANCEL);
     ASSERT_TRUE(v7test::RunUntil([&] { return !window || !window->IsShown(); }, 20000));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     std::printf("the window closed %.2f s after Cancel\n", seconds);
     // Without Cancel the window would wait out the transfer's stall limit (or the server's
     // 60 s); a third of that limit tells the two apart with room for a loaded machine (2.8 s
@@ -508,12 +541,13 @@ TEST_F(FramePublishTest, AnUploadCutByADyingServerResumesAfterItsRestart) {
     OpenSample();
     AddBigFile();
     const size_t held = 5 * 1024 * 1024;
-    ASSERT_TRUE(s_server->Script(R"({"path": "@upload", "fault": "die", "after": )" + std::to_string(held) +
-                                 R"(, "times": 1})"));
+    ASSERT_TRUE(s_server->Script(R"({"path": "@upload", "fault": "die", "after": )" +
+                                 std::to_string(held) + R"(, "times": 1})"));
     Send(ID_MENU_PUBLISH_NETWORK);
     ASSERT_TRUE(WaitUploadEnded());
     // The cancel report cannot reach the dead server: its failure first, then the upload's.
-    EXPECT_EQ(m_box.shown, (Lines{"Error: Failed to report cancel upload", "Error: Error : Cannot connect to server."}));
+    EXPECT_EQ(m_box.shown, (Lines{"Error: Failed to report cancel upload",
+                                  "Error: Error : Cannot connect to server."}));
     EXPECT_EQ(ProgressDialog(), nullptr);
     const std::string firstPackage = Md5(Package());
 
@@ -528,7 +562,8 @@ TEST_F(FramePublishTest, AnUploadCutByADyingServerResumesAfterItsRestart) {
     EXPECT_EQ(Md5(package), firstPackage) << "the same package both times";
     std::vector<std::string> data;
     for (const Request& request : Requests(*s_server))
-        if (request.uploadHeader.rfind("CONTINUE_UPLOAD@", 0) == 0) data.push_back(request.uploadHeader);
+        if (request.uploadHeader.rfind("CONTINUE_UPLOAD@", 0) == 0)
+            data.push_back(request.uploadHeader);
     ASSERT_FALSE(data.empty());
     EXPECT_EQ(data.front(), "CONTINUE_UPLOAD@" + std::to_string(held));
     const std::vector<fs::path> stored = Stored();

@@ -22,17 +22,19 @@ std::string MakeToneMp4(int rate, int channels, double seconds, int hz) {
     const std::string path = v7test::TempPath(name.str() + ".mp4");
     std::ostringstream length;
     length << seconds;
-    const bool ok = v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "sine=frequency=" + std::to_string(hz) + ":sample_rate=" + std::to_string(rate),
-                                     "-t", length.str(), "-c:a", "aac", "-ar", std::to_string(rate), "-ac",
-                                     std::to_string(channels), path});
+    const bool ok = v7test::RunTool(
+        {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+         "sine=frequency=" + std::to_string(hz) + ":sample_rate=" + std::to_string(rate), "-t",
+         length.str(), "-c:a", "aac", "-ar", std::to_string(rate), "-ac", std::to_string(channels),
+         path});
     made[name.str()] = ok ? path : std::string();
     return made[name.str()];
 }
 
 std::vector<int16_t> FfmpegPcm(const std::string& path) {
     const std::string out = v7test::TempPath("ffmpeg_pcm.raw");
-    if (!v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-i", path, "-f", "s16le", out})) return {};
+    if (!v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-i", path, "-f", "s16le", out}))
+        return {};
     const v7test::Bytes bytes = v7test::ReadBytes(out);
     return v7test::ToSamples(bytes);
 }
@@ -80,7 +82,8 @@ void RecordingOutput::ReleaseWrites() {
 void RecordingOutput::WaitForPermit() {
     std::unique_lock<std::mutex> lock(m_gateMutex);
     // Bounded, so that a test that fails before it lets go does not leave the thread blocked.
-    m_gateChanged.wait_for(lock, std::chrono::seconds(30), [this] { return !m_bHeld || m_nPermits > 0; });
+    m_gateChanged.wait_for(lock, std::chrono::seconds(30),
+                           [this] { return !m_bHeld || m_nPermits > 0; });
     if (m_bHeld && m_nPermits > 0) --m_nPermits;
 }
 

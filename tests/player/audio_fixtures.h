@@ -72,14 +72,19 @@ private:
 // test keeps, so that the record outlives the thread's release of its output.
 class ForwardingOutput : public IVelAudioPlayInterface {
 public:
-    explicit ForwardingOutput(std::shared_ptr<IVelAudioPlayInterface> target) : m_target(std::move(target)) {}
-    bool Init(int a, int b, int c, int d, bool e, int f) override { return m_target->Init(a, b, c, d, e, f); }
+    explicit ForwardingOutput(std::shared_ptr<IVelAudioPlayInterface> target)
+        : m_target(std::move(target)) {}
+    bool Init(int a, int b, int c, int d, bool e, int f) override {
+        return m_target->Init(a, b, c, d, e, f);
+    }
     void Uninit() override { m_target->Uninit(); }
     bool Start() override { return m_target->Start(); }
     bool Stop() override { return m_target->Stop(); }
     bool IsActive() override { return m_target->IsActive(); }
     void Write(const uint8_t* data, int length) override { m_target->Write(data, length); }
-    bool WriteIfRoom(const uint8_t* data, int length) override { return m_target->WriteIfRoom(data, length); }
+    bool WriteIfRoom(const uint8_t* data, int length) override {
+        return m_target->WriteIfRoom(data, length);
+    }
     int GetTotal() override { return m_target->GetTotal(); }
     bool Pause() override { return m_target->Pause(); }
     bool Resume() override { return m_target->Resume(); }

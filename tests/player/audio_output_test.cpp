@@ -41,7 +41,8 @@ public:
 private:
     bool m_bHeld = false;
 };
-::testing::Environment* const g_portAudio = ::testing::AddGlobalTestEnvironment(new PortAudioEnvironment);
+::testing::Environment* const g_portAudio =
+    ::testing::AddGlobalTestEnvironment(new PortAudioEnvironment);
 
 std::vector<int16_t> Ramp(size_t count) {
     std::vector<int16_t> samples(count);
@@ -53,14 +54,15 @@ std::vector<int16_t> Ramp(size_t count) {
 // expects, so untouched samples show.
 std::vector<int16_t> Callback(CVelAudioPlay& play, int channels, unsigned long frames) {
     std::vector<int16_t> output(frames * size_t(channels), int16_t(0x5A5A));
-    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), frames, nullptr, 0, &play), paContinue);
+    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), frames, nullptr, 0, &play),
+              paContinue);
     return output;
 }
 
 struct CallbackCase {
     const char* name;
     int channels;
-    size_t writtenFrames;   // a ramp written before the callback
+    size_t writtenFrames;  // a ramp written before the callback
     bool paused;
     unsigned long askedFrames;  // the buffer holds 1024
     size_t playedFrames;        // of the ramp; the rest of the output is zeros
@@ -108,7 +110,8 @@ TEST(VelAudioPlayCallback, PendingSoundIsTheRingAndWhatTheDeviceStillHolds) {
     PaStreamCallbackTimeInfo timing{};
     timing.currentTime = 50.0;
     timing.outputBufferDacTime = 50.1;
-    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, &timing, 0, &play), paContinue);
+    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, &timing, 0, &play),
+              paContinue);
     const std::vector<int16_t> sound(2048, 1);
     play.Write(reinterpret_cast<const uint8_t*>(sound.data()), int(sound.size() * 2));
     const int pending = play.GetPendingMs();
@@ -117,12 +120,14 @@ TEST(VelAudioPlayCallback, PendingSoundIsTheRingAndWhatTheDeviceStillHolds) {
     // The observer sees each buffer with its delay.
     double seen = 0;
     unsigned long frames = 0;
-    play.SetRenderObserver([&](const int16_t*, unsigned long count, int channels, int rate, double delay) {
-        seen = delay, frames = count;
-        EXPECT_EQ(channels, 1);
-        EXPECT_EQ(rate, 16000);
-    });
-    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, &timing, 0, &play), paContinue);
+    play.SetRenderObserver(
+        [&](const int16_t*, unsigned long count, int channels, int rate, double delay) {
+            seen = delay, frames = count;
+            EXPECT_EQ(channels, 1);
+            EXPECT_EQ(rate, 16000);
+        });
+    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, &timing, 0, &play),
+              paContinue);
     EXPECT_NEAR(seen, 0.1, 1e-9);
     EXPECT_EQ(frames, 1024u);
 }
@@ -130,8 +135,10 @@ TEST(VelAudioPlayCallback, PendingSoundIsTheRingAndWhatTheDeviceStillHolds) {
 TEST(VelAudioPlayCallback, WithoutSetUpOrObjectTheOutputStaysAsItWas) {
     CVelAudioPlay play;  // no Init: no mix buffer
     std::vector<int16_t> output(2048, 7);
-    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, nullptr, 0, &play), paContinue);
-    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, nullptr, 0, nullptr), paContinue);
+    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, nullptr, 0, &play),
+              paContinue);
+    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, nullptr, 0, nullptr),
+              paContinue);
     EXPECT_EQ(output, std::vector<int16_t>(2048, 7));
     EXPECT_EQ(play.GetTotal(), 0);
 }
@@ -182,9 +189,13 @@ TEST(VelAudioPlay, BufferingSetUpAndSampleTypes) {
         EXPECT_FALSE(play.Init(44100, 2, 23, type, true, 1024));
         EXPECT_TRUE(play.Init(44100, 2, 23, 2, true, 1024));
     }
-    for (auto [rate, channels, frames] : {std::tuple{0, 2, 1024}, {44100, 0, 1024}, {44100, 2, 0}, {44100, 9, 1024},
+    for (auto [rate, channels, frames] : {std::tuple{0, 2, 1024},
+                                          {44100, 0, 1024},
+                                          {44100, 2, 0},
+                                          {44100, 9, 1024},
                                           {8000, 1, 100000}}) {
-        SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " channels, " << frames << " frames");
+        SCOPED_TRACE(testing::Message()
+                     << rate << " Hz, " << channels << " channels, " << frames << " frames");
         CVelAudioPlay play;
         EXPECT_FALSE(play.Init(rate, channels, 20, 2, true, frames));
     }
@@ -205,7 +216,8 @@ TEST(AACDecoder, FramePeriodIsTheFrameLengthAtTheRate) {
     } const cases[] = {{1024, 44100, 23}, {1024, 16000, 64}, {960, 48000, 20}, {2048, 44100, 46},
                        {1024, 0, 20},     {1024, -1, 20},    {1024, 48000, 21}};
     for (const auto& c : cases) {
-        EXPECT_EQ(AACDecoder::FramePeriod(c.frameLength, c.rate), c.ms) << c.frameLength << " at " << c.rate;
+        EXPECT_EQ(AACDecoder::FramePeriod(c.frameLength, c.rate), c.ms)
+            << c.frameLength << " at " << c.rate;
     }
     AACDecoder closed;
     EXPECT_EQ(closed.FramePeriod(), 20);
@@ -281,7 +293,7 @@ TEST(Volume, TheProductIsTruncatedAndSaturated) {
         int16_t sample;
         double volume;
         int16_t expected;
-    } const cases[] = {{30000, 1.5, 32767}, {-30000, 1.5, -32768}, {3, 0.5, 1}, {-3, 0.5, -1},
+    } const cases[] = {{30000, 1.5, 32767}, {-30000, 1.5, -32768}, {3, 0.5, 1},   {-3, 0.5, -1},
                        {20000, 0.5, 10000}, {-32768, 1.0, -32768}, {1000, 0.0, 0}};
     for (const auto& c : cases) {
         int16_t sample = c.sample;
@@ -311,8 +323,9 @@ TEST(ScopedHandle, ReleasesAHeldHandleOnceAndNeverTheEmptyOne) {
     int asserted = 0;
     static int* s_asserted = nullptr;
     s_asserted = &asserted;
-    wxAssertHandler_t previous = wxSetAssertHandler(
-        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++*s_asserted; });
+    wxAssertHandler_t previous =
+        wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&,
+                              const wxString&) { ++*s_asserted; });
     { scoped_handle<int> broken(3, nullptr, 0); }
     wxSetAssertHandler(previous);
     EXPECT_EQ(asserted, 2);  // at construction and at the release

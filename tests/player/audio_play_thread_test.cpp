@@ -95,7 +95,9 @@ public:
     int Asserted() const { return s_count; }
 
 private:
-    static void Count(const wxString&, int, const wxString&, const wxString&, const wxString&) { ++s_count; }
+    static void Count(const wxString&, int, const wxString&, const wxString&, const wxString&) {
+        ++s_count;
+    }
     static inline int s_count = 0;
     wxAssertHandler_t m_previous;
 };
@@ -105,8 +107,9 @@ struct ThreadRig {
     explicit ThreadRig(const std::string& path, bool audioOut = true) {
         EXPECT_TRUE(file.Open(path)) << path;
         packets = player_audio_test::QueueTrack(&file, &queue);
-        thread = new AudioPlayThread(&threads, &file, &queue, audioOut, &clock,
-                                     [this] { return new player_audio_test::ForwardingOutput(record); });
+        thread = new AudioPlayThread(&threads, &file, &queue, audioOut, &clock, [this] {
+            return new player_audio_test::ForwardingOutput(record);
+        });
     }
     ~ThreadRig() { Stop(); }
     void Stop() {
@@ -129,8 +132,8 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
     const std::string path = player_audio_test::MakeToneMp4(16000, 1, 3.0);
     ASSERT_FALSE(path.empty());
     ThreadRig rig(path);
-    EventCatcher pane(&rig.clock, &rig.synch), display(&rig.clock, &rig.synch), second(&rig.clock, &rig.synch),
-        chapter(&rig.clock, &rig.synch);
+    EventCatcher pane(&rig.clock, &rig.synch), display(&rig.clock, &rig.synch),
+        second(&rig.clock, &rig.synch), chapter(&rig.clock, &rig.synch);
     rig.thread->AddSink(&chapter, 11501);  // a chapter page's scene list
     rig.thread->AddSink(&pane, kLeftPaneEventId);
     rig.thread->AddSink(&display, kTimeDisplayEventId);
@@ -141,7 +144,8 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
     ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
     // The end event is the last thing the loop posts before it idles on the empty queue.
     const long durationSeconds = long(rig.file.GetAudioDuration() / rig.file.GetAudioTimeScale());
-    ASSERT_TRUE(v7test::WaitUntil([&] { return rig.queue.Size() == 0 && rig.clock.Sleeps(5.0) > 10; }, kWaitMs));
+    ASSERT_TRUE(v7test::WaitUntil(
+        [&] { return rig.queue.Size() == 0 && rig.clock.Sleeps(5.0) > 10; }, kWaitMs));
     const size_t beforeStop = pane.Count();
     rig.Stop();
     const auto paneEvents = pane.All();
@@ -150,7 +154,8 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
     ASSERT_GT(paneEvents.size(), beforeStop);  // the closing report
 
     std::vector<EventCatcher::Caught> reports, timeEvents;
-    for (size_t i = 0; i < beforeStop; ++i) (paneEvents[i].hasData ? reports : timeEvents).push_back(paneEvents[i]);
+    for (size_t i = 0; i < beforeStop; ++i)
+        (paneEvents[i].hasData ? reports : timeEvents).push_back(paneEvents[i]);
     ASSERT_GE(reports.size(), 3u);
     ASSERT_FALSE(timeEvents.empty());
     const auto& end = timeEvents.back();
@@ -160,21 +165,24 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
         const char* name;
         bool holds;
     };
-    bool tagsAfterFirst = true, lastInQueueOnlyAtTheEnd = true, spaced = true, displayMatches = true,
-         timesCarryMaster = true;
+    bool tagsAfterFirst = true, lastInQueueOnlyAtTheEnd = true, spaced = true,
+         displayMatches = true, timesCarryMaster = true;
     for (size_t i = 1; i < reports.size(); ++i) tagsAfterFirst &= reports[i].tag == "2";
-    for (size_t i = 0; i + 1 < reports.size(); ++i) lastInQueueOnlyAtTheEnd &= reports[i].frameInfo == 0;
+    for (size_t i = 0; i + 1 < reports.size(); ++i)
+        lastInQueueOnlyAtTheEnd &= reports[i].frameInfo == 0;
     // Between the first and the last-in-queue report, reports are 500 ms of the clock apart.
     for (size_t i = 2; i + 1 < reports.size(); ++i)
-        spaced &= reports[i].postedAtMs - reports[i - 1].postedAtMs >= AudioPlayThread::kReportIntervalMs;
-    for (size_t i = 0; i + 1 < timeEvents.size(); ++i) timesCarryMaster &= timeEvents[i].extra == timeEvents[i].masterTime / 1000;
+        spaced &=
+            reports[i].postedAtMs - reports[i - 1].postedAtMs >= AudioPlayThread::kReportIntervalMs;
+    for (size_t i = 0; i + 1 < timeEvents.size(); ++i)
+        timesCarryMaster &= timeEvents[i].extra == timeEvents[i].masterTime / 1000;
     // The display hears of every report, with the same time.
     size_t displayed = 0;
     for (const auto& e : displayEvents) {
         if (displayed < reports.size()) {
             const auto& r = reports[displayed];
-            displayMatches &= e.text == wxString::Format("%f", r.playingTime) && e.value == int(r.playingTime) &&
-                              e.extra == long(r.sampleTime);
+            displayMatches &= e.text == wxString::Format("%f", r.playingTime) &&
+                              e.value == int(r.playingTime) && e.extra == long(r.sampleTime);
         }
         ++displayed;
     }
@@ -184,26 +192,33 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
                          chapterEvents[i].extra == long(reports[i].playingTime);
     }
     const Row rows[] = {
-        {"another id gets the whole seconds of every report, without client object", chapterMatches},
+        {"another id gets the whole seconds of every report, without client object",
+         chapterMatches},
         {"the first decoded packet gives tag 1", reports.front().tag == "1"},
         {"later reports give tag 2", tagsAfterFirst},
         {"a pane report carries no picture", reports.front().value == 0},
         {"a pane report's sample time is the packet's duration", reports[1].sampleTime == 64},
-        {"a pane report's extra value is its whole seconds", paneEvents.front().extra == long(reports.front().playingTime)},
+        {"a pane report's extra value is its whole seconds",
+         paneEvents.front().extra == long(reports.front().playingTime)},
         {"the queue's last packet gives frame info 1", reports.back().frameInfo == 1},
         {"only the last packet does", lastInQueueOnlyAtTheEnd},
         {"reports are at least 500 ms of the clock apart", spaced},
         {"there are as many reports as 500 ms steps, plus the first and the last",
-         reports.size() <= 2 + size_t((reports.back().postedAtMs - reports.front().postedAtMs) / 500.0) + 1},
+         reports.size() <=
+             2 + size_t((reports.back().postedAtMs - reports.front().postedAtMs) / 500.0) + 1},
         {"time events carry the master time in seconds", timesCarryMaster},
-        {"time events have no client object and value 0", !timeEvents.front().hasData && timeEvents.front().value == 0},
+        {"time events have no client object and value 0",
+         !timeEvents.front().hasData && timeEvents.front().value == 0},
         {"the end event carries the sound's duration in seconds", end.extra == durationSeconds},
-        {"11021 gets the time, its whole seconds and the duration", displayMatches && !displayEvents.empty()},
-        {"the display hears of every report and the closing one", displayEvents.size() == reports.size() + 1},
+        {"11021 gets the time, its whole seconds and the duration",
+         displayMatches && !displayEvents.empty()},
+        {"the display hears of every report and the closing one",
+         displayEvents.size() == reports.size() + 1},
         {"the second window of 11021 hears nothing", second.Count() == 0},
         {"the closing report is a pane report at the sound's end",
          closing.hasData && closing.tag == "2" && closing.frameInfo == 0 &&
-             std::abs(closing.playingTime - double(rig.file.GetAudioDuration()) / rig.file.GetAudioTimeScale()) < 1e-9},
+             std::abs(closing.playingTime -
+                      double(rig.file.GetAudioDuration()) / rig.file.GetAudioTimeScale()) < 1e-9},
         {"every decoded packet was written, at volume 0.5", rig.output->WrittenBytes() > 0},
     };
     for (const Row& row : rows) EXPECT_TRUE(row.holds) << row.name;
@@ -251,8 +266,9 @@ TEST(AudioPlayThread, SinksComeAndGoWhileItPlays) {
     }
     rig.output->ReleaseWrites();
     rig.Stop();
-    std::printf("  %d rounds of sinks added and removed, %zu events to them, %zu to the steady one\n", rounds,
-                heard, display.Count());
+    std::printf(
+        "  %d rounds of sinks added and removed, %zu events to them, %zu to the steady one\n",
+        rounds, heard, display.Count());
     EXPECT_EQ(rig.queue.Size(), 0u);
     EXPECT_TRUE(silentAfterRemoval);
     EXPECT_GT(rounds, 10);
@@ -275,12 +291,14 @@ TEST(AudioPlayThread, AfterASeekPlaysFromTheTargetOnceNoVideoThreadIsBusy) {
         ASSERT_TRUE(rig.synch.AddObserver(video, kPrimaryVideoPlayKey));
         video->SetBusy(true);
         rig.thread->SetSynch(&rig.synch);
-        rig.thread->SetSeekTime(1.0);  // packets of 64 ms from sample 2 on: sample 18 is heard at 1.024 s
+        rig.thread->SetSeekTime(
+            1.0);  // packets of 64 ms from sample 2 on: sample 18 is heard at 1.024 s
         const size_t queued = rig.queue.Size();
         ASSERT_EQ(rig.thread->Create(), wxTHREAD_NO_ERROR);
         ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
         const int sleepsBefore = rig.clock.Sleeps(1.0);
-        ASSERT_TRUE(v7test::WaitUntil([&] { return rig.clock.Sleeps(1.0) > sleepsBefore + 50; }, kWaitMs));
+        ASSERT_TRUE(
+            v7test::WaitUntil([&] { return rig.clock.Sleeps(1.0) > sleepsBefore + 50; }, kWaitMs));
         // Samples 3..17 were dropped, 18 is held while the video thread is busy.
         EXPECT_EQ(rig.queue.Size(), queued - 16);
         EXPECT_EQ(rig.output->WrittenBytes(), 0u);
@@ -358,14 +376,16 @@ TEST(AudioPlayThread, WithoutSoundOutTheThreadEndsAtOnce) {
     AVPacketQueue queue;
     player_audio_test::QueueTrack(&file, &queue);
     int made = 0;
-    auto* thread = new AudioPlayThread(&threads, &file, &queue, false, &clock, [&made]() -> IVelAudioPlayInterface* {
-        ++made;
-        return new RecordingOutput();
-    });
+    auto* thread = new AudioPlayThread(&threads, &file, &queue, false, &clock,
+                                       [&made]() -> IVelAudioPlayInterface* {
+                                           ++made;
+                                           return new RecordingOutput();
+                                       });
     ASSERT_TRUE(threads.AddThread(kSecondaryAudioPlayKey, thread));
     ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
-    ASSERT_TRUE(v7test::WaitUntil([&] { return threads.IsEmpty(); }, kWaitMs));  // unregistered on exit
+    ASSERT_TRUE(
+        v7test::WaitUntil([&] { return threads.IsEmpty(); }, kWaitMs));  // unregistered on exit
     thread->Wait();
     EXPECT_TRUE(thread->IsWaiting());
     EXPECT_TRUE(thread->IsFinished());
@@ -397,8 +417,9 @@ TEST(AudioPlayThread, SoundThatNoDeviceTakesLastsItsLength) {
         AVPacketQueue queue;
         player_audio_test::QueueTrack(&file, &queue);
         auto dead = std::make_shared<DeadOutput>();
-        auto* thread = new AudioPlayThread(&threads, &file, &queue, true, &clock,
-                                           [dead] { return new player_audio_test::ForwardingOutput(dead); });
+        auto* thread = new AudioPlayThread(&threads, &file, &queue, true, &clock, [dead] {
+            return new player_audio_test::ForwardingOutput(dead);
+        });
         EventCatcher pane(&clock, nullptr);
         thread->AddSink(&pane, kRightPaneEventId);
         const double start = clock.NowMs() + AudioPlayThread::kStartDelayMs;
@@ -407,7 +428,8 @@ TEST(AudioPlayThread, SoundThatNoDeviceTakesLastsItsLength) {
         // The end event carries the track's length in whole seconds.
         const auto ended = [&] {
             for (const auto& caught : pane.All())
-                if (caught.extra == 2 && caught.id == kRightPaneEventId && !caught.hasData) return true;
+                if (caught.extra == 2 && caught.id == kRightPaneEventId && !caught.hasData)
+                    return true;
             return false;
         };
         ASSERT_TRUE(v7test::WaitUntil([&] { return queue.Size() == 0 && ended(); }, kWaitMs));

@@ -38,7 +38,8 @@ public:
     void SetUp() override {
         const std::string home = v7test::TempPath("home");
         mkdir(home.c_str(), 0700);
-        std::ofstream(home + "/.asoundrc") << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+        std::ofstream(home + "/.asoundrc")
+            << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
         setenv("HOME", home.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);  // PortAudio looks for one too: never start it
         g_server = new v7test::PulseTestServer();
@@ -60,23 +61,24 @@ public:
 private:
     bool m_bPortAudio = false;
 };
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new SoundEnvironment);
+::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new SoundEnvironment);
 
 // A claim on the sound's continuity. A busy machine may leave the output starved (its
 // ring ran dry while sound flowed, the device underflowed, or the sound server ran out
 // of the stream's data), which splits the sound into more pieces without losing any:
 // the claim then skips the rest of the test, saying so. More pieces than such gaps
 // explain are a failure.
-#define REQUIRE_PIECES_UNLESS_STARVED(sound, rate, pieces, starvedGaps, what)                        \
-    ASSERT_LE((sound).size(), size_t(pieces) + size_t(starvedGaps))                                  \
-        << what << ": " << Pieces((sound), (rate)) << ", " << (starvedGaps) << " starved gaps";       \
-    if ((sound).size() != size_t(pieces)) {                                                          \
-        GTEST_SKIP() << what << ": " << (sound).size() << " pieces, the sound starved "             \
-                     << (starvedGaps) << " times (the machine was busy)";                            \
+#define REQUIRE_PIECES_UNLESS_STARVED(sound, rate, pieces, starvedGaps, what)                   \
+    ASSERT_LE((sound).size(), size_t(pieces) + size_t(starvedGaps))                             \
+        << what << ": " << Pieces((sound), (rate)) << ", " << (starvedGaps) << " starved gaps"; \
+    if ((sound).size() != size_t(pieces)) {                                                     \
+        GTEST_SKIP() << what << ": " << (sound).size() << " pieces, the sound starved "         \
+                     << (starvedGaps) << " times (the machine was busy)";                       \
     }
 
-#define SKIP_WITHOUT_SERVER()                                                                   \
-    if (!g_server || !g_server->Running())                                                      \
+#define SKIP_WITHOUT_SERVER()              \
+    if (!g_server || !g_server->Running()) \
     GTEST_SKIP() << "no PulseAudio server: " << (g_server ? g_server->Error() : std::string())
 
 // The sound's stretches in a recording: runs above `threshold`, gaps shorter than
@@ -85,7 +87,8 @@ struct Stretch {
     size_t from = 0, to = 0;  // [from, to)
     size_t Length() const { return to - from; }
 };
-std::vector<Stretch> SoundStretches(const std::vector<int16_t>& samples, int threshold, size_t bridge) {
+std::vector<Stretch> SoundStretches(const std::vector<int16_t>& samples, int threshold,
+                                    size_t bridge) {
     std::vector<Stretch> stretches;
     for (size_t i = 0; i < samples.size(); ++i) {
         if (std::abs(int(samples[i])) <= threshold) continue;
@@ -100,8 +103,8 @@ std::vector<Stretch> SoundStretches(const std::vector<int16_t>& samples, int thr
 
 // The best normalised cross-correlation of `reference` (whole) against `test` at lags
 // [lagFrom, lagTo]: test[lag + i] against reference[i].
-double BestCorrelation(const std::vector<double>& reference, const std::vector<int16_t>& test, long lagFrom,
-                       long lagTo, long* bestLag) {
+double BestCorrelation(const std::vector<double>& reference, const std::vector<int16_t>& test,
+                       long lagFrom, long lagTo, long* bestLag) {
     double best = -1;
     double refEnergy = 0;
     for (double r : reference) refEnergy += r * r;
@@ -132,7 +135,8 @@ std::string Pieces(const std::vector<Stretch>& stretches, int rate) {
 
 std::vector<int16_t> FirstChannel(const std::vector<int16_t>& interleaved, int channels) {
     std::vector<int16_t> first;
-    for (size_t i = 0; i + size_t(channels) <= interleaved.size(); i += size_t(channels)) first.push_back(interleaved[i]);
+    for (size_t i = 0; i + size_t(channels) <= interleaved.size(); i += size_t(channels))
+        first.push_back(interleaved[i]);
     return first;
 }
 
@@ -141,10 +145,11 @@ struct SoundRig {
     SoundRig(const std::string& path, PlaybackClock* clock = nullptr) {
         EXPECT_TRUE(file.Open(path)) << path;
         packets = player_audio_test::QueueTrack(&file, &queue);
-        thread = new AudioPlayThread(&threads, &file, &queue, true, clock, [this]() -> IVelAudioPlayInterface* {
-            output = new CVelAudioPlay();
-            return output;
-        });
+        thread = new AudioPlayThread(&threads, &file, &queue, true, clock,
+                                     [this]() -> IVelAudioPlayInterface* {
+                                         output = new CVelAudioPlay();
+                                         return output;
+                                     });
         thread->SetVolume(0.5);
     }
     ~SoundRig() { Stop(); }
@@ -174,7 +179,8 @@ TEST(SoundThroughTheNullSink, TheToneComesOutAtHalfLevelAfterTheStartDelay) {
         SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " channels");
         const std::string path = player_audio_test::MakeToneMp4(rate, channels, 3.0);
         ASSERT_FALSE(path.empty());
-        const std::vector<int16_t> reference = FirstChannel(player_audio_test::FfmpegPcm(path), channels);
+        const std::vector<int16_t> reference =
+            FirstChannel(player_audio_test::FfmpegPcm(path), channels);
         ASSERT_FALSE(reference.empty());
         v7test::MonitorRecording monitor(rate, channels);
         ASSERT_TRUE(monitor.Started());
@@ -197,27 +203,32 @@ TEST(SoundThroughTheNullSink, TheToneComesOutAtHalfLevelAfterTheStartDelay) {
         EXPECT_GE(silentMs, 500.0) << "nothing is heard before the start delay has passed";
         // Counts: the captured sound against ffmpeg's decoding, within one AAC frame.
         if (starved > 0 && std::abs(double(tone.Length()) - double(reference.size())) > 1024.0)
-            GTEST_SKIP() << "captured " << tone.Length() << " samples against ffmpeg's " << reference.size()
-                         << ", the sound starved " << starved << " times (the machine was busy)";
+            GTEST_SKIP() << "captured " << tone.Length() << " samples against ffmpeg's "
+                         << reference.size() << ", the sound starved " << starved
+                         << " times (the machine was busy)";
         EXPECT_NEAR(double(tone.Length()), double(reference.size()), 1024.0);
         // Frequency and level over the middle second.
         const size_t middle = tone.from + tone.Length() / 2 - size_t(rate / 2);
         const double hz = v7test::PeakFrequency(captured, middle, size_t(rate), rate);
         EXPECT_NEAR(hz, 1000.0, 2.0);
-        const double level = v7test::LevelDbfs(captured, middle, size_t(rate)) -
-                             v7test::LevelDbfs(reference, reference.size() / 2 - size_t(rate / 2), size_t(rate));
+        const double level =
+            v7test::LevelDbfs(captured, middle, size_t(rate)) -
+            v7test::LevelDbfs(reference, reference.size() / 2 - size_t(rate / 2), size_t(rate));
         EXPECT_NEAR(level, -6.0, 0.5);
         // The waveform: a stretch of ffmpeg's samples at half scale, found in the recording.
         std::vector<double> scaled;
         const size_t refFrom = reference.size() / 3;
-        for (size_t i = refFrom; i < refFrom + size_t(rate / 4); ++i) scaled.push_back(reference[i] * 0.5);
+        for (size_t i = refFrom; i < refFrom + size_t(rate / 4); ++i)
+            scaled.push_back(reference[i] * 0.5);
         long lag = 0;
-        const double correlation = BestCorrelation(scaled, captured, long(tone.from + refFrom) - rate / 20,
-                                                   long(tone.from + refFrom) + rate / 20, &lag);
+        const double correlation =
+            BestCorrelation(scaled, captured, long(tone.from + refFrom) - rate / 20,
+                            long(tone.from + refFrom) + rate / 20, &lag);
         EXPECT_GE(correlation, 0.99);
-        std::printf("[ figures  ] %d Hz %d ch: silence after Play %.0f ms, captured %zu vs ffmpeg %zu samples, "
-                    "%.2f Hz, %.2f dB against ffmpeg, correlation %.5f\n",
-                    rate, channels, silentMs, tone.Length(), reference.size(), hz, level, correlation);
+        std::printf(
+            "[ figures  ] %d Hz %d ch: silence after Play %.0f ms, captured %zu vs ffmpeg %zu samples, "
+            "%.2f Hz, %.2f dB against ffmpeg, correlation %.5f\n",
+            rate, channels, silentMs, tone.Length(), reference.size(), hz, level, correlation);
     }
 }
 
@@ -248,7 +259,8 @@ TEST(SoundThroughTheNullSink, APauseDiscardsTheBufferedSound) {
     const std::vector<int16_t> captured = monitor.Finish();
 
     const std::vector<Stretch> sound = SoundStretches(captured, 100, size_t(rate / 500));
-    REQUIRE_PIECES_UNLESS_STARVED(sound, rate, 2, starved, "the sound, the pause, the rest of the sound");
+    REQUIRE_PIECES_UNLESS_STARVED(sound, rate, 2, starved,
+                                  "the sound, the pause, the rest of the sound");
     const double gapMs = double(sound[1].from - sound[0].to) * 1000.0 / rate;
     EXPECT_GE(gapMs, 2000.0 - 100.0);
     // After the pause only packets still queued play (less the end packet); sound that the
@@ -258,8 +270,9 @@ TEST(SoundThroughTheNullSink, APauseDiscardsTheBufferedSound) {
     const long old = long(sound[1].Length()) - fresh;
     EXPECT_LE(old, 1024) << "old sound after the pause";
     EXPECT_GE(old, -2048) << "the sound after the pause is short";
-    std::printf("[ figures  ] pause: gap %.0f ms, after the pause %zu samples for %ld queued (%+ld)\n", gapMs,
-                sound[1].Length(), fresh, old);
+    std::printf(
+        "[ figures  ] pause: gap %.0f ms, after the pause %zu samples for %ld queued (%+ld)\n",
+        gapMs, sound[1].Length(), fresh, old);
 }
 
 TEST(SoundOutput, ReadsAsFullFromStartUntilACallbackFindsSound) {

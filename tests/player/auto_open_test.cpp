@@ -64,7 +64,8 @@ public:
         std::string strFolder;
     };
     explicit RecordingFrame(Log& log) : m_log(log) {
-        Bind(wxEVT_MENU, [this](wxCommandEvent& event) { m_log.Add("menu " + std::to_string(event.GetId())); });
+        Bind(wxEVT_MENU,
+             [this](wxCommandEvent& event) { m_log.Add("menu " + std::to_string(event.GetId())); });
         SetMainFrameHandler(this);
     }
     ~RecordingFrame() override { SetMainFrameHandler(nullptr); }
@@ -74,7 +75,8 @@ public:
         auto* folder = dynamic_cast<wxStringClientData*>(data.get());
         std::lock_guard<std::mutex> hold(m_lock);
         EXPECT_EQ(command->GetId(), 11001);
-        m_progress.push_back({command->GetInt(), Utf8(command->GetString()), folder ? Utf8(folder->GetData()) : ""});
+        m_progress.push_back(
+            {command->GetInt(), Utf8(command->GetString()), folder ? Utf8(folder->GetData()) : ""});
     }
     std::vector<Progress> Posted() {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -107,7 +109,9 @@ class Boxes : public IMessageBox {
 public:
     explicit Boxes(Log& log) : m_log(log) { SetMessageBox(this); }
     ~Boxes() override { SetMessageBox(nullptr); }
-    void ShowMessage(const std::string& text, const std::string&) override { m_log.Add("box " + text); }
+    void ShowMessage(const std::string& text, const std::string&) override {
+        m_log.Add("box " + text);
+    }
 
 private:
     Log& m_log;
@@ -126,20 +130,26 @@ protected:
         for (const fs::path& folder : fs::directory_iterator(Utf8(GetPlayerFolder())))
             RemoveFolderTree(wxString::FromUTF8(folder.string()));
     }
-    std::string Container(const std::string& name, const std::vector<v7test::ZipFixtureEntry>& entries) {
+    std::string Container(const std::string& name,
+                          const std::vector<v7test::ZipFixtureEntry>& entries) {
         const std::string path = m_dir / name;
         EXPECT_TRUE(WriteZipFixture(path, entries));
         return path;
     }
-    static void WaitForTheThreads() { ASSERT_TRUE(WaitUntil([] { return RunningExtractions() == 0; }, 60000)); }
+    static void WaitForTheThreads() {
+        ASSERT_TRUE(WaitUntil([] { return RunningExtractions() == 0; }, 60000));
+    }
 
     TempFolder m_dir;
     Log m_log;
 };
 
 std::vector<v7test::ZipFixtureEntry> SmallRecording() {
-    return {{"info.xml", "<Info><Recording/></Info>"}, {"media/a.mp4", "aaaa"}, {"index/1.jpg", "1111"},
-            {"index/2.jpg", "2222", true}, {"media/b.mp4", "bbbb"}};
+    return {{"info.xml", "<Info><Recording/></Info>"},
+            {"media/a.mp4", "aaaa"},
+            {"index/1.jpg", "1111"},
+            {"index/2.jpg", "2222", true},
+            {"media/b.mp4", "bbbb"}};
 }
 
 TEST_F(OpeningTest, WithoutAWatcherTheOpeningCreatesNoNamedEvent) {
@@ -172,14 +182,50 @@ TEST_F(OpeningTest, EveryRefusalShowsItsMessageAfterTheFrameWasStopped) {
         bool pulsed;
     };
     const std::vector<Case> cases = {
-        {"empty path", "", true, false, false, {"box Error : The file can not be opened maybe it is being removed!"}, false},
-        {"a folder", folder, true, false, false, {"box Error : The " + folder + " file is not existent"}, false},
-        {"a deleted file", deleted, true, false, false, {"box Error : The " + deleted + " file is not existent"}, false},
-        {"no helper", good, false, false, false, {"box Error : Can not open " + good + " file!"}, false},
-        {"a text file", text, true, false, false,
-         {"path " + text, "show progress", "close progress", "box Error : Extract info.xml failure!"}, false},
-        {"no thread", good, true, true, false,
-         {"path " + good, "show progress", "close progress", "box Error : Can not create thread!", "not opened"}, true},
+        {"empty path",
+         "",
+         true,
+         false,
+         false,
+         {"box Error : The file can not be opened maybe it is being removed!"},
+         false},
+        {"a folder",
+         folder,
+         true,
+         false,
+         false,
+         {"box Error : The " + folder + " file is not existent"},
+         false},
+        {"a deleted file",
+         deleted,
+         true,
+         false,
+         false,
+         {"box Error : The " + deleted + " file is not existent"},
+         false},
+        {"no helper",
+         good,
+         false,
+         false,
+         false,
+         {"box Error : Can not open " + good + " file!"},
+         false},
+        {"a text file",
+         text,
+         true,
+         false,
+         false,
+         {"path " + text, "show progress", "close progress",
+          "box Error : Extract info.xml failure!"},
+         false},
+        {"no thread",
+         good,
+         true,
+         true,
+         false,
+         {"path " + good, "show progress", "close progress", "box Error : Can not create thread!",
+          "not opened"},
+         true},
         {"a recording", good, true, false, true, {"path " + good, "show progress", "opened"}, true},
     };
     auto watcher = CNamedPulseEvent::Open(AutoOpenFileCommand::kStartedEventName);
@@ -191,13 +237,15 @@ TEST_F(OpeningTest, EveryRefusalShowsItsMessageAfterTheFrameWasStopped) {
         RecordingHelper helper(log);
         Boxes boxes(log);
         AutoOpenFileCommand command(wxString::FromUTF8(c.path), c.helper ? &helper : nullptr);
-        if (c.threadFails) command.SetThreadCreator([](ExtractFilesThread&) { return wxTHREAD_NO_RESOURCE; });
+        if (c.threadFails)
+            command.SetThreadCreator([](ExtractFilesThread&) { return wxTHREAD_NO_RESOURCE; });
         EXPECT_EQ(command.Execute(), c.result);
         WaitForTheThreads();
         std::vector<std::string> expected = {"menu 10023", "menu 10019"};
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(log.Lines(), expected);
-        EXPECT_EQ(watcher->Wait(0), c.pulsed ? v7::platform::PulseWait::kSignalled : v7::platform::PulseWait::kTimeout);
+        EXPECT_EQ(watcher->Wait(0), c.pulsed ? v7::platform::PulseWait::kSignalled
+                                             : v7::platform::PulseWait::kTimeout);
         EXPECT_EQ(watcher->Wait(0), v7::platform::PulseWait::kTimeout);
         // Only a started opening keeps its work folder.
         const wxString work = command.GetWorkDir();
@@ -221,7 +269,8 @@ TEST_F(OpeningTest, TheEventRowsWorkThroughTheCommandEventToo) {
     EXPECT_TRUE(command.Execute());
     WaitForTheThreads();
     const std::vector<std::string> lines = m_log.Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "box Error : Create progress dialog failure!"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "box Error : Create progress dialog failure!"),
+              1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "opened"), 2);
 }
 
@@ -261,8 +310,9 @@ TEST_F(OpeningTest, TheRestIsUnpackedInTheBackgroundAroundAnInfoXmlEditedBeforeh
 
 TEST_F(OpeningTest, AnEntryClimbingOutWritesNothingOutside) {
     const std::string canary = Utf8(GetPlayerFolder()) + "/canary";
-    const std::string path = Container("slip.zyph", {{"info.xml", "<Info/>"}, {"../canary", "overwritten"},
-                                                     {"media/a.mp4", "aaaa"}});
+    const std::string path =
+        Container("slip.zyph",
+                  {{"info.xml", "<Info/>"}, {"../canary", "overwritten"}, {"media/a.mp4", "aaaa"}});
     RecordingFrame frame(m_log);
     RecordingHelper helper(m_log);
     Boxes boxes(m_log);
@@ -284,7 +334,9 @@ TEST_F(OpeningTest, AnEntryClimbingOutWritesNothingOutside) {
 
 TEST_F(OpeningTest, ClosingDuringALargeUnpackingStopsAndJoinsItAndTheWorkFolderGoes) {
     const std::string big(100 * 1024 * 1024, 'z');
-    const std::string path = Container("big.zyph", {{"info.xml", "<Info/>"}, {"media/1.mp4", big}, {"media/2.mp4", big},
+    const std::string path = Container("big.zyph", {{"info.xml", "<Info/>"},
+                                                    {"media/1.mp4", big},
+                                                    {"media/2.mp4", big},
                                                     {"media/3.mp4", big}});
     Log log;
     auto frame = std::make_unique<RecordingFrame>(log);
@@ -300,14 +352,16 @@ TEST_F(OpeningTest, ClosingDuringALargeUnpackingStopsAndJoinsItAndTheWorkFolderG
     EXPECT_FALSE(fs::exists(work));
     // Stopped, not waited for: whatever was posted came before the close, and the
     // unpacking never finished (a close that joined without stopping would see 100).
-    for (const RecordingFrame::Progress& progress : frame->Posted()) EXPECT_LT(progress.nValue, 100);
+    for (const RecordingFrame::Progress& progress : frame->Posted())
+        EXPECT_LT(progress.nValue, 100);
     // The frame may go now: no thread is left to post to it.
     frame.reset();
 }
 
 TEST_F(OpeningTest, RemovingAWorkFolderStopsTheUnpackingIntoItFirst) {
     const std::string big(100 * 1024 * 1024, 'y');
-    const std::string path = Container("big.zyph", {{"info.xml", "<Info/>"}, {"media/1.mp4", big}, {"media/2.mp4", big}});
+    const std::string path = Container(
+        "big.zyph", {{"info.xml", "<Info/>"}, {"media/1.mp4", big}, {"media/2.mp4", big}});
     RecordingFrame frame(m_log);
     RecordingHelper helper(m_log);
     Boxes boxes(m_log);

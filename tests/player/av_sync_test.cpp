@@ -47,7 +47,8 @@ public:
     void SetUp() override {
         const std::string home = v7test::TempPath("home");
         mkdir(home.c_str(), 0700);
-        std::ofstream(home + "/.asoundrc") << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+        std::ofstream(home + "/.asoundrc")
+            << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
         setenv("HOME", home.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         g_server = new v7test::PulseTestServer();
@@ -73,13 +74,15 @@ public:
 private:
     bool m_bPortAudio = false;
 };
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new SoundEnvironment);
+::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new SoundEnvironment);
 
 // The onsets of the beeps in what an output hands to PortAudio, as steady-clock times of
 // their first sample at the converter.
 class BeepClock {
 public:
-    void Observe(const int16_t* samples, unsigned long frames, int channels, int rate, double dacDelay) {
+    void Observe(const int16_t* samples, unsigned long frames, int channels, int rate,
+                 double dacDelay) {
         const double bufferAt = SteadyNowMs() + dacDelay * 1000.0;
         std::lock_guard<std::mutex> lock(m_mutex);
         for (unsigned long i = 0; i < frames; ++i) {
@@ -110,8 +113,8 @@ struct Figures {
 };
 
 // Offsets (ms) of the pictures of whole seconds against the beeps of the same seconds.
-Figures Measure(const std::vector<PaneEventRecorder::Posted>& posted, const std::vector<double>& onsets,
-                double seconds) {
+Figures Measure(const std::vector<PaneEventRecorder::Posted>& posted,
+                const std::vector<double>& onsets, double seconds) {
     std::map<int, double> pictures;  // whole second -> the post of its picture
     for (const auto& picture : posted) {
         if (!picture.hasData || picture.value <= 0) continue;
@@ -123,13 +126,15 @@ Figures Measure(const std::vector<PaneEventRecorder::Posted>& posted, const std:
     // The picture of 0 is the start picture: it is posted at once, while the sound device
     // is still starting; it is printed, not counted.
     if (!onsets.empty() && pictures.count(0))
-        std::printf("[ figures  ] start picture posted %.1f ms before the first beep\n", onsets[0] - pictures[0]);
+        std::printf("[ figures  ] start picture posted %.1f ms before the first beep\n",
+                    onsets[0] - pictures[0]);
     for (size_t t = 1; t < onsets.size() && double(t) < seconds; ++t) {
         auto found = pictures.find(int(t));
         if (found != pictures.end()) offsets.emplace_back(double(t), found->second - onsets[t]);
     }
     if (std::getenv("V7_AV_SYNC_VERBOSE")) {
-        for (const auto& [t, offset] : offsets) std::printf("  T %3.0f  picture - beep %+8.1f ms\n", t, offset);
+        for (const auto& [t, offset] : offsets)
+            std::printf("  T %3.0f  picture - beep %+8.1f ms\n", t, offset);
     }
     Figures figures;
     figures.count = offsets.size();
@@ -138,7 +143,8 @@ Figures Measure(const std::vector<PaneEventRecorder::Posted>& posted, const std:
     for (const auto& [t, offset] : offsets) sizes.push_back(std::abs(offset));
     std::sort(sizes.begin(), sizes.end());
     figures.median = sizes[sizes.size() / 2];
-    figures.p95 = sizes[std::min(sizes.size() - 1, size_t(std::ceil(0.95 * double(sizes.size()))) - 1)];
+    figures.p95 =
+        sizes[std::min(sizes.size() - 1, size_t(std::ceil(0.95 * double(sizes.size()))) - 1)];
     figures.maximum = sizes.back();
     // The median of the slopes between every two seconds (Theil and Sen): a drift is a trend
     // of every second, and one picture that a busy machine held back a second and a half
@@ -146,9 +152,11 @@ Figures Measure(const std::vector<PaneEventRecorder::Posted>& posted, const std:
     std::vector<double> slopes;
     for (size_t i = 0; i < offsets.size(); ++i)
         for (size_t j = i + 1; j < offsets.size(); ++j)
-            slopes.push_back((offsets[j].second - offsets[i].second) / (offsets[j].first - offsets[i].first));
+            slopes.push_back((offsets[j].second - offsets[i].second) /
+                             (offsets[j].first - offsets[i].first));
     if (!slopes.empty()) {
-        std::nth_element(slopes.begin(), slopes.begin() + std::ptrdiff_t(slopes.size() / 2), slopes.end());
+        std::nth_element(slopes.begin(), slopes.begin() + std::ptrdiff_t(slopes.size() / 2),
+                         slopes.end());
         figures.slopePerMinute = slopes[slopes.size() / 2] * 60.0;
     }
     return figures;
@@ -156,7 +164,11 @@ Figures Measure(const std::vector<PaneEventRecorder::Posted>& posted, const std:
 
 struct Chapter {
     Chapter(const char* chapterName, bool two, int pane, int playKey, std::string medium)
-        : name(chapterName), twoMedia(two), paneEvent(pane), key(playKey), clip(std::move(medium)) {}
+        : name(chapterName),
+          twoMedia(two),
+          paneEvent(pane),
+          key(playKey),
+          clip(std::move(medium)) {}
     const char* name;
     bool twoMedia;
     int paneEvent, key;
@@ -181,16 +193,20 @@ TEST(AvSync, PicturesOfWholeSecondsAgainstTheirBeeps) {
     ASSERT_FALSE(bFrames.empty());
     Chapter chapters[3] = {{"one medium", false, kRightPaneEventId, kSecondaryVideoPlayKey, clip},
                            {"two media", true, kRightPaneEventId, kSecondaryVideoPlayKey, clip},
-                           {"one medium of x264's defaults", false, kRightPaneEventId, kSecondaryVideoPlayKey, bFrames}};
+                           {"one medium of x264's defaults", false, kRightPaneEventId,
+                            kSecondaryVideoPlayKey, bFrames}};
     for (Chapter& chapter : chapters) {
         const std::string& clip = chapter.clip;
         BeepClock* beeps = &chapter.beeps;
-        chapter.engine = std::make_unique<VideoRenderEngine>(nullptr, [beeps]() -> IVelAudioPlayInterface* {
-            auto* play = new CVelAudioPlay();
-            play->SetRenderObserver([beeps](const int16_t* samples, unsigned long frames, int channels, int rate,
-                                            double delay) { beeps->Observe(samples, frames, channels, rate, delay); });
-            return play;
-        });
+        chapter.engine =
+            std::make_unique<VideoRenderEngine>(nullptr, [beeps]() -> IVelAudioPlayInterface* {
+                auto* play = new CVelAudioPlay();
+                play->SetRenderObserver([beeps](const int16_t* samples, unsigned long frames,
+                                                int channels, int rate, double delay) {
+                    beeps->Observe(samples, frames, channels, rate, delay);
+                });
+                return play;
+            });
         VideoRenderEngine& engine = *chapter.engine;
         if (chapter.twoMedia) {
             ASSERT_TRUE(engine.OpenPrimary(clip));
@@ -202,19 +218,22 @@ TEST(AvSync, PicturesOfWholeSecondsAgainstTheirBeeps) {
         engine.SetVolume(0.5);
     }
     for (Chapter& chapter : chapters) chapter.engine->Play();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds + 60);
+    const auto limit =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds + 60);
     for (Chapter& chapter : chapters) {
-        while (chapter.beeps.Onsets().size() < size_t(seconds) && std::chrono::steady_clock::now() < limit)
+        while (chapter.beeps.Onsets().size() < size_t(seconds) &&
+               std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     for (Chapter& chapter : chapters) chapter.engine->Stop();
     for (Chapter& chapter : chapters) {
         SCOPED_TRACE(chapter.name);
         const Figures figures = Measure(chapter.window.All(), chapter.beeps.Onsets(), seconds);
-        std::printf("[ figures  ] %s, %.0f s: %zu seconds measured, offset median %.1f ms, 95th percentile %.1f ms, "
-                    "maximum %.1f ms, drift %.3f ms a minute\n",
-                    chapter.name, seconds, figures.count, figures.median, figures.p95, figures.maximum,
-                    figures.slopePerMinute);
+        std::printf(
+            "[ figures  ] %s, %.0f s: %zu seconds measured, offset median %.1f ms, 95th percentile %.1f ms, "
+            "maximum %.1f ms, drift %.3f ms a minute\n",
+            chapter.name, seconds, figures.count, figures.median, figures.p95, figures.maximum,
+            figures.slopePerMinute);
         EXPECT_GE(double(figures.count), seconds - 3) << "a beep and a picture for every second";
         // The ten-minute clip is the measurement: the 95th percentile within the pacing band
         // (28 ms) and one frame period, and a slope under 1 ms a minute, which stands out of

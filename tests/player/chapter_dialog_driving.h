@@ -17,7 +17,8 @@
 namespace chapter_dialog_driving {
 
 // Sends Edit > Chapter to the frame and hands the dialog it opens to body; whether it opened.
-inline bool EditChapters(LumoraPlayerFrame* frame, const std::function<void(ChapterDialog&)>& body) {
+inline bool EditChapters(LumoraPlayerFrame* frame,
+                         const std::function<void(ChapterDialog&)>& body) {
     bool ran = false;
     ChapterDialog::SetRunner([&](ChapterDialog& dialog) {
         ran = true;

@@ -49,8 +49,8 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_chapter_dialog_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_chapter_dialog_tests", true}));
 
 namespace fs = std::filesystem;
 using namespace player;
@@ -76,7 +76,8 @@ std::string ReadText(const fs::path& path) {
 }
 
 std::string Md5(const fs::path& path) {
-    const player_test::CommandResult result = player_test::RunCommand("md5sum < '" + path.string() + "'");
+    const player_test::CommandResult result =
+        player_test::RunCommand("md5sum < '" + path.string() + "'");
     EXPECT_EQ(result.nStatus, 0) << result.strOutput;
     return result.strOutput.substr(0, 32);
 }
@@ -86,7 +87,8 @@ std::vector<std::string> SavedIds(const fs::path& info) {
     const std::string xml = ReadText(info);
     static const std::regex id("<Chapter>\\s*<ID>([^<]*)</ID>");
     std::vector<std::string> ids;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), id); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), id); it != std::sregex_iterator();
+         ++it)
         ids.push_back((*it)[1]);
     return ids;
 }
@@ -103,8 +105,8 @@ std::string Total(const fs::path& info, const std::string& name) {
 std::map<std::string, std::string> Tree(const fs::path& folder) {
     std::map<std::string, std::string> tree;
     std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
+    for (auto it = fs::recursive_directory_iterator(folder, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
         const std::string relative = fs::relative(it->path(), folder).string();
         tree[relative] = it->is_regular_file() ? ReadText(it->path()) : std::string("<folder>");
     }
@@ -163,7 +165,8 @@ public:
         return m_nAnswer;
     }
     void AboutBox(const wxAboutDialogInfo&) override {}
-    wxString ChooseFile(wxWindow*, const wxString& message, const wxString& wildcard, long style) override {
+    wxString ChooseFile(wxWindow*, const wxString& message, const wxString& wildcard,
+                        long style) override {
         m_chosen.push_back(Utf8(message) + "|" + Utf8(wildcard) + "|" + std::to_string(style));
         return wxString::FromUTF8(m_strFile);
     }
@@ -177,7 +180,9 @@ class Boxes : public IMessageBox {
 public:
     Boxes() { SetMessageBox(this); }
     ~Boxes() override { SetMessageBox(nullptr); }
-    void ShowMessage(const std::string& text, const std::string&) override { m_texts.push_back(text); }
+    void ShowMessage(const std::string& text, const std::string&) override {
+        m_texts.push_back(text);
+    }
     std::vector<std::string> m_texts;
 };
 
@@ -220,8 +225,9 @@ protected:
         LumoraPlayerFrame::SetEngineFactory(nullptr);
     }
     void Open(const std::vector<FixtureChapter>& chapters) {
-        m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
-                                        wxSize(1000, 760), LumoraPlayerFrame::kStyle);
+        m_frame =
+            new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player",
+                                  wxDefaultPosition, wxSize(1000, 760), LumoraPlayerFrame::kStyle);
         m_frame->SetPrompts(&m_prompts);
         m_frame->Show();
         m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
@@ -231,7 +237,9 @@ protected:
         m_recording->Write(chapters);
         m_frame->SetDocumentOpened(true);
         Navigator()->ReloadAndNotify(-1);
-        ASSERT_TRUE(RunUntil([&] { return Bar()->GetSelector()->GetCount() == chapters.size() && Bar()->GetPanel(0); }));
+        ASSERT_TRUE(RunUntil([&] {
+            return Bar()->GetSelector()->GetCount() == chapters.size() && Bar()->GetPanel(0);
+        }));
         Navigator()->SetCurrentChapterIndex(0);
         m_frame->RebuildChapterMenu();
         m_frame->GetChapterCursor().Clear();
@@ -246,13 +254,17 @@ protected:
         RunUntil([this] { return !m_frame; });
         m_recording = std::make_unique<Recording>();
     }
-    ChapterFoldPanelBar* Bar() const { return dynamic_cast<ChapterFoldPanelBar*>(m_frame->GetChapterFoldBar()); }
+    ChapterFoldPanelBar* Bar() const {
+        return dynamic_cast<ChapterFoldPanelBar*>(m_frame->GetChapterFoldBar());
+    }
 
     // Runs body with the dialog the frame opens for Edit > Chapter.
     void Edit(const std::function<void(ChapterDialog&)>& body) {
         EXPECT_TRUE(chapter_dialog_driving::EditChapters(m_frame, body));
     }
-    static void Select(ChapterDialog& dialog, int item) { chapter_dialog_driving::Select(dialog, item); }
+    static void Select(ChapterDialog& dialog, int item) {
+        chapter_dialog_driving::Select(dialog, item);
+    }
     static void Tool(ChapterDialog& dialog, int id) { chapter_dialog_driving::Tool(dialog, id); }
     static void PressOk(ChapterDialog& dialog) {
         wxWindow* button = dialog.FindWindow(ChapterDialog::ID_OK_BUTTON);
@@ -265,8 +277,8 @@ protected:
     // Add, Remove, Move Up, Move Down: 'E' enabled or 'D' disabled.
     static std::string ToolStates(ChapterDialog& dialog) {
         std::string states;
-        for (int id : {ChapterDialog::ID_TOOL_ADD, ChapterDialog::ID_TOOL_REMOVE, ChapterDialog::ID_TOOL_MOVE_UP,
-                       ChapterDialog::ID_TOOL_MOVE_DOWN})
+        for (int id : {ChapterDialog::ID_TOOL_ADD, ChapterDialog::ID_TOOL_REMOVE,
+                       ChapterDialog::ID_TOOL_MOVE_UP, ChapterDialog::ID_TOOL_MOVE_DOWN})
             states += dialog.GetToolBar()->GetToolEnabled(id) ? 'E' : 'D';
         return states;
     }
@@ -306,9 +318,10 @@ TEST_F(ChapterDialogTest, ToolStatesFollowTheSelection) {
         int nSelection;
         const char* states;
     } cases[] = {{1, wxNOT_FOUND, "EDDD"}, {1, 0, "EDDD"}, {3, wxNOT_FOUND, "EDDD"},
-                 {3, 0, "EEDE"},        {3, 1, "EEEE"}, {3, 2, "EEED"}};
+                 {3, 0, "EEDE"},           {3, 1, "EEEE"}, {3, 2, "EEED"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.nChapters << " chapters, selection " << c.nSelection);
+        SCOPED_TRACE(::testing::Message()
+                     << c.nChapters << " chapters, selection " << c.nSelection);
         std::vector<FixtureChapter> chapters = ThreeChapters();
         chapters.resize(c.nChapters);
         Open(chapters);
@@ -330,7 +343,8 @@ TEST_F(ChapterDialogTest, TheDialogListsTheChaptersWithTheirDurationsAndIds) {
         EXPECT_EQ(dialog.GetToolBar()->GetId(), 10091);
         EXPECT_EQ(dialog.GetChapterList()->GetId(), 10095);
         EXPECT_EQ(Labels(dialog.GetChapterList()),
-                  (std::vector<std::string>{"Chapter 1: Duration 00:00:05", "Chapter 2: Duration 01:02:03",
+                  (std::vector<std::string>{"Chapter 1: Duration 00:00:05",
+                                            "Chapter 2: Duration 01:02:03",
                                             "Chapter 3: Duration 00:01:01"}));
         EXPECT_EQ(Ids(dialog.GetChapterList()), (std::vector<std::string>{"1", "2", "10"}));
         const struct {
@@ -347,20 +361,23 @@ TEST_F(ChapterDialogTest, TheDialogListsTheChaptersWithTheirDurationsAndIds) {
             EXPECT_EQ(Utf8(item->GetLabel()), tool.label);
             EXPECT_EQ(Utf8(item->GetShortHelp()), tool.help);
             const wxImage normal = item->GetBitmapFor(dialog.GetToolBar()).ConvertToImage();
-            const wxImage disabled = item->GetDisabledBitmapFor(dialog.GetToolBar()).ConvertToImage();
+            const wxImage disabled =
+                item->GetDisabledBitmapFor(dialog.GetToolBar()).ConvertToImage();
             EXPECT_EQ(normal.GetSize(), wxSize(24, 24));
             EXPECT_EQ(disabled.GetSize(), wxSize(24, 24));
             // Every picture has its middle drawn: in colour, and grey when disabled.
             const int x = 11;
             const int y = tool.nId == 10096 ? 8 : 14;
-            EXPECT_FALSE(normal.GetRed(x, y) == normal.GetGreen(x, y) && normal.GetGreen(x, y) == normal.GetBlue(x, y))
+            EXPECT_FALSE(normal.GetRed(x, y) == normal.GetGreen(x, y) &&
+                         normal.GetGreen(x, y) == normal.GetBlue(x, y))
                 << tool.label;
             EXPECT_EQ(disabled.GetRed(x, y), 160) << tool.label;
             EXPECT_EQ(disabled.GetBlue(x, y), 160) << tool.label;
         }
         Select(dialog, 2);
         RunEvents(100);
-        EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, Artifact("chapter-dialog-last-selected.png")));
+        EXPECT_TRUE(
+            v7test::SaveWindowSnapshot(&dialog, Artifact("chapter-dialog-last-selected.png")));
     });
 }
 
@@ -370,7 +387,9 @@ TEST_F(ChapterDialogTest, OkWritesTheOrderTheListShows) {
         std::vector<std::pair<int, int>> moves;  // (item selected, tool)
         std::vector<std::string> ids;
     } cases[] = {
-        {"C up twice", {{2, ChapterDialog::ID_TOOL_MOVE_UP}, {1, ChapterDialog::ID_TOOL_MOVE_UP}}, {"10", "1", "2"}},
+        {"C up twice",
+         {{2, ChapterDialog::ID_TOOL_MOVE_UP}, {1, ChapterDialog::ID_TOOL_MOVE_UP}},
+         {"10", "1", "2"}},
         {"C up once, A down once",
          {{2, ChapterDialog::ID_TOOL_MOVE_UP}, {0, ChapterDialog::ID_TOOL_MOVE_DOWN}},
          {"10", "1", "2"}},
@@ -451,7 +470,8 @@ TEST_F(ChapterDialogTest, RemovingTheMiddleChapterTakesItsFilesAndTotals) {
     EXPECT_EQ(Total(info, "TotalChapter"), "3");
     EXPECT_EQ(Total(info, "TotalSize"), "666");
     const auto tree = Tree(folder);
-    for (const char* file : {"media/c2.mp4", "index/c2_1.jpg", "index/c2_2.jpg"}) ASSERT_TRUE(tree.count(file)) << file;
+    for (const char* file : {"media/c2.mp4", "index/c2_1.jpg", "index/c2_2.jpg"})
+        ASSERT_TRUE(tree.count(file)) << file;
 
     // Cancel in the question leaves everything.
     m_prompts.m_nAnswer = wxID_CANCEL;
@@ -461,7 +481,8 @@ TEST_F(ChapterDialogTest, RemovingTheMiddleChapterTakesItsFilesAndTotals) {
         EXPECT_EQ(dialog.GetChapterList()->GetCount(), 3u);
     });
     EXPECT_EQ(Tree(folder), tree);
-    EXPECT_EQ(m_prompts.m_asked, (std::vector<std::string>{"Confirm: Delete the selected chapter?"}));
+    EXPECT_EQ(m_prompts.m_asked,
+              (std::vector<std::string>{"Confirm: Delete the selected chapter?"}));
 
     m_prompts.m_nAnswer = wxID_OK;
     Edit([&](ChapterDialog& dialog) {
@@ -469,7 +490,8 @@ TEST_F(ChapterDialogTest, RemovingTheMiddleChapterTakesItsFilesAndTotals) {
         Tool(dialog, ChapterDialog::ID_TOOL_REMOVE);
         EXPECT_TRUE(dialog.IsShown()) << "the dialog stays open";
         EXPECT_EQ(Labels(dialog.GetChapterList()),
-                  (std::vector<std::string>{"Chapter 1: Duration 00:00:05", "Chapter 2: Duration 00:01:01"}));
+                  (std::vector<std::string>{"Chapter 1: Duration 00:00:05",
+                                            "Chapter 2: Duration 00:01:01"}));
         EXPECT_EQ(ToolStates(dialog), "EDDD");
     });
     EXPECT_EQ(SavedIds(info), (std::vector<std::string>{"1", "10"}));
@@ -478,7 +500,8 @@ TEST_F(ChapterDialogTest, RemovingTheMiddleChapterTakesItsFilesAndTotals) {
     EXPECT_EQ(Total(info, "TotalChapter"), "2");
     EXPECT_EQ(Total(info, "TotalSize"), "444");
     auto expected = tree;
-    for (const char* file : {"media/c2.mp4", "index/c2_1.jpg", "index/c2_2.jpg"}) expected.erase(file);
+    for (const char* file : {"media/c2.mp4", "index/c2_1.jpg", "index/c2_2.jpg"})
+        expected.erase(file);
     expected.erase("info.xml");
     auto after = Tree(folder);
     after.erase("info.xml");
@@ -559,23 +582,30 @@ TEST_F(ChapterDialogTest, AMergeReportsEachEntryAndAppliesTheOtherChaptersAtTheE
         EXPECT_EQ(dialog.GetProgressDialog(), nullptr);
         EXPECT_TRUE(dialog.GetMergeWorkDir().empty());
         EXPECT_EQ(Labels(dialog.GetChapterList()),
-                  (std::vector<std::string>{"Chapter 1: Duration 00:00:05", "Chapter 2: Duration 01:02:03",
-                                            "Chapter 3: Duration 00:01:01", "Chapter 4: Duration 00:00:07",
-                                            "Chapter 5: Duration 00:00:07"}));
+                  (std::vector<std::string>{
+                      "Chapter 1: Duration 00:00:05", "Chapter 2: Duration 01:02:03",
+                      "Chapter 3: Duration 00:01:01", "Chapter 4: Duration 00:00:07",
+                      "Chapter 5: Duration 00:00:07"}));
     });
     EXPECT_EQ(m_prompts.m_chosen,
-              (std::vector<std::string>{"Open|Fiddlenark files (*.zyph)|*.zyph|" + std::to_string(wxFD_OPEN)}));
+              (std::vector<std::string>{"Open|Fiddlenark files (*.zyph)|*.zyph|" +
+                                        std::to_string(wxFD_OPEN)}));
     EXPECT_EQ(progress, (std::vector<int>{20, 40, 60, 80, 100}));
-    EXPECT_EQ(chaptersThen, (std::vector<size_t>(5, 3))) << "nothing merged before the last event was handled";
-    EXPECT_EQ(SavedIds(m_recording->InfoPath()), (std::vector<std::string>{"1", "2", "10", "11", "12"}));
+    EXPECT_EQ(chaptersThen, (std::vector<size_t>(5, 3)))
+        << "nothing merged before the last event was handled";
+    EXPECT_EQ(SavedIds(m_recording->InfoPath()),
+              (std::vector<std::string>{"1", "2", "10", "11", "12"}));
     // The merged files under fresh names, the texts naming them.
     const std::string xml = ReadText(m_recording->InfoPath());
     for (const char* folder : {"media", "index"}) {
-        const std::regex fresh(std::string("<File>(") + folder + "/[A-Za-z0-9]{15}\\.(mp4|jpg))</File>");
+        const std::regex fresh(std::string("<File>(") + folder +
+                               "/[A-Za-z0-9]{15}\\.(mp4|jpg))</File>");
         int found = 0;
-        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), fresh); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), fresh);
+             it != std::sregex_iterator(); ++it) {
             ++found;
-            EXPECT_TRUE(fs::is_regular_file(m_recording->Folder() / std::string((*it)[1]))) << (*it)[1];
+            EXPECT_TRUE(fs::is_regular_file(m_recording->Folder() / std::string((*it)[1])))
+                << (*it)[1];
         }
         EXPECT_EQ(found, 2) << folder;
     }
@@ -608,33 +638,46 @@ TEST_F(ChapterDialogTest, MergeFailuresSayWhyAndLeaveNoFolderAndNothingOutside) 
     const std::string text = temp / "notes.zyph";
     player_test::WriteFile(text, "plain text, no archive");
     const std::string climbing = temp / "climbing.zyph";
-    ASSERT_TRUE(v7test::WriteZipFixture(climbing, {{"info.xml", info}, {"../x", "escaped"}, {"media/m4.mp4", "m"}}));
+    ASSERT_TRUE(v7test::WriteZipFixture(
+        climbing, {{"info.xml", info}, {"../x", "escaped"}, {"media/m4.mp4", "m"}}));
     const std::string link = temp / "link.zyph";
     ASSERT_TRUE(v7test::WriteZipFixture(
-        link, {{"info.xml", info}, {"media/m3.mp4", (temp.Path() / "sentinel/kept").string(), false, true}}));
+        link, {{"info.xml", info},
+               {"media/m3.mp4", (temp.Path() / "sentinel/kept").string(), false, true}}));
     const std::string large = temp / "large.zyph";
-    ASSERT_TRUE(v7test::WriteZipFixture(large, {{"info.xml", info}, {"media/m3.mp4", "a"}, {"media/m4.mp4", "b"}}));
+    ASSERT_TRUE(v7test::WriteZipFixture(
+        large, {{"info.xml", info}, {"media/m3.mp4", "a"}, {"media/m4.mp4", "b"}}));
     // 2.5 GiB declared twice: 5 GiB with the rest.
-    ASSERT_TRUE(v7test::PatchZipEntry(large, "media/m3.mp4", v7test::ZipFixturePatch::DeclaredSize, 2684354560u));
-    ASSERT_TRUE(v7test::PatchZipEntry(large, "media/m4.mp4", v7test::ZipFixturePatch::DeclaredSize, 2684354560u));
+    ASSERT_TRUE(v7test::PatchZipEntry(large, "media/m3.mp4", v7test::ZipFixturePatch::DeclaredSize,
+                                      2684354560u));
+    ASSERT_TRUE(v7test::PatchZipEntry(large, "media/m4.mp4", v7test::ZipFixturePatch::DeclaredSize,
+                                      2684354560u));
     player_test::WriteFile(temp.Path() / "sentinel/kept", "sentinel");
 
     const struct {
         const char* name;
         std::string strFile;
-        std::vector<std::string> boxes;   // through ShowMessage
-        std::vector<std::string> asked;   // through the frame's prompts
-        std::set<std::string> atError;    // the merge folder when the error arrived
+        std::vector<std::string> boxes;  // through ShowMessage
+        std::vector<std::string> asked;  // through the frame's prompts
+        std::set<std::string> atError;   // the merge folder when the error arrived
     } cases[] = {
         {"the open document", "<open>", {}, {"Message: Cannot add the same file!"}, {}},
-        {"a missing file", temp / "missing.zyph", {"Error : The " + (temp / "missing.zyph") + " file is not existent"},
-         {}, {}},
+        {"a missing file",
+         temp / "missing.zyph",
+         {"Error : The " + (temp / "missing.zyph") + " file is not existent"},
+         {},
+         {}},
         {"a text file", text, {}, {}, {}},
         {"an entry climbing out", climbing, {"Error : Can not extract file : x"}, {}, {"info.xml"}},
         {"a link entry", link, {"Error : Can not extract file : m3.mp4"}, {}, {"info.xml"}},
-        {"5 GiB on 4.5 GiB free", large, {"Error : No enough disk space to process the file!"}, {}, {"info.xml"}},
+        {"5 GiB on 4.5 GiB free",
+         large,
+         {"Error : No enough disk space to process the file!"},
+         {},
+         {"info.xml"}},
     };
-    UnzipArchiveWrap::SetDefaultFreeSpaceProbe([](const wxString&) -> std::uint64_t { return 4831838208ull; });
+    UnzipArchiveWrap::SetDefaultFreeSpaceProbe(
+        [](const wxString&) -> std::uint64_t { return 4831838208ull; });
     Open(ThreeChapters());
     const fs::path open = temp.Path() / "open.zyph";
     fs::copy_file(zyph, open);
@@ -679,13 +722,15 @@ TEST_F(ChapterDialogTest, MergeFailuresSayWhyAndLeaveNoFolderAndNothingOutside) 
 TEST_F(ChapterDialogTest, AMergedInfoXmlThatDoesNotLoadLeavesNoFolder) {
     player_test::TempFolder temp;
     const std::string broken = temp / "broken.zyph";
-    ASSERT_TRUE(v7test::WriteZipFixture(broken, {{"info.xml", "<Info><Recording>"}, {"media/m3.mp4", "m"}}));
+    ASSERT_TRUE(v7test::WriteZipFixture(
+        broken, {{"info.xml", "<Info><Recording>"}, {"media/m3.mp4", "m"}}));
     Open(ThreeChapters());
     m_prompts.m_strFile = broken;
     const std::string before = Md5(m_recording->InfoPath());
     Edit([&](ChapterDialog& dialog) {
         Tool(dialog, ChapterDialog::ID_TOOL_ADD);
-        ASSERT_TRUE(RunUntil([&] { return !dialog.IsExtracting() && !dialog.GetProgressDialog(); }));
+        ASSERT_TRUE(
+            RunUntil([&] { return !dialog.IsExtracting() && !dialog.GetProgressDialog(); }));
         RunEvents(50);
         EXPECT_EQ(dialog.GetChapterList()->GetCount(), 3u);
     });
@@ -699,9 +744,11 @@ TEST_F(ChapterDialogTest, ALargeMergeShowsItsProgressAndAClosedDialogStopsAndJoi
     // 200 MB stored in ten entries after info.xml.
     std::vector<FixtureChapter> chapters = MergedChapters();
     player_test::WriteRecordingFiles((temp.Path() / "files").string(), chapters);
-    std::vector<v7test::ZipFixtureEntry> entries{{"info.xml", ReadText(temp.Path() / "files/info.xml")}};
+    std::vector<v7test::ZipFixtureEntry> entries{
+        {"info.xml", ReadText(temp.Path() / "files/info.xml")}};
     for (int i = 0; i < 10; ++i)
-        entries.push_back({"media/part" + std::to_string(i) + ".bin", std::string(20 << 20, static_cast<char>('a' + i))});
+        entries.push_back({"media/part" + std::to_string(i) + ".bin",
+                           std::string(20 << 20, static_cast<char>('a' + i))});
     const std::string large = temp / "large.zyph";
     ASSERT_TRUE(v7test::WriteZipFixture(large, entries));
     entries.clear();
@@ -736,7 +783,8 @@ TEST_F(ChapterDialogTest, ALargeMergeShowsItsProgressAndAClosedDialogStopsAndJoi
         EXPECT_EQ(Utf8(dialog.GetProgressDialog()->GetMessage()), "Analysing media file...");
         EXPECT_GT(dialog.GetProgressDialog()->GetValue(), 0);
         EXPECT_LT(dialog.GetProgressDialog()->GetValue(), 100);
-        EXPECT_TRUE(v7test::SaveWindowSnapshot(dialog.GetProgressDialog(), Artifact("merge-progress.png")));
+        EXPECT_TRUE(
+            v7test::SaveWindowSnapshot(dialog.GetProgressDialog(), Artifact("merge-progress.png")));
         EXPECT_FALSE(dialog.IsExtracting());
 
         // Again, and the dialog goes while its thread unpacks.

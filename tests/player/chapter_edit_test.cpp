@@ -61,7 +61,9 @@ void ExpectGolden(const std::string& saved, const std::string& name) {
     EXPECT_EQ(Anonymised(saved), ReadFile(golden)) << "golden " << golden;
 }
 
-std::vector<FixtureChapter> ThreeChapters() { return {SimpleChapter(1), SimpleChapter(2), SimpleChapter(3)}; }
+std::vector<FixtureChapter> ThreeChapters() {
+    return {SimpleChapter(1), SimpleChapter(2), SimpleChapter(3)};
+}
 
 TEST(ChapterEdit, EditsAreSavedAsTheGoldenFilesHoldThem) {
     struct Case {
@@ -76,41 +78,70 @@ TEST(ChapterEdit, EditsAreSavedAsTheGoldenFilesHoldThem) {
     FixtureChapter twoScenes = SimpleChapter(1);
     twoScenes.scenes = {{0, 999, "index/a.jpg"}, {1000, 4999, "index/b.jpg"}};
     FixtureChapter cutScene = SimpleChapter(1);
-    cutScene.scenes = {{0, 999, "index/a.jpg"}, {1000, 1999, "index/cut.jpg"}, {2000, 4999, "index/c.jpg"}};
+    cutScene.scenes = {
+        {0, 999, "index/a.jpg"}, {1000, 1999, "index/cut.jpg"}, {2000, 4999, "index/c.jpg"}};
     FixtureChapter chats = SimpleChapter(1);
     chats.chats = {{1000, "cut first"}, {3000, "at the end"}, {3500, "cut last"}};
 
     const std::vector<Case> cases = {
-        {"first up", ThreeChapters(), [](ChapterEdit& e, PL7InfoProfile* i) { return e.MoveChapter(i, "1", false); },
+        {"first up", ThreeChapters(),
+         [](ChapterEdit& e, PL7InfoProfile* i) { return e.MoveChapter(i, "1", false); },
          "three_chapters", false},
-        {"last down", ThreeChapters(), [](ChapterEdit& e, PL7InfoProfile* i) { return e.MoveChapter(i, "3", true); },
+        {"last down", ThreeChapters(),
+         [](ChapterEdit& e, PL7InfoProfile* i) { return e.MoveChapter(i, "3", true); },
          "three_chapters", false},
-        {"second up", ThreeChapters(), [](ChapterEdit& e, PL7InfoProfile* i) { return e.MoveChapterUp(i, "2"); },
-         "second_up", false},
-        {"first down", ThreeChapters(), [](ChapterEdit& e, PL7InfoProfile* i) { return e.MoveChapterDown(i, "1"); },
-         "second_up", false},
-        {"delete the only", {SimpleChapter(1)}, [](ChapterEdit& e, PL7InfoProfile* i) { return e.DeleteChapter(i, "1"); },
-         "deleted_only", false},
-        {"delete unknown", ThreeChapters(), [](ChapterEdit& e, PL7InfoProfile* i) { return e.DeleteChapter(i, "9"); },
+        {"second up", ThreeChapters(),
+         [](ChapterEdit& e, PL7InfoProfile* i) { return e.MoveChapterUp(i, "2"); }, "second_up",
+         false},
+        {"first down", ThreeChapters(),
+         [](ChapterEdit& e, PL7InfoProfile* i) { return e.MoveChapterDown(i, "1"); }, "second_up",
+         false},
+        {"delete the only",
+         {SimpleChapter(1)},
+         [](ChapterEdit& e, PL7InfoProfile* i) { return e.DeleteChapter(i, "1"); },
+         "deleted_only",
+         false},
+        {"delete unknown", ThreeChapters(),
+         [](ChapterEdit& e, PL7InfoProfile* i) { return e.DeleteChapter(i, "9"); },
          "three_chapters", false},
         {"delete the middle", ThreeChapters(),
-         [](ChapterEdit& e, PL7InfoProfile* i) { return e.DeleteChapter(i, "2"); }, "deleted_middle", false},
-        {"trim one scene", {oneScene},
-         [](ChapterEdit& e, PL7InfoProfile* i) { return e.ApplyTrim(i, {{0, 1500.7}, {3000, 4000}}, "1"); },
-         "trim_one_scene", true},
-        {"trim two scenes", {twoScenes},
-         [](ChapterEdit& e, PL7InfoProfile* i) { return e.ApplyTrim(i, {{500, 3000}}, "1"); }, "trim_two_scenes",
+         [](ChapterEdit& e, PL7InfoProfile* i) { return e.DeleteChapter(i, "2"); },
+         "deleted_middle", false},
+        {"trim one scene",
+         {oneScene},
+         [](ChapterEdit& e, PL7InfoProfile* i) {
+             return e.ApplyTrim(i, {{0, 1500.7}, {3000, 4000}}, "1");
+         },
+         "trim_one_scene",
          true},
-        {"trim a scene away", {cutScene},
-         [](ChapterEdit& e, PL7InfoProfile* i) { return e.ApplyTrim(i, {{0, 999}, {2000, 4999}}, "1"); },
-         "trim_cut_scene", true},
-        {"chats", {chats}, [](ChapterEdit& e, PL7InfoProfile* i) { return e.RemoveCutChats(i, {{2000, 3000}}, "1"); },
-         "chats", true},
-        {"local playback", {SimpleChapter(1)},
+        {"trim two scenes",
+         {twoScenes},
+         [](ChapterEdit& e, PL7InfoProfile* i) {
+             return e.ApplyTrim(i, {{500, 3000}}, "1");
+         },
+         "trim_two_scenes",
+         true},
+        {"trim a scene away",
+         {cutScene},
+         [](ChapterEdit& e, PL7InfoProfile* i) {
+             return e.ApplyTrim(i, {{0, 999}, {2000, 4999}}, "1");
+         },
+         "trim_cut_scene",
+         true},
+        {"chats",
+         {chats},
+         [](ChapterEdit& e, PL7InfoProfile* i) {
+             return e.RemoveCutChats(i, {{2000, 3000}}, "1");
+         },
+         "chats",
+         true},
+        {"local playback",
+         {SimpleChapter(1)},
          [](ChapterEdit& e, PL7InfoProfile* i) {
              return e.WriteLocalPlayback(i, {{"a.mp3", "a.mp4"}, {"", "b.mp4"}, {"c.mp3", ""}});
          },
-         "local_playback", false},
+         "local_playback",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +169,8 @@ TEST(ChapterEdit, TrimAndDeletionRemoveTheFilesOfWhatWentAndNothingElse) {
         Recording recording(ThreeChapters());
         ChapterEdit edit;
         EXPECT_TRUE(edit.DeleteChapter(recording.Info(), "2"));
-        EXPECT_EQ(Listing(recording.Folder() + "/media"), (std::set<std::string>{"c1.mp4", "c3.mp4"}));
+        EXPECT_EQ(Listing(recording.Folder() + "/media"),
+                  (std::set<std::string>{"c1.mp4", "c3.mp4"}));
         EXPECT_EQ(Listing(recording.Folder() + "/index"),
                   (std::set<std::string>{"c1_1.jpg", "c1_2.jpg", "c3_1.jpg", "c3_2.jpg"}));
     }
@@ -168,11 +200,13 @@ TEST(ChapterEdit, AMergeAppendsTheChaptersWithNewIdsAndTheirFilesUnderFreshNames
     const std::string saved = receiving.Saved();
     const std::regex name("<(File|Image)>((media|index)/[A-Za-z0-9]{15}\\.[a-z0-9]+)</");
     std::set<std::string> contents;
-    for (auto it = std::sregex_iterator(saved.begin(), saved.end(), name); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(saved.begin(), saved.end(), name);
+         it != std::sregex_iterator(); ++it)
         contents.insert(ReadFile(fs::path(receiving.Folder()) / (*it)[2].str()));
-    EXPECT_EQ(contents, (std::set<std::string>{"bytes of media/c1.mp4", "bytes of media/cover.png",
-                                               "bytes of index/c1_1.jpg", "bytes of index/c1_2.jpg",
-                                               "bytes of media/c2.mp4", "bytes of index/c2_1.jpg"}));
+    EXPECT_EQ(contents,
+              (std::set<std::string>{"bytes of media/c1.mp4", "bytes of media/cover.png",
+                                     "bytes of index/c1_1.jpg", "bytes of index/c1_2.jpg",
+                                     "bytes of media/c2.mp4", "bytes of index/c2_1.jpg"}));
     struct stat status {};
     ASSERT_EQ(::stat((receiving.Folder() + "/index").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
@@ -224,8 +258,10 @@ TEST(ChapterEdit, NamesLeadingOutsideTheWorkFolderTouchNothingThere) {
         const char* name;
         std::string text;
     };
-    const std::vector<Case> cases = {
-        {"climbing", "../x"}, {"absolute", canary}, {"backslashes", "media\\..\\..\\x"}, {"link", "media/link.mp4"}};
+    const std::vector<Case> cases = {{"climbing", "../x"},
+                                     {"absolute", canary},
+                                     {"backslashes", "media\\..\\..\\x"},
+                                     {"link", "media/link.mp4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto withName = [&](long id) {
@@ -279,7 +315,8 @@ TEST(ChapterEdit, NamesLeadingOutsideTheWorkFolderTouchNothingThere) {
 std::vector<std::string> SavedIds(const std::string& xml) {
     static const std::regex id("<Chapter>\\s*<ID>([^<]*)</ID>");
     std::vector<std::string> ids;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), id); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), id); it != std::sregex_iterator();
+         ++it)
         ids.push_back((*it)[1]);
     return ids;
 }

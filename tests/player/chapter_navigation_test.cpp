@@ -61,7 +61,9 @@ class Boxes : public IMessageBox {
 public:
     Boxes() { SetMessageBox(this); }
     ~Boxes() override { SetMessageBox(nullptr); }
-    void ShowMessage(const std::string& text, const std::string&) override { m_texts.push_back(text); }
+    void ShowMessage(const std::string& text, const std::string&) override {
+        m_texts.push_back(text);
+    }
     std::vector<std::string> m_texts;
 };
 
@@ -70,7 +72,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(CreateNewWorkDir(m_folder));
         FixtureChapter first = SimpleChapter(1);
-        first.scenes = {{0, 2998, "index/a.jpg"}, {2999, 5999, "index/b.jpg"}, {6000, 8999, "index/c.jpg"}};
+        first.scenes = {
+            {0, 2998, "index/a.jpg"}, {2999, 5999, "index/b.jpg"}, {6000, 8999, "index/c.jpg"}};
         WriteRecordingFiles(std::string(m_folder.utf8_str()), {first, SimpleChapter(4)});
         ASSERT_TRUE(Info()->Load(m_folder + "/info.xml"));
         m_nav = ChapterNodeManager::GetInstance();
@@ -102,9 +105,9 @@ TEST_F(NavigationTest, GoToSceneSeeksToTheWholeSecondAtOrBeforeTheSceneStart) {
     EXPECT_FALSE(m_nav->GoToScene(0, 2));
     EXPECT_EQ(m_nav->GetCurrentSceneIndex(), 1);
     m_engine.m_bAccept = true;
-    EXPECT_FALSE(m_nav->GoToScene(0, 3));   // past the last scene
+    EXPECT_FALSE(m_nav->GoToScene(0, 3));  // past the last scene
     EXPECT_FALSE(m_nav->GoToScene(-1, 0));
-    EXPECT_FALSE(m_nav->GoToScene(2, 0));   // past the last chapter
+    EXPECT_FALSE(m_nav->GoToScene(2, 0));  // past the last chapter
     m_nav->SetNavigationEngine(nullptr);
     EXPECT_FALSE(m_nav->GoToScene(0, 0));
     EXPECT_EQ(m_engine.m_seeks.size(), 2u);
@@ -204,7 +207,8 @@ TEST_F(NavigationTest, TheFramesChapterListIteratesAndMissingDescriptionsAreRepo
     EXPECT_FALSE(chapters.HasNextChapter());
     ASSERT_TRUE(chapters.Load());
     std::vector<int> ids;
-    for (chapters.Rewind(); chapters.HasNextChapter();) ids.push_back(chapters.NextChapter().GetId());
+    for (chapters.Rewind(); chapters.HasNextChapter();)
+        ids.push_back(chapters.NextChapter().GetId());
     EXPECT_EQ(ids, (std::vector<int>{1, 4}));
     chapters.Clear();
     EXPECT_FALSE(chapters.IsLoaded());
@@ -213,7 +217,8 @@ TEST_F(NavigationTest, TheFramesChapterListIteratesAndMissingDescriptionsAreRepo
 
     Boxes boxes;
     CapturedLog quiet;
-    WriteFile(fs::path(std::string(m_folder.utf8_str())) / "bare.xml", "<Info><Title>t</Title></Info>");
+    WriteFile(fs::path(std::string(m_folder.utf8_str())) / "bare.xml",
+              "<Info><Title>t</Title></Info>");
     ASSERT_TRUE(Info()->Load(m_folder + "/bare.xml"));
     EXPECT_FALSE(chapters.Load());
     const size_t before = m_nav->GetChapterList().GetCount();
@@ -223,9 +228,11 @@ TEST_F(NavigationTest, TheFramesChapterListIteratesAndMissingDescriptionsAreRepo
     Info()->Unload();
     EXPECT_FALSE(chapters.Load());
     m_nav->ReloadAndNotify(-1);
-    EXPECT_EQ(boxes.m_texts, (std::vector<std::string>{"Error : Cannot find Info/Recording node in info.xml.",
-                                                        "Error : Can not load image list!", "Error : Cannot open info.xml!",
-                                                        "Error : Can not load image list!"}));
+    EXPECT_EQ(boxes.m_texts,
+              (std::vector<std::string>{"Error : Cannot find Info/Recording node in info.xml.",
+                                        "Error : Can not load image list!",
+                                        "Error : Cannot open info.xml!",
+                                        "Error : Can not load image list!"}));
 }
 
 }  // namespace

@@ -61,8 +61,8 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_chapter_panel_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_chapter_panel_tests", true}));
 
 namespace fs = std::filesystem;
 using namespace player;
@@ -107,8 +107,8 @@ std::string Xml(const std::vector<Chapter>& chapters) {
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info>\n  <Title>Panel</Title>\n  <Recording>\n"
         << "    <TotalChapter>" << chapters.size() << "</TotalChapter>\n";
     for (const Chapter& chapter : chapters) {
-        xml << "    <Chapter>\n      <ID>" << chapter.nId << "</ID>\n      <Duration>" << chapter.nDuration
-            << "</Duration>\n      <SceneCount>" << chapter.scenes.size()
+        xml << "    <Chapter>\n      <ID>" << chapter.nId << "</ID>\n      <Duration>"
+            << chapter.nDuration << "</Duration>\n      <SceneCount>" << chapter.scenes.size()
             << "</SceneCount>\n      <FileCount>1</FileCount>\n      <MP4Source>1</MP4Source>\n"
             << "      <MP3Source>0</MP3Source>\n      <Media>\n        <MediaFile><ID>1</ID><HasVideo>1</HasVideo>"
             << "<HasAudio>1</HasAudio><VideoWidth>640</VideoWidth><VideoHeight>480</VideoHeight>"
@@ -116,13 +116,15 @@ std::string Xml(const std::vector<Chapter>& chapters) {
             << "<KeyFrameRate>2</KeyFrameRate><File>media/a.mp4</File><Size>1</Size></MediaFile>\n      </Media>\n"
             << "      <Scenes>\n";
         for (const Scene& scene : chapter.scenes) {
-            const std::string title = scene.strTitleXml == "<Title/>" ? "<Title/>"
-                                                                      : "<Title>" + scene.strTitleXml + "</Title>";
+            const std::string title = scene.strTitleXml == "<Title/>"
+                                          ? "<Title/>"
+                                          : "<Title>" + scene.strTitleXml + "</Title>";
             xml << "        <Scene>\n          <ID>" << scene.nId << "</ID>\n          " << title
                 << "\n          <File>index/s.png</File>\n          <Size>1</Size>\n          <StartTime>"
                 << scene.nStart << "</StartTime>\n          <EndTime>" << scene.nEnd
-                << "</EndTime>\n          <Keywords>" << scene.strKeywords << "</Keywords>\n          <Notes>"
-                << scene.strNotes << "</Notes>\n        </Scene>\n";
+                << "</EndTime>\n          <Keywords>" << scene.strKeywords
+                << "</Keywords>\n          <Notes>" << scene.strNotes
+                << "</Notes>\n        </Scene>\n";
         }
         xml << "      </Scenes>\n    </Chapter>\n";
     }
@@ -131,9 +133,14 @@ std::string Xml(const std::vector<Chapter>& chapters) {
 }
 
 std::vector<Chapter> ThreeChapters() {
-    return {{4, 12000, {{5, "Start", 0, 4000, "k5", "n5"}, {7, "", 4000, 8000, "k7", "n7"},
-                        {8, "<![CDATA[Held <kept>]]>", 8000, 12000, "k8", "n8"}}},
-            {7, 3723000, {{21, "<Title/>", 0, 5000, "k21", "n21"}, {22, "B", 5000, 9000, "k22", "n22"}}},
+    return {{4,
+             12000,
+             {{5, "Start", 0, 4000, "k5", "n5"},
+              {7, "", 4000, 8000, "k7", "n7"},
+              {8, "<![CDATA[Held <kept>]]>", 8000, 12000, "k8", "n8"}}},
+            {7,
+             3723000,
+             {{21, "<Title/>", 0, 5000, "k21", "n21"}, {22, "B", 5000, 9000, "k22", "n22"}}},
             {9, 6000, {{31, "C", 0, 6000, "k31", "n31"}}}};
 }
 
@@ -142,7 +149,8 @@ std::map<std::string, std::string> LeafTexts(const fs::path& file) {
     std::map<std::string, std::string> texts;
     wxXmlDocument document;
     if (!document.Load(file.string())) return texts;
-    std::function<void(wxXmlNode*, const std::string&)> walk = [&](wxXmlNode* element, const std::string& path) {
+    std::function<void(wxXmlNode*, const std::string&)> walk = [&](wxXmlNode* element,
+                                                                   const std::string& path) {
         std::map<std::string, int> seen;
         bool leaf = true;
         for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {
@@ -313,14 +321,16 @@ TEST_F(BarTest, ARebuildListsTheChaptersWithTheirIdsAndMakesEachPanelWhenItsChap
         EXPECT_EQ(panel->GetChapterIndex(), position);
         EXPECT_NE(m_bar->GetCommandMap().Find(ID_CMD_CHAPTER_PLAY_TIME + position), nullptr);
         // Under the selector, the gap between them.
-        EXPECT_EQ(panel->GetPosition().y, selector->GetRect().GetBottom() + ChapterFoldPanelBar::kPanelGap);
+        EXPECT_EQ(panel->GetPosition().y,
+                  selector->GetRect().GetBottom() + ChapterFoldPanelBar::kPanelGap);
     }
     EXPECT_EQ(m_bar->GetCommandMap().Count(), 3u);
     // The engine was asked to post each chapter's play times to the bar.
     const std::vector<std::string> journal = m_engine.Journal();
     for (int id : {11500, 11501, 11502}) {
-        EXPECT_NE(std::find(journal.begin(), journal.end(), "AddEventSink " + std::to_string(id) + " 2"),
-                  journal.end())
+        EXPECT_NE(
+            std::find(journal.begin(), journal.end(), "AddEventSink " + std::to_string(id) + " 2"),
+            journal.end())
             << id;
     }
     EXPECT_EQ(Panel(0)->GetKeywordsPage()->GetText()->GetLabelText(), "k5");
@@ -519,8 +529,8 @@ TEST(KeywordsPage, FollowsThePlayTimeAndTakesEditsForThePlayedScene) {
         int nMs;
         const char* text;
         int nShown;
-    } times[] = {{100, "k5", 0}, {3999, "k5", 0}, {4000, "k7", 1}, {7000, "k7", 1}, {12000, "k7", 1},
-                 {8000, "k8", 2}, {0, "k5", 0}};
+    } times[] = {{100, "k5", 0},   {3999, "k5", 0}, {4000, "k7", 1}, {7000, "k7", 1},
+                 {12000, "k7", 1}, {8000, "k8", 2}, {0, "k5", 0}};
     for (const auto& t : times) {
         page->OnPlayTime(t.nMs);
         EXPECT_EQ(Utf8(page->GetText()->GetLabelText()), t.text) << t.nMs;
@@ -602,7 +612,9 @@ public:
         return wxID_OK;
     }
     void AboutBox(const wxAboutDialogInfo&) override {}
-    wxString ChooseFile(wxWindow*, const wxString&, const wxString&, long) override { return wxString(); }
+    wxString ChooseFile(wxWindow*, const wxString&, const wxString&, long) override {
+        return wxString();
+    }
     std::vector<std::string> m_asked;
 };
 
@@ -610,7 +622,9 @@ class Boxes : public IMessageBox {
 public:
     Boxes() { SetMessageBox(this); }
     ~Boxes() override { SetMessageBox(nullptr); }
-    void ShowMessage(const std::string& text, const std::string&) override { m_texts.push_back(text); }
+    void ShowMessage(const std::string& text, const std::string&) override {
+        m_texts.push_back(text);
+    }
     std::vector<std::string> m_texts;
 };
 
@@ -647,8 +661,9 @@ protected:
         LumoraPlayerFrame::SetCommandLine({});
     }
     void MakeFrame() {
-        m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
-                                        wxSize(1000, 760), LumoraPlayerFrame::kStyle);
+        m_frame =
+            new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player",
+                                  wxDefaultPosition, wxSize(1000, 760), LumoraPlayerFrame::kStyle);
         m_frame->SetPrompts(&m_prompts);
         m_frame->Show();
     }
@@ -658,7 +673,9 @@ protected:
         m_recording.Load(chapters);
         m_frame->SetDocumentOpened(true);
         Navigator()->ReloadAndNotify(-1);
-        ASSERT_TRUE(RunUntil([&] { return Bar()->GetSelector()->GetCount() == chapters.size() && Bar()->GetPanel(0); }));
+        ASSERT_TRUE(RunUntil([&] {
+            return Bar()->GetSelector()->GetCount() == chapters.size() && Bar()->GetPanel(0);
+        }));
         Navigator()->SetCurrentChapterIndex(0);
         // The play menu's chapters and scenes, as an opening builds them.
         m_frame->RebuildChapterMenu();
@@ -668,7 +685,9 @@ protected:
         wxMenuItem* item = m_frame->GetPlayMenu()->FindItem(id);
         return item ? Utf8(item->GetItemLabelText()) : std::string("<none>");
     }
-    ChapterFoldPanelBar* Bar() const { return dynamic_cast<ChapterFoldPanelBar*>(m_frame->GetChapterFoldBar()); }
+    ChapterFoldPanelBar* Bar() const {
+        return dynamic_cast<ChapterFoldPanelBar*>(m_frame->GetChapterFoldBar());
+    }
     // Runs body with the dialog the frame opens for the menu command.
     void Edit(int id, int value, const std::function<void(KeyWordsDialog&)>& body) {
         bool ran = false;
@@ -692,7 +711,9 @@ protected:
         for (unsigned int i = 0; i < dialog.GetSceneList()->GetCount(); ++i)
             state.scenes.push_back(Utf8(dialog.GetSceneList()->GetString(i)));
         const int mode = dialog.GetMode();
-        wxTextCtrl* editor = mode == 1 ? dialog.GetKeywordsText() : mode == 2 ? dialog.GetNotesText() : dialog.GetTitleText();
+        wxTextCtrl* editor = mode == 1   ? dialog.GetKeywordsText()
+                             : mode == 2 ? dialog.GetNotesText()
+                                         : dialog.GetTitleText();
         state.strEditor = Utf8(editor->GetValue());
         state.strSummary = Utf8(dialog.GetSummary()->GetValue());
         return state;
@@ -718,9 +739,9 @@ TEST_F(EditDialogTest, OnTheSampleKeywordsOpensOnTheFirstSceneAndTitleOnTheGiven
     LumoraPlayerFrame::SetCommandLine({wxString::FromUTF8(kSample)});
     MakeFrame();
     ASSERT_TRUE(RunUntil([&] {
-        return Navigator()->GetCurrentChapterIndex() == 0 && Bar()->GetSelector()->GetCount() == 2 && Bar()->GetPanel(0);
-    }))
-        << "opened and playing the first chapter";
+        return Navigator()->GetCurrentChapterIndex() == 0 &&
+               Bar()->GetSelector()->GetCount() == 2 && Bar()->GetPanel(0);
+    })) << "opened and playing the first chapter";
     RunEvents(200);
     DialogState keywords;
     Edit(ID_MENU_EDIT_KEYWORDS, 0, [&](KeyWordsDialog& dialog) {
@@ -733,7 +754,8 @@ TEST_F(EditDialogTest, OnTheSampleKeywordsOpensOnTheFirstSceneAndTitleOnTheGiven
         EXPECT_TRUE(RunUntil([&] {
             const wxSize size = dialog.GetSize();
             return size.x == 600 && size.y >= 500 && size.y <= 508;
-        })) << dialog.GetSize().x << "x" << dialog.GetSize().y;
+        })) << dialog.GetSize().x
+            << "x" << dialog.GetSize().y;
         // The summary: the labels bold and black, the values blue.
         wxRichTextCtrl* summary = dialog.GetSummary();
         const auto at = [&](const wxString& part, long offset) {
@@ -841,7 +863,9 @@ TEST_F(EditDialogTest, OkWritesTheEditedTextsAndNothingElse) {
     ChapterFoldPanelBar* bar = Bar();
     EXPECT_EQ(bar->GetPanel(0)->GetKeywordsPage()->GetKeywords()[0], "first keywords");
     EXPECT_EQ(bar->GetPanel(0)->GetNotesPage()->GetNotes()[1], "final notes");
-    EXPECT_EQ(Utf8(bar->GetPanel(0)->GetTitlePage()->GetListBox()->GetString(2)).rfind("3 Changed <title>", 0), 0u);
+    EXPECT_EQ(Utf8(bar->GetPanel(0)->GetTitlePage()->GetListBox()->GetString(2))
+                  .rfind("3 Changed <title>", 0),
+              0u);
     // The navigator read the new texts; the menu of the current chapter's scenes too.
     EXPECT_EQ(Utf8(Navigator()->GetChapterScenes(0)->at(2).strTitle), "Changed <title>");
     EXPECT_EQ(PlayMenuLabel(ID_SCENE_ITEM_FIRST + 2), "3 Changed <title>");
@@ -850,7 +874,9 @@ TEST_F(EditDialogTest, OkWritesTheEditedTextsAndNothingElse) {
     EXPECT_EQ(bar->GetPanel(1), nullptr);
     Choose(bar->GetSelector(), 1);
     ASSERT_NE(bar->GetPanel(1), nullptr);
-    EXPECT_EQ(Utf8(bar->GetPanel(1)->GetTitlePage()->GetListBox()->GetString(0)).rfind("1 New title", 0), 0u);
+    EXPECT_EQ(
+        Utf8(bar->GetPanel(1)->GetTitlePage()->GetListBox()->GetString(0)).rfind("1 New title", 0),
+        0u);
 }
 
 TEST_F(EditDialogTest, AnUntitledSceneIsNumberedAndRelabelledWhenItsTitleEditorLosesFocus) {
@@ -859,7 +885,8 @@ TEST_F(EditDialogTest, AnUntitledSceneIsNumberedAndRelabelledWhenItsTitleEditorL
         EXPECT_EQ(Utf8(dialog.GetSceneList()->GetString(1)), "Scene 2");
         EXPECT_EQ(dialog.GetSceneList()->GetSelection(), 1);
         dialog.GetTitleText()->SetValue("Named now");
-        EXPECT_EQ(Utf8(dialog.GetSceneList()->GetString(1)), "Scene 2") << "until the editor loses focus";
+        EXPECT_EQ(Utf8(dialog.GetSceneList()->GetString(1)), "Scene 2")
+            << "until the editor loses focus";
         wxFocusEvent lost(wxEVT_KILL_FOCUS, dialog.GetTitleText()->GetId());
         lost.SetEventObject(dialog.GetTitleText());
         dialog.GetTitleText()->GetEventHandler()->ProcessEvent(lost);
@@ -885,7 +912,8 @@ TEST_F(EditDialogTest, AnInfoXmlThatCannotBeWrittenGivesSaveFailedAndTheDialogSt
     EXPECT_EQ(m_prompts.m_asked, (std::vector<std::string>{"Message: Save Failed!"}));
     EXPECT_TRUE(closed);
     EXPECT_TRUE(fs::is_directory(info)) << "nothing written in its place";
-    EXPECT_EQ(Bar()->GetPanel(0)->GetKeywordsPage()->GetKeywords()[0], "not saved") << "the panels show it anyway";
+    EXPECT_EQ(Bar()->GetPanel(0)->GetKeywordsPage()->GetKeywords()[0], "not saved")
+        << "the panels show it anyway";
     EXPECT_TRUE(m_frame->IsModified());
     fs::remove(info);
 }
@@ -919,17 +947,18 @@ TEST_F(EditDialogTest, TheEditorsHoldNoLongerTextThanTheReaderTakesAndTheSavedFi
         wxString text;
         wxString kept;
     } cases[] = {
-        {"title typed over", ID_MENU_EDIT_TITLE, &KeyWordsDialog::GetTitleText, "Title", false, over, over.Left(bound)},
-        {"keywords pasted over", ID_MENU_EDIT_KEYWORDS, &KeyWordsDialog::GetKeywordsText, "Keywords", true, over,
-         "k5" + over.Left(bound - 2)},
-        {"notes pasted over", ID_MENU_EDIT_NOTES, &KeyWordsDialog::GetNotesText, "Notes", true, over,
-         "n5" + over.Left(bound - 2)},
-        {"title typed at the bound", ID_MENU_EDIT_TITLE, &KeyWordsDialog::GetTitleText, "Title", false, atBound,
-         atBound},
-        {"keywords typed over", ID_MENU_EDIT_KEYWORDS, &KeyWordsDialog::GetKeywordsText, "Keywords", false, over,
-         over.Left(bound)},
-        {"notes typed at the bound", ID_MENU_EDIT_NOTES, &KeyWordsDialog::GetNotesText, "Notes", false, atBound,
-         atBound},
+        {"title typed over", ID_MENU_EDIT_TITLE, &KeyWordsDialog::GetTitleText, "Title", false,
+         over, over.Left(bound)},
+        {"keywords pasted over", ID_MENU_EDIT_KEYWORDS, &KeyWordsDialog::GetKeywordsText,
+         "Keywords", true, over, "k5" + over.Left(bound - 2)},
+        {"notes pasted over", ID_MENU_EDIT_NOTES, &KeyWordsDialog::GetNotesText, "Notes", true,
+         over, "n5" + over.Left(bound - 2)},
+        {"title typed at the bound", ID_MENU_EDIT_TITLE, &KeyWordsDialog::GetTitleText, "Title",
+         false, atBound, atBound},
+        {"keywords typed over", ID_MENU_EDIT_KEYWORDS, &KeyWordsDialog::GetKeywordsText, "Keywords",
+         false, over, over.Left(bound)},
+        {"notes typed at the bound", ID_MENU_EDIT_NOTES, &KeyWordsDialog::GetNotesText, "Notes",
+         false, atBound, atBound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -947,7 +976,8 @@ TEST_F(EditDialogTest, TheEditorsHoldNoLongerTextThanTheReaderTakesAndTheSavedFi
         // The first scene's text, as the player's reader opens the file again.
         PL7InfoProfile reopened;
         ASSERT_TRUE(reopened.Load(wxString(m_recording.InfoPath().string())));
-        EXPECT_EQ(GetElementText(reopened.FindNode("Info/Recording/Chapter/Scenes/Scene/" + wxString(c.element))),
+        EXPECT_EQ(GetElementText(reopened.FindNode("Info/Recording/Chapter/Scenes/Scene/" +
+                                                   wxString(c.element))),
                   c.kept);
     }
     EXPECT_TRUE(m_prompts.m_asked.empty());
@@ -1004,7 +1034,8 @@ TEST_F(EditDialogTest, DoubleClicksOnTheKeywordsAndNotesPagesEditThePlayedScene)
     }
 }
 
-TEST_F(EditDialogTest, ThePanelSetsTheOuterSashFromTheFirstSceneRowAndThreeChaptersShowTheSelector) {
+TEST_F(EditDialogTest,
+       ThePanelSetsTheOuterSashFromTheFirstSceneRowAndThreeChaptersShowTheSelector) {
     OpenRecording(ThreeChapters());
     ChapterFoldPanelBar* bar = Bar();
     ASSERT_TRUE(bar->GetSelector()->IsShown());
@@ -1020,7 +1051,8 @@ TEST_F(EditDialogTest, ThePanelSetsTheOuterSashFromTheFirstSceneRowAndThreeChapt
     EXPECT_EQ(bar->GetSelector()->GetSelection(), 2);
     SendCommand(m_frame, ID_CMD_CHAPTER_CHANGED, 4);
     RunEvents(200);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_frame->GetChapterPanel(), Artifact("chapter-panel-three-chapters.png")));
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_frame->GetChapterPanel(),
+                                           Artifact("chapter-panel-three-chapters.png")));
 }
 
 // The chapter notebooks that exist below a window, as its window tree holds them.
@@ -1046,7 +1078,8 @@ TEST_F(EditDialogTest, TwoThousandChaptersOpenWithOneNotebookAndTheLastIsMadeWhe
     std::vector<Chapter> chapters;
     for (int n = 1; n <= 2000; ++n) {
         const std::string number = std::to_string(n);
-        chapters.push_back({n, 5000, {{1, "Title " + number, 0, 5000, "k" + number, "n" + number}}});
+        chapters.push_back(
+            {n, 5000, {{1, "Title " + number, 0, 5000, "k" + number, "n" + number}}});
     }
     OpenRecording(chapters);
     ChapterFoldPanelBar* bar = Bar();
@@ -1058,7 +1091,8 @@ TEST_F(EditDialogTest, TwoThousandChaptersOpenWithOneNotebookAndTheLastIsMadeWhe
     EXPECT_EQ(first->GetKeywordsPage()->GetText()->GetLabelText(), "k1");
 
     Choose(bar->GetSelector(), 1999);
-    ASSERT_TRUE(RunUntil([&] { return ShownNotebook(m_frame) && ShownNotebook(m_frame) != first; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return ShownNotebook(m_frame) && ShownNotebook(m_frame) != first; }));
     EXPECT_EQ(NotebooksBelow(m_frame).size(), 2u);
     PlayerNoteBookPanel* last = ShownNotebook(m_frame);
     EXPECT_EQ(last->GetChapterIndex(), 1999);

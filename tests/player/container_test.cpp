@@ -53,7 +53,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The files of a small recording under root.
 void WriteRecording(const fs::path& root, const std::string& infoFolder = "") {
-    WriteFile(root / infoFolder / "info.xml", "<?xml version=\"1.0\"?>\n<Info><Recording/></Info>\n");
+    WriteFile(root / infoFolder / "info.xml",
+              "<?xml version=\"1.0\"?>\n<Info><Recording/></Info>\n");
     WriteFile(root / "media/a.mp4", RandomBytes(300000));
     WriteFile(root / "media/b.mp4", std::string(100000, 'b'));
     WriteFile(root / "index/1.jpg", RandomBytes(5000));
@@ -127,8 +128,8 @@ TEST_F(ContainerTest, UnpacksContainersOfEveryMethodAsUnzipDoesWithInfoXmlAtTheT
         WriteRecording(source, c.infoFolder);
         const std::string container = m_dir / (std::string(c.name) + ".zyph");
         const std::string top = *c.infoFolder ? c.infoFolder : "info.xml";
-        const auto made = RunCommand("cd '" + source.string() + "' && zip -q -r " + c.zipOptions + " '" + container +
-                                     "' " + top + " media index README .hidden");
+        const auto made = RunCommand("cd '" + source.string() + "' && zip -q -r " + c.zipOptions +
+                                     " '" + container + "' " + top + " media index README .hidden");
         ASSERT_EQ(made.nStatus, 0) << made.strOutput;
 
         EventRecorder recorder;
@@ -139,7 +140,8 @@ TEST_F(ContainerTest, UnpacksContainersOfEveryMethodAsUnzipDoesWithInfoXmlAtTheT
 
         // The events: after each unpacked entry its index x 100 / count (folder entries
         // and info.xml count, but post nothing), then 100, each with the work folder.
-        const std::vector<std::string> entries = Lines(RunCommand("zipinfo -1 '" + container + "'").strOutput);
+        const std::vector<std::string> entries =
+            Lines(RunCommand("zipinfo -1 '" + container + "'").strOutput);
         std::vector<int> expected;
         bool bSkipped = false;
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -150,11 +152,14 @@ TEST_F(ContainerTest, UnpacksContainersOfEveryMethodAsUnzipDoesWithInfoXmlAtTheT
         }
         expected.push_back(100);
         EXPECT_EQ(recorder.Values(kExtractProgressEventId), expected);
-        for (const EventRecorder::Record& record : recorder.m_records) EXPECT_EQ(record.strData, work);
+        for (const EventRecorder::Record& record : recorder.m_records)
+            EXPECT_EQ(record.strData, work);
 
         const std::string reference = m_dir / (std::string(c.name) + "-unzip");
         ASSERT_EQ(RunCommand("unzip -q '" + container + "' -d '" + reference + "'").nStatus, 0);
-        if (*c.infoFolder) fs::rename(fs::path(reference) / c.infoFolder / "info.xml", fs::path(reference) / "info.xml");
+        if (*c.infoFolder)
+            fs::rename(fs::path(reference) / c.infoFolder / "info.xml",
+                       fs::path(reference) / "info.xml");
         const auto diff = RunCommand("diff -r '" + reference + "' '" + Utf8(work) + "'");
         EXPECT_EQ(diff.nStatus, 0) << diff.strOutput;
         EXPECT_EQ(diff.strOutput, "");
@@ -178,12 +183,15 @@ TEST_F(ContainerTest, BadContainersAreRefusedWithTheirMessageAndNothingWrittenOu
     };
     const std::string text = m_dir / "text.zyph";
     WriteFile(text, "Just a note, not a recording.\n");
-    const std::string cut = archive("cut.zyph", {{"info.xml", info}, {"index/1.jpg", picture, true}});
+    const std::string cut =
+        archive("cut.zyph", {{"info.xml", info}, {"index/1.jpg", picture, true}});
     const std::string whole = ReadFile(cut);
     WriteFile(cut, whole.substr(0, whole.size() - 30));
-    const std::string crc = archive("crc.zyph", {{"info.xml", info}, {"index/1.jpg", picture, true}});
+    const std::string crc =
+        archive("crc.zyph", {{"info.xml", info}, {"index/1.jpg", picture, true}});
     ASSERT_TRUE(PatchZipEntry(crc, "index/1.jpg", ZipFixturePatch::FlipCrc));
-    const std::string bomb = archive("bomb.zyph", {{"info.xml", info}, {"big", std::string(1 << 20, '\0'), true}});
+    const std::string bomb =
+        archive("bomb.zyph", {{"info.xml", info}, {"big", std::string(1 << 20, '\0'), true}});
     ASSERT_TRUE(PatchZipEntry(bomb, "big", ZipFixturePatch::DeclaredSize, 10));
     const std::uint64_t total = info.size() + picture.size();
     auto freeSpace = [](std::uint64_t bytes) { return [bytes](const wxString&) { return bytes; }; };
@@ -197,19 +205,22 @@ TEST_F(ContainerTest, BadContainersAreRefusedWithTheirMessageAndNothingWrittenOu
     std::vector<Case> cases = {
         {"a text file", text, nullptr, "Unrecognized file Format!"},
         {"a truncated archive", cut, nullptr, "cannot open file!"},
-        {"free space below the total", crc, freeSpace(total - 1), "Not enough free disk space to open the file!"},
+        {"free space below the total", crc, freeSpace(total - 1),
+         "Not enough free disk space to open the file!"},
         {"free space unknown", crc, freeSpace(0), "Not enough free disk space to open the file!"},
         {"a flipped CRC with just enough space", crc, freeSpace(total), ""},
         {"an entry inflating past its size", bomb, nullptr, "Can not extract file : big"},
     };
-    for (const std::string& name : {std::string("../x"), absolute.string(), std::string("a/../../x"),
-                                    std::string("C:\\x"), std::string("..\\x")}) {
+    for (const std::string& name :
+         {std::string("../x"), absolute.string(), std::string("a/../../x"), std::string("C:\\x"),
+          std::string("..\\x")}) {
         const std::string file = "unsafe-" + std::to_string(cases.size()) + ".zyph";
-        cases.push_back({name, archive(file, {{"info.xml", info}, {name, "written outside"}}), nullptr,
-                         "Can not extract file : x"});
+        cases.push_back({name, archive(file, {{"info.xml", info}, {name, "written outside"}}),
+                         nullptr, "Can not extract file : x"});
     }
-    cases.push_back({"a link entry", archive("link.zyph", {{"info.xml", info}, {"lnk", "../x", false, true}}), nullptr,
-                     "Can not extract file : lnk"});
+    cases.push_back({"a link entry",
+                     archive("link.zyph", {{"info.xml", info}, {"lnk", "../x", false, true}}),
+                     nullptr, "Can not extract file : lnk"});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,10 +309,12 @@ TEST_F(SaveTest, TheSavedContainerStoresEveryFileOfTheWorkFolderUnderItsRelative
     EXPECT_EQ(progress.back(), 100);
     for (size_t i = 1; i < progress.size(); ++i) EXPECT_LE(progress[i - 1], progress[i]);
 
-    const std::vector<std::string> names = Lines(RunCommand("zipinfo -1 '" + target + "'").strOutput);
-    const std::set<std::string> expected = {".hidden",   "README",        "empty/",      "empty/nested/",
-                                            "index/",    "index/1.jpg",   "index/deep/", "index/deep/2.jpg",
-                                            "info.xml",  "media/",        "media/a.mp4", "media/b.mp4"};
+    const std::vector<std::string> names =
+        Lines(RunCommand("zipinfo -1 '" + target + "'").strOutput);
+    const std::set<std::string> expected = {".hidden",       "README",           "empty/",
+                                            "empty/nested/", "index/",           "index/1.jpg",
+                                            "index/deep/",   "index/deep/2.jpg", "info.xml",
+                                            "media/",        "media/a.mp4",      "media/b.mp4"};
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
     const std::string details = RunCommand("zipinfo -v '" + target + "'").strOutput;
     size_t methods = 0;
@@ -353,12 +366,14 @@ public:
             return;
         }
         const std::string options = std::string("size=") + size + ",mode=0700";
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
             m_strWhyNot = std::string("no tmpfs could be mounted: ") + std::strerror(errno);
             // The namespace's mounts are made private from "/", which must be a mount point:
             // in a chroot it is not, and a tmpfs mounted without that would show outside.
-            if (errno == EINVAL && !RootIsAMountPoint()) m_strWhyNot += " (the root folder is no mount point: a chroot)";
+            if (errno == EINVAL && !RootIsAMountPoint())
+                m_strWhyNot += " (the root folder is no mount point: a chroot)";
             return;
         }
         m_bMounted = true;
@@ -375,7 +390,8 @@ private:
         while (std::getline(mounts, line)) {
             std::istringstream fields(line);
             std::string id, parent, device, root, mountPoint;
-            if (fields >> id >> parent >> device >> root >> mountPoint && mountPoint == "/") return true;
+            if (fields >> id >> parent >> device >> root >> mountPoint && mountPoint == "/")
+                return true;
         }
         return false;
     }
@@ -406,7 +422,8 @@ TEST(ZipZyphCallback, PostsTruncatedPercentagesAndTheLastStretchAsDone) {
     ZipZyphCallback callback;
     EXPECT_TRUE(callback.Callback(0.5));  // no target yet: nothing posted
     callback.SetTarget(&recorder, kSaveProgressEventId);
-    for (double fraction : {0.0, 0.129, 0.5, 0.979, 0.98, 1.0}) EXPECT_TRUE(callback.Callback(fraction));
+    for (double fraction : {0.0, 0.129, 0.5, 0.979, 0.98, 1.0})
+        EXPECT_TRUE(callback.Callback(fraction));
     recorder.Deliver();
     EXPECT_EQ(recorder.Values(kSaveProgressEventId), (std::vector<int>{0, 12, 50, 97, 100, 100}));
 }

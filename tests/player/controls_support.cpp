@@ -10,8 +10,8 @@
 namespace player_test {
 
 void SliderEvents::Watch(wxWindow* window) {
-    for (int type : {ID_SLIDER_VALUE_CHANGED, ID_SLIDER_START_MARKER_MOVED, ID_SLIDER_END_MARKER_MOVED,
-                     ID_SLIDER_MARKER_PRESSED}) {
+    for (int type : {ID_SLIDER_VALUE_CHANGED, ID_SLIDER_START_MARKER_MOVED,
+                     ID_SLIDER_END_MARKER_MOVED, ID_SLIDER_MARKER_PRESSED}) {
         window->Bind(SliderEventType(type), [this](wxCommandEvent& event) {
             event.Skip();
             list.emplace_back(event.GetEventType(), event.GetInt());
@@ -32,10 +32,13 @@ namespace {
 // Counts one kind of mouse event a window receives at the pointer's position.
 class MouseSeen : public wxEvtHandler {
 public:
-    MouseSeen(wxWindow* window, wxEventType type, const wxPoint& at) : m_pWindow(window), m_type(type), m_at(at) {
+    MouseSeen(wxWindow* window, wxEventType type, const wxPoint& at)
+        : m_pWindow(window), m_type(type), m_at(at) {
         m_pWindow->Bind(wxEventTypeTag<wxMouseEvent>(m_type), &MouseSeen::OnMouse, this);
     }
-    ~MouseSeen() override { m_pWindow->Unbind(wxEventTypeTag<wxMouseEvent>(m_type), &MouseSeen::OnMouse, this); }
+    ~MouseSeen() override {
+        m_pWindow->Unbind(wxEventTypeTag<wxMouseEvent>(m_type), &MouseSeen::OnMouse, this);
+    }
     bool Seen() const { return m_nSeen > 0; }
 
 private:
@@ -61,13 +64,15 @@ void Pointer::MoveTo(wxWindow* window, const wxPoint& screen) {
     ASSERT_TRUE(m_simulator.MouseMove(screen));
     if (window->HasCapture()) {
         // A drag: every motion goes to the window.
-        EXPECT_TRUE(v7test::RunUntil([&] { return seen.Seen(); })) << "no motion to " << screen.x << "," << screen.y;
+        EXPECT_TRUE(v7test::RunUntil([&] { return seen.Seen(); }))
+            << "no motion to " << screen.x << "," << screen.y;
         return;
     }
     // The toolkit moves a child window on the screen a moment after it was told to; a
     // pointer that arrived first went to what lay there then, and is moved in again.
     const auto deadline = wxGetLocalTimeMillis() + v7test::kWindowStateMs;
-    while (!v7test::RunUntil([&] { return seen.Seen(); }, 500) && wxGetLocalTimeMillis() < deadline) {
+    while (!v7test::RunUntil([&] { return seen.Seen(); }, 500) &&
+           wxGetLocalTimeMillis() < deadline) {
         ASSERT_TRUE(m_simulator.MouseMove(screen + wxPoint(1, 0)));
         v7test::RunEvents(20);
         ASSERT_TRUE(m_simulator.MouseMove(screen));
@@ -103,7 +108,8 @@ void Pointer::Click(wxWindow* window, const wxPoint& screen) {
 bool ShowAndSettle(wxFrame* frame) {
     frame->Show();
     frame->Raise();
-    const bool shown = v7test::RunUntil([frame] { return frame->IsShownOnScreen() && frame->IsActive(); });
+    const bool shown =
+        v7test::RunUntil([frame] { return frame->IsShownOnScreen() && frame->IsActive(); });
     v7test::RunEvents(200);
     return shown;
 }

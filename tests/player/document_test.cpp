@@ -44,7 +44,8 @@ const char kDescription[] =
 std::string Describe(wxXmlNode* node) {
     if (!node) return "";
     wxString id;
-    if (GetSiblingElementText(node->GetChildren(), "ID", id)) return std::string((node->GetName() + "#" + id).utf8_str());
+    if (GetSiblingElementText(node->GetChildren(), "ID", id))
+        return std::string((node->GetName() + "#" + id).utf8_str());
     return std::string((node->GetName() + "=" + GetElementText(node)).utf8_str());
 }
 
@@ -80,7 +81,8 @@ TEST_F(InfoProfileTest, PathsFindTheFirstElementOfEachNameFromTheRoot) {
     };
     EXPECT_EQ(m_profile.FindNode("Info/"), nullptr);  // nothing loaded
     ASSERT_TRUE(m_profile.Load(WriteInfo("info.xml", kDescription)));
-    for (const Case& c : cases) EXPECT_EQ(Describe(m_profile.FindNode(c.path)), c.found) << '"' << c.path << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(m_profile.FindNode(c.path)), c.found) << '"' << c.path << '"';
     // The first chapter leads to the second through its siblings.
     wxXmlNode* first = m_profile.FindNode("Info/Recording/Chapter");
     EXPECT_EQ(Describe(FindSiblingElement(first->GetNext(), "Chapter")), "Chapter#2");
@@ -94,7 +96,8 @@ TEST_F(InfoProfileTest, AFailedLoadKeepsOrDropsTheDocumentAsItsCauseRequires) {
     {
         CapturedLog log;
         EXPECT_FALSE(m_profile.Load(missing));
-        EXPECT_EQ(log.m_messages, std::vector<std::string>{"The file '" + missing + "' does not exist."});
+        EXPECT_EQ(log.m_messages,
+                  std::vector<std::string>{"The file '" + missing + "' does not exist."});
     }
     EXPECT_TRUE(m_profile.IsLoaded());
     EXPECT_EQ(Describe(m_profile.FindNode("Info/Course/Description")), "Description=about");
@@ -122,12 +125,16 @@ TEST_F(InfoProfileTest, ASceneTextLongerThanTheLimitRefusesTheDescription) {
     for (size_t n = 0; n < limit; ++n) wide += "\xE4\xB8\xAD";  // three bytes each
     // The second scene's texts as given; the chapter's own title, longer than the
     // limit, is no scene's.
-    const auto description = [](const std::string& title, const std::string& keywords, const std::string& notes) {
+    const auto description = [](const std::string& title, const std::string& keywords,
+                                const std::string& notes) {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info>\n<Recording><Chapter><ID>1</ID>\n"
-               "<Title>" + std::string(limit + 1, 'c') + "</Title>\n<Scenes>\n"
+               "<Title>" +
+               std::string(limit + 1, 'c') +
+               "</Title>\n<Scenes>\n"
                "<Scene><ID>1</ID><Title>t</Title><Keywords>k</Keywords><Notes>n</Notes></Scene>\n"
-               "<Scene><ID>2</ID>\n<Title>" + title + "</Title>\n<Keywords>" + keywords + "</Keywords>\n<Notes>" +
-               notes + "</Notes></Scene>\n</Scenes></Chapter></Recording>\n</Info>\n";
+               "<Scene><ID>2</ID>\n<Title>" +
+               title + "</Title>\n<Keywords>" + keywords + "</Keywords>\n<Notes>" + notes +
+               "</Notes></Scene>\n</Scenes></Chapter></Recording>\n</Info>\n";
     };
     struct Case {
         const char* name;
@@ -137,11 +144,13 @@ TEST_F(InfoProfileTest, ASceneTextLongerThanTheLimitRefusesTheDescription) {
     } cases[] = {
         {"every text at the limit", description(word, word, word), nullptr, 0},
         {"three-byte characters at the limit", description(wide, wide, wide), nullptr, 0},
-        {"references count as one character", description(word.substr(2) + "&amp;&#xA;", "k", "n"), nullptr, 0},
+        {"references count as one character", description(word.substr(2) + "&amp;&#xA;", "k", "n"),
+         nullptr, 0},
         {"a title one over", description(word + "w", "k", "n"), "Title", 8},
         {"keywords one over", description("t", wide + "w", "n"), "Keywords", 9},
         {"notes of 100 KiB", description("t", "k", std::string(100 << 10, 'w')), "Notes", 10},
-        {"notes over the limit in pieces", description("t", "k", "<![CDATA[" + word + "]]>" + "&#xA;"), "Notes", 10},
+        {"notes over the limit in pieces",
+         description("t", "k", "<![CDATA[" + word + "]]>" + "&#xA;"), "Notes", 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,9 +160,9 @@ TEST_F(InfoProfileTest, ASceneTextLongerThanTheLimitRefusesTheDescription) {
         CapturedLog log;
         EXPECT_EQ(m_profile.Load(path), c.element == nullptr);
         if (c.element) {
-            const std::string expected = "The file 'info.xml' holds a scene's " + std::string(c.element) +
-                                         " longer than " + std::to_string(limit) + " characters (line " +
-                                         std::to_string(c.line) + ").";
+            const std::string expected =
+                "The file 'info.xml' holds a scene's " + std::string(c.element) + " longer than " +
+                std::to_string(limit) + " characters (line " + std::to_string(c.line) + ").";
             EXPECT_EQ(why.utf8_string(), expected);
             EXPECT_EQ(log.m_messages, std::vector<std::string>{expected});
             EXPECT_FALSE(m_profile.IsLoaded());
@@ -179,9 +188,9 @@ TEST_F(InfoProfileTest, SaveRefusesASceneTextTheReaderWouldRefuse) {
         size_t length;
         bool saved;
     } cases[] = {
-        {"Scenes/Scene/Title", limit, true},       {"Scenes/Scene/Keywords", limit, true},
-        {"Scenes/Scene/Notes", limit, true},       {"Title", limit + 1, true},
-        {"Scenes/Scene/Title", limit + 1, false},  {"Scenes/Scene/Keywords", limit + 1, false},
+        {"Scenes/Scene/Title", limit, true},      {"Scenes/Scene/Keywords", limit, true},
+        {"Scenes/Scene/Notes", limit, true},      {"Title", limit + 1, true},
+        {"Scenes/Scene/Title", limit + 1, false}, {"Scenes/Scene/Keywords", limit + 1, false},
         {"Scenes/Scene/Notes", 100 << 10, false},
     };
     for (const Case& c : cases) {
@@ -196,12 +205,15 @@ TEST_F(InfoProfileTest, SaveRefusesASceneTextTheReaderWouldRefuse) {
             EXPECT_TRUE(log.m_messages.empty());
             PL7InfoProfile reopened;
             ASSERT_TRUE(reopened.Load(path));
-            EXPECT_EQ(GetElementText(reopened.FindNode("Info/Recording/Chapter/" + wxString(c.element))), text);
+            EXPECT_EQ(
+                GetElementText(reopened.FindNode("Info/Recording/Chapter/" + wxString(c.element))),
+                text);
         } else {
             const std::string name = wxString(c.element).AfterLast('/').utf8_string();
-            EXPECT_EQ(log.m_messages, std::vector<std::string>{"The file 'info.xml' is not saved: a scene's " + name +
-                                                               " is longer than " + std::to_string(limit) +
-                                                               " characters."});
+            EXPECT_EQ(log.m_messages,
+                      std::vector<std::string>{"The file 'info.xml' is not saved: a scene's " +
+                                               name + " is longer than " + std::to_string(limit) +
+                                               " characters."});
             EXPECT_EQ(ReadFile(path), original);
         }
     }
@@ -212,8 +224,10 @@ TEST_F(InfoProfileTest, SavingKeepsTheDeclaredEncodingOfTheFile) {
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Info><Course><Title>Caf\xE9</Title></Course></Info>\n";
     const std::string path = WriteInfo("latin.xml", latin);
     ASSERT_TRUE(m_profile.Load(path));
-    EXPECT_EQ(GetElementText(m_profile.FindNode("Info/Course/Title")), wxString::FromUTF8("Caf\xC3\xA9"));
-    WriteChildElement(m_profile.FindNode("Info/Course"), "Description", wxString::FromUTF8("r\xC3\xA9sum\xC3\xA9"));
+    EXPECT_EQ(GetElementText(m_profile.FindNode("Info/Course/Title")),
+              wxString::FromUTF8("Caf\xC3\xA9"));
+    WriteChildElement(m_profile.FindNode("Info/Course"), "Description",
+                      wxString::FromUTF8("r\xC3\xA9sum\xC3\xA9"));
     ASSERT_TRUE(m_profile.Save());
     const std::string saved = ReadFile(path);
     EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u) << saved;
@@ -223,16 +237,19 @@ TEST_F(InfoProfileTest, SavingKeepsTheDeclaredEncodingOfTheFile) {
     EXPECT_EQ(lint.nStatus, 0) << lint.strOutput;
 
     // A character ISO-8859-1 has no code for: the file becomes UTF-8 rather than losing it.
-    SetElementText(m_profile.FindNode("Info/Course/Description"), wxString::FromUTF8("\xE4\xB8\xAD"));
+    SetElementText(m_profile.FindNode("Info/Course/Description"),
+                   wxString::FromUTF8("\xE4\xB8\xAD"));
     ASSERT_TRUE(m_profile.Save());
     const std::string widened = ReadFile(path);
     EXPECT_EQ(widened.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << widened;
     EXPECT_NE(widened.find("<Title>Caf\xC3\xA9</Title>"), std::string::npos) << widened;
-    EXPECT_NE(widened.find("<Description>\xE4\xB8\xAD</Description>"), std::string::npos) << widened;
+    EXPECT_NE(widened.find("<Description>\xE4\xB8\xAD</Description>"), std::string::npos)
+        << widened;
     EXPECT_EQ(RunCommand("xmllint --noout '" + path + "'").nStatus, 0);
 
     // A file without a declaration is written as UTF-8.
-    const std::string plain = WriteInfo("plain.xml", "<Info><Course><Title>x</Title></Course></Info>");
+    const std::string plain =
+        WriteInfo("plain.xml", "<Info><Course><Title>x</Title></Course></Info>");
     ASSERT_TRUE(m_profile.Load(plain));
     SetElementText(m_profile.FindNode("Info/Course/Title"), wxString::FromUTF8("\xE4\xB8\xAD"));
     ASSERT_TRUE(m_profile.Save());
@@ -250,19 +267,23 @@ TEST_F(InfoProfileTest, SavingKeepsTheDeclaredEncodingOfTheFile) {
 
 // Every node of two trees, with its type, name, text, line and attributes, in order:
 // "" when they are the same, else where they first differ.
-std::string TreeDifference(const wxXmlNode* ours, const wxXmlNode* theirs, const std::string& path) {
+std::string TreeDifference(const wxXmlNode* ours, const wxXmlNode* theirs,
+                           const std::string& path) {
     if (!ours || !theirs) return ours == theirs ? "" : path + ": one tree ends";
     const std::string here = path + "/" + std::string(theirs->GetName().utf8_str());
     if (ours->GetType() != theirs->GetType() || ours->GetName() != theirs->GetName() ||
-        ours->GetContent() != theirs->GetContent() || ours->GetLineNumber() != theirs->GetLineNumber()) {
+        ours->GetContent() != theirs->GetContent() ||
+        ours->GetLineNumber() != theirs->GetLineNumber()) {
         return here + ": '" + std::string(ours->GetContent().utf8_str()) + "' line " +
-               std::to_string(ours->GetLineNumber()) + " against '" + std::string(theirs->GetContent().utf8_str()) +
-               "' line " + std::to_string(theirs->GetLineNumber());
+               std::to_string(ours->GetLineNumber()) + " against '" +
+               std::string(theirs->GetContent().utf8_str()) + "' line " +
+               std::to_string(theirs->GetLineNumber());
     }
     const wxXmlAttribute* a = ours->GetAttributes();
     const wxXmlAttribute* b = theirs->GetAttributes();
     for (; a && b; a = a->GetNext(), b = b->GetNext()) {
-        if (a->GetName() != b->GetName() || a->GetValue() != b->GetValue()) return here + ": attributes";
+        if (a->GetName() != b->GetName() || a->GetValue() != b->GetValue())
+            return here + ": attributes";
     }
     if (a || b) return here + ": attribute count";
     const wxXmlNode* x = ours->GetChildren();
@@ -286,13 +307,15 @@ TEST_F(InfoProfileTest, TheReaderBuildsTheTreeTheToolkitsLoadBuilds) {
          "<Info a=\"1\" b=\"&amp;x&#x4E2D;\" c='q\"'>\n  <T>a<![CDATA[<b> & ]]>  <!--in-->\n tail &lt; more\n"
          "  lines\n</T><E/>\n  <S>\n  lead</S><C><![CDATA[]]></C><D><![CDATA[x]]>\n</D><?pi?>\n"
          "  <W>   </W><M>&#65;&#x42;&gt;\n\n   z</M>\r\n</Info>\n<!-- after -->\n"},
-        {"latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Info><T>Caf\xE9 \xE9t\xE9</T></Info>\n"},
+        {"latin-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Info><T>Caf\xE9 \xE9t\xE9</T></Info>\n"},
     };
     // A text that starts with white space, at each place around the first read's end.
     for (size_t pad = 990; pad < 1030; pad += 3) {
         cases.emplace_back("across 1 KiB at " + std::to_string(pad),
-                           "<Info><!--" + std::string(pad, 'c') + "-->\n<T>\n      words\n"
-                           "   and more</T>  \n\n  <U>  \xE4\xB8\xAD  </U></Info>\n");
+                           "<Info><!--" + std::string(pad, 'c') +
+                               "-->\n<T>\n      words\n"
+                               "   and more</T>  \n\n  <U>  \xE4\xB8\xAD  </U></Info>\n");
     }
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
@@ -301,7 +324,9 @@ TEST_F(InfoProfileTest, TheReaderBuildsTheTreeTheToolkitsLoadBuilds) {
         wxXmlDocument theirs;
         ASSERT_TRUE(theirs.Load(path, "UTF-8", wxXMLDOC_NONE));
         ASSERT_NE(m_profile.FindNode("Info"), nullptr);
-        EXPECT_EQ(TreeDifference(m_profile.FindNode("Info")->GetParent(), theirs.GetDocumentNode(), ""), "");
+        EXPECT_EQ(
+            TreeDifference(m_profile.FindNode("Info")->GetParent(), theirs.GetDocumentNode(), ""),
+            "");
         wxMemoryOutputStream saved;
         ASSERT_TRUE(theirs.Save(saved, wxXML_NO_INDENTATION));
         std::string expected(saved.GetLength(), '\0');
@@ -311,7 +336,8 @@ TEST_F(InfoProfileTest, TheReaderBuildsTheTreeTheToolkitsLoadBuilds) {
 }
 
 TEST_F(InfoProfileTest, WritersPutNewElementsFirstAndValuesIntoTheFirstTextChild) {
-    const std::string path = WriteInfo("info.xml", "<Info><Author><Name><!--kept--><![CDATA[old]]></Name></Author></Info>");
+    const std::string path = WriteInfo(
+        "info.xml", "<Info><Author><Name><!--kept--><![CDATA[old]]></Name></Author></Info>");
     ASSERT_TRUE(m_profile.Load(path));
     wxXmlNode* info = m_profile.FindNode("Info");
     WriteChildElement(info, "A", "1");
@@ -325,7 +351,8 @@ TEST_F(InfoProfileTest, WritersPutNewElementsFirstAndValuesIntoTheFirstTextChild
     ASSERT_TRUE(m_profile.Save());
 
     const std::string saved = ReadFile(path);
-    const size_t c = saved.find("<C>3</C>"), b = saved.find("<B>2</B>"), a = saved.find("<A>changed</A>");
+    const size_t c = saved.find("<C>3</C>"), b = saved.find("<B>2</B>"),
+                 a = saved.find("<A>changed</A>");
     ASSERT_NE(a, std::string::npos) << saved;
     EXPECT_LT(c, b);
     EXPECT_LT(b, a);
@@ -341,7 +368,8 @@ TEST(RandomStringHelper, GivesNamesOfTheSixtyTwoLettersAndDigitsThatDoNotRepeat)
     EXPECT_EQ(helper, CRandomStringHelper::GetInstance());
     const wxString name = helper->GetRandomString(15);
     ASSERT_EQ(name.length(), 15u);
-    for (wxUniChar c : name) EXPECT_NE(std::strchr(v7::platform::kRandomTextAlphabet, static_cast<char>(c)), nullptr);
+    for (wxUniChar c : name)
+        EXPECT_NE(std::strchr(v7::platform::kRandomTextAlphabet, static_cast<char>(c)), nullptr);
     EXPECT_EQ(helper->GetRandomString(0), "");
     EXPECT_EQ(helper->GetRandomString(62).length(), 62u);
     EXPECT_EQ(helper->GetRandomString(63), "");
@@ -405,7 +433,8 @@ TEST(WorkDir, RemovalTakesEverythingInsideAndNothingALinkLeadsTo) {
 
     // Folders that do not lie below the player folder are left alone.
     for (const std::string& elsewhere :
-         {outside.Path().string(), outside.Path().string() + "/keep", std::string(GetPlayerFolder().utf8_str()),
+         {outside.Path().string(), outside.Path().string() + "/keep",
+          std::string(GetPlayerFolder().utf8_str()),
           std::string(GetPlayerFolder().utf8_str()) + "/../player", std::string("keep")}) {
         profile.SetWorkDir(wxString::FromUTF8(elsewhere));
         profile.RemoveWorkDir();
@@ -437,7 +466,8 @@ TEST(WorkDir, FilesADescriptionNamesResolveOnlyInsideTheWorkFolder) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        const std::optional<wxString> full = ResolveInWorkDir(workDir, wxString::FromUTF8(c.relative));
+        const std::optional<wxString> full =
+            ResolveInWorkDir(workDir, wxString::FromUTF8(c.relative));
         EXPECT_EQ(full ? std::string(full->utf8_str()) : std::string(), c.expected) << c.relative;
     }
     EXPECT_EQ(ResolveInWorkDir("", "media/a.mp4"), std::nullopt);

@@ -73,7 +73,8 @@ msgstr "Die Datei %s fehlt"
         const std::vector<v7test::ShownText> shown = v7test::AllShownTexts();
         EXPECT_GT(shown.size(), 60u);
         for (const v7test::ShownText& text : shown)
-            EXPECT_EQ(text.text.Find("(null)"), wxNOT_FOUND) << text.where << ": " << text.text.utf8_string();
+            EXPECT_EQ(text.text.Find("(null)"), wxNOT_FOUND)
+                << text.where << ": " << text.text.utf8_string();
     }
     std::filesystem::remove_all(folder);
 }

@@ -103,7 +103,8 @@ void FakeMP4Editor::WriteTarget() {
     std::error_code ignored;
     fs::copy_file(m_source, m_target, fs::copy_options::overwrite_existing, ignored);
     std::ofstream out(m_target, std::ios::binary | std::ios::app);
-    static const char box[16] = {0, 0, 0, 16, 'f', 'r', 'e', 'e', 't', 'r', 'i', 'm', 'm', 'e', 'd', '!'};
+    static const char box[16] = {0,   0,   0,   16,  'f', 'r', 'e', 'e',
+                                 't', 'r', 'i', 'm', 'm', 'e', 'd', '!'};
     out.write(box, sizeof box);
 }
 

@@ -22,13 +22,13 @@ struct EditorScript {
     std::vector<float> fractions{0.25f, 0.5f, 0.75f};
     // Holds once this fraction is reported (index into fractions; -1 never) until Release.
     int holdAfter = -1;
-    bool fail = false;           // status 4 at the end instead of 2
+    bool fail = false;  // status 4 at the end instead of 2
     // The failure's record (a VelMP4EditorFailure and the reason), none when negative.
     int failure = -1;
     std::string failureReason;
-    bool refuseParams = false;   // SetParams says no
-    bool refuseStart = false;    // Start says no
-    bool targetIsFolder = false; // a folder where the target file should be
+    bool refuseParams = false;    // SetParams says no
+    bool refuseStart = false;     // Start says no
+    bool targetIsFolder = false;  // a folder where the target file should be
     bool nullDonePayload = false;
     uint64_t size = 123456789012ULL;  // above 32 bits
     uint32_t duration = 30000;

@@ -50,7 +50,9 @@ bool FakePlaybackEngine::GetPrimaryVideoSize(int* width, int* height) {
     *height = m_bSizeReadable ? m_nHeight : 0;
     return m_bSizeReadable;
 }
-bool FakePlaybackEngine::GetSecondaryVideoSize(int* width, int* height) { return GetPrimaryVideoSize(width, height); }
+bool FakePlaybackEngine::GetSecondaryVideoSize(int* width, int* height) {
+    return GetPrimaryVideoSize(width, height);
+}
 void FakePlaybackEngine::SetVolume(double volume) {
     Note("SetVolume " + Number(volume));
     m_fVolume = volume;
@@ -89,7 +91,8 @@ void FakePlaybackEngine::Close() {
     m_bPlaying = m_bPaused = m_bOpened = m_bSeeking = false;
 }
 bool FakePlaybackEngine::PostPlayFrom(double seconds, int stayPaused, bool firstSample) {
-    Note("PostPlayFrom " + Number(seconds) + " " + std::to_string(stayPaused) + " " + (firstSample ? "1" : "0"));
+    Note("PostPlayFrom " + Number(seconds) + " " + std::to_string(stayPaused) + " " +
+         (firstSample ? "1" : "0"));
     return true;
 }
 bool FakePlaybackEngine::PostSeek(double seconds) {
@@ -98,7 +101,8 @@ bool FakePlaybackEngine::PostSeek(double seconds) {
     return true;
 }
 
-void FakePlaybackEngine::PostPictures(wxEvtHandler* window, const std::vector<FakePicture>& pictures) {
+void FakePlaybackEngine::PostPictures(wxEvtHandler* window,
+                                      const std::vector<FakePicture>& pictures) {
     JoinPoster();
     if (m_picture.empty()) {
         // B, G, R rows, bottom-up, as the play threads hand pictures over.

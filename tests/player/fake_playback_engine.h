@@ -17,7 +17,7 @@ namespace player_test {
 
 // One scripted picture event.
 struct FakePicture {
-    int nId = 11002;         // 11002, 11003, 11021 or 11500 + n
+    int nId = 11002;           // 11002, 11003, 11021 or 11500 + n
     std::string strTag = "2";  // the record's tag ("1" first after a start)
     double fPlayingTime = 0.0;
     double fSampleTime = 0.0;

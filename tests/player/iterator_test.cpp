@@ -42,8 +42,8 @@ struct Packets {
 
 enum class Track { kVideo, kSound };
 
-std::unique_ptr<MP4SampleIterator> MakeIterator(Track track, MP4FileContext* context, AVPacketQueue* queue,
-                                                PlaybackClock* clock) {
+std::unique_ptr<MP4SampleIterator> MakeIterator(Track track, MP4FileContext* context,
+                                                AVPacketQueue* queue, PlaybackClock* clock) {
     if (track == Track::kVideo) return std::make_unique<VideoIterator>(context, queue, clock);
     return std::make_unique<AudioIterator>(context, queue, clock);
 }
@@ -92,14 +92,28 @@ TEST(ConvertToStartCodes, RewritesLengthFieldsOfEverySize) {
         return all;
     };
     const Case cases[] = {
-        {"4-byte fields", 4, {0, 0, 0, 2, 0xA, 0xB, 0, 0, 0, 1, 0xC}, {}, join({sc, {0xA, 0xB}, sc, {0xC}})},
+        {"4-byte fields",
+         4,
+         {0, 0, 0, 2, 0xA, 0xB, 0, 0, 0, 1, 0xC},
+         {},
+         join({sc, {0xA, 0xB}, sc, {0xC}})},
         {"2-byte fields", 2, {0, 2, 0xA, 0xB, 0, 1, 0xC}, {}, join({sc, {0xA, 0xB}, sc, {0xC}})},
         {"1-byte fields", 1, {2, 0xA, 0xB, 1, 0xC}, {}, join({sc, {0xA, 0xB}, sc, {0xC}})},
         {"3-byte fields", 3, {0, 0, 1, 0xA}, {}, join({sc, {0xA}})},
-        {"parameter sets in front", 2, {0, 1, 0xC}, join({sc, {0x67}}), join({sc, {0x67}, sc, {0xC}})},
-        {"a unit running past the sample ends the walk", 4, {0, 0, 0, 2, 0xA, 0xB, 0, 0, 0, 9, 0xC}, {},
+        {"parameter sets in front",
+         2,
+         {0, 1, 0xC},
+         join({sc, {0x67}}),
+         join({sc, {0x67}, sc, {0xC}})},
+        {"a unit running past the sample ends the walk",
+         4,
+         {0, 0, 0, 2, 0xA, 0xB, 0, 0, 0, 9, 0xC},
+         {},
          join({sc, {0xA, 0xB}, {0, 0, 0, 9, 0xC}})},
-        {"a 2-byte unit running past the sample", 2, {0, 2, 0xA, 0xB, 0, 9, 0xC}, {},
+        {"a 2-byte unit running past the sample",
+         2,
+         {0, 2, 0xA, 0xB, 0, 9, 0xC},
+         {},
          join({sc, {0xA, 0xB}, {0, 9, 0xC}})},
         {"a length field cut by the end", 2, {0, 1, 0xA, 0}, {}, join({sc, {0xA}, {0}})},
         {"a unit of length 0", 2, {0, 0, 0, 1, 0xA}, {}, join({sc, sc, {0xA}})},
@@ -107,7 +121,8 @@ TEST(ConvertToStartCodes, RewritesLengthFieldsOfEverySize) {
     };
     for (const Case& c : cases) {
         uint32_t size = 0;
-        uint8_t* out = ConvertToStartCodes(c.sample.data(), uint32_t(c.sample.size()), c.nField, c.header, &size);
+        uint8_t* out = ConvertToStartCodes(c.sample.data(), uint32_t(c.sample.size()), c.nField,
+                                           c.header, &size);
         ASSERT_NE(out, nullptr) << c.pszName;
         EXPECT_EQ(Bytes(out, out + size), c.expected) << c.pszName;
         std::free(out);
@@ -126,7 +141,8 @@ TEST(CopyHeader, WritesOnlyTheSetsThatFit) {
         size_t nCapacity;
         size_t nWritten;
     };
-    for (const Case c : {Case{13, 13}, Case{20, 13}, Case{12, 7}, Case{7, 7}, Case{6, 0}, Case{0, 0}}) {
+    for (const Case c :
+         {Case{13, 13}, Case{20, 13}, Case{12, 7}, Case{7, 7}, Case{6, 0}, Case{0, 0}}) {
         Bytes out(c.nCapacity + 8, 0xEE);  // a guard behind the room
         EXPECT_EQ(CopyHeader(sets, out.data(), c.nCapacity), c.nWritten) << c.nCapacity;
         for (size_t i = c.nWritten; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << c.nCapacity;
@@ -163,7 +179,8 @@ TEST(DetectEncoderKind, ClassifiesTheSettingsText) {
         {"anything else", sample("x264 core 164 cabac=0 analyse=0:0"), 1},
         {"text past the first 1000 bytes", late, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(DetectEncoderKind(c.bytes.data(), c.bytes.size()), c.nKind) << c.pszName;
+    for (const Case& c : cases)
+        EXPECT_EQ(DetectEncoderKind(c.bytes.data(), c.bytes.size()), c.nKind) << c.pszName;
     EXPECT_EQ(DetectEncoderKind(nullptr, 2000), 0);
 }
 
@@ -201,7 +218,8 @@ TEST(Iterators, PacketsFollowTheSampleTable) {
         MP4FileContext context;
         ASSERT_TRUE(context.Open(path)) << context.GetLastError();
         std::map<int, std::vector<v7test::ProbedPacket>> probed;
-        for (const auto& packet : v7test::ProbePackets(path)) probed[packet.nStream].push_back(packet);
+        for (const auto& packet : v7test::ProbePackets(path))
+            probed[packet.nStream].push_back(packet);
         const std::vector<v7test::ProbedStream> streams = v7test::ProbeStreams(path);
         for (Track track : {Track::kVideo, Track::kSound}) {
             const int stream = track == Track::kVideo ? 0 : 1;  // ffmpeg's order
@@ -212,7 +230,8 @@ TEST(Iterators, PacketsFollowTheSampleTable) {
             Packets packets;
             Walk(*iterator, queue, &packets);
             const auto& expected = probed[stream];
-            const int64_t trackStart = track == Track::kVideo ? context.GetVideoStartTime() : context.GetAudioStartTime();
+            const int64_t trackStart =
+                track == Track::kVideo ? context.GetVideoStartTime() : context.GetAudioStartTime();
             ASSERT_EQ(packets.list.size(), expected.size() + 1);
             for (size_t i = 0; i < expected.size(); ++i) {
                 const AVSamplePacket& packet = packets.list[i];
@@ -288,8 +307,8 @@ TEST(VideoIterator, NalUnitsAndPicturesEqualFfmpegsConversion) {
         files.emplace_back(fixture.pszName, v7test::MakeMp4(fixture));
     // The first file again with 2-byte length fields.
     const std::string shortened = v7test::TempPath("two-byte-lengths.mp4");
-    ASSERT_TRUE(v7test::RunTool({"python3", v7test::TestDataDir() + "/shorten_nal_lengths.py", files[0].second,
-                                 shortened}));
+    ASSERT_TRUE(v7test::RunTool({"python3", v7test::TestDataDir() + "/shorten_nal_lengths.py",
+                                 files[0].second, shortened}));
     files.emplace_back("two-byte-lengths", shortened);
     MP4FileContext check;
     ASSERT_TRUE(check.Open(shortened));
@@ -303,13 +322,16 @@ TEST(VideoIterator, NalUnitsAndPicturesEqualFfmpegsConversion) {
         const std::string oursPath = v7test::TempPath(name + ".ours.h264");
         ASSERT_TRUE(v7test::WriteBytes(oursPath, ours));
         const std::string referencePath = v7test::TempPath(name + ".ffmpeg.h264");
-        ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-i", path, "-map", "0:v:0", "-c:v", "copy",
-                                     "-bsf:v", "h264_mp4toannexb", "-f", "h264", referencePath}));
+        ASSERT_TRUE(
+            v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-i", path, "-map", "0:v:0", "-c:v",
+                             "copy", "-bsf:v", "h264_mp4toannexb", "-f", "h264", referencePath}));
         const auto ourUnits = v7test::SplitAnnexB(ours);
-        const auto referenceUnits = ParameterSetsFirst(v7test::SplitAnnexB(v7test::ReadBytes(referencePath)));
+        const auto referenceUnits =
+            ParameterSetsFirst(v7test::SplitAnnexB(v7test::ReadBytes(referencePath)));
         EXPECT_EQ(ourUnits.size(), referenceUnits.size());
         size_t same = 0;
-        while (same < std::min(ourUnits.size(), referenceUnits.size()) && ourUnits[same] == referenceUnits[same]) {
+        while (same < std::min(ourUnits.size(), referenceUnits.size()) &&
+               ourUnits[same] == referenceUnits[same]) {
             ++same;
         }
         EXPECT_EQ(same, referenceUnits.size()) << "the first unit that differs";
@@ -327,7 +349,9 @@ TEST(Iterators, QueueIsThrottledBySampleDurations) {
         SCOPED_TRACE(track == Track::kVideo ? "video" : "sound");
         MP4FileContext context;
         ASSERT_TRUE(context.Open(path));
-        ASSERT_GT(track == Track::kVideo ? context.GetVideoSampleCount() : context.GetAudioSampleCount(), 110u);
+        ASSERT_GT(
+            track == Track::kVideo ? context.GetVideoSampleCount() : context.GetAudioSampleCount(),
+            110u);
 
         // Nobody consumes: from the 101st packet on, each packet costs one sleep of its duration.
         {
@@ -338,7 +362,8 @@ TEST(Iterators, QueueIsThrottledBySampleDurations) {
             while (iterator->HasMore()) {
                 ASSERT_TRUE(iterator->GetNextSample());
                 const size_t samples = queue.Size() - (queue.Back().m_bEndOfStream ? 1 : 0);
-                ASSERT_EQ(clock.Sleeps(), int(samples > kIteratorQueueLimit ? samples - kIteratorQueueLimit : 0));
+                ASSERT_EQ(clock.Sleeps(),
+                          int(samples > kIteratorQueueLimit ? samples - kIteratorQueueLimit : 0));
             }
             Packets packets;
             packets.TakeAll(queue);
@@ -387,7 +412,8 @@ TEST(Iterators, FileCutInsideMediaDataGivesGapPacketsAndStillEnds) {
         SCOPED_TRACE(track == Track::kVideo ? "video" : "sound");
         MP4FileContext context;
         ASSERT_TRUE(context.Open(cut));
-        const uint32_t count = track == Track::kVideo ? context.GetVideoSampleCount() : context.GetAudioSampleCount();
+        const uint32_t count =
+            track == Track::kVideo ? context.GetVideoSampleCount() : context.GetAudioSampleCount();
         AVPacketQueue queue;
         FakePlaybackClock clock;
         auto iterator = MakeIterator(track, &context, &queue, &clock);
@@ -415,7 +441,8 @@ TEST(Iterators, FileCutInsideMediaDataGivesGapPacketsAndStillEnds) {
 }
 
 TEST(Iterators, Seek) {
-    const std::string path = v7test::MakeMp4(v7test::StandardMp4Fixtures()[0]);  // sync samples 1 and 16
+    const std::string path =
+        v7test::MakeMp4(v7test::StandardMp4Fixtures()[0]);  // sync samples 1 and 16
     MP4FileContext context;
     ASSERT_TRUE(context.Open(path));
     FakePlaybackClock clock;
@@ -453,7 +480,8 @@ TEST(Iterators, Seek) {
         EXPECT_TRUE(iterator->Seek(16, 5));
         EXPECT_EQ(ids(queue), (std::vector<uint32_t>{16, 17, 18, 19, 20}));
         // Near the end: stops at the last sample, the end packet behind it.
-        const uint32_t last = track == Track::kVideo ? context.GetVideoSampleCount() : context.GetAudioSampleCount();
+        const uint32_t last =
+            track == Track::kVideo ? context.GetVideoSampleCount() : context.GetAudioSampleCount();
         EXPECT_TRUE(iterator->Seek(last - 1, 5));
         EXPECT_EQ(ids(queue), (std::vector<uint32_t>{last - 1, last, last}));
         EXPECT_FALSE(iterator->HasMore());
@@ -461,7 +489,8 @@ TEST(Iterators, Seek) {
 }
 
 TEST(VideoIterator, MalformedTracksGiveGapPackets) {
-    const v7test::Mp4Fixture& fixture = v7test::StandardMp4Fixtures()[0];  // 15 fps, sync samples 1 and 16
+    const v7test::Mp4Fixture& fixture =
+        v7test::StandardMp4Fixtures()[0];  // 15 fps, sync samples 1 and 16
     const Bytes whole = v7test::ReadBytes(v7test::MakeMp4(fixture));
     struct Case {
         const char* pszName;
@@ -475,16 +504,22 @@ TEST(VideoIterator, MalformedTracksGiveGapPackets) {
              const size_t avcc = v7test::FindBox(*bytes, "avcC");
              (*bytes)[avcc + 10] = 0xFF;  // the first set's length, high byte
          },
-         {1, 16}, 66},
+         {1, 16},
+         66},
         {"a sample claiming 80 MiB",
-         [](Bytes* bytes) { v7test::PutBigEndian32(bytes, v7test::FindBox(*bytes, "stsz") + 16, 80u << 20); },
-         {1}, 66},
-        {"a track of duration 0 (no frame rate) and a sample claiming 80 MiB",
          [](Bytes* bytes) {
-             v7test::PutBigEndian32(bytes, v7test::FindBox(*bytes, "mdhd") + 20, 0);  // version 0 duration
              v7test::PutBigEndian32(bytes, v7test::FindBox(*bytes, "stsz") + 16, 80u << 20);
          },
-         {1}, 40},
+         {1},
+         66},
+        {"a track of duration 0 (no frame rate) and a sample claiming 80 MiB",
+         [](Bytes* bytes) {
+             v7test::PutBigEndian32(bytes, v7test::FindBox(*bytes, "mdhd") + 20,
+                                    0);  // version 0 duration
+             v7test::PutBigEndian32(bytes, v7test::FindBox(*bytes, "stsz") + 16, 80u << 20);
+         },
+         {1},
+         40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -556,8 +591,9 @@ TEST(MP4FileContext, TimesAndSampleIds) {
         bool bSync;
         uint32_t nId;
     };
-    for (const Case c : {Case{0, false, 1}, Case{3 * frame, false, 4}, Case{3 * frame, true, 16},
-                         Case{duration, false, 30}, Case{duration * 5, false, 30}, Case{duration * 5, true, 16}}) {
+    for (const Case c :
+         {Case{0, false, 1}, Case{3 * frame, false, 4}, Case{3 * frame, true, 16},
+          Case{duration, false, 30}, Case{duration * 5, false, 30}, Case{duration * 5, true, 16}}) {
         EXPECT_EQ(context.GetVideoSampleIdFromTime(c.nTicks, c.bSync), c.nId) << c.nTicks;
     }
     EXPECT_EQ(context.GetVideoSampleTime(4), uint64_t(3 * frame));

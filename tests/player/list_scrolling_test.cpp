@@ -31,9 +31,9 @@ TEST(ListScrolling, TheThumbFollowsTheOffsetAndIsZeroWhenTheContentFits) {
         int offset, content, panel, thumb;
     };
     const Case cases[] = {
-        {0, 1000, 400, 0},     {-300, 1000, 400, 50}, {-600, 1000, 400, 100},
+        {0, 1000, 400, 0},      {-300, 1000, 400, 50}, {-600, 1000, 400, 100},
         {-900, 1000, 400, 100},  // past the end (a row scrolled to the top near the end)
-        {0, 400, 400, 0},      {-20, 300, 400, 0},    {0, 0, 400, 0},
+        {0, 400, 400, 0},       {-20, 300, 400, 0},    {0, 0, 400, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ListThumbFromOffset(c.offset, c.content, c.panel), c.thumb)
@@ -81,9 +81,10 @@ TEST(ListFeederWaits, TheWaitAfterATickShortensAsTheRecordsRunOut) {
         int pending;
         long ms;
     };
-    const Case cases[] = {{5000, 1000}, {201, 1000}, {200, 500}, {101, 500}, {100, 200},
-                          {51, 200},    {50, 20},    {1, 20}};
-    for (const Case& c : cases) EXPECT_EQ(ListFeeder::WaitForPending(c.pending).count(), c.ms) << c.pending;
+    const Case cases[] = {{5000, 1000}, {201, 1000}, {200, 500}, {101, 500},
+                          {100, 200},   {51, 200},   {50, 20},   {1, 20}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ListFeeder::WaitForPending(c.pending).count(), c.ms) << c.pending;
     EXPECT_EQ(ListFeeder::kFirstWait.count(), 1500);
 }
 
@@ -110,7 +111,8 @@ TEST(OwnerDrawRowLayout, TheRowHoldsTheBandTheThumbnailAndTheDescriptionLines) {
         height = 13;
         descent = 3;
     };
-    const OwnerDrawRowLayout row = LayOutOwnerDrawRow(280, wxSize(240, 180), "Duration: 00:00:12 \nsecond", measure);
+    const OwnerDrawRowLayout row =
+        LayOutOwnerDrawRow(280, wxSize(240, 180), "Duration: 00:00:12 \nsecond", measure);
     EXPECT_EQ(row.thumbnail, wxSize(192, 144));
     EXPECT_EQ(row.thumbnailAt, wxPoint((280 - 192) / 2, 25));
     ASSERT_EQ(row.lines.size(), 2u);

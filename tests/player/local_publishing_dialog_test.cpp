@@ -169,15 +169,18 @@ TEST_F(TimeCtrlTest, TabOutOfTheLastAndShiftTabOutOfTheFirstFieldMoveTheFocus) {
         long caret;
         bool shift;
         wxWindow* MyTimeCtrlTest_unused;
-    } cases[] = {{"Tab in AM/PM", 10, false, nullptr}, {"Shift+Tab in the hours", 1, true, nullptr}};
+    } cases[] = {{"Tab in AM/PM", 10, false, nullptr},
+                 {"Shift+Tab in the hours", 1, true, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_time->GetTextPart()->ChangeValue("03:04:05 PM");
         m_time->GetTextPart()->SetFocus();
-        ASSERT_TRUE(v7test::RunUntil([&] { return wxWindow::FindFocus() == m_time->GetTextPart(); }));
+        ASSERT_TRUE(
+            v7test::RunUntil([&] { return wxWindow::FindFocus() == m_time->GetTextPart(); }));
         m_time->GetTextPart()->SetInsertionPoint(c.caret);
         Key(WXK_TAB, c.shift);
-        wxWindow* expected = c.shift ? static_cast<wxWindow*>(m_before) : static_cast<wxWindow*>(m_after);
+        wxWindow* expected =
+            c.shift ? static_cast<wxWindow*>(m_before) : static_cast<wxWindow*>(m_after);
         // The spin part takes no focus of its own from the keyboard: the next input is
         // the text after the control.
         EXPECT_TRUE(v7test::RunUntil([&] {
@@ -250,7 +253,7 @@ TEST(ClockTextApplyTest, ReadsTheClockTextIntoADate) {
         int hour, minute, second;
     } cases[] = {
         {"00:05:00 AM", 0, 5, 0}, {"12:30:00 PM", 12, 30, 0}, {"12:00:00 AM", 0, 0, 0},
-        {"13:00:00 PM", 7, 7, 7}, {"1:2", 7, 7, 7},            {"11:61:75 AM", 11, 0, 0},
+        {"13:00:00 PM", 7, 7, 7}, {"1:2", 7, 7, 7},           {"11:61:75 AM", 11, 0, 0},
     };
     for (const auto& c : cases) {
         wxDateTime time(15, wxDateTime::Mar, 2012, 7, 7, 7);
@@ -276,12 +279,14 @@ std::string InfoXml(const std::vector<Chapter>& chapters) {
         << "  <Recording>\n";
     for (const Chapter& c : chapters) {
         xml << "    <Chapter><ID>" << c.id << "</ID><Title>Chapter " << c.id
-            << "</Title><Duration>10000</Duration><SceneCount>0</SceneCount><FileCount>" << c.media.size()
-            << "</FileCount><MP4Source>" << c.mp4Source << "</MP4Source><MP3Source>0</MP3Source><Media>";
+            << "</Title><Duration>10000</Duration><SceneCount>0</SceneCount><FileCount>"
+            << c.media.size() << "</FileCount><MP4Source>" << c.mp4Source
+            << "</MP4Source><MP3Source>0</MP3Source><Media>";
         for (const auto& [id, file] : c.media)
             xml << "<MediaFile><ID>" << id << "</ID><HasVideo>1</HasVideo><HasAudio>1</HasAudio>"
                 << "<VideoWidth>160</VideoWidth><VideoHeight>120</VideoHeight><AudioBitRate>64</AudioBitRate>"
-                << "<VideoBitRate>100</VideoBitRate><FrameRate>10</FrameRate><KeyFrameRate>2</KeyFrameRate><File>" << file << "</File><Size>1</Size></MediaFile>";
+                << "<VideoBitRate>100</VideoBitRate><FrameRate>10</FrameRate><KeyFrameRate>2</KeyFrameRate><File>"
+                << file << "</File><Size>1</Size></MediaFile>";
         xml << "</Media><Scenes><Scene><ID>1</ID><Title>S</Title><File>index/s.jpg</File><Size>1</Size>"
             << "<StartTime>0</StartTime><EndTime>10000</EndTime><Keywords>k</Keywords><Notes>n</Notes></Scene>"
             << "</Scenes></Chapter>\n";
@@ -323,7 +328,9 @@ struct Box {
 
 class PublicationDialogTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr); }
+    static void SetUpTestSuite() {
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+    }
     void SetUp() override { LogToStandardError(); }
 
     void TearDown() override {
@@ -332,12 +339,14 @@ protected:
     }
 
     void MakeDialog() {
-        m_dialog = std::make_unique<ConvertMP4ToMP3Dlg>(nullptr, ConvertMP4ToMP3Dlg::ID_DIALOG, "Publish to local disk");
+        m_dialog = std::make_unique<ConvertMP4ToMP3Dlg>(nullptr, ConvertMP4ToMP3Dlg::ID_DIALOG,
+                                                        "Publish to local disk");
         m_dialog->SetClock([] { return kNow; });
-        m_dialog->SetMessageFunction([this](wxWindow* parent, const wxString& text, const wxString& caption, long) {
-            m_boxes.push_back({Utf8(text), Utf8(caption), parent});
-            return wxID_OK;
-        });
+        m_dialog->SetMessageFunction(
+            [this](wxWindow* parent, const wxString& text, const wxString& caption, long) {
+                m_boxes.push_back({Utf8(text), Utf8(caption), parent});
+                return wxID_OK;
+            });
         m_dialog->SetPublishInfo(&m_record);
     }
     template <typename T>
@@ -444,9 +453,11 @@ TEST_F(PublicationDialogTest, TheFieldsShowTheirWholeText) {
         const char* email;
         const char* created;
     } cases[] = {
-        {"sample", "Sample recording", "Sample Presenter", "sample@example.org", "2026-01-01 09:30:00"},
-        {"long", "Quarterly results and the plans for the coming year", "Maximiliane Oberhauser-Wendtland",
-         "maximiliane.oberhauser-wendtland@example.org", "2026-12-31 23:59:58"},
+        {"sample", "Sample recording", "Sample Presenter", "sample@example.org",
+         "2026-01-01 09:30:00"},
+        {"long", "Quarterly results and the plans for the coming year",
+         "Maximiliane Oberhauser-Wendtland", "maximiliane.oberhauser-wendtland@example.org",
+         "2026-12-31 23:59:58"},
     };
     const std::string pictures = v7test::ArtifactDir("player_local_publishing");
     fs::create_directories(pictures);
@@ -462,8 +473,8 @@ TEST_F(PublicationDialogTest, TheFieldsShowTheirWholeText) {
         const int result = RunModal([&] {
             ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
             v7test::RunEvents(200);
-            for (int id : {ConvertMP4ToMP3Dlg::ID_TITLE, ConvertMP4ToMP3Dlg::ID_AUTHOR, ConvertMP4ToMP3Dlg::ID_EMAIL,
-                           ConvertMP4ToMP3Dlg::ID_CREATE_DATE}) {
+            for (int id : {ConvertMP4ToMP3Dlg::ID_TITLE, ConvertMP4ToMP3Dlg::ID_AUTHOR,
+                           ConvertMP4ToMP3Dlg::ID_EMAIL, ConvertMP4ToMP3Dlg::ID_CREATE_DATE}) {
                 wxWindow* field = m_dialog->FindWindow(id);
                 ASSERT_NE(field, nullptr) << id;
                 wxTextCtrl* box = TextBoxOf(field);
@@ -474,14 +485,16 @@ TEST_F(PublicationDialogTest, TheFieldsShowTheirWholeText) {
                 EXPECT_GE(box->GetSize().x, needed.x)
                     << id << " shows \"" << Utf8(text) << "\" in " << box->GetSize().x << " px";
                 // Nothing of the field lies outside the dialog.
-                const wxRect inDialog(m_dialog->ScreenToClient(field->GetScreenPosition()), field->GetSize());
+                const wxRect inDialog(m_dialog->ScreenToClient(field->GetScreenPosition()),
+                                      field->GetSize());
                 EXPECT_TRUE(wxRect(m_dialog->GetClientSize()).Contains(inDialog)) << id;
             }
             // Nor anything of the buttons.
             for (int id : {ConvertMP4ToMP3Dlg::ID_PUBLISH, ConvertMP4ToMP3Dlg::ID_CANCEL}) {
                 wxWindow* button = m_dialog->FindWindow(id);
                 ASSERT_NE(button, nullptr) << id;
-                const wxRect inDialog(m_dialog->ScreenToClient(button->GetScreenPosition()), button->GetSize());
+                const wxRect inDialog(m_dialog->ScreenToClient(button->GetScreenPosition()),
+                                      button->GetSize());
                 EXPECT_TRUE(wxRect(m_dialog->GetClientSize()).Contains(inDialog))
                     << id << " at " << inDialog.y << " + " << inDialog.height << " in "
                     << m_dialog->GetClientSize().y;
@@ -499,7 +512,8 @@ TEST_F(PublicationDialogTest, TheFieldsShowTheirWholeText) {
 
 TEST_F(PublicationDialogTest, CreationDatesGoThroughTheClockUnchanged) {
     OpenRecording recording({{1, 1, {{1, "media/a.mp4"}}}});
-    for (const char* stored : {"2012-03-15 00:05:00", "2012-03-15 12:30:00", "2012-03-15 23:59:58"}) {
+    for (const char* stored :
+         {"2012-03-15 00:05:00", "2012-03-15 12:30:00", "2012-03-15 23:59:58"}) {
         SCOPED_TRACE(stored);
         m_record = player::PublishInfo();
         m_record.courseTitle = "T";
@@ -526,10 +540,12 @@ TEST_F(PublicationDialogTest, OneJobPerMediaFileTheChaptersPlay) {
         std::vector<Chapter> chapters;
         std::vector<std::pair<int, std::string>> jobs;  // media ID, Mp3Path
     } cases[] = {
-        {"one MP4Source in two chapters", {{1, 1, {{1, "media/a.mp4"}}}, {2, 1, {{1, "media/a.mp4"}}}},
+        {"one MP4Source in two chapters",
+         {{1, 1, {{1, "media/a.mp4"}}}, {2, 1, {{1, "media/a.mp4"}}}},
          {{1, "mp3/a.mp3"}}},
         {"a blank in the name", {{1, 3, {{3, "media/clip 1.mp4"}}}}, {{3, "mp3/clip 1.mp3"}}},
-        {"media-ID order", {{1, 9, {{9, "media/z.mp4"}}}, {2, 2, {{2, "media/b.v1.mp4"}}}},
+        {"media-ID order",
+         {{1, 9, {{9, "media/z.mp4"}}}, {2, 2, {{2, "media/b.v1.mp4"}}}},
          {{2, "mp3/b.v1.mp3"}, {9, "mp3/z.mp3"}}},
         {"an MP4Source naming no media", {{1, 5, {{1, "media/a.mp4"}}}}, {}},
         {"no folder in the name", {{1, 1, {{1, "top.mp4"}}}}, {{1, "mp3/top.mp3"}}},
@@ -537,8 +553,8 @@ TEST_F(PublicationDialogTest, OneJobPerMediaFileTheChaptersPlay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenRecording recording(c.chapters);
-        const auto jobs =
-            ConvertMP4ToMP3Dlg::BuildJobTable(player::ChapterNodeManager::GetInstance()->GetChapterList(), work);
+        const auto jobs = ConvertMP4ToMP3Dlg::BuildJobTable(
+            player::ChapterNodeManager::GetInstance()->GetChapterList(), work);
         ASSERT_EQ(jobs.size(), c.jobs.size());
         size_t k = 0;
         for (const auto& [id, job] : jobs) {
@@ -564,7 +580,8 @@ TEST_F(PublicationDialogTest, WithoutCreateMp3TheListNamesEveryFileAndNothingIsC
     const int result = RunModal([this] { ClickPublish(); });
     EXPECT_EQ(result, wxID_YES);
     EXPECT_EQ(result, 5103);
-    const std::vector<player::LocalPlaybackEntry> expected = {{"", "media/a.mp4"}, {"", "media/b.mp4"}};
+    const std::vector<player::LocalPlaybackEntry> expected = {{"", "media/a.mp4"},
+                                                              {"", "media/b.mp4"}};
     EXPECT_EQ(m_dialog->GetPublishList(), expected);
     EXPECT_FALSE(fs::exists(recording.Work() / "mp3"));
     EXPECT_FALSE(m_dialog->HasWorker());
@@ -609,10 +626,15 @@ TEST(ElapsedTextTest, SplitsMillisecondsIntoTheClock) {
 // when `video`; only pictures when !sound.
 std::string MakeRecordingFile(const fs::path& path, int seconds, bool sound, bool video) {
     std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y"};
-    if (video) command.insert(command.end(), {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10"});
-    if (sound) command.insert(command.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"});
+    if (video)
+        command.insert(command.end(), {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10"});
+    if (sound)
+        command.insert(command.end(),
+                       {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"});
     command.insert(command.end(), {"-t", std::to_string(seconds)});
-    if (video) command.insert(command.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    if (video)
+        command.insert(command.end(),
+                       {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
     if (sound) command.insert(command.end(), {"-c:a", "aac", "-b:a", "64k", "-ac", "1"});
     fs::create_directories(path.parent_path());
     command.push_back(path.string());
@@ -630,8 +652,8 @@ std::string MakeLongRecordingFile(const fs::path& path) {
         const std::string piece = v7test::TempPath("sine-10s.mp4");
         const std::string whole = v7test::TempPath("sine-30min.mp4");
         if (MakeRecordingFile(piece, 10, true, false).empty()) return std::string();
-        const bool copied = v7test::RunTool(
-            {"ffmpeg", "-v", "error", "-y", "-stream_loop", "-1", "-i", piece, "-t", "1800", "-c", "copy", whole});
+        const bool copied = v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-stream_loop", "-1",
+                                             "-i", piece, "-t", "1800", "-c", "copy", whole});
         return copied ? whole : std::string();
     }();
     if (s_made.empty()) return std::string();
@@ -646,7 +668,8 @@ std::map<std::string, std::string> ProbeLines(const std::string& path, const std
                                               const std::string& stream = std::string()) {
     std::vector<std::string> command = {"ffprobe", "-v", "error"};
     if (!stream.empty()) command.insert(command.end(), {"-select_streams", stream});
-    command.insert(command.end(), {"-show_entries", entries, "-of", "default=noprint_wrappers=1", path});
+    command.insert(command.end(),
+                   {"-show_entries", entries, "-of", "default=noprint_wrappers=1", path});
     std::string out;
     std::map<std::string, std::string> values;
     if (!v7test::RunTool(command, &out)) return values;
@@ -660,7 +683,8 @@ std::map<std::string, std::string> ProbeLines(const std::string& path, const std
 
 TEST_F(PublicationDialogTest, ConvertsTheSoundOfARecordingIntoMonoMp3) {
     OpenRecording recording({{1, 1, {{1, "media/talk one.mp4"}}}});
-    const std::string source = MakeRecordingFile(recording.Work() / "media" / "talk one.mp4", 10, true, true);
+    const std::string source =
+        MakeRecordingFile(recording.Work() / "media" / "talk one.mp4", 10, true, true);
     ASSERT_FALSE(source.empty());
     m_record.courseTitle = "T";
     m_record.authorDisplayName = "Jo";
@@ -668,7 +692,8 @@ TEST_F(PublicationDialogTest, ConvertsTheSoundOfARecordingIntoMonoMp3) {
     MakeDialog();
     // The worker reads the clock at the start, the dialog at the end.
     std::atomic<int> reads{0};
-    m_dialog->SetMillisecondClock([&reads] { return reads++ == 0 ? std::int64_t(1000) : std::int64_t(3724004); });
+    m_dialog->SetMillisecondClock(
+        [&reads] { return reads++ == 0 ? std::int64_t(1000) : std::int64_t(3724004); });
     std::vector<int> percents;
     bool shot = false;
     const std::string pictures = v7test::ArtifactDir("player_local_publishing");
@@ -682,7 +707,8 @@ TEST_F(PublicationDialogTest, ConvertsTheSoundOfARecordingIntoMonoMp3) {
             shot = true;
             // What the screen shows: the progress row and the gauge part way.
             const v7test::ScreenGrab grab = v7test::GrabWindow(m_dialog.get());
-            EXPECT_TRUE(v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, pictures + "/dialog_converting.png"));
+            EXPECT_TRUE(v7test::SaveRgbPng(grab.rgb, grab.width, grab.height,
+                                           pictures + "/dialog_converting.png"));
         }
     });
     const int result = RunModal([&] {
@@ -695,15 +721,18 @@ TEST_F(PublicationDialogTest, ConvertsTheSoundOfARecordingIntoMonoMp3) {
     ASSERT_EQ(result, wxID_YES) << (m_boxes.empty() ? "" : m_boxes[0].text);
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_FALSE(m_dialog->HasWorker());
-    const std::vector<player::LocalPlaybackEntry> expected = {{"mp3/talk one.mp3", "media/talk one.mp4"}};
+    const std::vector<player::LocalPlaybackEntry> expected = {
+        {"mp3/talk one.mp3", "media/talk one.mp4"}};
     EXPECT_EQ(m_dialog->GetPublishList(), expected);
     // The progress texts as the converter reported them.
     const auto label = [this](int k) {
         std::vector<wxStaticText*> texts;
         for (wxWindow* child : m_dialog->GetChildren())
-            if (child->GetId() == wxID_STATIC && dynamic_cast<wxStaticText*>(child) && child->GetLabel() != "*")
+            if (child->GetId() == wxID_STATIC && dynamic_cast<wxStaticText*>(child) &&
+                child->GetLabel() != "*")
                 texts.push_back(static_cast<wxStaticText*>(child));
-        return k < static_cast<int>(texts.size()) ? Utf8(texts[static_cast<size_t>(k)]->GetLabel()) : std::string();
+        return k < static_cast<int>(texts.size()) ? Utf8(texts[static_cast<size_t>(k)]->GetLabel())
+                                                  : std::string();
     };
     EXPECT_EQ(label(0), "Duration: 00:00:10");
     EXPECT_EQ(label(1), "Channels: 1");
@@ -723,7 +752,8 @@ TEST_F(PublicationDialogTest, ConvertsTheSoundOfARecordingIntoMonoMp3) {
     // The decoded length (ffmpeg takes the LAME tag's delay and padding off) within one
     // MP3 frame of the sound track.
     std::string pcm;
-    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-v", "error", "-i", mp3, "-f", "s16le", "-ac", "1", "-"}, &pcm));
+    ASSERT_TRUE(v7test::RunTool(
+        {"ffmpeg", "-v", "error", "-i", mp3, "-f", "s16le", "-ac", "1", "-"}, &pcm));
     const double rate = std::stod(stream.count("sample_rate") ? stream.at("sample_rate") : "0");
     ASSERT_EQ(rate, 44100);
     const double decoded = static_cast<double>(pcm.size() / 2) / rate;
@@ -732,9 +762,9 @@ TEST_F(PublicationDialogTest, ConvertsTheSoundOfARecordingIntoMonoMp3) {
     // 44100 Hz stays, and MPEG-1 frames at that rate have 32 kbit/s at the least: the
     // average rate of 16 kbit/s the dialog asks for comes out as that floor.
     std::string probed;
-    ASSERT_TRUE(v7test::RunTool(
-        {"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "packet=size", "-of", "csv=p=0", mp3},
-        &probed));
+    ASSERT_TRUE(v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "a:0",
+                                 "-show_entries", "packet=size", "-of", "csv=p=0", mp3},
+                                &probed));
     std::istringstream sizes(probed);
     double bytes = 0;
     for (std::string line; std::getline(sizes, line);)
@@ -745,7 +775,8 @@ TEST_F(PublicationDialogTest, ConvertsTheSoundOfARecordingIntoMonoMp3) {
     EXPECT_EQ(format.count("TAG:artist") ? format.at("TAG:artist") : "", "Artis");
     EXPECT_EQ(format.count("TAG:album") ? format.at("TAG:album") : "", "Album");
     // The year of the day the dialog was made, all four digits.
-    EXPECT_EQ(format.count("TAG:date") ? format.at("TAG:date") : "", std::to_string(wxDateTime::Now().GetYear()));
+    EXPECT_EQ(format.count("TAG:date") ? format.at("TAG:date") : "",
+              std::to_string(wxDateTime::Now().GetYear()));
     EXPECT_EQ(format.count("TAG:comment") ? format.at("TAG:comment") : "", "Comment");
     // Genre 12 of ID3v1 is "Other".
     EXPECT_EQ(format.count("TAG:genre") ? format.at("TAG:genre") : "", "Other");
@@ -754,7 +785,8 @@ TEST_F(PublicationDialogTest, ConvertsTheSoundOfARecordingIntoMonoMp3) {
 
 TEST_F(PublicationDialogTest, AFileWithoutSoundIsAConvertErrorAndPublishComesBack) {
     OpenRecording recording({{1, 1, {{1, "media/silent.mp4"}}}});
-    ASSERT_FALSE(MakeRecordingFile(recording.Work() / "media" / "silent.mp4", 2, false, true).empty());
+    ASSERT_FALSE(
+        MakeRecordingFile(recording.Work() / "media" / "silent.mp4", 2, false, true).empty());
     m_record.courseTitle = "T";
     m_record.authorDisplayName = "Jo";
     m_record.publishMp3Local = true;
@@ -818,7 +850,8 @@ TEST_F(PublicationDialogTest, ANewRunAfterAnErrorStopsTheEarlierWorkerAndStartsO
     // Job 1 has no sound (an error at once); job 2 is long enough to be running when
     // Publish is pressed again.
     OpenRecording recording({{1, 1, {{1, "media/silent.mp4"}}}, {2, 2, {{2, "media/long.mp4"}}}});
-    ASSERT_FALSE(MakeRecordingFile(recording.Work() / "media" / "silent.mp4", 2, false, true).empty());
+    ASSERT_FALSE(
+        MakeRecordingFile(recording.Work() / "media" / "silent.mp4", 2, false, true).empty());
     ASSERT_FALSE(MakeLongRecordingFile(recording.Work() / "media" / "long.mp4").empty());
     m_record.courseTitle = "T";
     m_record.authorDisplayName = "Jo";
@@ -830,7 +863,8 @@ TEST_F(PublicationDialogTest, ANewRunAfterAnErrorStopsTheEarlierWorkerAndStartsO
         gauge = dynamic_cast<wxGauge*>(m_dialog->FindWindow("gauge"));
         ClickPublish();
         // The error of job 1 gives Publish back while job 2 goes on.
-        ASSERT_TRUE(v7test::RunUntil([&] { return m_boxes.size() == 1 && gauge->GetValue() >= 3; }));
+        ASSERT_TRUE(
+            v7test::RunUntil([&] { return m_boxes.size() == 1 && gauge->GetValue() >= 3; }));
         EXPECT_TRUE(Find<wxButton>(ConvertMP4ToMP3Dlg::ID_PUBLISH)->IsEnabled());
         before = gauge->GetValue();
         ClickPublish();

@@ -66,8 +66,9 @@ protected:
     }
     void TearDown() override { v7::common::SetProgramDir(std::string()); }
 
-    bool Publish(const std::string& page, const player::ChapterEdit::PlaybackEntries& list = {
-                                              {"mp3/a.mp3", "media/a.mp4"}, {"", "media/chapter1/b.mp4"}}) {
+    bool Publish(const std::string& page,
+                 const player::ChapterEdit::PlaybackEntries& list = {
+                     {"mp3/a.mp3", "media/a.mp4"}, {"", "media/chapter1/b.mp4"}}) {
         return m_publisher.Publish(list, Text(m_target), wxString::FromUTF8(page));
     }
 
@@ -78,8 +79,9 @@ protected:
         const fs::path files = expected / (base + "_files");
         fs::create_directories(files);
         fs::copy_file(m_program / "cdr" / "Sorbity", expected / (base + ".exe"));
-        fs::copy_file(v7test::SourceDir() + "/tests/player/data/local_publishing/launcher_" + base + ".htm",
-                      expected / (base + ".htm"));
+        fs::copy_file(
+            v7test::SourceDir() + "/tests/player/data/local_publishing/launcher_" + base + ".htm",
+            expected / (base + ".htm"));
         fs::copy(m_program / "template" / "quorvane", files, fs::copy_options::recursive);
         for (const char* folder : {"media", "index", "mp3"})
             fs::copy(m_work / folder, files / folder, fs::copy_options::recursive);
@@ -102,18 +104,21 @@ TEST_F(LocalFolderTest, PublishesTheFolderUnderThePageName) {
         fs::create_directories(m_target);
         m_boxes.clear();
         ASSERT_TRUE(Publish(page));
-        const auto diff = player_test::RunCommand("diff -r '" + Expected("lecture").string() + "' '" +
-                                                  m_target.string() + "'");
+        const auto diff = player_test::RunCommand("diff -r '" + Expected("lecture").string() +
+                                                  "' '" + m_target.string() + "'");
         EXPECT_EQ(diff.nStatus, 0) << diff.strOutput;
-        EXPECT_EQ(player_test::RunCommand("cmp '" + (m_target / "lecture.htm").string() + "' '" + v7test::SourceDir() +
-                                          "/tests/player/data/local_publishing/launcher_lecture.htm'")
+        EXPECT_EQ(player_test::RunCommand(
+                      "cmp '" + (m_target / "lecture.htm").string() + "' '" + v7test::SourceDir() +
+                      "/tests/player/data/local_publishing/launcher_lecture.htm'")
                       .nStatus,
                   0);
         EXPECT_EQ(::access((m_target / "lecture.exe").c_str(), X_OK), 0);
         EXPECT_FALSE(fs::exists(m_target / "lecture_files" / "infobak.xml"));
         EXPECT_TRUE(fs::exists(m_work / "infobak.xml"));  // the caller's backup stays where it was
-        EXPECT_EQ(m_boxes, std::vector<std::string>{"Message: " + (m_program / "template" / "quorvane" / "images").string() +
-                                                    "/"});
+        EXPECT_EQ(
+            m_boxes,
+            std::vector<std::string>{
+                "Message: " + (m_program / "template" / "quorvane" / "images").string() + "/"});
     }
     // The list stays in info.xml: the last entry first, each MP4 before its MP3.
     const std::string info = ReadFile(m_target / "lecture_files" / "info.xml");
@@ -173,7 +178,13 @@ TEST_F(LocalFolderTest, OnlyTheTemplatesOwnNamesAreCopiedInLowerCase) {
 // system's word for it ({program}, {work} and {target} stand for the three folders).
 TEST_F(LocalFolderTest, FailuresLeaveInfoXmlWithoutTheListAndSayWhy) {
     enum Fault {
-        kNoViewer, kNoCdr, kViewerBlocked, kPageBlocked, kNoTemplate, kNoTemplateImages, kUnreadableFile,
+        kNoViewer,
+        kNoCdr,
+        kViewerBlocked,
+        kPageBlocked,
+        kNoTemplate,
+        kNoTemplateImages,
+        kUnreadableFile,
         kUnwritableTarget
     };
     const struct Case {
@@ -183,13 +194,15 @@ TEST_F(LocalFolderTest, FailuresLeaveInfoXmlWithoutTheListAndSayWhy) {
         const char* reason;
         bool whole;  // the reason is all of the text, else how it begins
     } cases[] = {
-        {"cdr without the viewer", kNoViewer, true, "The page viewer {program}/cdr/Sorbity is missing.", true},
+        {"cdr without the viewer", kNoViewer, true,
+         "The page viewer {program}/cdr/Sorbity is missing.", true},
         {"no cdr", kNoCdr, true, "The page viewer {program}/cdr/Sorbity is missing.", true},
         {"a folder where the viewer goes", kViewerBlocked, false,
          "The page viewer cannot be copied to {target}/lecture.exe: ", false},
         {"a folder where the page goes", kPageBlocked, false,
          "The page {target}/lecture.htm cannot be written: Is a directory.", true},
-        {"no template/quorvane", kNoTemplate, false, "The web template {program}/template/quorvane is missing.", true},
+        {"no template/quorvane", kNoTemplate, false,
+         "The web template {program}/template/quorvane is missing.", true},
         {"no images in the template", kNoTemplateImages, false,
          "The web template's pictures {program}/template/quorvane/images are missing.", true},
         {"an unreadable work file", kUnreadableFile, false,
@@ -201,14 +214,30 @@ TEST_F(LocalFolderTest, FailuresLeaveInfoXmlWithoutTheListAndSayWhy) {
         SCOPED_TRACE(c.name);
         Lay();
         switch (c.fault) {
-            case kNoViewer: fs::remove(m_program / "cdr" / "Sorbity"); break;
-            case kNoCdr: fs::remove_all(m_program / "cdr"); break;
-            case kViewerBlocked: fs::create_directories(m_target / "lecture.exe" / "inside"); break;
-            case kPageBlocked: fs::create_directories(m_target / "lecture.htm"); break;
-            case kNoTemplate: fs::remove_all(m_program / "template" / "quorvane"); break;
-            case kNoTemplateImages: fs::remove_all(m_program / "template" / "quorvane" / "images"); break;
-            case kUnreadableFile: ::chmod((m_work / "media" / "a.mp4").c_str(), 0); break;
-            case kUnwritableTarget: WriteFile(m_target / "lecture_files" / "media", "a file where a folder goes"); break;
+            case kNoViewer:
+                fs::remove(m_program / "cdr" / "Sorbity");
+                break;
+            case kNoCdr:
+                fs::remove_all(m_program / "cdr");
+                break;
+            case kViewerBlocked:
+                fs::create_directories(m_target / "lecture.exe" / "inside");
+                break;
+            case kPageBlocked:
+                fs::create_directories(m_target / "lecture.htm");
+                break;
+            case kNoTemplate:
+                fs::remove_all(m_program / "template" / "quorvane");
+                break;
+            case kNoTemplateImages:
+                fs::remove_all(m_program / "template" / "quorvane" / "images");
+                break;
+            case kUnreadableFile:
+                ::chmod((m_work / "media" / "a.mp4").c_str(), 0);
+                break;
+            case kUnwritableTarget:
+                WriteFile(m_target / "lecture_files" / "media", "a file where a folder goes");
+                break;
         }
         if (c.fault == kUnreadableFile && ::geteuid() == 0) {
             // Root reads every file; a file that is no file stands in for it.
@@ -223,7 +252,8 @@ TEST_F(LocalFolderTest, FailuresLeaveInfoXmlWithoutTheListAndSayWhy) {
         EXPECT_EQ(ReadFile(m_work / "info.xml").find("LocalPlayback"), std::string::npos);
         std::string reason = c.reason;
         for (const auto& [name, folder] : {std::pair<std::string, fs::path>{"{program}", m_program},
-                                           {"{work}", m_work}, {"{target}", m_target}})
+                                           {"{work}", m_work},
+                                           {"{target}", m_target}})
             for (size_t at = reason.find(name); at != std::string::npos; at = reason.find(name))
                 reason.replace(at, name.size(), folder.string());
         const std::string failure = Utf8(m_publisher.GetFailure());
@@ -250,7 +280,8 @@ TEST_F(LocalFolderTest, LinksInTheWorkFolderAreNotFollowed) {
     fs::create_directory_symlink(outside, m_work / "media" / "deeper");
     fs::create_symlink(outside / "secret.txt", m_work / "secret.txt");
     ASSERT_TRUE(Publish("lecture"));
-    const auto grep = player_test::RunCommand("grep -rl 'not the recording' '" + m_target.string() + "'");
+    const auto grep =
+        player_test::RunCommand("grep -rl 'not the recording' '" + m_target.string() + "'");
     EXPECT_NE(grep.nStatus, 0) << grep.strOutput;
     EXPECT_FALSE(fs::exists(m_target / "lecture_files" / "linked"));
     EXPECT_FALSE(fs::exists(m_target / "lecture_files" / "secret.txt"));
@@ -269,10 +300,12 @@ TEST(DirectoryWalkersTest, FilesAndFoldersOfAFolder) {
     player::FileTraverser fileWalker(files);
     dir.Traverse(fileWalker, wxString(), wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
     player::DirTraverser folderWalker(folders);
-    dir.Traverse(folderWalker, wxString(), wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
+    dir.Traverse(folderWalker, wxString(),
+                 wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
     std::set<std::string> fileNames, folderNames;
     for (const wxString& f : files) fileNames.insert(fs::relative(Utf8(f), root.Path()).string());
-    for (const wxString& f : folders) folderNames.insert(fs::relative(Utf8(f), root.Path()).string());
+    for (const wxString& f : folders)
+        folderNames.insert(fs::relative(Utf8(f), root.Path()).string());
     EXPECT_EQ(fileNames, (std::set<std::string>{"a.txt", ".hidden"}));
     EXPECT_EQ(folderNames, (std::set<std::string>{"sub", "sub/deep"}));
 }

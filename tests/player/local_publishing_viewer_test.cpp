@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 
 v7test::XScreen* g_screen = nullptr;
 
-// The screen, the sound server, a home folder and the toolkit of the window cases. The web engine starts
-// its processes with this environment: no compositing (nothing of a GPU under Xvfb) and
+// The screen, the sound server, a home folder and the toolkit of the window cases. The web engine
+// starts its processes with this environment: no compositing (nothing of a GPU under Xvfb) and
 // PULSE_SERVER on the null sink.
 class ViewerEnvironment : public v7test::WxTestAppEnvironment {
 public:
@@ -65,7 +65,8 @@ private:
     std::unique_ptr<v7test::XScreen> m_screen;
     std::unique_ptr<v7test::PulseTestServer> m_sound;
 };
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
+[[maybe_unused]] const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
 
 // The sample recording unpacked into a work folder and published from there into
 // `target` as "lecture.htm" by the player's local publisher, with the program folder of
@@ -74,7 +75,8 @@ void PublishSample(const fs::path& root, const fs::path& target) {
     const fs::path work = root / "work";
     fs::create_directories(work);
     fs::create_directories(target);
-    ASSERT_EQ(player_test::RunCommand("unzip -q '" + std::string(V7_SAMPLE_RECORDING) + "' -d '" + work.string() + "'")
+    ASSERT_EQ(player_test::RunCommand("unzip -q '" + std::string(V7_SAMPLE_RECORDING) + "' -d '" +
+                                      work.string() + "'")
                   .nStatus,
               0);
     player::PL7InfoProfile document;
@@ -101,7 +103,8 @@ TEST(PublishedFolderTest, TheViewerShowsTheChaptersOfTheSampleRecording) {
 
     sorbity_test::ViewerProcess viewer;
     const std::string output = (root.Path() / "output.txt").string();
-    ASSERT_TRUE(viewer.Start(screen.Display(), "./lecture.exe", {}, target.string(), output, error)) << error;
+    ASSERT_TRUE(viewer.Start(screen.Display(), "./lecture.exe", {}, target.string(), output, error))
+        << error;
     // The launcher page, then default.htm, which names itself after the recording's
     // title once it has read info.xml.
     const std::string& trace = viewer.TracePath();
@@ -132,23 +135,26 @@ protected:
     // The page's answer to a script, or "" when it gives none.
     std::string Ask(const std::string& script) {
         wxString result;
-        if (!m_dialog->GetBrowser()->RunScript(wxString::FromUTF8(script), &result)) return std::string();
+        if (!m_dialog->GetBrowser()->RunScript(wxString::FromUTF8(script), &result))
+            return std::string();
         return result.utf8_string();
     }
     // The box of the first element a selector finds.
     bool BoxOf(const std::string& selector, PageBox& box) {
-        std::istringstream numbers(Ask("(function () { var r = document.querySelector('" + selector +
-                                       "').getBoundingClientRect(); return [r.left, r.top, r.width, r.height]"
-                                       ".map(Math.round).join(' '); })()"));
-        return static_cast<bool>(numbers >> box.x >> box.y >> box.width >> box.height) && box.width > 0 &&
-               box.height > 0;
+        std::istringstream numbers(
+            Ask("(function () { var r = document.querySelector('" + selector +
+                "').getBoundingClientRect(); return [r.left, r.top, r.width, r.height]"
+                ".map(Math.round).join(' '); })()"));
+        return static_cast<bool>(numbers >> box.x >> box.y >> box.width >> box.height) &&
+               box.width > 0 && box.height > 0;
     }
     // What the page's video element says of itself, for a failure's message.
     std::string VideoState() {
-        return Ask("(function () { var v = document.getElementById('video'); return 'src ' + v.currentSrc + ', time ' + "
-                   "v.currentTime + ', paused ' + v.paused + ', ready state ' + v.readyState + ', network state ' + "
-                   "v.networkState + ', size ' + v.videoWidth + 'x' + v.videoHeight + ', error ' + "
-                   "(v.error ? v.error.code + ' ' + v.error.message : 'none'); })()");
+        return Ask(
+            "(function () { var v = document.getElementById('video'); return 'src ' + v.currentSrc + ', time ' + "
+            "v.currentTime + ', paused ' + v.paused + ', ready state ' + v.readyState + ', network state ' + "
+            "v.networkState + ', size ' + v.videoWidth + 'x' + v.videoHeight + ', error ' + "
+            "(v.error ? v.error.code + ' ' + v.error.message : 'none'); })()");
     }
 
     CSorbityDlg* m_dialog = nullptr;
@@ -177,10 +183,12 @@ TEST_F(PublishedPageTest, AClickOnTheFirstChapterPlaysItsVideo) {
     ASSERT_NE(m_dialog->GetBrowser(), nullptr);
     m_dialog->Start();
     wxWebView* page = m_dialog->GetBrowser();
-    ASSERT_TRUE(v7test::RunUntil([&] { return page->GetCurrentTitle() == "Sample recording"; }, 60000))
+    ASSERT_TRUE(
+        v7test::RunUntil([&] { return page->GetCurrentTitle() == "Sample recording"; }, 60000))
         << "the page is titled \"" << page->GetCurrentTitle() << "\" at " << page->GetCurrentURL();
     // The window maximised and the page laid out in it: the entry stays where it is.
-    ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsMaximized(); })) << "the window is not maximised";
+    ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsMaximized(); }))
+        << "the window is not maximised";
     PageBox chapter, video;
     ASSERT_TRUE(v7test::RunUntil(
         [&] {
@@ -196,7 +204,8 @@ TEST_F(PublishedPageTest, AClickOnTheFirstChapterPlaysItsVideo) {
 
     // A click in the middle of the first chapter's entry, through the X server.
     const wxPoint origin = page->GetScreenPosition();
-    (void)g_screen->Run("xdotool mousemove " + std::to_string(origin.x + chapter.x + chapter.width / 2) + " " +
+    (void)g_screen->Run("xdotool mousemove " +
+                        std::to_string(origin.x + chapter.x + chapter.width / 2) + " " +
                         std::to_string(origin.y + chapter.y + chapter.height / 2) + " click 1");
     double played = 0;
     bool failed = false;
@@ -204,11 +213,12 @@ TEST_F(PublishedPageTest, AClickOnTheFirstChapterPlaysItsVideo) {
     (void)v7test::RunUntil(
         [&] {
             // Asked four times a second: each question runs the engine's loop until it answers.
-            if (std::chrono::steady_clock::now() - asked < std::chrono::milliseconds(250)) return false;
+            if (std::chrono::steady_clock::now() - asked < std::chrono::milliseconds(250))
+                return false;
             asked = std::chrono::steady_clock::now();
-            std::istringstream answer(
-                Ask("(function () { var v = document.getElementById('video'); return v.currentTime + ' ' + "
-                    "(v.error ? 1 : 0); })()"));
+            std::istringstream answer(Ask(
+                "(function () { var v = document.getElementById('video'); return v.currentTime + ' ' + "
+                "(v.error ? 1 : 0); })()"));
             int error = 0;
             if (answer >> played >> error) failed = error != 0;
             return played > 1.0 || failed;
@@ -219,12 +229,14 @@ TEST_F(PublishedPageTest, AClickOnTheFirstChapterPlaysItsVideo) {
     fs::create_directories(pictures);
     const v7test::ScreenGrab grab = v7test::GrabWindow(page);
     ASSERT_GT(grab.width, 0);
-    EXPECT_TRUE(v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, pictures + "/viewer_playing.png"));
+    EXPECT_TRUE(
+        v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, pictures + "/viewer_playing.png"));
     ASSERT_GT(played, 1.0) << "the video stayed at " << played << " s: " << state;
     EXPECT_EQ(Ask("String(document.getElementById('video').paused)"), "false") << state;
     // The sample's test pattern fills the picture with colours; a video that does not draw
     // leaves the element's black background.
-    EXPECT_GT(LitShare(grab, video), 0.5) << "the video area is black (viewer_playing.png): " << state;
+    EXPECT_GT(LitShare(grab, video), 0.5)
+        << "the video area is black (viewer_playing.png): " << state;
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace menu_road;
+using player::ConvertMP4ToMP3Dlg;
+using player::GeneralInfoDialog;
 using publishing_test::Json;
 using publishing_test::Operations;
 using publishing_test::SetUpService;
-using player::ConvertMP4ToMP3Dlg;
-using player::GeneralInfoDialog;
 using v7test::RunEvents;
 using v7test::RunUntil;
 
@@ -64,15 +64,16 @@ constexpr int kUploadMs = 120000;
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
-
 // Each request the server logged for an operation of default.asp, with whether it came over TLS.
-std::vector<std::pair<std::string, bool>> OperationSchemes(v7test::TestServer& server, const std::string& functionId) {
+std::vector<std::pair<std::string, bool>> OperationSchemes(v7test::TestServer& server,
+                                                           const std::string& functionId) {
     std::vector<std::pair<std::string, bool>> found;
     const std::string log = server.Log(publishing_test::kEnvelopePath);
     const std::string key = "\"method\": ";
     for (size_t at = log.find(key); at != std::string::npos;) {
         const size_t next = log.find(key, at + 1);
-        const std::string entry = log.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        const std::string entry =
+            log.substr(at, next == std::string::npos ? std::string::npos : next - at);
         if (entry.find("functionid=" + functionId + "&") != std::string::npos)
             found.emplace_back(functionId, entry.find("\"tls\": true") != std::string::npos);
         at = next;
@@ -86,7 +87,8 @@ GtkWidget* ShownGtkWindow(GType type) {
     GtkWidget* found = nullptr;
     for (GList* item = windows; item && !found; item = item->next) {
         GtkWidget* window = GTK_WIDGET(item->data);
-        if (G_TYPE_CHECK_INSTANCE_TYPE(window, type) && gtk_widget_get_visible(window)) found = window;
+        if (G_TYPE_CHECK_INSTANCE_TYPE(window, type) && gtk_widget_get_visible(window))
+            found = window;
     }
     g_list_free(windows);
     return found;
@@ -95,7 +97,8 @@ GtkWidget* ShownGtkWindow(GType type) {
 // Whether a shown window, or a shown one below it, shows the text.
 bool ShowsText(wxWindow* window, const wxString& text) {
     if (!window->IsShown()) return false;
-    if (auto* label = dynamic_cast<wxStaticText*>(window); label && label->GetLabel() == text) return true;
+    if (auto* label = dynamic_cast<wxStaticText*>(window); label && label->GetLabel() == text)
+        return true;
     for (wxWindow* child : window->GetChildren())
         if (ShowsText(child, text)) return true;
     return false;
@@ -181,9 +184,12 @@ public:
             return wxID_OK;
         });
         dialog->InitDialog();
-        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(GeneralInfoDialog::ID_AUTHOR))->ChangeValue("Jo Doe");
-        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(GeneralInfoDialog::ID_TITLE))->ChangeValue("Talk");
-        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(GeneralInfoDialog::ID_EMAIL))->ChangeValue("jo@example.org");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(GeneralInfoDialog::ID_AUTHOR))
+            ->ChangeValue("Jo Doe");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(GeneralInfoDialog::ID_TITLE))
+            ->ChangeValue("Talk");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(GeneralInfoDialog::ID_EMAIL))
+            ->ChangeValue("jo@example.org");
         for (int row = 0; row < dialog->GetRowCount(); ++row) dialog->CheckRow(row, row < 1);
         dialog->Show();
         v7test::Click(dialog, wxID_OK);
@@ -223,20 +229,26 @@ protected:
 
     // jo of acme logs in with the password "secret"; the login's Records as given.
     void SetUpServer(const std::string& records) {
-        const std::string lumoraAs = "<VelMsg><RetCode>1</RetCode><Desc>s</Desc><Records><Record Index=\"0\"><Server "
-                                     "iis=\"{host}\" type=\"me\" timeout=\"0\"/></Record></Records></VelMsg>";
-        const std::string config = "<VelMsg><RetCode>1</RetCode><Desc>Config</Desc><Records><Record><Podcast>"
-                                   "<SupportMP3>0</SupportMP3><SupportMP4>0</SupportMP4></Podcast><ClientGroups><G><Name>7"
-                                   "</Name><Description>Sales</Description></G></ClientGroups></Record></Records></VelMsg>";
-        ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup",
-                                 "{\"lumora_as\": " + Json(lumoraAs) + ", \"lumora_config\": " + Json(config) + "}"));
-        ASSERT_TRUE(SetUpService(*s_server, "/__account/setup",
-                                 R"({"users": [{"username": "jo", "password": ")" + ScramblePassword("secret") +
-                                     R"(", "groupid": "acme", "logintype": "tumblevorn", "records": )" + records + "}]}"));
+        const std::string lumoraAs =
+            "<VelMsg><RetCode>1</RetCode><Desc>s</Desc><Records><Record Index=\"0\"><Server "
+            "iis=\"{host}\" type=\"me\" timeout=\"0\"/></Record></Records></VelMsg>";
+        const std::string config =
+            "<VelMsg><RetCode>1</RetCode><Desc>Config</Desc><Records><Record><Podcast>"
+            "<SupportMP3>0</SupportMP3><SupportMP4>0</SupportMP4></Podcast><ClientGroups><G><Name>7"
+            "</Name><Description>Sales</Description></G></ClientGroups></Record></Records></VelMsg>";
+        ASSERT_TRUE(SetUpService(
+            *s_server, "/__publishing/setup",
+            "{\"lumora_as\": " + Json(lumoraAs) + ", \"lumora_config\": " + Json(config) + "}"));
+        ASSERT_TRUE(SetUpService(
+            *s_server, "/__account/setup",
+            R"({"users": [{"username": "jo", "password": ")" + ScramblePassword("secret") +
+                R"(", "groupid": "acme", "logintype": "tumblevorn", "records": )" + records +
+                "}]}"));
         m_config.Write("general.ini", "[Proxy]\r\nProxyUseType=0\r\n[Player]\r\n");
         // The default server does not log in by itself: the author logs in each time.
-        m_config.Write("server.ini", "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() +
-                                         "\r\nType=Tumblevorn\r\nCompany=acme\r\nUser=jo\r\nAutoLogin=0\r\n");
+        m_config.Write("server.ini",
+                       "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() +
+                           "\r\nType=Tumblevorn\r\nCompany=acme\r\nUser=jo\r\nAutoLogin=0\r\n");
     }
     void OpenSample() {
         OpenRecording(kShortSample);
@@ -262,7 +274,8 @@ protected:
             logindlg* dialog = ShownWindow<logindlg>();
             if (!dialog || answers.acting) return;
             Step underWay(answers.acting);
-            if (answers.shown == 0) answers.servers.push_back(Utf8(dialog->GetServerBox()->GetValue()));
+            if (answers.shown == 0)
+                answers.servers.push_back(Utf8(dialog->GetServerBox()->GetValue()));
             const size_t step = static_cast<size_t>(answers.shown++);
             if (step < answers.passwords.size()) {
                 dialog->GetPasswordBox()->ChangeValue(wxString::FromUTF8(answers.passwords[step]));
@@ -295,21 +308,26 @@ TEST_F(MenuPublishTest, NetworkWithoutAutoLoginShowsTheLoginWindowAndPublishesAf
         Send(ID_MENU_PUBLISH_NETWORK);
     }
     EXPECT_EQ(answers.servers, std::vector<std::string>{Host()});
-    EXPECT_EQ(answers.hints, std::vector<std::string>{"Invalid company name, user name or password!"});
+    EXPECT_EQ(answers.hints,
+              std::vector<std::string>{"Invalid company name, user name or password!"});
     // The login went as the publishing code sends it, once with each password.
     const std::string login = std::string(publishing_test::kEnvelopePath) +
                               "?functionid=login&usertype=author&username=jo&password=";
     EXPECT_EQ(Operations(*s_server, "login"),
-              (std::vector<std::string>{login + player::UrlEncode(ScramblePassword("wrong")) + "&groupid=acme&logintype=tumblevorn",
+              (std::vector<std::string>{login + player::UrlEncode(ScramblePassword("wrong")) +
+                                            "&groupid=acme&logintype=tumblevorn",
                                         login + player::UrlEncode(ScramblePassword("secret")) +
                                             "&groupid=acme&logintype=tumblevorn"}));
-    ASSERT_TRUE(RunUntil([] { return player::GetCurrentPublisher() == nullptr; }, kUploadMs)) << "the upload ends";
-    EXPECT_FALSE(m_frame->GetNetworkPublishing().GetPublisher()->GetUploadedFiles().empty()) << "a package went up";
+    ASSERT_TRUE(RunUntil([] { return player::GetCurrentPublisher() == nullptr; }, kUploadMs))
+        << "the upload ends";
+    EXPECT_FALSE(m_frame->GetNetworkPublishing().GetPublisher()->GetUploadedFiles().empty())
+        << "a package went up";
     // The server asked for https in its login answer: the publishing requests use it.
     const auto checks = OperationSchemes(*s_server, "check_content_exist");
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_TRUE(checks[0].second) << "check_content_exist over https";
-    for (const auto& [operation, tls] : OperationSchemes(*s_server, "login")) EXPECT_FALSE(tls) << operation;
+    for (const auto& [operation, tls] : OperationSchemes(*s_server, "login"))
+        EXPECT_FALSE(tls) << operation;
     EXPECT_TRUE(m_boxes.shown.empty()) << m_boxes.shown.front();
     EXPECT_TRUE(m_road.said.empty()) << m_road.said.front();
 }
@@ -324,11 +342,21 @@ TEST_F(MenuPublishTest, ALoginThatDoesNotCompleteIsToldAndNothingIsPublished) {
     };
     const Case cases[] = {
         // One Record without the Index of its fields: no login result can be read from it.
-        {"unreadable answer", ID_MENU_PUBLISH_NETWORK, R"([{"UserID": "7"}])", {"secret"},
+        {"unreadable answer",
+         ID_MENU_PUBLISH_NETWORK,
+         R"([{"UserID": "7"}])",
+         {"secret"},
          {"Login failed: Invalid return data from server"}},
-        {"cancelled at once", ID_MENU_PUBLISH_NETWORK, R"([{"SSLType": "0", "NTAuth": "0"}, {"UserID": "7"}])", {}, {}},
-        {"learning management, cancelled", ID_MENU_PUBLISH_LMS, R"([{"SSLType": "0", "NTAuth": "0"}, {"UserID": "7"}])",
-         {}, {}},
+        {"cancelled at once",
+         ID_MENU_PUBLISH_NETWORK,
+         R"([{"SSLType": "0", "NTAuth": "0"}, {"UserID": "7"}])",
+         {},
+         {}},
+        {"learning management, cancelled",
+         ID_MENU_PUBLISH_LMS,
+         R"([{"SSLType": "0", "NTAuth": "0"}, {"UserID": "7"}])",
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,8 +384,8 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
     player_test::TempFolder program;
     player_test::WriteFile(program.Path() / "cdr" / "Sorbity", "#!/bin/sh\necho viewer\n");
     fs::create_directories(program.Path() / "template");
-    fs::copy(fs::path(v7test::SourceDir()) / "template" / "quorvane", program.Path() / "template" / "quorvane",
-             fs::copy_options::recursive);
+    fs::copy(fs::path(v7test::SourceDir()) / "template" / "quorvane",
+             program.Path() / "template" / "quorvane", fs::copy_options::recursive);
     v7::common::SetProgramDir(program.Path().string());
     // The file dialog opens on the folder the program runs in; the page is typed elsewhere.
     player_test::TempFolder current;
@@ -366,7 +394,8 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
     fs::create_directories(typed.parent_path());
     const fs::path before = fs::current_path();
     fs::current_path(current.Path());
-    m_config.Write("general.ini", "[Proxy]\r\nProxyUseType=0\r\n[Player]\r\nIsPublishMP3Local=1\r\n");
+    m_config.Write("general.ini",
+                   "[Proxy]\r\nProxyUseType=0\r\n[Player]\r\nIsPublishMP3Local=1\r\n");
     OpenRecording(kShortSample);
     m_frame->GetNetworkPublishing().SetConfigDir(m_config.Path());
 
@@ -404,7 +433,8 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
             }
             Step underWay(publishing);
             published = true;
-            auto* mp3 = dynamic_cast<wxCheckBox*>(options->FindWindow(ConvertMP4ToMP3Dlg::ID_CREATE_MP3));
+            auto* mp3 =
+                dynamic_cast<wxCheckBox*>(options->FindWindow(ConvertMP4ToMP3Dlg::ID_CREATE_MP3));
             ASSERT_NE(mp3, nullptr);
             EXPECT_TRUE(mp3->GetValue()) << "Create MP3, as general.ini has it";
             v7test::Click(options, ConvertMP4ToMP3Dlg::ID_PUBLISH);
@@ -416,18 +446,21 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
     EXPECT_TRUE(m_prompts.asked.empty()) << m_prompts.asked.front();
     EXPECT_TRUE(m_boxes.shown.empty()) << m_boxes.shown.front();
     // The template's box, with nothing over it.
-    EXPECT_EQ(boxes, std::vector<std::string>{(program.Path() / "template" / "quorvane" / "images").string() + "/"});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         (program.Path() / "template" / "quorvane" / "images").string() + "/"});
     EXPECT_FALSE(busyOverABox) << "a busy window stood over the box";
 
     EXPECT_TRUE(fs::is_empty(current.Path())) << "nothing in the dialog's folder";
     const fs::path folder = typed.parent_path();
-    for (const char* name : {"page.htm", "page.exe", "page_files/default.htm", "page_files/info.xml",
-                             "page_files/media/c1_left.mp4", "page_files/media/c1_right.mp4",
-                             "page_files/media/c2_1.mp4", "page_files/index/c1_1.jpg"})
+    for (const char* name :
+         {"page.htm", "page.exe", "page_files/default.htm", "page_files/info.xml",
+          "page_files/media/c1_left.mp4", "page_files/media/c1_right.mp4",
+          "page_files/media/c2_1.mp4", "page_files/index/c1_1.jpg"})
         EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
     // An MP3 for each chapter, named in the published description.
     wxXmlDocument published_info;
-    ASSERT_TRUE(published_info.Load(wxString::FromUTF8((folder / "page_files" / "info.xml").string())));
+    ASSERT_TRUE(
+        published_info.Load(wxString::FromUTF8((folder / "page_files" / "info.xml").string())));
     std::vector<std::string> mp3s;
     for (wxXmlNode* node = published_info.GetRoot()->GetChildren(); node; node = node->GetNext()) {
         if (node->GetName() != "LocalPlayback") continue;
@@ -453,24 +486,28 @@ TEST_F(MenuPublishTest, ALocalPublicationThatFailsSaysWhyInItsBoxAndTheLog) {
         Fault fault;
         const char* reason;  // {program} and {target} stand for the two folders
     } cases[] = {
-        {"a program folder without the viewer", kNoViewer, "The page viewer {program}/cdr/Sorbity is missing."},
+        {"a program folder without the viewer", kNoViewer,
+         "The page viewer {program}/cdr/Sorbity is missing."},
         {"a file where the files folder goes", kFilesFolderBlocked,
          "The folder {target}/page_files cannot be made: Not a directory."},
     };
     // Without Create MP3, Publish in the publication dialog ends it at once.
-    m_config.Write("general.ini", "[Proxy]\r\nProxyUseType=0\r\n[Player]\r\nIsPublishMP3Local=0\r\n");
+    m_config.Write("general.ini",
+                   "[Proxy]\r\nProxyUseType=0\r\n[Player]\r\nIsPublishMP3Local=0\r\n");
     OpenRecording(kShortSample);
     m_frame->GetNetworkPublishing().SetConfigDir(m_config.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player_test::TempFolder program;
         fs::create_directories(program.Path() / "template");
-        fs::copy(fs::path(v7test::SourceDir()) / "template" / "quorvane", program.Path() / "template" / "quorvane",
-                 fs::copy_options::recursive);
-        if (c.fault != kNoViewer) player_test::WriteFile(program.Path() / "cdr" / "Sorbity", "#!/bin/sh\n");
+        fs::copy(fs::path(v7test::SourceDir()) / "template" / "quorvane",
+                 program.Path() / "template" / "quorvane", fs::copy_options::recursive);
+        if (c.fault != kNoViewer)
+            player_test::WriteFile(program.Path() / "cdr" / "Sorbity", "#!/bin/sh\n");
         v7::common::SetProgramDir(program.Path().string());
         player_test::TempFolder target;
-        if (c.fault == kFilesFolderBlocked) player_test::WriteFile(target.Path() / "page_files", "in the way");
+        if (c.fault == kFilesFolderBlocked)
+            player_test::WriteFile(target.Path() / "page_files", "in the way");
         const std::string infoBefore = DiskInfo();
         m_prompts.asked.clear();
         {
@@ -494,13 +531,17 @@ TEST_F(MenuPublishTest, ALocalPublicationThatFailsSaysWhyInItsBoxAndTheLog) {
         v7::common::SetProgramDir(std::string());
         std::string reason = c.reason;
         for (const auto& [name, folder] :
-             {std::pair<std::string, fs::path>{"{program}", program.Path()}, {"{target}", target.Path()}})
+             {std::pair<std::string, fs::path>{"{program}", program.Path()},
+              {"{target}", target.Path()}})
             for (size_t at = reason.find(name); at != std::string::npos; at = reason.find(name))
                 reason.replace(at, name.size(), folder.string());
-        EXPECT_EQ(m_prompts.asked, std::vector<std::string>{"Message: Fail to publish to local disk.\n\n" + reason});
+        EXPECT_EQ(m_prompts.asked,
+                  std::vector<std::string>{"Message: Fail to publish to local disk.\n\n" + reason});
         std::ostringstream log;
         log << std::ifstream(player::LogFilePath()).rdbuf();
-        EXPECT_NE(log.str().find(" publishing to local disk failed: " + reason + "\n"), std::string::npos) << log.str();
+        EXPECT_NE(log.str().find(" publishing to local disk failed: " + reason + "\n"),
+                  std::string::npos)
+            << log.str();
         EXPECT_EQ(DiskInfo(), infoBefore) << "info.xml as it was";
         EXPECT_FALSE(fs::exists(WorkDir() / "infobak.xml"));
     }

@@ -23,7 +23,8 @@ namespace {
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 wxXmlNode* ChildElement(wxXmlNode* parent, const wxString& name) {
-    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
+    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child;
+         child = child->GetNext())
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) return child;
     return nullptr;
 }
@@ -34,7 +35,8 @@ wxXmlNode* ChapterElement(wxXmlDocument& document, const std::string& infoXml, i
     if (!document.Load(stream)) return nullptr;
     wxXmlNode* recording = ChildElement(document.GetRoot(), "Recording");
     if (chapterId == 0) return recording;
-    for (wxXmlNode* chapter = recording ? recording->GetChildren() : nullptr; chapter; chapter = chapter->GetNext()) {
+    for (wxXmlNode* chapter = recording ? recording->GetChildren() : nullptr; chapter;
+         chapter = chapter->GetNext()) {
         if (chapter->GetType() != wxXML_ELEMENT_NODE || chapter->GetName() != "Chapter") continue;
         wxXmlNode* id = ChildElement(chapter, "ID");
         if (id && id->GetNodeContent() == wxString::Format("%d", chapterId)) return chapter;
@@ -118,8 +120,9 @@ void FrameRoadTest::TearDown() {
 void FrameRoadTest::OpenRecording(const std::string& zyph) {
     ASSERT_TRUE(fs::exists(zyph)) << zyph;
     LumoraPlayerFrame::SetCommandLine({wxString::FromUTF8(zyph)});
-    m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
-                                    wxSize(1000, 760), LumoraPlayerFrame::kStyle);
+    m_frame =
+        new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
+                              wxSize(1000, 760), LumoraPlayerFrame::kStyle);
     m_frame->SetPrompts(&m_prompts);
     m_frame->SetChapterSource(&m_source);
     m_frame->SetTrimming(&m_trimming);
@@ -142,19 +145,25 @@ void FrameRoadTest::GoToChapter(int position) {
     m_engine->ClearOpened();
     Send(ChapterItemId(position));
     ASSERT_TRUE(v7test::RunUntil([&] {
-        return player::ChapterNodeManager::GetInstance()->GetCurrentChapterIndex() == position && m_engine->IsOpened();
-    })) << "chapter " << position + 1;
+        return player::ChapterNodeManager::GetInstance()->GetCurrentChapterIndex() == position &&
+               m_engine->IsOpened();
+    })) << "chapter "
+        << position + 1;
     v7test::RunEvents(100);
 }
 
-fs::path FrameRoadTest::WorkDir() const { return Utf8(player::PL7InfoProfile::GetInstance()->GetWorkDir()); }
+fs::path FrameRoadTest::WorkDir() const {
+    return Utf8(player::PL7InfoProfile::GetInstance()->GetWorkDir());
+}
 
-std::string FrameRoadTest::DiskInfo() const { return player_test::ReadFile(WorkDir() / "info.xml"); }
+std::string FrameRoadTest::DiskInfo() const {
+    return player_test::ReadFile(WorkDir() / "info.xml");
+}
 
 double ProbedSeconds(const fs::path& file) {
     const player_test::CommandResult probe = player_test::RunCommand(
-        "ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" + file.string() +
-        "'");
+        "ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" +
+        file.string() + "'");
     if (probe.nStatus != 0) return -1.0;
     return std::strtod(probe.strOutput.c_str(), nullptr);
 }
@@ -164,7 +173,8 @@ std::string ChapterValue(const std::string& infoXml, int chapterId, const std::s
     wxXmlNode* node = ChapterElement(document, infoXml, chapterId);
     std::stringstream steps(path);
     std::string step;
-    while (node && std::getline(steps, step, '/')) node = ChildElement(node, wxString::FromUTF8(step));
+    while (node && std::getline(steps, step, '/'))
+        node = ChildElement(node, wxString::FromUTF8(step));
     return node ? Utf8(node->GetNodeContent()) : std::string();
 }
 

@@ -43,7 +43,8 @@ class ScriptedPrompts : public PlayerPrompts {
 public:
     int MessageBox(wxWindow*, const wxString& text, const wxString& caption, long style) override;
     void AboutBox(const wxAboutDialogInfo&) override {}
-    wxString ChooseFile(wxWindow*, const wxString& message, const wxString& wildcard, long style) override;
+    wxString ChooseFile(wxWindow*, const wxString& message, const wxString& wildcard,
+                        long style) override;
     std::deque<int> answers;
     std::deque<std::string> files;
     std::vector<std::string> asked;

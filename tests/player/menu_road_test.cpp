@@ -49,16 +49,16 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_menu_road_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_menu_road_tests", true}));
 
 namespace fs = std::filesystem;
 using namespace menu_road;
+using chapter_dialog_driving::Select;
+using chapter_dialog_driving::Tool;
 using player::ChapterNodeManager;
 using v7test::RunEvents;
 using v7test::RunUntil;
-using chapter_dialog_driving::Select;
-using chapter_dialog_driving::Tool;
 
 const std::string kShortSample = V7_SHORT_SAMPLE_RECORDING;
 constexpr int kJobMs = 120000;
@@ -78,20 +78,24 @@ public:
     void Follow(wxWindow* dialog, int width, int height) {
         m_nBytes = width * height * 3;
         for (const int id : {ID_CMD_RENDER_LEFT, ID_CMD_RENDER_RIGHT}) {
-            dialog->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-                const auto* picture = static_cast<const uint8_t*>(event.GetClientData());
-                if (picture && event.GetInt() == m_nBytes) {
-                    std::unique_lock<PictureLock> lock(GetPictureLock());
-                    m_last.assign(picture, picture + event.GetInt());
-                }
-                event.Skip();
-            }, id);
+            dialog->Bind(
+                wxEVT_MENU,
+                [this](wxCommandEvent& event) {
+                    const auto* picture = static_cast<const uint8_t*>(event.GetClientData());
+                    if (picture && event.GetInt() == m_nBytes) {
+                        std::unique_lock<PictureLock> lock(GetPictureLock());
+                        m_last.assign(picture, picture + event.GetInt());
+                    }
+                    event.Skip();
+                },
+                id);
         }
     }
     // The last picture beside ffmpeg's decoding of the medium's first frame.
     double FirstFramePsnr(const fs::path& medium, int width, int height) const {
         if (m_last.empty()) return 0.0;
-        return v7test::PicturePsnr(player_video_test::FfmpegFrameBottomUp(medium.string(), 0, width, height), m_last);
+        return v7test::PicturePsnr(
+            player_video_test::FfmpegFrameBottomUp(medium.string(), 0, width, height), m_last);
     }
 
 private:
@@ -103,7 +107,8 @@ private:
 // (permissions would not stop a test run as root). The file comes back afterwards.
 class UnwritableDescription {
 public:
-    explicit UnwritableDescription(const fs::path& folder) : m_info(folder / "info.xml"), m_aside(folder / "info.aside") {
+    explicit UnwritableDescription(const fs::path& folder)
+        : m_info(folder / "info.xml"), m_aside(folder / "info.aside") {
         fs::rename(m_info, m_aside);
         fs::create_directory(m_info);
     }
@@ -172,13 +177,15 @@ protected:
         wxChoice* selector = bar->GetSelector();
         const int selection = selector->GetSelection();
         if (selection != wxNOT_FOUND) {
-            if (auto* data = dynamic_cast<wxStringClientData*>(selector->GetClientObject(selection)))
+            if (auto* data =
+                    dynamic_cast<wxStringClientData*>(selector->GetClientObject(selection)))
                 shown.nId = std::atoi(Utf8(data->GetData()).c_str());
         }
         for (const auto& [position, panel] : bar->GetPanels()) {
             if (!panel->IsShown()) continue;
             wxListBox* titles = panel->GetTitlePage()->GetListBox();
-            for (unsigned int i = 0; i < titles->GetCount(); ++i) shown.titles.push_back(Utf8(titles->GetString(i)));
+            for (unsigned int i = 0; i < titles->GetCount(); ++i)
+                shown.titles.push_back(Utf8(titles->GetString(i)));
         }
         return shown;
     }
@@ -221,7 +228,14 @@ TEST_F(MenuRoadTest, VideoTrimShowsEachChapterAndCutsASecondAtBothEnds) {
     };
     const Case cases[] = {
         {1, 2, "00:00:03", 0, "media/c2_1.mp4", 640, 480, {"media/c2_1.mp4"}},
-        {0, 1, "00:00:04", 1, "media/c1_right.mp4", 1024, 768, {"media/c1_left.mp4", "media/c1_right.mp4"}},
+        {0,
+         1,
+         "00:00:04",
+         1,
+         "media/c1_right.mp4",
+         1024,
+         768,
+         {"media/c1_left.mp4", "media/c1_right.mp4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("chapter " + std::to_string(c.chapterId));
@@ -231,17 +245,22 @@ TEST_F(MenuRoadTest, VideoTrimShowsEachChapterAndCutsASecondAtBothEnds) {
         Trim([&](VideoTrimDialog& dialog) {
             pictures.Follow(&dialog, c.width, c.height);
             EXPECT_EQ(dialog.GetDisplayMode(), c.displayMode);
-            ASSERT_TRUE(RunUntil([&] { return Utf8(dialog.GetTimeText()->GetLabel()) == std::string("00:00:00/") + c.length; }))
-                << Utf8(dialog.GetTimeText()->GetLabel());
+            ASSERT_TRUE(RunUntil([&] {
+                return Utf8(dialog.GetTimeText()->GetLabel()) ==
+                       std::string("00:00:00/") + c.length;
+            })) << Utf8(dialog.GetTimeText()->GetLabel());
             TrimEditListCtrl* list = dialog.GetSectionList();
             ASSERT_EQ(list->GetItemCount(), 1);
             EXPECT_EQ(Utf8(list->GetItem(0)->GetDurationText()), c.length);
-            // The summary tells what the cut leaves: nothing, while the first section spans the medium.
+            // The summary tells what the cut leaves: nothing, while the first section spans the
+            // medium.
             EXPECT_EQ(Utf8(dialog.GetSummaryText()->GetLabel()), "1 Section, Duration: 00:00:00");
-            EXPECT_TRUE(RunUntil([&] { return pictures.FirstFramePsnr(WorkDir() / c.shown, c.width, c.height) > 30.0; }))
-                << "the first picture of the shown medium: "
+            EXPECT_TRUE(RunUntil([&] {
+                return pictures.FirstFramePsnr(WorkDir() / c.shown, c.width, c.height) > 30.0;
+            })) << "the first picture of the shown medium: "
                 << pictures.FirstFramePsnr(WorkDir() / c.shown, c.width, c.height) << " dB";
-            (void)v7test::SaveWindowSnapshot(&dialog, Artifact("trim_chapter" + std::to_string(c.chapterId) + ".png"));
+            (void)v7test::SaveWindowSnapshot(
+                &dialog, Artifact("trim_chapter" + std::to_string(c.chapterId) + ".png"));
             if (!cut) {
                 v7test::Click(&dialog, ID_TRIM_CANCEL);
                 return;
@@ -253,19 +272,22 @@ TEST_F(MenuRoadTest, VideoTrimShowsEachChapterAndCutsASecondAtBothEnds) {
             SetTimes(list->GetItem(1), "00:00:03", "00:00:04");
             EXPECT_EQ(Utf8(dialog.GetSummaryText()->GetLabel()), "2 Sections, Duration: 00:00:02");
             v7test::Click(&dialog, ID_TRIM_OK);
-            EXPECT_TRUE(RunUntil([&] { return !dialog.IsShown(); }, kJobMs)) << "the trim ends and the dialog closes";
+            EXPECT_TRUE(RunUntil([&] { return !dialog.IsShown(); }, kJobMs))
+                << "the trim ends and the dialog closes";
         });
         if (!cut) {
             for (const std::string& medium : c.media)
                 EXPECT_NEAR(ProbedSeconds(WorkDir() / medium), 3.0, 0.1) << medium << " untouched";
             continue;
         }
-        for (const std::string& medium : c.media) EXPECT_NEAR(ProbedSeconds(WorkDir() / medium), 2.0, 0.1) << medium;
+        for (const std::string& medium : c.media)
+            EXPECT_NEAR(ProbedSeconds(WorkDir() / medium), 2.0, 0.1) << medium;
         const std::string info = DiskInfo();
         EXPECT_NEAR(std::atof(ChapterValue(info, 1, "Duration").c_str()), 2000.0, 100.0);
         // The scenes on the new timeline, each ending at its last millisecond.
         EXPECT_EQ(ChapterScenes(info, 1), (std::vector<std::string>{"0-999", "1000-2000"}));
-        EXPECT_EQ(ChapterValue(info, 2, "Duration"), "3000") << "the other chapter keeps its length";
+        EXPECT_EQ(ChapterValue(info, 2, "Duration"), "3000")
+            << "the other chapter keeps its length";
     }
     // The player stays up, its document changed, and plays the trimmed chapter.
     ASSERT_TRUE(m_frame);
@@ -273,7 +295,8 @@ TEST_F(MenuRoadTest, VideoTrimShowsEachChapterAndCutsASecondAtBothEnds) {
     EXPECT_TRUE(m_frame->IsModified());
     EXPECT_TRUE(m_boxes.shown.empty()) << m_boxes.shown.front();
     EXPECT_TRUE(m_trimBoxes.asked.empty()) << m_trimBoxes.asked.front();
-    EXPECT_EQ(PlayOpens(), (std::vector<std::string>{"primary c1_left.mp4", "secondary c1_right.mp4"}));
+    EXPECT_EQ(PlayOpens(),
+              (std::vector<std::string>{"primary c1_left.mp4", "secondary c1_right.mp4"}));
 }
 
 TEST_F(MenuRoadTest, ATrimWhoseDescriptionCannotBeWrittenKeepsTheMedia) {
@@ -284,14 +307,16 @@ TEST_F(MenuRoadTest, ATrimWhoseDescriptionCannotBeWrittenKeepsTheMedia) {
     {
         UnwritableDescription unwritable(WorkDir());
         Trim([&](VideoTrimDialog& dialog) {
-            ASSERT_TRUE(RunUntil([&] { return Utf8(dialog.GetTimeText()->GetLabel()) == "00:00:00/00:00:03"; }));
+            ASSERT_TRUE(RunUntil(
+                [&] { return Utf8(dialog.GetTimeText()->GetLabel()) == "00:00:00/00:00:03"; }));
             SetTimes(dialog.GetSectionList()->GetItem(0), "00:00:00", "00:00:01");
             v7test::Click(&dialog, ID_TRIM_OK);
             EXPECT_TRUE(RunUntil([&] { return !dialog.IsShown(); }, kJobMs));
         });
     }
     EXPECT_EQ(m_trimBoxes.asked, std::vector<std::string>{"Error: Save Failed!"});
-    EXPECT_TRUE(player_test::ReadFile(WorkDir() / "media/c2_1.mp4") == mediumBefore) << "the medium is the old one";
+    EXPECT_TRUE(player_test::ReadFile(WorkDir() / "media/c2_1.mp4") == mediumBefore)
+        << "the medium is the old one";
     for (const fs::directory_entry& entry : fs::directory_iterator(WorkDir() / "media"))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
     // What the player holds is the recording on disk: saved now, it is the file it was.
@@ -300,7 +325,8 @@ TEST_F(MenuRoadTest, ATrimWhoseDescriptionCannotBeWrittenKeepsTheMedia) {
     ASSERT_TRUE(player::PL7InfoProfile::GetInstance()->Save());
     EXPECT_EQ(ChapterValue(DiskInfo(), 2, "Duration"), "3000");
     EXPECT_EQ(ChapterScenes(DiskInfo(), 2), ChapterScenes(infoBefore, 2));
-    EXPECT_EQ(ChapterValue(DiskInfo(), 0, "TotalDuration"), ChapterValue(infoBefore, 0, "TotalDuration"));
+    EXPECT_EQ(ChapterValue(DiskInfo(), 0, "TotalDuration"),
+              ChapterValue(infoBefore, 0, "TotalDuration"));
 }
 
 TEST_F(MenuRoadTest, TheLeftPaneComesBackWhereItWasAfterAOneMediumChapter) {
@@ -317,8 +343,9 @@ TEST_F(MenuRoadTest, TheLeftPaneComesBackWhereItWasAfterAOneMediumChapter) {
     EXPECT_FALSE(m_frame->GetLeftPane()->IsShown()) << "one medium: no left pane";
     GoToChapter(0);
     ASSERT_TRUE(RunUntil([&] { return m_frame->GetLeftPane()->GetRect() == left; }))
-        << "left " << m_frame->GetLeftPane()->GetRect().x << "," << m_frame->GetLeftPane()->GetRect().y << " "
-        << m_frame->GetLeftPane()->GetRect().width << "x" << m_frame->GetLeftPane()->GetRect().height;
+        << "left " << m_frame->GetLeftPane()->GetRect().x << ","
+        << m_frame->GetLeftPane()->GetRect().y << " " << m_frame->GetLeftPane()->GetRect().width
+        << "x" << m_frame->GetLeftPane()->GetRect().height;
     EXPECT_EQ(m_frame->GetChapterPanel()->GetRect(), chapters);
     EXPECT_EQ(inner->GetSplitMode(), wxSPLIT_HORIZONTAL);
     // The view items keep it so.
@@ -329,7 +356,8 @@ TEST_F(MenuRoadTest, TheLeftPaneComesBackWhereItWasAfterAOneMediumChapter) {
 
 TEST_F(MenuRoadTest, KeywordsAndPlayFollowTheShownChapterAfterChapterEdits) {
     OpenRecording(kShortSample);
-    const std::vector<std::string> first{"1 Opening (Duration: 00:00:02)", "2 Second half (Duration: 00:00:02)"};
+    const std::vector<std::string> first{"1 Opening (Duration: 00:00:02)",
+                                         "2 Second half (Duration: 00:00:02)"};
     const std::vector<std::string> second{"1 Higher tone (Duration: 00:00:03)"};
     EXPECT_EQ(ShownChapter().titles, first) << "each scene's length to the nearest second";
     GoToChapter(1);
@@ -359,7 +387,8 @@ TEST_F(MenuRoadTest, KeywordsAndPlayFollowTheShownChapterAfterChapterEdits) {
     EXPECT_EQ(left.nId, 1);
     EXPECT_EQ(left.titles, first);
     EXPECT_EQ(KeywordsScenes(), (std::vector<std::string>{"Opening", "Second half"}));
-    EXPECT_EQ(PlayOpens(), (std::vector<std::string>{"primary c1_left.mp4", "secondary c1_right.mp4"}));
+    EXPECT_EQ(PlayOpens(),
+              (std::vector<std::string>{"primary c1_left.mp4", "secondary c1_right.mp4"}));
 }
 
 TEST_F(MenuRoadTest, ARemovalWhoseDescriptionCannotBeWrittenKeepsTheChapter) {
@@ -393,7 +422,8 @@ TEST_F(MenuRoadTest, FileOpenRefusesADescriptionNestedTooDeepOrNotWellFormed) {
         const char* message;
     };
     const Case cases[] = {
-        {"deep", deep, "Error : The file 'info.xml' nests its elements deeper than 64 levels (line 1)."},
+        {"deep", deep,
+         "Error : The file 'info.xml' nests its elements deeper than 64 levels (line 1)."},
         {"broken", "<?xml version=\"1.0\"?>\n<Info><Recording></Info>\n",
          "Error : The file 'info.xml' is not a valid description: mismatched tag (line 2)."},
     };
@@ -402,14 +432,16 @@ TEST_F(MenuRoadTest, FileOpenRefusesADescriptionNestedTooDeepOrNotWellFormed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string zyph = folder / (std::string(c.name) + ".zyph");
-        ASSERT_TRUE(v7test::WriteZipFixture(zyph, {{"info.xml", c.info}, {"media/a.mp4", "not a film"}}));
+        ASSERT_TRUE(
+            v7test::WriteZipFixture(zyph, {{"info.xml", c.info}, {"media/a.mp4", "not a film"}}));
         m_boxes.shown.clear();
         m_prompts.files = {zyph};
         const auto started = std::chrono::steady_clock::now();
         Send(ID_MENU_OPEN);
         const auto took = std::chrono::steady_clock::now() - started;
         std::printf("[ figures  ] %s description refused after %lld ms\n", c.name,
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
         EXPECT_EQ(m_boxes.shown, std::vector<std::string>{std::string("Error: ") + c.message});
         RunEvents(200);
         // The recording open before is the one still open, with its chapters.
@@ -425,17 +457,20 @@ TEST_F(MenuRoadTest, ARecordingRefusedAtStartLeavesNoDocumentOpen) {
     const std::string zyph = folder / "broken.zyph";
     ASSERT_TRUE(v7test::WriteZipFixture(zyph, {{"info.xml", "<Info><Recording>"}}));
     LumoraPlayerFrame::SetCommandLine({wxString::FromUTF8(zyph)});
-    m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
-                                    wxSize(1000, 760), LumoraPlayerFrame::kStyle);
+    m_frame =
+        new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
+                              wxSize(1000, 760), LumoraPlayerFrame::kStyle);
     m_frame->SetPrompts(&m_prompts);
     m_frame->Show();
     ASSERT_TRUE(RunUntil([&] { return !m_boxes.shown.empty(); }));
     RunEvents(300);
     EXPECT_EQ(m_boxes.shown.size(), 1u);
-    EXPECT_NE(m_boxes.shown.front().find("is not a valid description"), std::string::npos) << m_boxes.shown.front();
+    EXPECT_NE(m_boxes.shown.front().find("is not a valid description"), std::string::npos)
+        << m_boxes.shown.front();
     EXPECT_FALSE(m_frame->IsDocumentOpened());
     EXPECT_FALSE(m_frame->GetMainPanel()->IsShown());
-    EXPECT_FALSE(m_frame->GetFrameToolBar()->GetToolEnabled(ID_TOOL_DUAL_VIDEO)) << "no tools for a document not open";
+    EXPECT_FALSE(m_frame->GetFrameToolBar()->GetToolEnabled(ID_TOOL_DUAL_VIDEO))
+        << "no tools for a document not open";
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ class NodesTest : public ::testing::Test {
 protected:
     // The first Chapter element of a description whose Recording holds chapters.
     wxXmlNode* FirstChapter(const std::string& chapters) {
-        const std::string text = "<Info><Recording><TotalChapter>1</TotalChapter>" + chapters + "</Recording></Info>";
+        const std::string text =
+            "<Info><Recording><TotalChapter>1</TotalChapter>" + chapters + "</Recording></Info>";
         wxMemoryInputStream stream(text.data(), text.size());
         m_document = std::make_unique<wxXmlDocument>();
         EXPECT_TRUE(m_document->Load(stream, "UTF-8", wxXMLDOC_NONE));
@@ -128,27 +129,71 @@ TEST_F(NodesTest, EachMissingElementIsReportedOnceByTheNodeThatNeedsIt) {
     };
     const std::string full = Chapter();
     const Case cases[] = {
-        {"no FrameRate", Replaced(full, "<FrameRate>25</FrameRate>", ""), true, {Missing("MediaFile/FrameRate")}, 3},
-        {"no KeyFrameRate", Replaced(full, "<KeyFrameRate>2</KeyFrameRate>", ""), true,
-         {Missing("MediaFile/KeyFrameRate")}, 3},
+        {"no FrameRate",
+         Replaced(full, "<FrameRate>25</FrameRate>", ""),
+         true,
+         {Missing("MediaFile/FrameRate")},
+         3},
+        {"no KeyFrameRate",
+         Replaced(full, "<KeyFrameRate>2</KeyFrameRate>", ""),
+         true,
+         {Missing("MediaFile/KeyFrameRate")},
+         3},
         {"no Image", Replaced(full, "<Image>images/a.jpg</Image>", ""), true, {}, 3},
         {"no Chats", Replaced(full, kChats, ""), true, {}, 0},
-        {"a Chat without Sender", Replaced(full, "<Sender>bob</Sender>", ""), true, {Missing("Chat/Sender")}, 2},
+        {"a Chat without Sender",
+         Replaced(full, "<Sender>bob</Sender>", ""),
+         true,
+         {Missing("Chat/Sender")},
+         2},
         {"empty values", Replaced(full, "<Notes>n1</Notes>", "<Notes/>"), true, {}, 3},
-        {"a Media without MediaFile", Replaced(full, kMedia, "<Media><Note/></Media>"), false, {}, 0},
+        {"a Media without MediaFile",
+         Replaced(full, kMedia, "<Media><Note/></Media>"),
+         false,
+         {},
+         0},
         {"no Media", Replaced(full, kMedia, ""), false, {Missing("MediaFile")}, 0},
-        {"a Scenes without Scene", Replaced(full, kScenes, "<Scenes/>"), false, {Missing("Scenes")}, 0},
+        {"a Scenes without Scene",
+         Replaced(full, kScenes, "<Scenes/>"),
+         false,
+         {Missing("Scenes")},
+         0},
         {"no Scenes", Replaced(full, kScenes, ""), false, {Missing("Scenes")}, 0},
-        {"no Duration", Replaced(full, "<Duration>65000</Duration>", ""), false, {Missing("Chapter/Duration")}, 0},
-        {"no MP3Source", Replaced(full, "<MP3Source>7</MP3Source>", ""), false, {Missing("Chapter/MP3Source")}, 0},
-        {"a MediaFile without File", Replaced(full, "<File>media/b.mp4</File>", ""), false,
-         {Missing("MediaFile/File")}, 0},
-        {"a MediaFile without VideoBitRate", Replaced(full, "<VideoBitRate>512</VideoBitRate>", ""), false,
-         {Missing("MediaFile/VideoBitRate")}, 0},
-        {"a Scene without Notes", Replaced(full, "<Notes>n2</Notes>", ""), false, {Missing("Scene/Notes")}, 0},
-        {"a Scene without Title", Replaced(full, "<Title>Intro</Title>", ""), false, {Missing("Scene/Title")}, 0},
-        {"a chapter without ID after a good one", full + "<Gap/>" + Replaced(full, "<ID>3</ID>", ""), false,
-         {Missing("Chapter/ID")}, 0},
+        {"no Duration",
+         Replaced(full, "<Duration>65000</Duration>", ""),
+         false,
+         {Missing("Chapter/Duration")},
+         0},
+        {"no MP3Source",
+         Replaced(full, "<MP3Source>7</MP3Source>", ""),
+         false,
+         {Missing("Chapter/MP3Source")},
+         0},
+        {"a MediaFile without File",
+         Replaced(full, "<File>media/b.mp4</File>", ""),
+         false,
+         {Missing("MediaFile/File")},
+         0},
+        {"a MediaFile without VideoBitRate",
+         Replaced(full, "<VideoBitRate>512</VideoBitRate>", ""),
+         false,
+         {Missing("MediaFile/VideoBitRate")},
+         0},
+        {"a Scene without Notes",
+         Replaced(full, "<Notes>n2</Notes>", ""),
+         false,
+         {Missing("Scene/Notes")},
+         0},
+        {"a Scene without Title",
+         Replaced(full, "<Title>Intro</Title>", ""),
+         false,
+         {Missing("Scene/Title")},
+         0},
+        {"a chapter without ID after a good one",
+         full + "<Gap/>" + Replaced(full, "<ID>3</ID>", ""),
+         false,
+         {Missing("Chapter/ID")},
+         0},
         {"no Chapter at all", "<Other/>", false, {Missing("Chapter")}, 0},
     };
     for (const Case& c : cases) {
@@ -157,7 +202,8 @@ TEST_F(NodesTest, EachMissingElementIsReportedOnceByTheNodeThatNeedsIt) {
         CapturedLog log;
         wxXmlNode* first = FirstChapter(c.chapters);
         // With no Chapter element the list starts from the Recording's first child.
-        const bool bLoaded = chapters.LoadFrom(first ? first : FindElementByPath(*m_document, "Info/Recording/TotalChapter"));
+        const bool bLoaded = chapters.LoadFrom(
+            first ? first : FindElementByPath(*m_document, "Info/Recording/TotalChapter"));
         EXPECT_EQ(bLoaded, c.bLoads);
         EXPECT_EQ(log.m_messages, c.log);
         if (bLoaded) {
@@ -196,28 +242,41 @@ TEST_F(NodesTest, NumbersReadTheirLeadingDigitsAndZeroOutsideTheirRange) {
         long long expected;
     };
     const Case cases[] = {
-        {"ID", "12abc", 12},        {"ID", "abc", 0},           {"ID", " -5", -5},
-        {"ID", "99999999999", 0},   {"ID", "", 0},              {"ID", "+8", 8},
-        {"ID", "2147483647", 2147483647}, {"ID", "2147483648", 0}, {"ID", "0x1F", 0},
-        {"Duration", "4294967295", 4294967295LL}, {"Duration", "-1", 0}, {"Duration", "\n\t 90 s", 90},
-        {"VideoBitRate", "65535", 65535}, {"VideoBitRate", "65536", 0}, {"HasVideo", "40000", 0},
+        {"ID", "12abc", 12},
+        {"ID", "abc", 0},
+        {"ID", " -5", -5},
+        {"ID", "99999999999", 0},
+        {"ID", "", 0},
+        {"ID", "+8", 8},
+        {"ID", "2147483647", 2147483647},
+        {"ID", "2147483648", 0},
+        {"ID", "0x1F", 0},
+        {"Duration", "4294967295", 4294967295LL},
+        {"Duration", "-1", 0},
+        {"Duration", "\n\t 90 s", 90},
+        {"VideoBitRate", "65535", 65535},
+        {"VideoBitRate", "65536", 0},
+        {"HasVideo", "40000", 0},
     };
     for (const Case& c : cases) {
         const std::string element = c.element;
-        const std::string original = element == "ID"             ? "<ID>3</ID>"
-                                     : element == "Duration"     ? "<Duration>65000</Duration>"
-                                     : element == "VideoBitRate" ? "<VideoBitRate>512</VideoBitRate>"
-                                                                 : "<HasVideo>1</HasVideo>";
+        const std::string original = element == "ID"         ? "<ID>3</ID>"
+                                     : element == "Duration" ? "<Duration>65000</Duration>"
+                                     : element == "VideoBitRate"
+                                         ? "<VideoBitRate>512</VideoBitRate>"
+                                         : "<HasVideo>1</HasVideo>";
         const std::string written = "<" + element + ">" + c.text + "</" + element + ">";
         ChapterNodeList chapters;
-        ASSERT_TRUE(chapters.LoadFrom(FirstChapter(Chapter(Replaced(kHead + kMedia + kScenes, original, written)))))
+        ASSERT_TRUE(chapters.LoadFrom(
+            FirstChapter(Chapter(Replaced(kHead + kMedia + kScenes, original, written)))))
             << c.text;
         const ChapterNode& chapter = chapters.GetChapters()[0];
         const MediaNode& media = chapter.GetMediaList().GetMediaNode(0);
-        const long long read = element == "ID"             ? static_cast<long long>(chapter.GetId())
-                               : element == "Duration"     ? static_cast<long long>(chapter.nDuration)
-                               : element == "VideoBitRate" ? static_cast<long long>(media.nVideoBitRate)
-                                                           : static_cast<long long>(media.nHasVideo);
+        const long long read = element == "ID"         ? static_cast<long long>(chapter.GetId())
+                               : element == "Duration" ? static_cast<long long>(chapter.nDuration)
+                               : element == "VideoBitRate"
+                                   ? static_cast<long long>(media.nVideoBitRate)
+                                   : static_cast<long long>(media.nHasVideo);
         EXPECT_EQ(read, c.expected) << element << " \"" << c.text << '"';
     }
 }
@@ -239,7 +298,8 @@ TEST_F(NodesTest, MediaIndexesPastTheEndGiveNoNameOrTheRangeError) {
 
     // A media list loaded twice holds both loads.
     MediaNodeList twice;
-    wxXmlNode* element = FindSiblingElement(chapters.GetChapters()[0].GetElement()->GetChildren(), "Media");
+    wxXmlNode* element =
+        FindSiblingElement(chapters.GetChapters()[0].GetElement()->GetChildren(), "Media");
     ASSERT_TRUE(twice.LoadFrom(element));
     ASSERT_TRUE(twice.LoadFrom(element));
     EXPECT_EQ(twice.GetCount(), 4);
@@ -252,7 +312,9 @@ public:
         m_nBegun = count;
         return m_bReady;
     }
-    void AddScene(const SceneNode& scene) override { m_titles.push_back(std::string(scene.strTitle.utf8_str())); }
+    void AddScene(const SceneNode& scene) override {
+        m_titles.push_back(std::string(scene.strTitle.utf8_str()));
+    }
 
     bool m_bReady;
     size_t m_nBegun = 0;

@@ -45,7 +45,8 @@ AVSamplePacket DataPacket(uint32_t id) {
 
 bool IsEmptyPacket(const AVSamplePacket& p) {
     return p.m_nSize == 0 && p.m_pBuffer == nullptr && p.m_nDuration == 0 && p.m_nStartTime == 0 &&
-           p.m_nSampleId == 0 && !p.m_bSync && !p.m_bHasData && !p.m_bEndOfStream && p.m_nTimeScale == 0;
+           p.m_nSampleId == 0 && !p.m_bSync && !p.m_bHasData && !p.m_bEndOfStream &&
+           p.m_nTimeScale == 0;
 }
 
 TEST(AVPacketQueue, EmptyQueueGivesEmptyPackets) {
@@ -100,7 +101,8 @@ TEST(AVPacketQueue, OneProducerOneConsumerKeepTheOrder) {
             std::this_thread::yield();
             continue;
         }
-        inOrder = inOrder && packet.m_nSampleId == expected && packet.m_pBuffer[0] == (expected & 0xFF);
+        inOrder =
+            inOrder && packet.m_nSampleId == expected && packet.m_pBuffer[0] == (expected & 0xFF);
         packet.FreeData();
         ++expected;
     }
@@ -118,8 +120,8 @@ public:
         bool bUnregistersInRequestStop = false;
     };
 
-    LoopThread(AVThreadMap* threads, PlaybackClock* clock, Options options, std::vector<int>* log = nullptr,
-               int key = 0)
+    LoopThread(AVThreadMap* threads, PlaybackClock* clock, Options options,
+               std::vector<int>* log = nullptr, int key = 0)
         : AbsAVThread(clock), m_pThreads(threads), m_options(options), m_pLog(log), m_nKey(key) {}
 
     void Pause() override {
@@ -271,7 +273,8 @@ TEST(AVThreadMap, PausesAndResumesPlayThreadsFirst) {
         ASSERT_TRUE(map.AddThread(key, threads.back()));
     }
     map.RunAll();
-    for (LoopThread* thread : threads) ASSERT_TRUE(v7test::WaitUntil([&] { return thread->m_bEntered.load(); }, kWaitMs));
+    for (LoopThread* thread : threads)
+        ASSERT_TRUE(v7test::WaitUntil([&] { return thread->m_bEntered.load(); }, kWaitMs));
     map.PauseAll(true);
     for (LoopThread* thread : threads) {
         EXPECT_TRUE(thread->IsPaused());
@@ -355,7 +358,8 @@ TEST(AVThreadMap, StopAllWithThreadsThatUnregisterInsideRequestStop) {
                         map.StopAll();
                     } else {
                         map.RequestStopAll();
-                        if (!v7test::WaitUntil([&] { return map.IsEmpty(); }, kWaitMs)) ++unfinished;
+                        if (!v7test::WaitUntil([&] { return map.IsEmpty(); }, kWaitMs))
+                            ++unfinished;
                     }
                     if (!map.IsEmpty()) ++unfinished;
                     for (LoopThread* thread : {extract, play}) ReleaseAVThread(thread);
@@ -447,7 +451,8 @@ TEST(AVSynchrSbuject, DecisionsOnAnInjectedClock) {
         int nOwn;
         bool bReported;
     };
-    for (const Lag c : {Lag{1099, 1000, false}, Lag{1100, 1000, true}, Lag{5000, 1000, true}, Lag{900, 1000, false}}) {
+    for (const Lag c : {Lag{1099, 1000, false}, Lag{1100, 1000, true}, Lag{5000, 1000, true},
+                        Lag{900, 1000, false}}) {
         clock.Advance(100);
         subject.SetTime(c.nMaster);
         secondary->SetTime(c.nOwn);
@@ -539,7 +544,8 @@ TEST(AVSampleExtractThread, FillsTheQueueSeeksWhilePausedAndStopsWhilePaused) {
     FakePlaybackClock clock;
     AVThreadMap map;
     AVPacketQueue queue;
-    auto* thread = new AVSampleExtractThread(&map, new AudioIterator(&context, &queue, &clock), &clock);
+    auto* thread =
+        new AVSampleExtractThread(&map, new AudioIterator(&context, &queue, &clock), &clock);
     ASSERT_TRUE(map.AddThread(4, thread));
     map.RunAll();
     // Every sample and the end packet, then the end-of-track polls.
@@ -620,7 +626,8 @@ TEST(AVSampleExtractThread, ARepositionStartsAtItsSampleWhileTheThreadStillReads
     }
     map.StopThread(4);
     ASSERT_TRUE(v7test::WaitUntil([&] { return map.IsEmpty(); }, kWaitMs));
-    EXPECT_FALSE(thread->Reposition(&queue, false, 5, 3));  // the iterator went with the thread's end
+    EXPECT_FALSE(
+        thread->Reposition(&queue, false, 5, 3));  // the iterator went with the thread's end
     ReleaseAVThread(thread);
 }
 

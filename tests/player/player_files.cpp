@@ -1,5 +1,6 @@
-// Whole files written and read by the player's tests, temporary folders and tools run, apart from the test environment of
-// player_test_support.cpp, so that suites with an application of their own can use them.
+// Whole files written and read by the player's tests, temporary folders and tools run, apart from
+// the test environment of player_test_support.cpp, so that suites with an application of their own
+// can use them.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,8 @@ TempFolder::~TempFolder() {
 
 std::set<std::string> Listing(const fs::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -58,7 +60,8 @@ CommandResult RunCommand(const std::string& command) {
     if (!pipe) return result;
     std::array<char, 4096> buffer;
     size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.strOutput.append(buffer.data(), got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.strOutput.append(buffer.data(), got);
     const int status = ::pclose(pipe);
     if (WIFEXITED(status)) result.nStatus = WEXITSTATUS(status);
     return result;

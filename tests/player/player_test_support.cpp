@@ -45,7 +45,8 @@ public:
     }
 };
 
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PlayerTestEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new PlayerTestEnvironment);
 
 }  // namespace
 
@@ -62,7 +63,8 @@ void CapturedLog::DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecor
 EventRecorder::EventRecorder() {
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
         Record record{event.GetId(), event.GetInt(), event.GetString(), wxString()};
-        if (auto* data = dynamic_cast<wxStringClientData*>(event.GetClientObject())) record.strData = data->GetData();
+        if (auto* data = dynamic_cast<wxStringClientData*>(event.GetClientObject()))
+            record.strData = data->GetData();
         delete event.GetClientObject();
         m_records.push_back(record);
     });

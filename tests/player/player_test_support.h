@@ -46,7 +46,7 @@ private:
 };
 
 struct CommandResult {
-    int nStatus = -1;  // the exit status, -1 when it did not exit
+    int nStatus = -1;       // the exit status, -1 when it did not exit
     std::string strOutput;  // standard output and error
 };
 CommandResult RunCommand(const std::string& command);

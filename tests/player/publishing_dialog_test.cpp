@@ -60,8 +60,8 @@ public:
     return true;
 }();
 
-[[maybe_unused]] auto* const g_runtime =
-    ::testing::AddGlobalTestEnvironment(new publishing_test::RuntimeFolderEnvironment("v7-dialog-runtime"));
+[[maybe_unused]] auto* const g_runtime = ::testing::AddGlobalTestEnvironment(
+    new publishing_test::RuntimeFolderEnvironment("v7-dialog-runtime"));
 
 const std::vector<RoleEntry> kRoles = {{"r1", "Teacher"}, {"r2", "Assistant"}, {"r3", "Student"}};
 
@@ -117,14 +117,15 @@ TEST_F(PublishDialogTest, RmsTicksTheChosenRoleAndColoursItAndThoseBelow) {
 }
 
 TEST_F(PublishDialogTest, BlackboardListsTheCoursesWithoutRegardToCase) {
-    ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup",
-                             R"({"lms_courses": "<Morvanex><RetCode>1</RetCode><Courses>)"
-                             R"(<Course display_id=\"beta\" format=\"topics\"><Folder><Item Folder_Name=\"\" Section=\"2\"/>)"
-                             R"(<Item Folder_Name=\"Intro\" Section=\"\"/></Folder></Course>)"
-                             R"(<Course display_id=\"Alpha\" format=\"weeks\" start_date=\"2025-03-03\"/>)"
-                             R"(<Course display_id=\"gamma\"/></Courses></Morvanex>",)"
-                             R"("lms_folders": "<Morvanex><RetCode>1</RetCode><Course><Folder>)"
-                             R"(<Item Folder_Name=\"\" Section=\"2\"/></Folder></Course></Morvanex>"})"));
+    ASSERT_TRUE(SetUpService(
+        *s_server, "/__publishing/setup",
+        R"({"lms_courses": "<Morvanex><RetCode>1</RetCode><Courses>)"
+        R"(<Course display_id=\"beta\" format=\"topics\"><Folder><Item Folder_Name=\"\" Section=\"2\"/>)"
+        R"(<Item Folder_Name=\"Intro\" Section=\"\"/></Folder></Course>)"
+        R"(<Course display_id=\"Alpha\" format=\"weeks\" start_date=\"2025-03-03\"/>)"
+        R"(<Course display_id=\"gamma\"/></Courses></Morvanex>",)"
+        R"("lms_folders": "<Morvanex><RetCode>1</RetCode><Course><Folder>)"
+        R"(<Item Folder_Name=\"\" Section=\"2\"/></Folder></Course></Morvanex>"})"));
     m_record.securityType = player::kSecurityCourseUsersOnly;
     GeneralInfoDialog& dialog = Open("Blackboard");
     ASSERT_TRUE(CoursesLoaded());
@@ -138,8 +139,9 @@ TEST_F(PublishDialogTest, BlackboardListsTheCoursesWithoutRegardToCase) {
     EXPECT_FALSE(Control<wxChoice>(GeneralInfoDialog::ID_CATEGORY)->IsShown());
     // Alpha is not the server's first course: its folders are asked for.
     EXPECT_EQ(dialog.GetFolderRequestCount(), 1);
-    EXPECT_EQ(Targets(*s_server, "/lms/folder_list"),
-              std::vector<std::string>{"/lms/folder_list?courseid=Alpha&key=key&common_qms_unique=Q1"});
+    EXPECT_EQ(
+        Targets(*s_server, "/lms/folder_list"),
+        std::vector<std::string>{"/lms/folder_list?courseid=Alpha&key=key&common_qms_unique=Q1"});
     ASSERT_EQ(folders->GetCount(), 1u);
     EXPECT_EQ(folders->GetString(0), "10 March - 16 March");
     Snapshot("general-info-blackboard");
@@ -168,9 +170,10 @@ TEST_F(PublishDialogTest, BlackboardListsTheCoursesWithoutRegardToCase) {
 }
 
 TEST_F(PublishDialogTest, MoodleStartsTheFoldersWithAnEmptyItemAndNeverAsksForOne) {
-    ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup",
-                             R"({"lms_courses": "<Morvanex><RetCode>1</RetCode><Courses><Course display_id=\"m1\">)"
-                             R"(<Folder><Item Folder_Name=\"News\" Section=\"1\"/></Folder></Course></Courses></Morvanex>"})"));
+    ASSERT_TRUE(SetUpService(
+        *s_server, "/__publishing/setup",
+        R"({"lms_courses": "<Morvanex><RetCode>1</RetCode><Courses><Course display_id=\"m1\">)"
+        R"(<Folder><Item Folder_Name=\"News\" Section=\"1\"/></Folder></Course></Courses></Morvanex>"})"));
     m_record.securityType = player::kSecurityCourseUsersOnly;
     m_record.lmsFolderName = "kept";
     GeneralInfoDialog& dialog = Open("moodle");
@@ -202,8 +205,9 @@ TEST_F(PublishDialogTest, ListFailuresAreShownAndLeaveTheChoicesEmpty) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup", c.setup));
         const std::string base = "http://" + Host();
-        m_publisher->SetLmsUrls(wxString::FromUTF8(base + "/lms/get_key"), "",
-                                c.courseUrl ? wxString::FromUTF8(base + "/lms/course_list") : wxString(), "", "Q1");
+        m_publisher->SetLmsUrls(
+            wxString::FromUTF8(base + "/lms/get_key"), "",
+            c.courseUrl ? wxString::FromUTF8(base + "/lms/course_list") : wxString(), "", "Q1");
         m_messages.clear();
         GeneralInfoDialog& dialog = Open("Blackboard");
         ASSERT_TRUE(CoursesLoaded());
@@ -222,8 +226,9 @@ TEST_F(PublishDialogTest, ListFailuresAreShownAndLeaveTheChoicesEmpty) {
 TEST_F(PublishDialogTest, ClosingTheDialogStopsTheCourseRequest) {
     constexpr int kStallSeconds = 30;
     constexpr auto kWellBeforeTheStallEnds = std::chrono::seconds(kStallSeconds / 3);
-    ASSERT_TRUE(s_server->Script(R"({"path": "/lms/course_list", "body": "x", "fault": {"stall": )" +
-                                 std::to_string(kStallSeconds) + "}}"));
+    ASSERT_TRUE(
+        s_server->Script(R"({"path": "/lms/course_list", "body": "x", "fault": {"stall": )" +
+                         std::to_string(kStallSeconds) + "}}"));
     Open("Blackboard");
     ASSERT_TRUE(v7test::WaitUntil([] { return s_server->Count("/lms/course_list") == 1; }));
     EXPECT_TRUE(m_dialog->IsCourseWorkerRunning());
@@ -252,15 +257,19 @@ TEST_F(PublishDialogTest, CheckInputRefusesInItsOrder) {
         std::function<void(PublishDialogTest&)> prepare;
         const char* message;  // nullptr: passes
     } cases[] = {
-        {"empty title", "Tumblevorn", [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_TITLE, ""); },
+        {"empty title", "Tumblevorn",
+         [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_TITLE, ""); },
          "Please enter title"},
-        {"empty author", "Tumblevorn", [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_AUTHOR, ""); },
+        {"empty author", "Tumblevorn",
+         [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_AUTHOR, ""); },
          "Please enter Author name"},
         {"empty access code", "Tumblevorn",
-         [](PublishDialogTest& t) { t.Select(GeneralInfoDialog::ID_ACCESS_CODE_RADIO); }, "Please enter Access code."},
+         [](PublishDialogTest& t) { t.Select(GeneralInfoDialog::ID_ACCESS_CODE_RADIO); },
+         "Please enter Access code."},
         {"no ticked group", "Tumblevorn",
          [](PublishDialogTest& t) {
-             for (int row = 0; row < t.m_dialog->GetRowCount(); ++row) t.m_dialog->CheckRow(row, false);
+             for (int row = 0; row < t.m_dialog->GetRowCount(); ++row)
+                 t.m_dialog->CheckRow(row, false);
          },
          "Please select authentication group from security group list box"},
         {"rms with school groups: row 0 alone is not enough", "rms", [](PublishDialogTest&) {},
@@ -269,13 +278,16 @@ TEST_F(PublishDialogTest, CheckInputRefusesInItsOrder) {
          [](PublishDialogTest& t) { t.m_dialog->CheckRow(0, false); },
          "Please select authentication role from security role list box"},
         {"e-mail of many kinds", "Tumblevorn",
-         [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_EMAIL, "a.b%c+d-e_f@x-y.co"); }, nullptr},
+         [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_EMAIL, "a.b%c+d-e_f@x-y.co"); },
+         nullptr},
         {"e-mail ending in one letter", "Tumblevorn",
-         [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_EMAIL, "a@b.c"); }, " Please enter a valid email address!"},
+         [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_EMAIL, "a@b.c"); },
+         " Please enter a valid email address!"},
         {"e-mail ending in seven letters", "Tumblevorn",
          [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_EMAIL, "a@b.abcdefg"); },
          " Please enter a valid email address!"},
-        {"e-mail empty", "Tumblevorn", [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_EMAIL, ""); }, nullptr},
+        {"e-mail empty", "Tumblevorn",
+         [](PublishDialogTest& t) { t.Type(GeneralInfoDialog::ID_EMAIL, ""); }, nullptr},
         {"a format without category", "Tumblevorn",
          [](PublishDialogTest& t) {
              t.Control<wxCheckBox>(GeneralInfoDialog::ID_MP3)->SetValue(true);
@@ -292,7 +304,8 @@ TEST_F(PublishDialogTest, CheckInputRefusesInItsOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_publisher = std::make_unique<player::DocPublisherImp>();
-        if (std::string(c.kind) == "rms" && std::string(c.name).find("with school") != std::string::npos)
+        if (std::string(c.kind) == "rms" &&
+            std::string(c.name).find("with school") != std::string::npos)
             m_publisher->SetSchoolGroupFlags(true, false);
         m_record = player::PublishInfo();
         m_record.securityType = player::kSecurityGroups;
@@ -318,7 +331,8 @@ TEST_F(PublishDialogTest, SaveValuesStoresWhatTheDialogShows) {
     EXPECT_EQ(m_record.courseTitle, "rec_140711_020210");
     Type(GeneralInfoDialog::ID_AUTHOR, "Jo");
     Type(GeneralInfoDialog::ID_TITLE, "");
-    Control<wxDatePickerCtrl>(GeneralInfoDialog::ID_CREATE_DATE)->SetValue(wxDateTime(3, wxDateTime::Feb, 2021));
+    Control<wxDatePickerCtrl>(GeneralInfoDialog::ID_CREATE_DATE)
+        ->SetValue(wxDateTime(3, wxDateTime::Feb, 2021));
     Control<wxDatePickerCtrl>(GeneralInfoDialog::ID_EXPIRE_DATE)->SetValue(wxDateTime());
     dialog.CheckRow(0, true);
     dialog.CheckRow(1, false);
@@ -365,8 +379,9 @@ TEST_F(PublishDialogTest, OkAsksForTheUploadServerAndStaysOpenWithout) {
     GeneralInfoDialog& dialog = Open("Tumblevorn");
     Type(GeneralInfoDialog::ID_AUTHOR, "Jo");
     m_dialog->Show();
-    ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup",
-                             R"({"lumora_as": "<VelMsg><RetCode>0</RetCode><Desc>no</Desc></VelMsg>"})"));
+    ASSERT_TRUE(
+        SetUpService(*s_server, "/__publishing/setup",
+                     R"({"lumora_as": "<VelMsg><RetCode>0</RetCode><Desc>no</Desc></VelMsg>"})"));
     m_record.uploadServer = "old:1";
     v7test::Click(m_dialog, wxID_OK);
     EXPECT_EQ(m_messages, std::vector<std::string>{"Error: Failed to get upload server list"});
@@ -383,7 +398,6 @@ TEST_F(PublishDialogTest, OkAsksForTheUploadServerAndStaysOpenWithout) {
 
 // ---- The checks and the road ----
 
-
 TEST_F(PublishRoadTest, ServerSettingsChecksAndTheirPrompts) {
     const std::string fixed = ServerIni("127.0.0.1:1", "Tumblevorn", "acme", "jo", true);
     struct Case {
@@ -395,16 +409,48 @@ TEST_F(PublishRoadTest, ServerSettingsChecksAndTheirPrompts) {
         const char* asked;
         const char* runs;
     } cases[] = {
-        {"no address", ServerIni("", "Tumblevorn", "acme", "jo", true), {wxID_NO}, false, false,
-         "Warning: Cannot get server configuration for publishing,Do you refill server information ?", ""},
-        {"no company", ServerIni("h", "Tumblevorn", "", "jo", true), {wxID_NO}, false, false,
-         "Warning: Cannot get company name for publishing,Do you refill ?", ""},
-        {"no user for auto-login", ServerIni("h", "Tumblevorn", "acme", "", true), {wxID_NO}, false, false,
-         "Warning: Need fill user information for automatic publishing,Do you refill?", ""},
-        {"another type without company", ServerIni("h", "Other", "", "", true), {}, false, true, nullptr, ""},
-        {"auto-login off", ServerIni("h", "Tumblevorn", "acme", "", false), {}, false, true, nullptr, ""},
-        {"yes runs the settings and checks again", ServerIni("h", "Tumblevorn", "acme", "", true), {wxID_YES}, true,
-         true, "Warning: Need fill user information for automatic publishing,Do you refill?", "[-pserver]\n[-vp]\n"},
+        {"no address",
+         ServerIni("", "Tumblevorn", "acme", "jo", true),
+         {wxID_NO},
+         false,
+         false,
+         "Warning: Cannot get server configuration for publishing,Do you refill server information ?",
+         ""},
+        {"no company",
+         ServerIni("h", "Tumblevorn", "", "jo", true),
+         {wxID_NO},
+         false,
+         false,
+         "Warning: Cannot get company name for publishing,Do you refill ?",
+         ""},
+        {"no user for auto-login",
+         ServerIni("h", "Tumblevorn", "acme", "", true),
+         {wxID_NO},
+         false,
+         false,
+         "Warning: Need fill user information for automatic publishing,Do you refill?",
+         ""},
+        {"another type without company",
+         ServerIni("h", "Other", "", "", true),
+         {},
+         false,
+         true,
+         nullptr,
+         ""},
+        {"auto-login off",
+         ServerIni("h", "Tumblevorn", "acme", "", false),
+         {},
+         false,
+         true,
+         nullptr,
+         ""},
+        {"yes runs the settings and checks again",
+         ServerIni("h", "Tumblevorn", "acme", "", true),
+         {wxID_YES},
+         true,
+         true,
+         "Warning: Need fill user information for automatic publishing,Do you refill?",
+         "[-pserver]\n[-vp]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,7 +463,8 @@ TEST_F(PublishRoadTest, ServerSettingsChecksAndTheirPrompts) {
         player::PublishingHelper helper(m_configDir.Path());
         ASSERT_TRUE(helper.OpenServerIni());
         EXPECT_EQ(m_publishing->CheckServerSettings(helper), c.result);
-        EXPECT_EQ(m_prompts.asked, c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
+        EXPECT_EQ(m_prompts.asked,
+                  c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
         EXPECT_EQ(SettingsRuns(), c.runs);
     }
     fs::remove(m_configDir.Path() + "/server.ini");
@@ -437,11 +484,13 @@ TEST_F(PublishRoadTest, UserConfigurationResultsAndQuota) {
         info.proxyUseType = 0;
         return info;
     };
-    const std::string quota = "<ClientGroups/><PublishQuota><CompanySize>100</CompanySize><CompanyPublished>90"
-                              "</CompanyPublished></PublishQuota>";
-    const std::string noCompanyQuota = "<ClientGroups/><PublishQuota><CompanySize>0</CompanySize><CompanyPublished>90"
-                                       "</CompanyPublished><UserSize>200</UserSize><UserPublished>10</UserPublished>"
-                                       "</PublishQuota>";
+    const std::string quota =
+        "<ClientGroups/><PublishQuota><CompanySize>100</CompanySize><CompanyPublished>90"
+        "</CompanyPublished></PublishQuota>";
+    const std::string noCompanyQuota =
+        "<ClientGroups/><PublishQuota><CompanySize>0</CompanySize><CompanyPublished>90"
+        "</CompanyPublished><UserSize>200</UserSize><UserPublished>10</UserPublished>"
+        "</PublishQuota>";
     struct Case {
         const char* name;
         std::string server;
@@ -452,11 +501,11 @@ TEST_F(PublishRoadTest, UserConfigurationResultsAndQuota) {
     } cases[] = {
         {"network down", "127.0.0.1:1", ::Config(kGroups), false, false,
          "Error: Error : Cannot access network, Please check your \nnetwork connection!"},
-        {"unparsable", Host(), "<html>", false, false, "Error: Error : Get user configuration failed!"},
+        {"unparsable", Host(), "<html>", false, false,
+         "Error: Error : Get user configuration failed!"},
         {"retcode 0", Host(),
          "<VelMsg><RetCode>0</RetCode><Desc>Account closed</Desc><Records><Record><Podcast/></Record></Records></VelMsg>",
-         false, false,
-         "Error: Error : Account closed"},
+         false, false, "Error: Error : Account closed"},
         {"over the company quota", Host(), ::Config(quota), true, true, nullptr},
         {"no company quota", Host(), ::Config(noCompanyQuota), true, false, nullptr},
     };
@@ -467,23 +516,28 @@ TEST_F(PublishRoadTest, UserConfigurationResultsAndQuota) {
         m_box.shown.clear();
         EXPECT_EQ(m_publishing->FetchUserConfiguration(), c.result);
         EXPECT_EQ(m_publishing->IsOverQuota(), c.overQuota);
-        EXPECT_EQ(m_box.shown, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_EQ(m_box.shown,
+                  c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
     }
-    EXPECT_EQ(player::NetworkPublishing::WorkFolderMiB(wxString::FromUTF8(work.Path().string())), 20);
+    EXPECT_EQ(player::NetworkPublishing::WorkFolderMiB(wxString::FromUTF8(work.Path().string())),
+              20);
 
     // An HTTP failure of the server itself is no network trouble.
-    ASSERT_TRUE(s_server->Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "status": 500, "body": "x"})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/morvanex-idm/v7/ci/default.asp", "status": 500, "body": "x"})"));
     fresh(Host());
     m_box.shown.clear();
     EXPECT_FALSE(m_publishing->FetchUserConfiguration());
-    EXPECT_EQ(m_box.shown, std::vector<std::string>{"Error: Error : Occur Unknown error,Please try again!"});
+    EXPECT_EQ(m_box.shown,
+              std::vector<std::string>{"Error: Error : Occur Unknown error,Please try again!"});
 }
 
 TEST_F(PublishRoadTest, TheOverQuotaAccountIsStoppedBeforeTheDialog) {
     WorkFolder work(InfoXml("C-1", {{{"1", "n"}}}));
     fs::resize_file(work.Path() / "media" / "a.mp4", 20u << 20);
-    Config(::Config("<ClientGroups/><PublishQuota><CompanySize>100</CompanySize><CompanyPublished>90"
-                    "</CompanyPublished></PublishQuota>"));
+    Config(
+        ::Config("<ClientGroups/><PublishQuota><CompanySize>100</CompanySize><CompanyPublished>90"
+                 "</CompanyPublished></PublishQuota>"));
     int dialogs = 0;
     m_prompts.dialog = [&](wxDialog&) { return ++dialogs, wxID_CANCEL; };
     EXPECT_EQ(Publish(work.Document()), 2);
@@ -513,18 +567,22 @@ TEST_F(PublishRoadTest, AuthorLookUpResults) {
         info.lmsAuthorId.clear();
         m_box.shown.clear();
         EXPECT_EQ(m_publishing->FetchAuthorId(), c.result);
-        EXPECT_EQ(m_box.shown, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_EQ(m_box.shown,
+                  c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
         EXPECT_EQ(info.authorId, c.authorId);
         EXPECT_EQ(info.lmsAuthorId, c.authorId);
     }
     // A proxy that wants other credentials: the proxy page of the settings on Yes.
-    ASSERT_TRUE(s_server->Script(R"({"path": "/morvanex-idm/lms/get_author_id.asp", "status": 407, "body": "x"})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/morvanex-idm/lms/get_author_id.asp", "status": 407, "body": "x"})"));
     m_prompts.answers = {wxID_YES};
     fs::remove(m_programDir + "/settings.args");
     EXPECT_FALSE(m_publishing->FetchAuthorId());
-    EXPECT_EQ(m_prompts.asked, std::vector<std::string>{
-                                   "Warning: Proxy-server settings are not configured properlyt.\nDo you reset proxy "
-                                   "settings?"});
+    EXPECT_EQ(
+        m_prompts.asked,
+        std::vector<std::string>{
+            "Warning: Proxy-server settings are not configured properlyt.\nDo you reset proxy "
+            "settings?"});
     EXPECT_EQ(SettingsRuns(), "[-pproxy]\n[-vp]\n");
 }
 
@@ -536,12 +594,17 @@ TEST_F(PublishRoadTest, ContentPrompts) {
         int answer;
         int result;
         bool newId;
-    } cases[] = {{false, wxID_YES, 1, false}, {false, wxID_NO, 1, true}, {false, wxID_CANCEL, 2, false},
-                 {true, wxID_OK, 1, true},    {true, wxID_CANCEL, 2, false}};
+    } cases[] = {{false, wxID_YES, 1, false},
+                 {false, wxID_NO, 1, true},
+                 {false, wxID_CANCEL, 2, false},
+                 {true, wxID_OK, 1, true},
+                 {true, wxID_CANCEL, 2, false}};
     for (const auto& c : cases) {
         m_prompts.answers = {c.answer};
         const std::string before = ElementText(work.Document(), "Info/Course/ID");
-        EXPECT_EQ(c.unzipping ? m_publishing->AskContentUnzipping() : m_publishing->AskContentExists(), c.result);
+        EXPECT_EQ(
+            c.unzipping ? m_publishing->AskContentUnzipping() : m_publishing->AskContentExists(),
+            c.result);
         EXPECT_EQ(ElementText(work.Document(), "Info/Course/ID") != before, c.newId);
     }
 }
@@ -564,16 +627,22 @@ TEST_F(PublishRoadTest, PublishesWhatTheAuthorConfirmedAndKeepsTheChoices) {
         {"groups without any", nullptr, 2, ""},
         {"course users", nullptr, 3, nullptr},
         {"rms", nullptr, 4, nullptr},
-        {"none", [](GeneralInfoDialog& d) {
+        {"none",
+         [](GeneralInfoDialog& d) {
              auto* none = dynamic_cast<wxRadioButton*>(d.FindWindow(GeneralInfoDialog::ID_NONE));
              none->SetValue(true);
-         }, 0, nullptr},
-        {"access code", [](GeneralInfoDialog& d) {
-             dynamic_cast<wxRadioButton*>(d.FindWindow(GeneralInfoDialog::ID_ACCESS_CODE_RADIO))->SetValue(true);
+         },
+         0, nullptr},
+        {"access code",
+         [](GeneralInfoDialog& d) {
+             dynamic_cast<wxRadioButton*>(d.FindWindow(GeneralInfoDialog::ID_ACCESS_CODE_RADIO))
+                 ->SetValue(true);
              for (wxWindow* child : d.GetChildren())
-                 if (auto* text = dynamic_cast<wxTextCtrl*>(child); text && child->GetId() == GeneralInfoDialog::ID_ACCESS_CODE)
+                 if (auto* text = dynamic_cast<wxTextCtrl*>(child);
+                     text && child->GetId() == GeneralInfoDialog::ID_ACCESS_CODE)
                      text->ChangeValue("s3cret");
-         }, 1, "code"},
+         },
+         1, "code"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -605,7 +674,8 @@ TEST_F(PublishRoadTest, PublishesWhatTheAuthorConfirmedAndKeepsTheChoices) {
         EXPECT_NE(received.find("Jo Doe"), std::string::npos);
         EXPECT_NE(received.find("<ServerSetting>"), std::string::npos);
         EXPECT_NE(received.find("<Podcast>"), std::string::npos);
-        EXPECT_NE(received.find(std::string("<Type>") + Utf8(player::SecurityTypeName(c.type)) + "</Type>"),
+        EXPECT_NE(received.find(std::string("<Type>") + Utf8(player::SecurityTypeName(c.type)) +
+                                "</Type>"),
                   std::string::npos)
             << received;
         EXPECT_EQ(work.Document().FindNode("Info/BB"), nullptr);
@@ -620,7 +690,8 @@ TEST_F(PublishRoadTest, PublishesWhatTheAuthorConfirmedAndKeepsTheChoices) {
             EXPECT_NE(stored, "s3cret");
             EXPECT_EQ(player::DecryptText(wxString::FromUTF8(stored)), "s3cret");
         } else {
-            EXPECT_NE(ini.find(std::string("AuthValue=") + c.authValue + "\r\n"), std::string::npos) << ini;
+            EXPECT_NE(ini.find(std::string("AuthValue=") + c.authValue + "\r\n"), std::string::npos)
+                << ini;
         }
     }
 }
@@ -646,8 +717,9 @@ TEST_F(PublishRoadTest, TheFirstPublishGoesThroughTheSettingsProxy) {
     ASSERT_TRUE(proxy.Start());
     const std::string address = proxy.Address();
     const std::string port = address.substr(address.rfind(':') + 1);
-    m_configDir.Write("general.ini", "[Proxy]\r\nProxyUseType=2\r\nProxyServer=127.0.0.1\r\nProxyPort=" + port +
-                                         "\r\n[Player]\r\n");
+    m_configDir.Write("general.ini",
+                      "[Proxy]\r\nProxyUseType=2\r\nProxyServer=127.0.0.1\r\nProxyPort=" + port +
+                          "\r\n[Player]\r\n");
     Config(::Config(kGroups));
     WorkFolder work(InfoXml("C-1", {{{"1", "n"}}}));
     m_prompts.dialog = Confirm();

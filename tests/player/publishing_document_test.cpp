@@ -63,7 +63,8 @@ TEST_F(PublishingDocumentTest, PackageHoldsTheWorkFolderStoredAndRelative) {
     ASSERT_EQ(::symlink(victim.c_str(), package.c_str()), 0);
     // A link inside the work folder is not packed: nothing outside the folder goes out.
     ASSERT_EQ(::symlink(victim.c_str(), (work.Path() / "linked.txt").c_str()), 0);
-    ASSERT_TRUE(publishing->PackFolder(wxString::FromUTF8(work.Path().string()), wxString::FromUTF8(package)));
+    ASSERT_TRUE(publishing->PackFolder(wxString::FromUTF8(work.Path().string()),
+                                       wxString::FromUTF8(package)));
     EXPECT_EQ(player_test::ReadFile(victim), "keep me");
     struct stat status {};
     ASSERT_EQ(::lstat(package.c_str(), &status), 0);
@@ -79,9 +80,11 @@ TEST_F(PublishingDocumentTest, PackageHoldsTheWorkFolderStoredAndRelative) {
         EXPECT_NE(line.find(" stor "), std::string::npos) << line;
         names.insert(line.substr(line.rfind(' ') + 1));
     }
-    EXPECT_EQ(names, (std::set<std::string>{"README", "index/", "index/1.jpg", "info.xml", "media/", "media/a.mp4"}));
+    EXPECT_EQ(names, (std::set<std::string>{"README", "index/", "index/1.jpg", "info.xml", "media/",
+                                            "media/a.mp4"}));
     // Packing again replaces the old package.
-    EXPECT_TRUE(publishing->PackFolder(wxString::FromUTF8(work.Path().string()), wxString::FromUTF8(package)));
+    EXPECT_TRUE(publishing->PackFolder(wxString::FromUTF8(work.Path().string()),
+                                       wxString::FromUTF8(package)));
 
     // A course ID that is no plain file name gives no package path.
     for (const char* id : {"", "../C-1", "a/b", ".hidden"}) {
@@ -116,8 +119,10 @@ TEST(CourseId, LayoutPutsTheTimeAtSixPlusR) {
     now.tm_sec = 7;
     const std::string hex = "00112233445566778899aabbccddeeff";
     const std::string date = "261217", time = "213507";
-    EXPECT_EQ(player::NetworkPublishing::FormatUniqueId(bytes, 0, now), hex.substr(0, 6) + time + hex.substr(12) + date);
-    EXPECT_EQ(player::NetworkPublishing::FormatUniqueId(bytes, 25, now), hex.substr(0, 31) + time + "7");
+    EXPECT_EQ(player::NetworkPublishing::FormatUniqueId(bytes, 0, now),
+              hex.substr(0, 6) + time + hex.substr(12) + date);
+    EXPECT_EQ(player::NetworkPublishing::FormatUniqueId(bytes, 25, now),
+              hex.substr(0, 31) + time + "7");
     EXPECT_EQ(player::NetworkPublishing::FormatUniqueId(bytes, 25, now).length(), 38u);
 }
 
@@ -154,7 +159,8 @@ TEST_F(PublishingDocumentTest, SecurityAndPodcastSectionsAsSaved) {
         {"groups, new", "", 2,
          "<Security><Groups><Group><Name>B</Name><ID>2</ID></Group><Group><Name>A</Name><ID>1</ID></Group></Groups>"
          "<GroupCount>2</GroupCount><Type>group</Type></Security>"},
-        {"access code to groups", "<Security><AccessCode>abcd</AccessCode><Type>accesscode</Type></Security>", 2,
+        {"access code to groups",
+         "<Security><AccessCode>abcd</AccessCode><Type>accesscode</Type></Security>", 2,
          "<Security><Groups><Group><Name>B</Name><ID>2</ID></Group><Group><Name>A</Name><ID>1</ID></Group></Groups>"
          "<GroupCount>2</GroupCount><Type>group</Type></Security>"},
         {"groups to none",
@@ -186,12 +192,14 @@ TEST_F(PublishingDocumentTest, SecurityAndPodcastSectionsAsSaved) {
     info.publishMp3 = 1;
     wxXmlNode* course = work.Document().FindNode("Info/Course");
     ASSERT_TRUE(publishing->WritePodcast(course));
-    EXPECT_EQ(ElementXml(work.Document(), "Info/Course/Podcast"), "<Podcast><MP4>0</MP4><MP3>1</MP3></Podcast>");
+    EXPECT_EQ(ElementXml(work.Document(), "Info/Course/Podcast"),
+              "<Podcast><MP4>0</MP4><MP3>1</MP3></Podcast>");
     info.podcastCategoryId = 4;
     info.podcastCategory = "Talks";
     ASSERT_TRUE(publishing->ReplacePodcast(course));
-    EXPECT_EQ(ElementXml(work.Document(), "Info/Course/Podcast"),
-              "<Podcast><Category><Name>Talks</Name><ID>4</ID></Category><MP4>0</MP4><MP3>1</MP3></Podcast>");
+    EXPECT_EQ(
+        ElementXml(work.Document(), "Info/Course/Podcast"),
+        "<Podcast><Category><Name>Talks</Name><ID>4</ID></Category><MP4>0</MP4><MP3>1</MP3></Podcast>");
 }
 
 TEST_F(PublishingDocumentTest, AccessCodeIsStoredEncipheredAndReadBack) {
@@ -224,7 +232,8 @@ TEST_F(PublishingDocumentTest, AudioSourcesAreFilledFromTheMedia) {
     wxXmlNode* third = player::FindSiblingElement(second->GetNext(), "Chapter");
     const auto text = [](wxXmlNode* chapter, const char* name) {
         wxXmlNode* element = player::FindSiblingElement(chapter->GetChildren(), name);
-        return element ? std::string(player::GetElementText(element).utf8_str()) : std::string("(none)");
+        return element ? std::string(player::GetElementText(element).utf8_str())
+                       : std::string("(none)");
     };
     EXPECT_EQ(text(first, "MP3Source"), "5");
     EXPECT_EQ(text(first, "PlaybackSource"), "(none)");
@@ -235,8 +244,10 @@ TEST_F(PublishingDocumentTest, AudioSourcesAreFilledFromTheMedia) {
 
     WorkFolder bare("<Info><Course><ID>C</ID></Course><Recording/></Info>");
     EXPECT_FALSE(Over(bare)->FixAudioSources());
-    EXPECT_EQ(m_box.shown, std::vector<std::string>{
-                               "Error: Error : XML Parsing Error: Node 'TotalChapter' was not found in info.xml file"});
+    EXPECT_EQ(
+        m_box.shown,
+        std::vector<std::string>{
+            "Error: Error : XML Parsing Error: Node 'TotalChapter' was not found in info.xml file"});
 }
 
 TEST_F(PublishingDocumentTest, RecordReadBackAndChangeTest) {
@@ -266,11 +277,17 @@ TEST_F(PublishingDocumentTest, RecordReadBackAndChangeTest) {
     };
     const Case cases[] = {
         {"nothing", [](player::PublishInfo&) {}, false},
-        {"time of creation only", [](player::PublishInfo& i) { i.createDate = "2026-12-17 23:59:59"; }, false},
-        {"day of creation", [](player::PublishInfo& i) { i.createDate = "2026-12-18 10:00:00"; }, true},
+        {"time of creation only",
+         [](player::PublishInfo& i) { i.createDate = "2026-12-17 23:59:59"; }, false},
+        {"day of creation", [](player::PublishInfo& i) { i.createDate = "2026-12-18 10:00:00"; },
+         true},
         {"description", [](player::PublishInfo& i) { i.description = "d2"; }, true},
         {"group name", [](player::PublishInfo& i) { i.securityGroups[0].name = "M"; }, true},
-        {"rights roles", [](player::PublishInfo& i) { i.rmsRoles.push_back({"1", "R"}); }, false},
+        {"rights roles",
+         [](player::PublishInfo& i) {
+             i.rmsRoles.push_back({"1", "R"});
+         },
+         false},
         {"author without LMS course", [](player::PublishInfo& i) { i.authorName = "x"; }, true},
         {"author with LMS course",
          [](player::PublishInfo& i) {
@@ -339,7 +356,8 @@ TEST_F(PublishingDocumentTest, CourseInfoWriterLogoAndDates) {
     }
 
     // A Date element and no creation date: the dates stay as they were.
-    WorkFolder work(InfoXml("C-1", {}, "<Date><CreateDate>2020-01-01 00:00:00</CreateDate></Date>"));
+    WorkFolder work(
+        InfoXml("C-1", {}, "<Date><CreateDate>2020-01-01 00:00:00</CreateDate></Date>"));
     auto publishing = Over(work);
     ASSERT_TRUE(publishing->WriteCourseInfo());
     EXPECT_EQ(ElementXml(work.Document(), "Info/Course/Date"),
@@ -380,13 +398,17 @@ TEST_F(PublishingDocumentTest, NotesAreHeldBackAndPutBackAfterAFailedUpload) {
     EXPECT_EQ(held.at("3").at("1"), "first");
     const char* const notes[] = {"one", "loose", "two", "first", "second"};
     for (const char* note : notes)
-        EXPECT_EQ(work.InfoText().find(std::string(">") + note + "<"), std::string::npos) << note << " saved";
+        EXPECT_EQ(work.InfoText().find(std::string(">") + note + "<"), std::string::npos)
+            << note << " saved";
 
     EXPECT_EQ(publishing->RunUploadSequence(), 0);
     ASSERT_FALSE(m_box.shown.empty());
     for (const char* note : notes) {
-        EXPECT_NE(work.InfoText().find(std::string("<Notes>") + note + "</Notes>"), std::string::npos) << note;
-        EXPECT_NE(ElementXml(work.Document(), "Info/Recording").find(std::string("<Notes>") + note + "</Notes>"),
+        EXPECT_NE(work.InfoText().find(std::string("<Notes>") + note + "</Notes>"),
+                  std::string::npos)
+            << note;
+        EXPECT_NE(ElementXml(work.Document(), "Info/Recording")
+                      .find(std::string("<Notes>") + note + "</Notes>"),
                   std::string::npos)
             << note;
     }
@@ -395,19 +417,22 @@ TEST_F(PublishingDocumentTest, NotesAreHeldBackAndPutBackAfterAFailedUpload) {
 class PublishingSettingsTest : public PublishingDocumentTest {
 protected:
     void WriteFiles(const std::string& general) {
-        m_config.Write("server.ini",
-                       "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=srv.test:8080\r\nCompany=acme\r\n"
-                       "User=jo\r\nPassword=abc\r\nAutoLogin=1\r\n");
+        m_config.Write(
+            "server.ini",
+            "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=srv.test:8080\r\nCompany=acme\r\n"
+            "User=jo\r\nPassword=abc\r\nAutoLogin=1\r\n");
         if (!general.empty()) m_config.Write("general.ini", general);
     }
     v7test::TempDir m_config;
 };
 
 TEST_F(PublishingSettingsTest, FillsOnlyWhatTheRecordLacks) {
-    WriteFiles("[Publish]\r\nAuthor=Ann\r\nTitle=Stored title\r\nMail=a@x\r\n[Proxy]\r\nProxyServer=p.test\r\n"
-               "ProxyPort=3128\r\nProxyPassword=" +
-               ScramblePassword("pw") + "\r\n[Player]\r\nAuthType=1\r\nAuthValue=" +
-               std::string(player::EncryptText("code 9").utf8_str()) + "\r\nIsPublishMP3=1\r\nPodcastCat=Talks\r\n");
+    WriteFiles(
+        "[Publish]\r\nAuthor=Ann\r\nTitle=Stored title\r\nMail=a@x\r\n[Proxy]\r\nProxyServer=p.test\r\n"
+        "ProxyPort=3128\r\nProxyPassword=" +
+        ScramblePassword("pw") + "\r\n[Player]\r\nAuthType=1\r\nAuthValue=" +
+        std::string(player::EncryptText("code 9").utf8_str()) +
+        "\r\nIsPublishMP3=1\r\nPodcastCat=Talks\r\n");
     player::PublishingHelper helper(m_config.Path());
     ASSERT_TRUE(helper.OpenIniFiles());
     player::PublishInfo info;
@@ -474,9 +499,11 @@ TEST_F(PublishingSettingsTest, SettingsProgramGetsItsPageAsSeparateArguments) {
     v7::common::SetProgramDir(folder);
     // Missing: an error, and nothing to run.
     EXPECT_TRUE(player::GetServerSettingsCommand().empty());
-    EXPECT_EQ(m_box.shown, std::vector<std::string>{"Error: Error : Cannot find file: " + folder + "/settings."});
+    EXPECT_EQ(m_box.shown, std::vector<std::string>{"Error: Error : Cannot find file: " + folder +
+                                                    "/settings."});
 
-    player_test::WriteFile(folder + "/settings", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$0.args\"\n");
+    player_test::WriteFile(folder + "/settings",
+                           "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$0.args\"\n");
     ::chmod((folder + "/settings").c_str(), 0755);
     const std::vector<std::string> command = player::GetServerSettingsCommand();
     EXPECT_EQ(command, (std::vector<std::string>{folder + "/settings", "-pserver", "-vp"}));
@@ -499,17 +526,23 @@ TEST(PublishText, EncodingNamesAndReplies) {
         int result;
     };
     const Case cases[] = {
-        {"<VelMsg><RetCode>2</RetCode></VelMsg>", 0}, {"<VelMsg><RetCode>02</RetCode></VelMsg>", 0},
+        {"<VelMsg><RetCode>2</RetCode></VelMsg>", 0},
+        {"<VelMsg><RetCode>02</RetCode></VelMsg>", 0},
         {"<VelMsg><RetCode>3</RetCode></VelMsg>", 7},
-        {"<VelMsg><RetCode>4</RetCode></VelMsg>", 8}, {"<VelMsg><RetCode>0</RetCode></VelMsg>", 9},
-        {"<VelMsg><RetCode>1</RetCode></VelMsg>", 4}, {"<VelMsg><Desc/></VelMsg>", 4},
-        {"<html><body>x</body></html>", 4},           {"", 4},
+        {"<VelMsg><RetCode>4</RetCode></VelMsg>", 8},
+        {"<VelMsg><RetCode>0</RetCode></VelMsg>", 9},
+        {"<VelMsg><RetCode>1</RetCode></VelMsg>", 4},
+        {"<VelMsg><Desc/></VelMsg>", 4},
+        {"<html><body>x</body></html>", 4},
+        {"", 4},
     };
-    for (const Case& c : cases) EXPECT_EQ(player::ContentCheckResultFromReply(c.reply), c.result) << c.reply;
+    for (const Case& c : cases)
+        EXPECT_EQ(player::ContentCheckResultFromReply(c.reply), c.result) << c.reply;
     wxString id = "old";
     EXPECT_TRUE(player::ParseAuthorIdReply("1|A-7", id));
     EXPECT_EQ(id, "A-7");
-    for (const char* reply : {"", "1", "1|", "0|A", "2|A"}) EXPECT_FALSE(player::ParseAuthorIdReply(reply, id)) << reply;
+    for (const char* reply : {"", "1", "1|", "0|A", "2|A"})
+        EXPECT_FALSE(player::ParseAuthorIdReply(reply, id)) << reply;
 }
 
 }  // namespace

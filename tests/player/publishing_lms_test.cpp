@@ -54,8 +54,8 @@ public:
     return true;
 }();
 
-[[maybe_unused]] auto* const g_runtime =
-    ::testing::AddGlobalTestEnvironment(new publishing_test::RuntimeFolderEnvironment("v7-lms-runtime"));
+[[maybe_unused]] auto* const g_runtime = ::testing::AddGlobalTestEnvironment(
+    new publishing_test::RuntimeFolderEnvironment("v7-lms-runtime"));
 
 const wxDateTime kNow(11, wxDateTime::Jul, 2014, 2, 2, 10);
 
@@ -127,8 +127,8 @@ public:
             calls.push_back("options");
             return options;
         }
-        int PublishLocal(const std::vector<player::LocalPlaybackEntry>& items, const wxString& folder,
-                         const wxString& name) override {
+        int PublishLocal(const std::vector<player::LocalPlaybackEntry>& items,
+                         const wxString& folder, const wxString& name) override {
             calls.push_back("publish " + std::to_string(items.size()) + " " + Utf8(folder) + " " +
                             Utf8(name));
             if (during) during();

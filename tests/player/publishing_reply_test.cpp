@@ -19,7 +19,8 @@ std::string Reply(const std::string& record, const std::string& retCode = "1") {
 }
 
 TEST(LumoraConfigXmlTest, ReadsTheRepliesItShould) {
-    const std::string podcastOff = "<Podcast><SupportMP3>0</SupportMP3><SupportMP4>0</SupportMP4></Podcast>";
+    const std::string podcastOff =
+        "<Podcast><SupportMP3>0</SupportMP3><SupportMP4>0</SupportMP4></Podcast>";
     const std::string categories =
         "<Podcast><SupportMP3>1</SupportMP3><Categories><C><ID>4</ID><Name>News</Name><Description>n</Description>"
         "</C><C><ID>5</ID><Name>NoDescription</Name></C></Categories></Podcast>";
@@ -34,28 +35,34 @@ TEST(LumoraConfigXmlTest, ReadsTheRepliesItShould) {
     } cases[] = {
         {"empty", "", false, 0, false, false, 0, 0, 0, 0},
         {"not xml", "<VelMsg", false, 0, false, false, 0, 0, 0, 0},
-        {"another root", "<Other><RetCode>1</RetCode><Desc/></Other>", false, 0, false, false, 0, 0, 0, 0},
+        {"another root", "<Other><RetCode>1</RetCode><Desc/></Other>", false, 0, false, false, 0, 0,
+         0, 0},
         {"no desc", "<VelMsg><RetCode>1</RetCode></VelMsg>", false, 1, false, false, 0, 0, 0, 0},
         {"no podcast", Reply(""), false, 1, false, false, 0, 0, 0, 0},
         {"retcode 0 with a desc", Reply(podcastOff, "0"), true, 0, false, false, 0, 0, 0, 0},
-        {"formats off: categories not read", Reply("<Podcast><Categories><C><ID>1</ID></C></Categories></Podcast>"), true,
-         1, false, false, 0, 0, 0, 0},
+        {"formats off: categories not read",
+         Reply("<Podcast><Categories><C><ID>1</ID></C></Categories></Podcast>"), true, 1, false,
+         false, 0, 0, 0, 0},
         {"complete categories only", Reply(categories), true, 1, true, false, 1, 0, 0, 0},
         {"a category without a description only",
-         Reply("<Podcast><SupportMP4>1</SupportMP4><Categories><C><ID>1</ID><Name>x</Name></C></Categories></Podcast>"),
+         Reply(
+             "<Podcast><SupportMP4>1</SupportMP4><Categories><C><ID>1</ID><Name>x</Name></C></Categories></Podcast>"),
          false, 1, false, true, 0, 0, 0, 0},
         {"quota without groups stays 0",
-         Reply(podcastOff + "<PublishQuota><CompanySize>100</CompanySize></PublishQuota>"), true, 1, false, false, 0, 0,
-         0, 0},
-        {"groups and quota",
-         Reply(podcastOff +
-               "<ClientGroups><G><Name>7</Name><Description>Sales  </Description></G><G><Name>12</Name>"
-               "<Description>   </Description></G><G><Name>x</Name></G></ClientGroups><PublishQuota><CompanySize>100"
-               "</CompanySize><UserPublished>9</UserPublished></PublishQuota>"),
-         true, 1, false, false, 0, 2, 100, 9},
-        {"groups none complete", Reply(podcastOff + "<ClientGroups><G><Name>7</Name></G></ClientGroups>"), false, 1,
+         Reply(podcastOff + "<PublishQuota><CompanySize>100</CompanySize></PublishQuota>"), true, 1,
          false, false, 0, 0, 0, 0},
-        {"empty groups element", Reply(podcastOff + "<ClientGroups/>"), true, 1, false, false, 0, 0, 0, 0},
+        {"groups and quota",
+         Reply(
+             podcastOff +
+             "<ClientGroups><G><Name>7</Name><Description>Sales  </Description></G><G><Name>12</Name>"
+             "<Description>   </Description></G><G><Name>x</Name></G></ClientGroups><PublishQuota><CompanySize>100"
+             "</CompanySize><UserPublished>9</UserPublished></PublishQuota>"),
+         true, 1, false, false, 0, 2, 100, 9},
+        {"groups none complete",
+         Reply(podcastOff + "<ClientGroups><G><Name>7</Name></G></ClientGroups>"), false, 1, false,
+         false, 0, 0, 0, 0},
+        {"empty groups element", Reply(podcastOff + "<ClientGroups/>"), true, 1, false, false, 0, 0,
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,25 +82,30 @@ TEST(LumoraConfigXmlTest, ReadsTheRepliesItShould) {
 // second check sees, with the values it leaves out at 0; only a reply that has no groups
 // (and so no quota read) keeps the first one's.
 TEST(LumoraConfigXmlTest, ASecondReplyInTheSameRecordGivesItsOwnQuota) {
-    const std::string groups = "<Podcast/><ClientGroups><G><Name>7</Name><Description>Sales</Description></G>"
-                               "</ClientGroups>";
+    const std::string groups =
+        "<Podcast/><ClientGroups><G><Name>7</Name><Description>Sales</Description></G>"
+        "</ClientGroups>";
     const std::string first =
-        Reply(groups + "<PublishQuota><CompanySize>100</CompanySize><CompanyPublished>40</CompanyPublished>"
-                       "<UserSize>20</UserSize><UserPublished>5</UserPublished></PublishQuota>");
+        Reply(groups +
+              "<PublishQuota><CompanySize>100</CompanySize><CompanyPublished>40</CompanyPublished>"
+              "<UserSize>20</UserSize><UserPublished>5</UserPublished></PublishQuota>");
     struct Case {
         const char* name;
         std::string second;
         int companySize, companyPublished, userSize, userPublished;
     } cases[] = {
-        {"only the user's quota", Reply(groups + "<PublishQuota><UserSize>30</UserSize></PublishQuota>"), 0, 0, 30, 0},
+        {"only the user's quota",
+         Reply(groups + "<PublishQuota><UserSize>30</UserSize></PublishQuota>"), 0, 0, 30, 0},
         {"an empty quota", Reply(groups + "<PublishQuota/>"), 0, 0, 0, 0},
         {"values that are not numbers",
-         Reply(groups + "<PublishQuota><CompanySize>lots</CompanySize><CompanyPublished/><UserSize>7</UserSize>"
-                        "<UserPublished>1.5</UserPublished></PublishQuota>"),
+         Reply(
+             groups +
+             "<PublishQuota><CompanySize>lots</CompanySize><CompanyPublished/><UserSize>7</UserSize>"
+             "<UserPublished>1.5</UserPublished></PublishQuota>"),
          0, 0, 7, 0},
         {"groups without a quota", Reply(groups), 100, 40, 20, 5},
-        {"a quota without groups", Reply("<Podcast/><PublishQuota><UserSize>30</UserSize></PublishQuota>"), 100, 40, 20,
-         5},
+        {"a quota without groups",
+         Reply("<Podcast/><PublishQuota><UserSize>30</UserSize></PublishQuota>"), 100, 40, 20, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,9 +122,10 @@ TEST(LumoraConfigXmlTest, ASecondReplyInTheSameRecordGivesItsOwnQuota) {
 
 TEST(LumoraConfigXmlTest, GroupsKeepTheirNameAsIdentifierAndATrimmedDescription) {
     player::LumoraConfigXml config;
-    ASSERT_TRUE(config.Load(Reply("<Podcast/><ClientGroups><G><Name>7</Name><Description>Sales  </Description></G>"
-                                  "<G><Name>bad</Name></G><G><Name>12</Name><Description> </Description></G>"
-                                  "</ClientGroups>")));
+    ASSERT_TRUE(config.Load(
+        Reply("<Podcast/><ClientGroups><G><Name>7</Name><Description>Sales  </Description></G>"
+              "<G><Name>bad</Name></G><G><Name>12</Name><Description> </Description></G>"
+              "</ClientGroups>")));
     player::ClientGroup group;
     ASSERT_TRUE(config.GetClientGroup(1, group));
     EXPECT_EQ(group.name, "12");
@@ -132,7 +145,10 @@ TEST(ClockTextTest, ShowsTwelveHoursAndReadsThemBack) {
     const struct {
         int hour, minute, second;
         const char* text;
-    } shown[] = {{0, 5, 0, "00:05:00 AM"}, {12, 0, 0, "12:00:00 PM"}, {13, 1, 2, "01:01:02 PM"}, {23, 59, 59, "11:59:59 PM"}};
+    } shown[] = {{0, 5, 0, "00:05:00 AM"},
+                 {12, 0, 0, "12:00:00 PM"},
+                 {13, 1, 2, "01:01:02 PM"},
+                 {23, 59, 59, "11:59:59 PM"}};
     for (const auto& c : shown) {
         const wxDateTime time(11, wxDateTime::Jul, 2014, c.hour, c.minute, c.second);
         EXPECT_EQ(player::FormatClockTime(time), c.text);
@@ -194,7 +210,8 @@ TEST(LmsFolderLabelTest, CoursesAreOfferedWithoutRegardToCase) {
     courses[0].DisplayID = "beta";
     courses[1].DisplayID = "Alpha";
     courses[2].DisplayID = "gamma";
-    EXPECT_EQ(player::GeneralInfoDialog::SortedCourseIds(courses), (std::vector<wxString>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(player::GeneralInfoDialog::SortedCourseIds(courses),
+              (std::vector<wxString>{"Alpha", "beta", "gamma"}));
 }
 
 }  // namespace

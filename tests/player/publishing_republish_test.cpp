@@ -31,7 +31,9 @@ std::string Compact(const std::string& xml) {
     for (size_t i = 0; i < xml.size(); ++i) {
         if (xml[i] == '>') {
             size_t next = i + 1;
-            while (next < xml.size() && (xml[next] == ' ' || xml[next] == '\n' || xml[next] == '\r')) ++next;
+            while (next < xml.size() &&
+                   (xml[next] == ' ' || xml[next] == '\n' || xml[next] == '\r'))
+                ++next;
             text += '>';
             if (next < xml.size() && xml[next] == '<') {
                 i = next - 1;

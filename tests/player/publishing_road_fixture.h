@@ -48,7 +48,8 @@ inline const wxDateTime kNow(11, wxDateTime::Jul, 2014, 2, 2, 10);
 inline std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 inline std::string Config(const std::string& groups, bool mp3 = true) {
-    return std::string("<VelMsg><RetCode>1</RetCode><Desc>Config</Desc><Records><Record><Podcast><SupportMP3>") +
+    return std::string(
+               "<VelMsg><RetCode>1</RetCode><Desc>Config</Desc><Records><Record><Podcast><SupportMP3>") +
            (mp3 ? "1" : "0") +
            "</SupportMP3><SupportMP4>1</SupportMP4><Categories><C><ID>4</ID><Name>News</Name><Description>n"
            "</Description></C><C><ID>5</ID><Name>Talks</Name><Description>t</Description></C></Categories></Podcast>" +
@@ -57,7 +58,6 @@ inline std::string Config(const std::string& groups, bool mp3 = true) {
 inline const std::string kGroups =
     "<ClientGroups><G><Name>7</Name><Description>Sales</Description></G><G><Name>12</Name><Description>Staff"
     "</Description></G><G><Name>20</Name><Description>Acme</Description></G></ClientGroups>";
-
 
 class PublishDialogTest : public v7test::ServerTestSuite<PublishDialogTest> {
 public:
@@ -78,7 +78,8 @@ public:
         m_record.proxyUseType = 0;
         m_publisher->SetLmsProxy("", "", "", 0, 0);
         const std::string base = "http://" + Host();
-        m_publisher->SetLmsUrls(wxString::FromUTF8(base + "/lms/get_key"), "", wxString::FromUTF8(base + "/lms/course_list"),
+        m_publisher->SetLmsUrls(wxString::FromUTF8(base + "/lms/get_key"), "",
+                                wxString::FromUTF8(base + "/lms/course_list"),
                                 wxString::FromUTF8(base + "/lms/folder_list"), "Q1");
         ASSERT_TRUE(m_config.Load(Config(kGroups)));
     }
@@ -92,16 +93,17 @@ public:
 
     GeneralInfoDialog& Open(const wxString& kind, std::vector<RoleEntry> roles = {}) {
         if (m_dialog) m_dialog->Destroy();
-        m_dialog = new GeneralInfoDialog(nullptr, kind, m_publisher.get(), 10062, "Publish to network",
-                                         wxDefaultPosition, wxSize(399, 299));
+        m_dialog = new GeneralInfoDialog(nullptr, kind, m_publisher.get(), 10062,
+                                         "Publish to network", wxDefaultPosition, wxSize(399, 299));
         m_dialog->SetPublishInfo(&m_record);
         m_dialog->SetUserConfig(&m_config);
         m_dialog->roles = std::move(roles);
         m_dialog->SetClock([] { return kNow; });
-        m_dialog->SetMessageFunction([this](wxWindow*, const wxString& text, const wxString& caption, long) {
-            m_messages.push_back(Utf8(caption + ": " + text));
-            return wxID_OK;
-        });
+        m_dialog->SetMessageFunction(
+            [this](wxWindow*, const wxString& text, const wxString& caption, long) {
+                m_messages.push_back(Utf8(caption + ": " + text));
+                return wxID_OK;
+            });
         m_dialog->InitDialog();
         return *m_dialog;
     }
@@ -169,7 +171,8 @@ protected:
         v7::common::SetProgramDir(m_programDir);
         player_test::WriteFile(m_programDir + "/settings",
                                "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done >> \"$0.args\"\n"
-                               "[ -f \"$0.fix\" ] && cp \"$0.fix\" \"" + m_configDir.Path() + "/server.ini\"\nexit 0\n");
+                               "[ -f \"$0.fix\" ] && cp \"$0.fix\" \"" +
+                                   m_configDir.Path() + "/server.ini\"\nexit 0\n");
         ::chmod((m_programDir + "/settings").c_str(), 0755);
     }
     void TearDown() override {
@@ -187,14 +190,16 @@ protected:
         m_publishing->GetPublisher()->SetProgressWindowFactory(FakeWindowFactory(m_window));
     }
 
-    static std::string ServerIni(const std::string& ip, const std::string& type, const std::string& company,
-                                 const std::string& user, bool autoLogin) {
+    static std::string ServerIni(const std::string& ip, const std::string& type,
+                                 const std::string& company, const std::string& user,
+                                 bool autoLogin) {
         return "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + ip + "\r\nType=" + type +
-               "\r\nCompany=" + company + "\r\nUser=" + user + "\r\nPassword=" +
-               (user.empty() ? std::string() : ScramblePassword("secret")) + "\r\nAutoLogin=" + (autoLogin ? "1" : "0") +
-               "\r\n";
+               "\r\nCompany=" + company + "\r\nUser=" + user +
+               "\r\nPassword=" + (user.empty() ? std::string() : ScramblePassword("secret")) +
+               "\r\nAutoLogin=" + (autoLogin ? "1" : "0") + "\r\n";
     }
-    void WriteServer(const std::string& type, const std::string& company, const std::string& user, bool autoLogin) {
+    void WriteServer(const std::string& type, const std::string& company, const std::string& user,
+                     bool autoLogin) {
         m_configDir.Write("server.ini", ServerIni(Host(), type, company, user, autoLogin));
     }
     std::string SettingsRuns() {
@@ -202,7 +207,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     void Config(const std::string& body) {
-        ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup", "{\"lumora_config\": " + Json(body) + "}"));
+        ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup",
+                                 "{\"lumora_config\": " + Json(body) + "}"));
     }
 
     // The dialog as an author fills it: author, company groups 7 and 12 (or the given
@@ -211,8 +217,10 @@ protected:
         return [fill](wxDialog& shown) {
             auto& dialog = dynamic_cast<GeneralInfoDialog&>(shown);
             dialog.InitDialog();
-            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_AUTHOR))->ChangeValue("Jo Doe");
-            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_TITLE))->ChangeValue("Talk");
+            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_AUTHOR))
+                ->ChangeValue("Jo Doe");
+            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_TITLE))
+                ->ChangeValue("Talk");
             for (int row = 0; row < dialog.GetRowCount(); ++row) dialog.CheckRow(row, row < 2);
             if (fill) fill(dialog);
             dialog.Show();
@@ -226,7 +234,8 @@ protected:
         return m_publishing->PublishToQMS("7", wxString::FromUTF8(Host()), "jo", "Tumblevorn", {});
     }
     bool WaitUploaded() {
-        return PumpUntil(m_relay, [] { return player::GetCurrentPublisher() == nullptr; }, 60000);
+        return PumpUntil(
+            m_relay, [] { return player::GetCurrentPublisher() == nullptr; }, 60000);
     }
     // info.xml of the package the server received last.
     std::string ReceivedInfoXml() { return publishing_test::ReceivedInfoXml(Root().Path()); }

@@ -32,7 +32,8 @@ protected:
     static void SetUpTestSuite() {
         StartServer(ServedRoot());
         for (auto& extra : s_extra) {
-            extra = std::make_unique<v7test::TestServer>(v7test::TestServerOptions{s_extraRoot.Path(), false, {}});
+            extra = std::make_unique<v7test::TestServer>(
+                v7test::TestServerOptions{s_extraRoot.Path(), false, {}});
             ASSERT_TRUE(extra->Start()) << extra->Error();
         }
     }
@@ -52,21 +53,29 @@ protected:
         m_info.proxyUseType = 0;
     }
 
-    static std::string Host(v7test::TestServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
+    static std::string Host(v7test::TestServer& server) {
+        return "127.0.0.1:" + std::to_string(server.Port());
+    }
     static v7test::TestServer& A() { return *s_extra[0]; }
     static v7test::TestServer& B() { return *s_extra[1]; }
 
     // get_lumora_as answers with one record of these candidate elements.
-    void Candidates(const std::string& elements, const std::string& index = "0", const std::string& retCode = "1") {
-        const std::string body = "<VelMsg><RetCode>" + retCode + "</RetCode><Desc>d</Desc><Records><Record Index=\\\"" +
-                                 index + "\\\">" + elements + "</Record></Records></VelMsg>";
-        ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup", "{\"lumora_as\": \"" + body + "\"}"));
+    void Candidates(const std::string& elements, const std::string& index = "0",
+                    const std::string& retCode = "1") {
+        const std::string body = "<VelMsg><RetCode>" + retCode +
+                                 "</RetCode><Desc>d</Desc><Records><Record Index=\\\"" + index +
+                                 "\\\">" + elements + "</Record></Records></VelMsg>";
+        ASSERT_TRUE(
+            SetUpService(*s_server, "/__publishing/setup", "{\"lumora_as\": \"" + body + "\"}"));
     }
-    static std::string Candidate(v7test::TestServer& server, int delay = 0, const std::string& type = "qms") {
-        return "<S iis=\\\"" + Host(server) + "\\\" type=\\\"" + type + "\\\" timeout=\\\"" + std::to_string(delay) +
-               "\\\"/>";
+    static std::string Candidate(v7test::TestServer& server, int delay = 0,
+                                 const std::string& type = "qms") {
+        return "<S iis=\\\"" + Host(server) + "\\\" type=\\\"" + type + "\\\" timeout=\\\"" +
+               std::to_string(delay) + "\\\"/>";
     }
-    static int Probes(v7test::TestServer& server) { return server.Count(kQmsProbe) + server.Count(kMeProbe); }
+    static int Probes(v7test::TestServer& server) {
+        return server.Count(kQmsProbe) + server.Count(kMeProbe);
+    }
 
     int Choose(wxString& chosen) { return m_publisher->GetLumoraAs(m_info, chosen); }
 
@@ -85,9 +94,10 @@ TEST_F(UploadServerChoiceTest, AsksWithTheRecordsValuesAndTakesTheCandidateThatA
     ASSERT_EQ(Choose(chosen), 0);
     EXPECT_EQ(chosen, wxString::FromUTF8(Host(*s_server)));
     EXPECT_EQ(Operations(*s_server, "get_lumora_as"),
-              std::vector<std::string>{std::string(kEnvelopePath) +
-                                       "?functionid=get_lumora_as&userid=a+b&modulename=C1&lumoraid=L%261&coursename=N"
-                                       "&companyid=Co"});
+              std::vector<std::string>{
+                  std::string(kEnvelopePath) +
+                  "?functionid=get_lumora_as&userid=a+b&modulename=C1&lumoraid=L%261&coursename=N"
+                  "&companyid=Co"});
     const std::vector<std::string> probes = Targets(*s_server, kQmsProbe);
     ASSERT_EQ(probes.size(), 1u);
     EXPECT_EQ(probes[0].rfind(std::string(kQmsProbe) + "?_rnd=", 0), 0u) << probes[0];
@@ -112,9 +122,11 @@ TEST_F(UploadServerChoiceTest, APreferredServerThatAnswersInTimeSparesTheDelayed
 }
 
 TEST_F(UploadServerChoiceTest, OnlyTheThirdAnswersAndIsChosenWhileTheFirstStillStalls) {
-    ASSERT_TRUE(A().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "body": "x", "fault": {"stall": )" +
-                           std::to_string(kStallSeconds) + "}}"));
-    ASSERT_TRUE(B().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "fault": {"drop": true}})"));
+    ASSERT_TRUE(A().Script(
+        R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "body": "x", "fault": {"stall": )" +
+        std::to_string(kStallSeconds) + "}}"));
+    ASSERT_TRUE(
+        B().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "fault": {"drop": true}})"));
     Candidates(Candidate(A()) + Candidate(B()) + Candidate(*s_server));
     wxString chosen;
     ASSERT_EQ(Choose(chosen), 0);
@@ -145,9 +157,12 @@ TEST_F(UploadServerChoiceTest, UnusableRepliesAndCandidatesGiveNoServerWithoutAP
         {"index 1", Candidate(A()), "1", "1"},
         {"retcode 0", Candidate(A()), "0", "0"},
         {"no type", "<S iis=\\\"" + Host(A()) + "\\\"/>", "0", "1"},
-        {"a path after the host", "<S iis=\\\"127.0.0.1:" + port + "/x\\\" type=\\\"qms\\\"/>", "0", "1"},
-        {"a user before the host", "<S iis=\\\"u@127.0.0.1:" + port + "\\\" type=\\\"qms\\\"/>", "0", "1"},
-        {"a scheme of its own", "<S iis=\\\"http://127.0.0.1:" + port + "\\\" type=\\\"qms\\\"/>", "0", "1"},
+        {"a path after the host", "<S iis=\\\"127.0.0.1:" + port + "/x\\\" type=\\\"qms\\\"/>", "0",
+         "1"},
+        {"a user before the host", "<S iis=\\\"u@127.0.0.1:" + port + "\\\" type=\\\"qms\\\"/>",
+         "0", "1"},
+        {"a scheme of its own", "<S iis=\\\"http://127.0.0.1:" + port + "\\\" type=\\\"qms\\\"/>",
+         "0", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,8 +181,10 @@ TEST_F(UploadServerChoiceTest, UnusableRepliesAndCandidatesGiveNoServerWithoutAP
 }
 
 TEST_F(UploadServerChoiceTest, EveryProbeFailingGivesNoServer) {
-    ASSERT_TRUE(A().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "status": 500, "body": "no"})"));
-    ASSERT_TRUE(B().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "fault": {"drop": true}})"));
+    ASSERT_TRUE(A().Script(
+        R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "status": 500, "body": "no"})"));
+    ASSERT_TRUE(
+        B().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "fault": {"drop": true}})"));
     Candidates(Candidate(A()) + Candidate(B(), 300));
     wxString chosen = "kept";
     EXPECT_EQ(Choose(chosen), 1);
@@ -178,13 +195,15 @@ TEST_F(UploadServerChoiceTest, EveryProbeFailingGivesNoServer) {
 
 TEST_F(UploadServerChoiceTest, ALateProbeOfAnEarlierCallNeverSetsTheNextCallsServer) {
     // First call: B answers at once, A only after 3 s.
-    ASSERT_TRUE(A().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "body": "x", "fault": {"stall": 3}})"));
+    ASSERT_TRUE(A().Script(
+        R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "body": "x", "fault": {"stall": 3}})"));
     Candidates(Candidate(A()) + Candidate(B()));
     wxString first;
     ASSERT_EQ(Choose(first), 0);
     EXPECT_EQ(first, wxString::FromUTF8(Host(B())));
     // Second call: its only candidate answers after 5 s, well after A's late answer.
-    ASSERT_TRUE(s_server->Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "body": "x", "fault": {"stall": 5}})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "body": "x", "fault": {"stall": 5}})"));
     Candidates(Candidate(*s_server));
     wxString second;
     ASSERT_EQ(Choose(second), 0);
@@ -202,11 +221,15 @@ protected:
     }
     static std::string Base() { return "http://127.0.0.1:" + std::to_string(s_server->Port()); }
     void SetUrls(const std::string& base, const std::string& code = "Q1") {
-        m_publisher->SetLmsUrls(wxString::FromUTF8(base + "/lms/get_key"), wxString::FromUTF8(base + "/lms/validate_course"),
+        m_publisher->SetLmsUrls(wxString::FromUTF8(base + "/lms/get_key"),
+                                wxString::FromUTF8(base + "/lms/validate_course"),
                                 wxString::FromUTF8(base + "/lms/course_list"),
-                                wxString::FromUTF8(base + "/lms/folder_list"), wxString::FromUTF8(code));
+                                wxString::FromUTF8(base + "/lms/folder_list"),
+                                wxString::FromUTF8(code));
     }
-    void Configure(const std::string& json) { ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup", json)); }
+    void Configure(const std::string& json) {
+        ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup", json));
+    }
 
     std::unique_ptr<player::DocPublisherImp> m_publisher;
 };
@@ -220,8 +243,9 @@ constexpr char kCourses[] =
     R"(<Course display_id=\"gamma\" title=\"G\" format=\"Weeks\"/></Courses></Morvanex>)";
 
 TEST_F(LmsServicesTest, CourseAndFolderListsWithTheirQueries) {
-    Configure(std::string(R"({"lms_key": "1|k+y&z", "lms_courses": ")") + kCourses +
-          R"(", "lms_folders": "<Morvanex><RetCode>1</RetCode><Course><Folder><Item Folder_Name=\"W\" Section=\"3\"/></Folder></Course></Morvanex>"})");
+    Configure(
+        std::string(R"({"lms_key": "1|k+y&z", "lms_courses": ")") + kCourses +
+        R"(", "lms_folders": "<Morvanex><RetCode>1</RetCode><Course><Folder><Item Folder_Name=\"W\" Section=\"3\"/></Folder></Course></Morvanex>"})");
     std::vector<CourseEntry> courses;
     wxString message;
     ASSERT_TRUE(m_publisher->GetCourseList("a b", courses, message)) << message;
@@ -232,15 +256,17 @@ TEST_F(LmsServicesTest, CourseAndFolderListsWithTheirQueries) {
     ASSERT_EQ(courses[0].folders.size(), 2u);
     EXPECT_EQ(courses[0].folders[0].Section, "2");
     EXPECT_EQ(courses[0].folders[1].Name, "Intro");
-    EXPECT_EQ(Targets(*s_server, "/lms/course_list"),
-              std::vector<std::string>{"/lms/course_list?username=a+b&key=k+y&z&common_qms_unique=Q1"});
+    EXPECT_EQ(
+        Targets(*s_server, "/lms/course_list"),
+        std::vector<std::string>{"/lms/course_list?username=a+b&key=k+y&z&common_qms_unique=Q1"});
 
     std::vector<FolderEntry> folders;
     ASSERT_TRUE(m_publisher->GetCourseFolderList("Alpha", folders, message));
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].Name, "W");
-    EXPECT_EQ(Targets(*s_server, "/lms/folder_list"),
-              std::vector<std::string>{"/lms/folder_list?courseid=Alpha&key=k+y&z&common_qms_unique=Q1"});
+    EXPECT_EQ(
+        Targets(*s_server, "/lms/folder_list"),
+        std::vector<std::string>{"/lms/folder_list?courseid=Alpha&key=k+y&z&common_qms_unique=Q1"});
     EXPECT_EQ(s_server->Count("/lms/get_key"), 2);
 }
 
@@ -253,8 +279,10 @@ TEST_F(LmsServicesTest, FailuresGiveTheirMessages) {
         const char* message;
     } cases[] = {
         {"key refused", R"({"lms_key": "0|no"})", "Connect LMS error"},
-        {"another root", R"({"lms_courses": "<Other><RetCode>1</RetCode></Other>"})", "Connect LMS error"},
-        {"retcode 0", R"({"lms_courses": "<Morvanex><RetCode>0</RetCode></Morvanex>"})", "Connect LMS error"},
+        {"another root", R"({"lms_courses": "<Other><RetCode>1</RetCode></Other>"})",
+         "Connect LMS error"},
+        {"retcode 0", R"({"lms_courses": "<Morvanex><RetCode>0</RetCode></Morvanex>"})",
+         "Connect LMS error"},
         {"not xml", R"({"lms_courses": "<<<"})", "Connect LMS error"},
     };
     for (const Case& c : cases) {
@@ -274,9 +302,10 @@ TEST_F(LmsServicesTest, ValidationSendsTheKeyAsGivenAndReadsTheVerdict) {
     wxString message = "old";
     EXPECT_TRUE(m_publisher->ValidateCourseInfo("c 1", "area", "a b", message));
     EXPECT_TRUE(message.empty());
-    EXPECT_EQ(Targets(*s_server, "/lms/validate_course"),
-              std::vector<std::string>{
-                  "/lms/validate_course?author=a+b&course_id=c+1&area_name=area&key=k+&&common_qms_unique=Q1&lang=en_US"});
+    EXPECT_EQ(
+        Targets(*s_server, "/lms/validate_course"),
+        std::vector<std::string>{
+            "/lms/validate_course?author=a+b&course_id=c+1&area_name=area&key=k+&&common_qms_unique=Q1&lang=en_US"});
     Configure(R"({"lms_validate": "2|Course closed"})");
     EXPECT_FALSE(m_publisher->ValidateCourseInfo("c", "a", "b", message));
     EXPECT_EQ(message, "Course closed");
@@ -309,7 +338,8 @@ TEST_F(LmsServicesTest, AddressesOtherThanHttpAreNeverAsked) {
     }
     // A key address of the server beside a list address of another scheme: the key is
     // fetched, the list is not.
-    m_publisher->SetLmsUrls(wxString::FromUTF8(Base() + "/lms/get_key"), "", "file:///etc/passwd", "", "Q1");
+    m_publisher->SetLmsUrls(wxString::FromUTF8(Base() + "/lms/get_key"), "", "file:///etc/passwd",
+                            "", "Q1");
     std::vector<CourseEntry> courses;
     wxString message;
     EXPECT_FALSE(m_publisher->GetCourseList("u", courses, message));
@@ -317,13 +347,16 @@ TEST_F(LmsServicesTest, AddressesOtherThanHttpAreNeverAsked) {
 }
 
 TEST_F(LmsServicesTest, AStoppedListRequestEndsAtOnce) {
-    ASSERT_TRUE(s_server->Script(R"({"path": "/lms/course_list", "body": "x", "fault": {"stall": )" +
-                                 std::to_string(kStallSeconds) + "}}"));
+    ASSERT_TRUE(
+        s_server->Script(R"({"path": "/lms/course_list", "body": "x", "fault": {"stall": )" +
+                         std::to_string(kStallSeconds) + "}}"));
     std::atomic<bool> stop{false};
     std::vector<CourseEntry> courses;
     wxString message;
     bool result = true;
-    std::thread worker([&] { result = m_publisher->GetCourseList("u", courses, message, [&] { return stop.load(); }); });
+    std::thread worker([&] {
+        result = m_publisher->GetCourseList("u", courses, message, [&] { return stop.load(); });
+    });
     ASSERT_TRUE(v7test::WaitUntil([] { return s_server->Count("/lms/course_list") == 1; }));
     const auto start = Clock::now();
     stop = true;

@@ -77,7 +77,9 @@ public:
         m_state->percents.push_back(percent);
         m_state->texts.push_back(std::string(text.utf8_str()));
     }
-    void SetCancelHandler(std::function<void()> handler) override { m_state->cancel = std::move(handler); }
+    void SetCancelHandler(std::function<void()> handler) override {
+        m_state->cancel = std::move(handler);
+    }
 
 private:
     std::shared_ptr<FakeWindowState> m_state;
@@ -122,15 +124,18 @@ int FakeRoads::AutoPublish(player::NetworkPublishing&) {
     return result;
 }
 
-int FakeRoads::PublishToQMS(player::NetworkPublishing&, const wxString& userId, const wxString& server,
-                            const wxString& userName, const wxString& serverType,
-                            const std::vector<RoleEntry>& roles) {
+int FakeRoads::PublishToQMS(player::NetworkPublishing&, const wxString& userId,
+                            const wxString& server, const wxString& userName,
+                            const wxString& serverType, const std::vector<RoleEntry>& roles) {
     road = "qms";
-    arguments = std::string((userId + "|" + server + "|" + userName + "|" + serverType + "|").utf8_str()) + Join(roles);
+    arguments =
+        std::string((userId + "|" + server + "|" + userName + "|" + serverType + "|").utf8_str()) +
+        Join(roles);
     return result;
 }
 
-int FakeRoads::PublishToLMS(player::NetworkPublishing&, const wxString& server, const wxString& company) {
+int FakeRoads::PublishToLMS(player::NetworkPublishing&, const wxString& server,
+                            const wxString& company) {
     road = "lms";
     arguments = std::string((server + "|" + company).utf8_str());
     return result;
@@ -141,17 +146,21 @@ int FakeRoads::PublishToLocalDisk(player::NetworkPublishing&) {
     return result;
 }
 
-std::string InfoXml(const std::string& courseId, const std::vector<std::vector<SceneSpec>>& chapters,
+std::string InfoXml(const std::string& courseId,
+                    const std::vector<std::vector<SceneSpec>>& chapters,
                     const std::string& courseExtra) {
     std::ostringstream xml;
-    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Course><ID>" << courseId << "</ID>" << courseExtra
-        << "</Course><Recording><TotalChapter>" << chapters.size() << "</TotalChapter>";
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Course><ID>" << courseId << "</ID>"
+        << courseExtra << "</Course><Recording><TotalChapter>" << chapters.size()
+        << "</TotalChapter>";
     int chapterId = 0;
     for (const auto& scenes : chapters) {
-        xml << "<Chapter><ID>" << ++chapterId << "</ID><MP3Source>1</MP3Source><Media><MediaFile><ID>1</ID>"
+        xml << "<Chapter><ID>" << ++chapterId
+            << "</ID><MP3Source>1</MP3Source><Media><MediaFile><ID>1</ID>"
             << "<File>media/a.mp4</File><HasAudio>1</HasAudio></MediaFile></Media><Scenes>";
         for (const SceneSpec& scene : scenes)
-            xml << "<Scene><ID>" << scene.id << "</ID><Title>t</Title><Notes>" << scene.notes << "</Notes></Scene>";
+            xml << "<Scene><ID>" << scene.id << "</ID><Title>t</Title><Notes>" << scene.notes
+                << "</Notes></Scene>";
         xml << "</Scenes></Chapter>";
     }
     xml << "</Recording></Info>\n";
@@ -231,7 +240,8 @@ std::string ReceivedInfoXml(const std::string& serverRoot) {
     namespace fs = std::filesystem;
     std::string text;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(fs::path(serverRoot) / "upload_store" / "uploads", error)) {
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(serverRoot) / "upload_store" / "uploads", error)) {
         int code = 0;
         zip_t* archive = zip_open(entry.path().c_str(), ZIP_RDONLY, &code);
         if (!archive) continue;

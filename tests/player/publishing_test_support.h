@@ -84,8 +84,10 @@ public:
     int result = 1;
     int AutoPublish(player::NetworkPublishing&) override;
     int PublishToQMS(player::NetworkPublishing&, const wxString& userId, const wxString& server,
-                     const wxString& userName, const wxString& serverType, const std::vector<RoleEntry>& roles) override;
-    int PublishToLMS(player::NetworkPublishing&, const wxString& server, const wxString& company) override;
+                     const wxString& userName, const wxString& serverType,
+                     const std::vector<RoleEntry>& roles) override;
+    int PublishToLMS(player::NetworkPublishing&, const wxString& server,
+                     const wxString& company) override;
     int PublishToLocalDisk(player::NetworkPublishing&) override;
 };
 
@@ -108,7 +110,8 @@ struct SceneSpec {
     std::string notes;
 };
 // info.xml of a recording: a course with the ID, and chapters with their scenes.
-std::string InfoXml(const std::string& courseId, const std::vector<std::vector<SceneSpec>>& chapters,
+std::string InfoXml(const std::string& courseId,
+                    const std::vector<std::vector<SceneSpec>>& chapters,
                     const std::string& courseExtra = std::string());
 
 // A work folder (info.xml, media/a.mp4, index/1.jpg, a file without extension) loaded
@@ -147,6 +150,7 @@ private:
 // Delivers every event queued so far (the relay's among them).
 void DeliverQueuedEvents();
 // Delivers the uploader's reports to the current publisher until done() or the limit.
-bool PumpUntil(player::UploadEventRelay& relay, const std::function<bool()>& done, int limitMs = 30000);
+bool PumpUntil(player::UploadEventRelay& relay, const std::function<bool()>& done,
+               int limitMs = 30000);
 
 }  // namespace publishing_test

@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 constexpr char kUploadPath[] = "/opr/conf/upload.asp";
 
 // Packages go to a runtime folder of the test program's own.
-[[maybe_unused]] auto* const g_runtime =
-    ::testing::AddGlobalTestEnvironment(new publishing_test::RuntimeFolderEnvironment("v7-publish-runtime"));
+[[maybe_unused]] auto* const g_runtime = ::testing::AddGlobalTestEnvironment(
+    new publishing_test::RuntimeFolderEnvironment("v7-publish-runtime"));
 
 class PublishingServerTest : public v7test::ServerTestSuite<PublishingServerTest> {
 protected:
@@ -51,18 +51,21 @@ protected:
     std::string Host() const { return "127.0.0.1:" + std::to_string(s_server->Port()); }
 
     void WriteServer(const std::string& type, const std::string& company, bool autoLogin = true) {
-        m_configDir.Write("server.ini", "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() +
-                                            "\r\nType=" + type + "\r\nCompany=" + company +
-                                            "\r\nUser=jo\r\nPassword=" + ScramblePassword("secret") +
-                                            "\r\nAutoLogin=" + (autoLogin ? "1" : "0") + "\r\n");
+        m_configDir.Write("server.ini",
+                          "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() +
+                              "\r\nType=" + type + "\r\nCompany=" + company +
+                              "\r\nUser=jo\r\nPassword=" + ScramblePassword("secret") +
+                              "\r\nAutoLogin=" + (autoLogin ? "1" : "0") + "\r\n");
     }
     void SetUpUser(const std::string& type, const std::string& company, const std::string& record) {
         std::string logintype = type;
-        for (char& c : logintype) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : logintype)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         ASSERT_TRUE(SetUpService(*s_server, "/__account/setup",
-                                 R"({"users": [{"username": "jo", "password": ")" + ScramblePassword("secret") +
-                                     R"(", "groupid": ")" + company + R"(", "logintype": ")" + logintype +
-                                     R"(", "records": [)" + record + "]}]}"));
+                                 R"({"users": [{"username": "jo", "password": ")" +
+                                     ScramblePassword("secret") + R"(", "groupid": ")" + company +
+                                     R"(", "logintype": ")" + logintype + R"(", "records": [)" +
+                                     record + "]}]}"));
     }
 
     // A record ready for the upload sequence of this server.
@@ -79,13 +82,15 @@ protected:
     static std::vector<fs::path> StoredUploads() {
         std::vector<fs::path> files;
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(fs::path(Root().Path()) / "upload_store" / "uploads", error))
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(Root().Path()) / "upload_store" / "uploads", error))
             files.push_back(entry.path());
         return files;
     }
     static bool IsStored(const std::string& bytes) {
         for (const fs::path& file : StoredUploads())
-            if (fs::file_size(file) == bytes.size() && player_test::ReadFile(file) == bytes) return true;
+            if (fs::file_size(file) == bytes.size() && player_test::ReadFile(file) == bytes)
+                return true;
         return false;
     }
 
@@ -107,22 +112,24 @@ TEST_F(PublishingServerTest, LoginsReachTheirRoad) {
         const char* box;
     };
     const Case cases[] = {
-        {"management", "Tumblevorn", "acme", R"({"UserID": "a 7", "Role": [{"ID": "r1", "Name": "Teacher"}]})", 1, 1,
-         "qms", nullptr},
+        {"management", "Tumblevorn", "acme",
+         R"({"UserID": "a 7", "Role": [{"ID": "r1", "Name": "Teacher"}]})", 1, 1, "qms", nullptr},
         {"automatic", "Tumblevorn", "acme", "{}", 0, 1, "auto", nullptr},
         {"lms kind", "Tumblevorn", "acme", "{}", 2, 1, "lms", nullptr},
         {"local", "Tumblevorn", "acme", "{}", 3, 1, "local", nullptr},
         {"unknown kind", "Tumblevorn", "acme", "{}", 7, 0, "", nullptr},
         {"no product", "Tumblevorn", "acme", R"({"UserID": "7", "Lumora": "0"})", 1, 2, "",
          "Message: The Lumora is not accesiable!"},
-        {"blackboard in capitals", "BLACKBOARD", "acme", R"({"UserID": "7", "LMS": {"GetKeyURL": "http://lms/key"}})",
-         1, 1, "qms", nullptr},
-        {"scheduler to moodle", "Tumblevorn", "Moodle", R"({"UserID": "7", "IsScheduler": "1"})", 1, 1, "lms",
-         nullptr},
-        {"moodle server type", "moodle", "acme", R"({"UserID": "7", "IsScheduler": "1"})", 1, 1, "qms", nullptr},
+        {"blackboard in capitals", "BLACKBOARD", "acme",
+         R"({"UserID": "7", "LMS": {"GetKeyURL": "http://lms/key"}})", 1, 1, "qms", nullptr},
+        {"scheduler to moodle", "Tumblevorn", "Moodle", R"({"UserID": "7", "IsScheduler": "1"})", 1,
+         1, "lms", nullptr},
+        {"moodle server type", "moodle", "acme", R"({"UserID": "7", "IsScheduler": "1"})", 1, 1,
+         "qms", nullptr},
         {"rms refused", "rms", "acme", R"({"UserID": "7"})", 1, 2, "",
          "Message: Your account does not permit publishing to this Tumblevorn"},
-        {"rms allowed", "rms", "acme", R"({"UserID": "7", "PublishContent": "1"})", 1, 1, "qms", nullptr},
+        {"rms allowed", "rms", "acme", R"({"UserID": "7", "PublishContent": "1"})", 1, 1, "qms",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +171,8 @@ TEST_F(PublishingServerTest, CancelledLoginStopsWithoutAMessage) {
 }
 
 TEST_F(PublishingServerTest, TheLoginsProxyGoesToTheClientOnTheFirstPublish) {
-    m_configDir.Write("general.ini", "[Proxy]\r\nProxyUseType=0\r\nProxyServer=proxy.test\r\nProxyPort=3128\r\n");
+    m_configDir.Write("general.ini",
+                      "[Proxy]\r\nProxyUseType=0\r\nProxyServer=proxy.test\r\nProxyPort=3128\r\n");
     WriteServer("Tumblevorn", "acme");
     SetUpUser("Tumblevorn", "acme", R"({"UserID": "7"})");
     FakeRoads roads;
@@ -197,16 +205,17 @@ TEST_F(PublishingServerTest, UploadSequenceActsOnTheContentCheck) {
     const Case cases[] = {
         {"new content", "2", 1, false, nullptr, 1, nullptr, 0, 0, false, true},
         {"with a logo", "2", 1, false, "logo.png", 1, nullptr, 0, 0, false, true},
-        {"parameter error", "0", 1, false, nullptr, 0, "Error: Error : Parameter Error", 0, 0, false, false},
-        {"server down", "2", 1, true, nullptr, 0, "Error: Error : Request failed:Couldn't connect to server", 0, 0,
+        {"parameter error", "0", 1, false, nullptr, 0, "Error: Error : Parameter Error", 0, 0,
          false, false},
+        {"server down", "2", 1, true, nullptr, 0,
+         "Error: Error : Request failed:Couldn't connect to server", 0, 0, false, false},
         {"renew the ID", "3", 1, false, nullptr, 1, nullptr, 0, 0, true, true},
         {"exists, same ID", "5", 1, false, nullptr, 1, nullptr, 1, 0, false, true},
         {"exists, new ID", "5", -1, false, nullptr, 1, nullptr, 1, 0, true, true},
         {"exists, cancelled", "5", 2, false, nullptr, 2, nullptr, 1, 0, false, false},
         {"unzipping", "4", 1, false, nullptr, 1, nullptr, 0, 1, false, true},
-        {"html reply", R"({"body": "<html><body>Busy</body></html>"})", 2, false, nullptr, 2, nullptr, 1, 0, false,
-         false},
+        {"html reply", R"({"body": "<html><body>Busy</body></html>"})", 2, false, nullptr, 2,
+         nullptr, 1, 0, false, false},
         {"missing logo", "2", 1, false, "/nonexistent/logo.png", 0,
          "Error: Error : The file /nonexistent/logo.png does not exist!", 0, 0, false, false},
     };
@@ -228,7 +237,9 @@ TEST_F(PublishingServerTest, UploadSequenceActsOnTheContentCheck) {
         player::PublishInfo& info = publishing.GetPublishInfo();
         PrepareRecord(info, "C-1");
         if (c.serverDown) info.serverAddress = "127.0.0.1:1";
-        const std::string logo = c.logo && c.logo[0] != '/' ? m_files.Path() + "/" + c.logo : c.logo ? c.logo : "";
+        const std::string logo = c.logo && c.logo[0] != '/' ? m_files.Path() + "/" + c.logo
+                                 : c.logo                   ? c.logo
+                                                            : "";
         if (c.logo && c.logo[0] != '/') player_test::WriteFile(logo, "png bytes");
         info.logoFile = wxString::FromUTF8(logo);
         m_box.shown.clear();
@@ -264,7 +275,8 @@ TEST_F(PublishingServerTest, UploadSequenceActsOnTheContentCheck) {
             EXPECT_TRUE(IsStored(player_test::ReadFile(package)));
             const std::vector<std::string> reports = Operations(*s_server, "report_upload_server");
             ASSERT_EQ(reports.size(), 1u);
-            EXPECT_NE(reports[0].find("&modulename=" + player::UrlEncode(id) + "&iishost="), std::string::npos)
+            EXPECT_NE(reports[0].find("&modulename=" + player::UrlEncode(id) + "&iishost="),
+                      std::string::npos)
                 << reports[0];
         } else {
             EXPECT_EQ(s_server->Count(kUploadPath), 0);
@@ -309,14 +321,19 @@ TEST_F(PublishingServerTest, QueriesGoOutEncoded) {
 
     const std::vector<std::string> targets = Targets(*s_server, kEnvelopePath);
     ASSERT_EQ(targets.size(), 3u);
-    EXPECT_EQ(targets[0], std::string(kEnvelopePath) +
-                              "?functionid=check_content_exist&userid=a+b%2Fc&modulename=caf%C3%A9&moduletype=pellinord");
+    EXPECT_EQ(
+        targets[0],
+        std::string(kEnvelopePath) +
+            "?functionid=check_content_exist&userid=a+b%2Fc&modulename=caf%C3%A9&moduletype=pellinord");
     EXPECT_EQ(targets[1],
-              std::string(kEnvelopePath) + "?functionid=report_upload_server&userid=a+b%2Fc&modulename=caf%C3%A9&iishost=");
-    EXPECT_EQ(targets[2], std::string(kEnvelopePath) + "?functionid=get_user_lumora_config&userid=a+b%2Fc");
-    EXPECT_EQ(Targets(*s_server, "/morvanex-idm/lms/get_author_id.asp"),
-              std::vector<std::string>{
-                  "/morvanex-idm/lms/get_author_id.asp?userid=u+1&nickname=Jos%C3%A9&useremail=j%40x%2Eorg&lmstype=moodle"});
+              std::string(kEnvelopePath) +
+                  "?functionid=report_upload_server&userid=a+b%2Fc&modulename=caf%C3%A9&iishost=");
+    EXPECT_EQ(targets[2],
+              std::string(kEnvelopePath) + "?functionid=get_user_lumora_config&userid=a+b%2Fc");
+    EXPECT_EQ(
+        Targets(*s_server, "/morvanex-idm/lms/get_author_id.asp"),
+        std::vector<std::string>{
+            "/morvanex-idm/lms/get_author_id.asp?userid=u+1&nickname=Jos%C3%A9&useremail=j%40x%2Eorg&lmstype=moodle"});
 
     // Nothing is sent for an empty module name, nor to a server that is no host[:port].
     const int before = s_server->Count();
@@ -350,7 +367,8 @@ protected:
         return path;
     }
     bool WaitEnded(int limitMs = 60000) {
-        return PumpUntil(m_relay, [] { return player::GetCurrentPublisher() == nullptr; }, limitMs);
+        return PumpUntil(
+            m_relay, [] { return player::GetCurrentPublisher() == nullptr; }, limitMs);
     }
 
     std::shared_ptr<FakeWindowState> m_window = std::make_shared<FakeWindowState>();
@@ -374,16 +392,18 @@ TEST_F(UploadTest, TwentyMegabytesArriveWhole) {
     EXPECT_TRUE(IsStored(bytes));
     // A report becomes its text through a second queued event: on a busy machine the texts of
     // the last reports may still be queued when the upload has ended.
-    EXPECT_TRUE(PumpUntil(m_relay, [this] { return !m_window->percents.empty(); }, 10000));
-    for (const std::string& text : m_window->texts) EXPECT_NE(text.find(" of 20.0MB, "), std::string::npos) << text;
+    EXPECT_TRUE(PumpUntil(
+        m_relay, [this] { return !m_window->percents.empty(); }, 10000));
+    for (const std::string& text : m_window->texts)
+        EXPECT_NE(text.find(" of 20.0MB, "), std::string::npos) << text;
 }
 
 TEST_F(UploadTest, AnUploadCutByTheServerResumesFromItsOffset) {
     const std::string bytes = player_test::RandomBytes(8 * 1024 * 1024);
     const std::string path = WriteSource("cut.zyph", bytes);
     const size_t held = 5 * 1024 * 1024;
-    ASSERT_TRUE(s_server->Script(R"({"path": "@upload", "fault": "die", "after": )" + std::to_string(held) +
-                                 R"(, "times": 1})"));
+    ASSERT_TRUE(s_server->Script(R"({"path": "@upload", "fault": "die", "after": )" +
+                                 std::to_string(held) + R"(, "times": 1})"));
     ASSERT_TRUE(m_publisher->Upload(path.c_str(), m_info));
     ASSERT_TRUE(WaitEnded());
     // The cancel report cannot reach the dead server either.
@@ -408,7 +428,8 @@ class ResultRecorder : public wxEvtHandler {
 public:
     ResultRecorder() {
         Bind(player::kUploadReportEvent, [this](player::UploadReportEvent& event) {
-            if (event.GetData() && event.GetData()->kind == 1) codes.push_back(event.GetData()->code);
+            if (event.GetData() && event.GetData()->kind == 1)
+                codes.push_back(event.GetData()->code);
         });
     }
     std::vector<int> codes;
@@ -416,7 +437,8 @@ public:
 
 TEST_F(UploadTest, CancelOnTheWindowStopsTheUploadAndReportsIt) {
     // The server holds the data request far longer than the test waits for the end.
-    ASSERT_TRUE(s_server->Script(R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 90}})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 90}})"));
     ResultRecorder recorder;
     m_publisher->SetEventHandler(&recorder);
     const std::string path = WriteSource("cancel.zyph", player_test::RandomBytes(300000));
@@ -428,7 +450,8 @@ TEST_F(UploadTest, CancelOnTheWindowStopsTheUploadAndReportsIt) {
     EXPECT_EQ(Operations(*s_server, "report_upload_server_cancel").size(), 1u);
     // The transfer ends as cancelled (code 5), not when the server or the stall limit
     // lets it go: the stalled request was cut.
-    ASSERT_TRUE(PumpUntil(m_relay, [&] { return !recorder.codes.empty(); }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        m_relay, [&] { return !recorder.codes.empty(); }, 20000));
     EXPECT_EQ(recorder.codes, std::vector<int>{5});
     EXPECT_TRUE(m_box.shown.empty()) << m_box.shown.front();
     m_publisher.reset();
@@ -437,7 +460,8 @@ TEST_F(UploadTest, CancelOnTheWindowStopsTheUploadAndReportsIt) {
 TEST_F(UploadTest, AStallingServerEndsTheUploadWithinTheStallLimit) {
     const int stall = HttpCurl::DefaultStallTimeout;
     HttpCurl::DefaultStallTimeout = 2;
-    ASSERT_TRUE(s_server->Script(R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 60}})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 60}})"));
     const std::string path = WriteSource("stall.zyph", player_test::RandomBytes(300000));
     ASSERT_TRUE(m_publisher->Upload(path.c_str(), m_info));
     const bool ended = WaitEnded(30000);
@@ -449,7 +473,8 @@ TEST_F(UploadTest, AStallingServerEndsTheUploadWithinTheStallLimit) {
 }
 
 TEST_F(UploadTest, AnUnknownResultCodeFailsTheUpload) {
-    ASSERT_TRUE(s_server->Script(R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 20}})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 20}})"));
     const std::string path = WriteSource("x.zyph", "bytes");
     ASSERT_TRUE(m_publisher->Upload(path.c_str(), m_info));
     m_publisher->OnUploadResult(1, 42);
@@ -469,7 +494,8 @@ TEST_F(UploadTest, AnUnknownResultCodeFailsTheUpload) {
 TEST_F(UploadTest, FileIdsCountAndTempFilesGo) {
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
-        paths.push_back(WriteSource("p" + std::to_string(i) + ".zyph", player_test::RandomBytes(1000 + i)));
+        paths.push_back(
+            WriteSource("p" + std::to_string(i) + ".zyph", player_test::RandomBytes(1000 + i)));
         ASSERT_TRUE(m_publisher->Upload(paths.back().c_str(), m_info));
     }
     EXPECT_EQ(m_window->made, 1) << "the window is reused";

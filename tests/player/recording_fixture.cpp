@@ -25,26 +25,32 @@ std::string RecordingXml(const std::vector<FixtureChapter>& chapters) {
         << "    <TotalChapter>" << chapters.size() << "</TotalChapter>\n"
         << "    <TotalSize>" << size << "</TotalSize>\n";
     for (const FixtureChapter& chapter : chapters) {
-        xml << "    <Chapter>\n      <ID>" << chapter.nId << "</ID>\n      <Duration>" << chapter.nDuration
-            << "</Duration>\n      <SceneCount>" << chapter.scenes.size() << "</SceneCount>\n      <FileCount>"
-            << chapter.media.size() << "</FileCount>\n      <MP4Source>1</MP4Source>\n      <MP3Source>0</MP3Source>\n"
+        xml << "    <Chapter>\n      <ID>" << chapter.nId << "</ID>\n      <Duration>"
+            << chapter.nDuration << "</Duration>\n      <SceneCount>" << chapter.scenes.size()
+            << "</SceneCount>\n      <FileCount>" << chapter.media.size()
+            << "</FileCount>\n      <MP4Source>1</MP4Source>\n      <MP3Source>0</MP3Source>\n"
             << "      <Media>\n";
         int mediaId = 1;
         for (const FixtureMedia& media : chapter.media) {
-            xml << "        <MediaFile>\n          <ID>" << mediaId++ << "</ID>\n          <HasVideo>1</HasVideo>\n"
+            xml << "        <MediaFile>\n          <ID>" << mediaId++
+                << "</ID>\n          <HasVideo>1</HasVideo>\n"
                 << "          <HasAudio>1</HasAudio>\n          <VideoWidth>640</VideoWidth>\n"
                 << "          <VideoHeight>480</VideoHeight>\n          <AudioBitRate>64</AudioBitRate>\n"
                 << "          <VideoBitRate>512</VideoBitRate>\n          <FrameRate>25</FrameRate>\n"
-                << "          <KeyFrameRate>2</KeyFrameRate>\n          <File>" << media.strFile << "</File>\n";
-            if (!media.strImage.empty()) xml << "          <Image>" << media.strImage << "</Image>\n";
+                << "          <KeyFrameRate>2</KeyFrameRate>\n          <File>" << media.strFile
+                << "</File>\n";
+            if (!media.strImage.empty())
+                xml << "          <Image>" << media.strImage << "</Image>\n";
             xml << "          <Size>" << media.nSize << "</Size>\n        </MediaFile>\n";
         }
         xml << "      </Media>\n      <Scenes>\n";
         int sceneId = 1;
         for (const FixtureScene& scene : chapter.scenes) {
-            xml << "        <Scene>\n          <ID>" << sceneId << "</ID>\n          <Title>Scene " << sceneId
-                << "</Title>\n          <File>" << scene.strFile << "</File>\n          <Size>10</Size>\n"
-                << "          <StartTime>" << scene.nStart << "</StartTime>\n          <EndTime>" << scene.nEnd
+            xml << "        <Scene>\n          <ID>" << sceneId << "</ID>\n          <Title>Scene "
+                << sceneId << "</Title>\n          <File>" << scene.strFile
+                << "</File>\n          <Size>10</Size>\n"
+                << "          <StartTime>" << scene.nStart << "</StartTime>\n          <EndTime>"
+                << scene.nEnd
                 << "</EndTime>\n          <Keywords>k</Keywords>\n          <Notes>n</Notes>\n        </Scene>\n";
             ++sceneId;
         }
@@ -53,7 +59,8 @@ std::string RecordingXml(const std::vector<FixtureChapter>& chapters) {
             xml << "      <Chats>\n";
             int chatId = 1;
             for (const FixtureChat& chat : chapter.chats) {
-                xml << "        <Chat>\n          <ID>" << chatId++ << "</ID>\n          <Time>" << chat.nTime
+                xml << "        <Chat>\n          <ID>" << chatId++ << "</ID>\n          <Time>"
+                    << chat.nTime
                     << "</Time>\n          <Sender>a</Sender>\n          <Receiver>b</Receiver>\n          <Message>"
                     << chat.strMessage << "</Message>\n        </Chat>\n";
             }
@@ -70,7 +77,8 @@ FixtureChapter SimpleChapter(long id) {
     chapter.nId = id;
     const std::string stem = "c" + std::to_string(id);
     chapter.media = {{"media/" + stem + ".mp4", "", 100}};
-    chapter.scenes = {{0, 2499, "index/" + stem + "_1.jpg"}, {2500, 4999, "index/" + stem + "_2.jpg"}};
+    chapter.scenes = {{0, 2499, "index/" + stem + "_1.jpg"},
+                      {2500, 4999, "index/" + stem + "_2.jpg"}};
     return chapter;
 }
 

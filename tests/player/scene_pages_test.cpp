@@ -36,8 +36,8 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_scene_pages_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_scene_pages_tests", true}));
 
 namespace fs = std::filesystem;
 using namespace player;
@@ -48,8 +48,8 @@ using v7test::RunUntil;
 // and notes every wait asked of it.
 class SteppedClock : public IListFeederClock {
 public:
-    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, std::chrono::milliseconds wait,
-                 const std::function<bool()>& stopped) override {
+    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                 std::chrono::milliseconds wait, const std::function<bool()>& stopped) override {
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             m_waits.push_back(static_cast<long>(wait.count()));
@@ -88,7 +88,8 @@ public:
     // Blocks (without running the event loop) until count waits were asked for.
     bool WaitForWaits(size_t count) {
         std::unique_lock<std::mutex> guard(m_mutex);
-        return m_changed.wait_for(guard, std::chrono::seconds(20), [&] { return m_waits.size() >= count && m_nWaiting > 0; });
+        return m_changed.wait_for(guard, std::chrono::seconds(20),
+                                  [&] { return m_waits.size() >= count && m_nWaiting > 0; });
     }
     std::vector<long> Waits() {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -118,7 +119,9 @@ public:
     struct Post {
         int nId;
         int nValue;
-        bool operator==(const Post& other) const { return nId == other.nId && nValue == other.nValue; }
+        bool operator==(const Post& other) const {
+            return nId == other.nId && nValue == other.nValue;
+        }
     };
     FrameRecorder() { SetMainFrameHandler(this); }
     ~FrameRecorder() override { SetMainFrameHandler(nullptr); }
@@ -147,20 +150,23 @@ struct Scene {
 std::string Xml(const std::vector<std::vector<Scene>>& chapters) {
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Title>Pages</Title><Recording>"
-        << "<TotalDuration>1</TotalDuration><TotalScene>1</TotalScene><TotalChapter>" << chapters.size()
-        << "</TotalChapter><TotalSize>1</TotalSize>\n";
+        << "<TotalDuration>1</TotalDuration><TotalScene>1</TotalScene><TotalChapter>"
+        << chapters.size() << "</TotalChapter><TotalSize>1</TotalSize>\n";
     int id = 1;
     for (const auto& scenes : chapters) {
-        xml << "<Chapter><ID>" << id++ << "</ID><Duration>1000</Duration><SceneCount>" << scenes.size()
+        xml << "<Chapter><ID>" << id++ << "</ID><Duration>1000</Duration><SceneCount>"
+            << scenes.size()
             << "</SceneCount><FileCount>1</FileCount><MP4Source>1</MP4Source><MP3Source>0</MP3Source>"
             << "<Media><MediaFile><ID>1</ID><HasVideo>1</HasVideo><HasAudio>1</HasAudio><VideoWidth>640</VideoWidth>"
             << "<VideoHeight>480</VideoHeight><AudioBitRate>64</AudioBitRate><VideoBitRate>512</VideoBitRate>"
             << "<FrameRate>25</FrameRate><KeyFrameRate>2</KeyFrameRate><File>media/a.mp4</File><Size>1</Size>"
             << "</MediaFile></Media><Scenes>\n";
         for (const Scene& scene : scenes) {
-            xml << "<Scene><ID>" << scene.nId << "</ID><Title>" << scene.strTitle << "</Title><File>" << scene.strFile
-                << "</File><Size>1</Size><StartTime>" << scene.nStart << "</StartTime><EndTime>" << scene.nEnd
-                << "</EndTime><Keywords>k</Keywords><Notes>" << scene.strNotes << "</Notes></Scene>\n";
+            xml << "<Scene><ID>" << scene.nId << "</ID><Title>" << scene.strTitle
+                << "</Title><File>" << scene.strFile << "</File><Size>1</Size><StartTime>"
+                << scene.nStart << "</StartTime><EndTime>" << scene.nEnd
+                << "</EndTime><Keywords>k</Keywords><Notes>" << scene.strNotes
+                << "</Notes></Scene>\n";
         }
         xml << "</Scenes></Chapter>\n";
     }
@@ -172,13 +178,15 @@ std::string Xml(const std::vector<std::vector<Scene>>& chapters) {
 std::vector<Scene> ManyScenes(int count) {
     std::vector<Scene> scenes;
     for (int i = 0; i < count; ++i) {
-        scenes.push_back({i + 1, "", i * 5000L, (i + 1) * 5000L, "index/shared.png", "note " + std::to_string(i)});
+        scenes.push_back({i + 1, "", i * 5000L, (i + 1) * 5000L, "index/shared.png",
+                          "note " + std::to_string(i)});
     }
     return scenes;
 }
 
 // A picture of one colour.
-void WritePicture(const fs::path& path, int width, int height, unsigned char r, unsigned char g, unsigned char b) {
+void WritePicture(const fs::path& path, int width, int height, unsigned char r, unsigned char g,
+                  unsigned char b) {
     fs::create_directories(path.parent_path());
     wxImage picture(width, height);
     picture.SetRGB(wxRect(0, 0, width, height), r, g, b);
@@ -188,13 +196,16 @@ void WritePicture(const fs::path& path, int width, int height, unsigned char r, 
 class ListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_frame = new wxFrame(nullptr, wxID_ANY, "owner-drawn list", wxPoint(0, 0), wxSize(320, 700));
+        m_frame =
+            new wxFrame(nullptr, wxID_ANY, "owner-drawn list", wxPoint(0, 0), wxSize(320, 700));
         m_list = new wxOwnerDrawListCtrl(m_frame);
         m_frame->Show();
         m_frame->SetClientSize(320, 700);
         ASSERT_TRUE(RunUntil([&] {
-            return m_list->GetClientSize() == m_frame->GetClientSize() && m_list->GetClientSize().y > 500;
-        })) << m_list->GetClientSize().x << " x " << m_list->GetClientSize().y;
+            return m_list->GetClientSize() == m_frame->GetClientSize() &&
+                   m_list->GetClientSize().y > 500;
+        })) << m_list->GetClientSize().x
+            << " x " << m_list->GetClientSize().y;
         m_images = std::make_unique<wxImageList>(240, 180, true, 1);
         wxImage picture(240, 180);
         picture.SetRGB(wxRect(0, 0, 240, 180), 200, 40, 40);
@@ -313,7 +324,8 @@ TEST_F(ListTest, SelectingARowNotYetMadeMakesItAndScrollsItTwentyPixelsBelowTheT
     EXPECT_TRUE(window->IsSelected());
     EXPECT_EQ(window->GetRowIndex(), 300);
     EXPECT_TRUE(m_list->GetScrollBar()->IsShown());
-    EXPECT_EQ(m_list->GetScrollBar()->GetThumbPosition() + m_list->GetScrollBar()->GetThumbSize(), 100);
+    EXPECT_EQ(m_list->GetScrollBar()->GetThumbPosition() + m_list->GetScrollBar()->GetThumbSize(),
+              100);
     // Selecting it again changes nothing; a row beyond every record is ignored.
     m_list->SelectItem(300);
     m_list->SelectItem(500);
@@ -354,8 +366,10 @@ TEST_F(ListTest, TheWheelStopsWithTheLastRowAtTheBottomAndAtTheFirstRow) {
     EXPECT_EQ(Panel()->GetOffset(), -extra);
     wxOwnerDrawPanelItem* last = m_list->GetItemWindow(9);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->GetRect().GetBottom() + 1, height - 20) << "the last row above the bottom margin";
-    EXPECT_EQ(m_list->GetScrollBar()->GetThumbPosition() + m_list->GetScrollBar()->GetThumbSize(), 100);
+    EXPECT_EQ(last->GetRect().GetBottom() + 1, height - 20)
+        << "the last row above the bottom margin";
+    EXPECT_EQ(m_list->GetScrollBar()->GetThumbPosition() + m_list->GetScrollBar()->GetThumbSize(),
+              100);
     for (int turn = 0; turn < 100; ++turn) Wheel(120);
     EXPECT_EQ(Panel()->GetOffset(), 0);
     EXPECT_EQ(m_list->GetItemWindow(0)->GetPosition().y, 20);
@@ -404,7 +418,8 @@ TEST_F(ListTest, RowsShowTheirNumberAndTitleAndALongTitleEndsInDotsClearOfTheRig
 TEST_F(ListTest, AClickSelectsItsRowAndTellsTheOwnerEveryTimeAndThePointerHighlights) {
     AddRecords(3);
     std::vector<int> clicked;
-    m_frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { clicked.push_back(event.GetInt()); }, 4321);
+    m_frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent& event) { clicked.push_back(event.GetInt()); }, 4321);
     m_list->SetOwnerAndId(m_frame, 4321);
     wxOwnerDrawPanelItem* window = m_list->GetItemWindow(1);
     const auto send = [&](wxEventType type) {
@@ -540,7 +555,8 @@ std::vector<std::vector<Scene>> TwoChapters() {
              {9, "", 77000, 70000, "index/b.png", "two"},
              {11, "Gone", 80000, 85000, "index/missing.png", "three"},
              {12, "Last", 85000, 90000, "index/d.png", "four"}},
-            {{21, "", 0, 5000, "index/a.png", "x"}, {22, "B", 5000, 9000, "index/b.png", "y"},
+            {{21, "", 0, 5000, "index/a.png", "x"},
+             {22, "B", 5000, 9000, "index/b.png", "y"},
              {23, "C", 9000, 12000, "index/d.png", "z"}}};
 }
 
@@ -642,8 +658,8 @@ TEST_F(ScenePagesTest, ClicksAndSelectionsAskTheFrameToPlayTheirScene) {
     using Post = FrameRecorder::Post;
     struct Case {
         const char* what;
-        int chapter;        // the page's
-        int row;            // clicked, or for the title list the item selected
+        int chapter;  // the page's
+        int row;      // clicked, or for the title list the item selected
         bool title;
         std::vector<Post> posts;
     };
@@ -667,7 +683,8 @@ TEST_F(ScenePagesTest, ClicksAndSelectionsAskTheFrameToPlayTheirScene) {
             selected.SetInt(c.row);
             selected.SetEventObject(page->GetListBox());
             page->GetListBox()->GetEventHandler()->ProcessEvent(selected);
-            page->GetListBox()->GetEventHandler()->ProcessEvent(selected);  // the same again: nothing
+            page->GetListBox()->GetEventHandler()->ProcessEvent(
+                selected);  // the same again: nothing
             EXPECT_EQ(m_main.m_posts, c.posts);
             page->Destroy();
         } else {
@@ -744,7 +761,8 @@ TEST_F(PagesTest, AReloadWhileAnotherChapterIsStillFedShowsOnlyTheNewScenes) {
     EXPECT_EQ(rows->GetRecordCount(), 3);
     EXPECT_FALSE(rows->IsFeeding());
     int shown = 0;
-    for (int i = 0; i < 3; ++i) shown += page->GetList()->GetItemWindow(i) && page->GetList()->GetItemWindow(i)->IsShown();
+    for (int i = 0; i < 3; ++i)
+        shown += page->GetList()->GetItemWindow(i) && page->GetList()->GetItemWindow(i)->IsShown();
     EXPECT_EQ(shown, 3);
     EXPECT_EQ(page->GetList()->GetItemWindow(3), nullptr);
 }
@@ -766,7 +784,8 @@ TEST_F(PagesTest, DestroyingThePageMidFeedReturnsAndJoinsItsFeeder) {
 }
 
 TEST_F(PagesTest, TheNotesPageFollowsThePlayingTimeAndEditsTheNotesOfThePlayedScene) {
-    Load({{{7, "", 0, 5000, "", "first line\nsecond line"}, {8, "", 5000, 9000, "", "two"},
+    Load({{{7, "", 0, 5000, "", "first line\nsecond line"},
+           {8, "", 5000, 9000, "", "two"},
            {9, "", 9000, 12000, "", "three"}}});
     auto* page = Show(new NotesPanel(m_frame, 0));
     page->Reload();
@@ -888,7 +907,8 @@ TEST_F(ScenePagesTest, PicturesOfTheScenePageTheTitlePageAndTheNotesPage) {
     notes->Layout();
     RunEvents(100);
     EXPECT_EQ(notes->GetText()->GetLabelText(), "first line\nsecond line");
-    EXPECT_GT(notes->GetText()->GetBestSize().y, 2 * notes->GetText()->GetCharHeight() - 2) << "two lines";
+    EXPECT_GT(notes->GetText()->GetBestSize().y, 2 * notes->GetText()->GetCharHeight() - 2)
+        << "two lines";
     EXPECT_TRUE(v7test::SaveWindowSnapshot(notes, Artifact("notes-page.png")));
 }
 

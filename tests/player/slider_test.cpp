@@ -36,8 +36,8 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_slider_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_slider_tests", true}));
 
 namespace fs = std::filesystem;
 using namespace player_test;
@@ -54,8 +54,8 @@ class TrackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_frame = new HostFrame;
-        m_line = new SliderLine(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY, wxPoint(0, 10),
-                                wxSize(200, 5));
+        m_line = new SliderLine(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY,
+                                wxPoint(0, 10), wxSize(200, 5));
         m_thumb = new SliderButton(m_frame->Panel(), kSliderKindThumb);
         m_line->SetThumb(m_thumb);
         m_line->SetThumbMode(true);
@@ -78,8 +78,10 @@ TEST_F(TrackTest, ScalesOfATwoHundredPixelTrack) {
         double position;
         double range;
     };
-    for (const PixelCase& c : std::vector<PixelCase>{
-             {0, 0, 0, 0}, {90, 50, 90, 60.0 * 90 / 179}, {179, 100, 179, 60}, {250, 100, 179, 60}}) {
+    for (const PixelCase& c : std::vector<PixelCase>{{0, 0, 0, 0},
+                                                     {90, 50, 90, 60.0 * 90 / 179},
+                                                     {179, 100, 179, 60},
+                                                     {250, 100, 179, 60}}) {
         SCOPED_TRACE(c.pixel);
         m_line->SetPixelPosition(c.pixel);
         EXPECT_EQ(static_cast<int>(m_line->GetValue()), c.value);
@@ -105,7 +107,8 @@ TEST_F(TrackTest, ScalesOfATwoHundredPixelTrack) {
         double value;
         double pixel;
     };
-    for (const RangeCase& c : std::vector<RangeCase>{{0, 0, 0}, {30, 50, 89.5}, {60, 100, 179}, {75, 100, 179}}) {
+    for (const RangeCase& c :
+         std::vector<RangeCase>{{0, 0, 0}, {30, 50, 89.5}, {60, 100, 179}, {75, 100, 179}}) {
         SCOPED_TRACE(c.position);
         m_line->SetRangeValue(c.position);
         EXPECT_DOUBLE_EQ(m_line->GetValue(), c.value);
@@ -155,10 +158,9 @@ TEST_F(TrackTest, EmptyRangesAndNarrowTracksGivePositionZero) {
         double rangeEnd;
         int width;
     };
-    for (const Case& c : std::vector<Case>{
-             {"a medium shorter than a second", 0, 200},
-             {"a track of width 0", 60, 0},
-             {"narrower than its thumb", 60, 10}}) {
+    for (const Case& c : std::vector<Case>{{"a medium shorter than a second", 0, 200},
+                                           {"a track of width 0", 60, 0},
+                                           {"narrower than its thumb", 60, 10}}) {
         SCOPED_TRACE(c.name);
         m_line->SetRange(0, c.rangeEnd);
         m_line->SetSize(c.width, 5);
@@ -169,9 +171,10 @@ TEST_F(TrackTest, EmptyRangesAndNarrowTracksGivePositionZero) {
             m_line->SetRangeValue(position);
             EXPECT_TRUE(std::isfinite(m_line->GetValue()));
             if (c.width < 21) {
-            EXPECT_DOUBLE_EQ(m_line->GetPixelPosition(), 0.0);
-        }
-            EXPECT_EQ(m_line->GetThumbX(), m_line->GetPosition().x + static_cast<int>(m_line->GetPixelPosition()));
+                EXPECT_DOUBLE_EQ(m_line->GetPixelPosition(), 0.0);
+            }
+            EXPECT_EQ(m_line->GetThumbX(),
+                      m_line->GetPosition().x + static_cast<int>(m_line->GetPixelPosition()));
         }
         m_line->SetRangeValue(5);
         if (c.rangeEnd == 0) {
@@ -205,8 +208,8 @@ class ThumbDragTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_frame = new HostFrame;
-        m_slider = new SliderCtrl(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, 10010, wxPoint(20, 20),
-                                  wxSize(320, 20));
+        m_slider = new SliderCtrl(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, 10010,
+                                  wxPoint(20, 20), wxSize(320, 20));
         m_slider->SetThumbMode(true);
         m_slider->SetMargin(10);
         m_slider->SetThumbTop(9);
@@ -338,7 +341,8 @@ TEST_F(ThumbDragTest, AShownSliderPaintsOnlyWhenItsPositionMoves) {
     for (const double position : {0.0, 30.0}) {
         m_slider->SetRangeValue(position);
         m_slider->Refresh();
-        ASSERT_TRUE(v7test::RunUntil([&] { return trackPaints > 0 && thumbPaints > 0; })) << position;
+        ASSERT_TRUE(v7test::RunUntil([&] { return trackPaints > 0 && thumbPaints > 0; }))
+            << position;
         v7test::RunEvents(100);
         trackPaints = thumbPaints = 0;
         v7test::RunEvents(500);
@@ -437,7 +441,8 @@ class MarkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_frame = new HostFrame;
-        m_slider = new SliderCtrl(kSliderKindThumb, 0, 0, 100, LoadSliderImage("sliderblock_t.png"));
+        m_slider =
+            new SliderCtrl(kSliderKindThumb, 0, 0, 100, LoadSliderImage("sliderblock_t.png"));
         ASSERT_TRUE(m_slider->Create(m_frame->Panel(), wxID_ANY, wxPoint(20, 20), wxSize(420, 40)));
         m_slider->CreateMarkers();
         m_slider->GetThumb()->SetAnchorOffset(3);
@@ -485,8 +490,8 @@ TEST_F(MarkerTest, LayoutPutsTheMarkersUnderTheTrackEnds) {
     EXPECT_DOUBLE_EQ(End()->GetValue(), 100);
 
     // A control too low for its markers grows to the least height.
-    auto* low =
-        new SliderCtrl(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY, wxPoint(0, 100), wxSize(200, 5));
+    auto* low = new SliderCtrl(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY,
+                               wxPoint(0, 100), wxSize(200, 5));
     low->CreateMarkers();
     // Before the first layout the markers have no track: position 0, never a division by 0.
     low->SetStartMarkerPixel(30);
@@ -649,12 +654,13 @@ protected:
         v7::common::SetProgramDir("");
         fs::remove_all(m_folder);
     }
-    void WritePicture(const std::string& name, int width, int height, unsigned char r, unsigned char g,
-                      unsigned char b) {
+    void WritePicture(const std::string& name, int width, int height, unsigned char r,
+                      unsigned char g, unsigned char b) {
         wxImage image(width, height);
         image.SetRGB(wxRect(0, 0, width, height), r, g, b);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-        ASSERT_TRUE(image.SaveFile((m_folder / "skin" / "images" / "player" / name).string(), wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(image.SaveFile((m_folder / "skin" / "images" / "player" / name).string(),
+                                   wxBITMAP_TYPE_PNG));
     }
     fs::path m_folder;
 };
@@ -665,12 +671,18 @@ TEST_F(SkinTest, MissingFilesFallBackToBuiltInPicturesOfTheSameSize) {
         int width;
         int height;
     };
-    const std::vector<Case> cases = {
-        {"sliderblock_t.png", 21, 7}, {"sliderline.png", 475, 5}, {"sliderlineback.png", 473, 5},
-        {"sliderblock_t_p.png", 21, 7}, {"sliderblock_volume_t.png", 10, 7},
-        {"btn_preview_play.png", 88, 22}, {"btn_preview_pause.png", 88, 22}, {"btn_preview_stop.png", 88, 22},
-        {"btn_previewbar_previous.png", 88, 22}, {"btn_previewbar_next.png", 88, 22},
-        {"btn_preview_mute.png", 88, 22}, {"btn_preview_unmute.png", 88, 22}};
+    const std::vector<Case> cases = {{"sliderblock_t.png", 21, 7},
+                                     {"sliderline.png", 475, 5},
+                                     {"sliderlineback.png", 473, 5},
+                                     {"sliderblock_t_p.png", 21, 7},
+                                     {"sliderblock_volume_t.png", 10, 7},
+                                     {"btn_preview_play.png", 88, 22},
+                                     {"btn_preview_pause.png", 88, 22},
+                                     {"btn_preview_stop.png", 88, 22},
+                                     {"btn_previewbar_previous.png", 88, 22},
+                                     {"btn_previewbar_next.png", 88, 22},
+                                     {"btn_preview_mute.png", 88, 22},
+                                     {"btn_preview_unmute.png", 88, 22}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const wxBitmap picture = LoadPlayerImage(c.name);
@@ -712,7 +724,8 @@ TEST_F(SkinTest, ASkinFilesPixelsAreDrawn) {
     EXPECT_EQ(loaded.GetGreen(10, 2), 0);
 
     auto* frame = new HostFrame;
-    auto* line = new SliderLine(frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY, wxPoint(10, 10), wxSize(300, 5));
+    auto* line = new SliderLine(frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY,
+                                wxPoint(10, 10), wxSize(300, 5));
     line->SetRangeValue(0);
     frame->Show();
     ASSERT_TRUE(v7test::RunUntil([&] { return line->IsShownOnScreen(); }));

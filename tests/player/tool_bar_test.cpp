@@ -28,8 +28,8 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_tool_bar_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_tool_bar_tests", true}));
 
 namespace fs = std::filesystem;
 using namespace player_test;
@@ -40,7 +40,8 @@ struct Command {
     long extra;
     double seconds;  // of the record, -1 without one
     bool operator==(const Command& other) const {
-        return id == other.id && integer == other.integer && extra == other.extra && seconds == other.seconds;
+        return id == other.id && integer == other.integer && extra == other.extra &&
+               seconds == other.seconds;
     }
 };
 
@@ -80,7 +81,8 @@ protected:
     void SetUp() override {
         m_nLiveRecords = RenderCommandData::LiveCount();
         m_frame = new MainFrame;
-        m_bar = new PlayerToolBar(m_frame->Panel(), 11003, wxPoint(0, 0), wxSize(560, PlayerToolBar::kHeight));
+        m_bar = new PlayerToolBar(m_frame->Panel(), 11003, wxPoint(0, 0),
+                                  wxSize(560, PlayerToolBar::kHeight));
         m_bar->SetSize(560, PlayerToolBar::kHeight);
         ASSERT_TRUE(ShowAndSettle(m_frame));
     }
@@ -117,10 +119,11 @@ TEST_F(ToolBarTest, StartsWithTheTimeTextAndStopsEverything) {
     EXPECT_FALSE(m_bar->GetPreviousSceneButton()->IsEnabled());
     EXPECT_FALSE(m_bar->GetNextSceneButton()->IsEnabled());
     // Buttons lie in their row in order: play, stop, previous, next, mute, then the volume.
-    const std::vector<wxWindow*> row = {m_bar->GetPlayButton(), m_bar->GetStopButton(),
-                                        m_bar->GetPreviousSceneButton(), m_bar->GetNextSceneButton(),
-                                        m_bar->GetMuteButton(), m_bar->GetVolumeSlider()};
-    for (size_t i = 1; i < row.size(); ++i) EXPECT_GT(row[i]->GetPosition().x, row[i - 1]->GetPosition().x) << i;
+    const std::vector<wxWindow*> row = {
+        m_bar->GetPlayButton(),      m_bar->GetStopButton(), m_bar->GetPreviousSceneButton(),
+        m_bar->GetNextSceneButton(), m_bar->GetMuteButton(), m_bar->GetVolumeSlider()};
+    for (size_t i = 1; i < row.size(); ++i)
+        EXPECT_GT(row[i]->GetPosition().x, row[i - 1]->GetPosition().x) << i;
     EXPECT_LT(m_bar->GetPositionSlider()->GetPosition().y, m_bar->GetPlayButton()->GetPosition().y);
 
     m_bar->ShowPlaying();
@@ -179,7 +182,8 @@ TEST_F(ToolBarTest, TheTimeTextShowsWholeAtTheRowsEndWhateverItsWidth) {
     m_bar->Layout();
     const int right = text->GetRect().GetRight();
     const int gap = text->GetRect().GetLeft() - slider->GetRect().GetRight();
-    for (const char* label : {"00:00:41/00:01:40", "00:00:41 / 00:01:40", "1:00/2:00", "00:00:42/00:01:40"}) {
+    for (const char* label :
+         {"00:00:41/00:01:40", "00:00:41 / 00:01:40", "1:00/2:00", "00:00:42/00:01:40"}) {
         SCOPED_TRACE(label);
         m_bar->SetTimeText(label);
         v7test::RunEvents(20);
@@ -251,7 +255,8 @@ TEST_F(ToolBarTest, APictureAtZeroNeverEndsTheMedia) {
 }
 
 TEST_F(ToolBarTest, TheEndOfTheMediaIsToldOnceForTwoToolBars) {
-    auto* second = new PlayerToolBar(m_frame->Panel(), 11003, wxPoint(0, 80), wxSize(560, PlayerToolBar::kHeight));
+    auto* second = new PlayerToolBar(m_frame->Panel(), 11003, wxPoint(0, 80),
+                                     wxSize(560, PlayerToolBar::kHeight));
     const auto end = [&](PlayerToolBar* bar, double t) {
         bar->SetPosition(t, true, true);
         m_clock.Fire();
@@ -296,7 +301,8 @@ TEST_F(ToolBarTest, TheEndOfTheMediaIsToldOnceForTwoToolBars) {
     second->SetPosition(10, true, true);
     Press(second->GetStopButton());
     m_clock.Fire();
-    EXPECT_EQ(Commands(), (std::vector<int>{11011, 11005, 11011, 11005, 11009, 11011, 11005, 11006}));
+    EXPECT_EQ(Commands(),
+              (std::vector<int>{11011, 11005, 11011, 11005, 11009, 11011, 11005, 11006}));
 }
 
 TEST_F(ToolBarTest, StoppingWhileTheThumbIsHeldLeavesTheThumbWhereItIs) {

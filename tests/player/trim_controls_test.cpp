@@ -27,8 +27,8 @@
 namespace {
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_trim_controls_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_trim_controls_tests", true}));
 
 using player_test::HostFrame;
 
@@ -115,14 +115,46 @@ TEST_F(TimeEditTest, TypedKeysAgainstTheRange) {
     const Case cases[] = {
         {"one hour fits 0-5400", ":00:00", 0, 0, 0, 5400, {'1'}, "1:00:00", nullptr},
         {"two hours do not", ":00:00", 0, 0, 0, 5400, {'2'}, ":00:00", nullptr},
-        {"10-19 hours reach 12-15, hours empty", ":00:00", 0, 0, 43200, 54000, {'1'}, "1:00:00", nullptr},
-        {"10-19 hours reach 12-15, 00 selected", "00:00:00", 0, 0, 43200, 54000, {'1'}, "1:00:00", nullptr},
-        {"2 hours reach nothing of 12-15", "00:00:00", 0, 0, 43200, 54000, {'2'}, "00:00:00", nullptr},
+        {"10-19 hours reach 12-15, hours empty",
+         ":00:00",
+         0,
+         0,
+         43200,
+         54000,
+         {'1'},
+         "1:00:00",
+         nullptr},
+        {"10-19 hours reach 12-15, 00 selected",
+         "00:00:00",
+         0,
+         0,
+         43200,
+         54000,
+         {'1'},
+         "1:00:00",
+         nullptr},
+        {"2 hours reach nothing of 12-15",
+         "00:00:00",
+         0,
+         0,
+         43200,
+         54000,
+         {'2'},
+         "00:00:00",
+         nullptr},
         {"7 in empty minutes", "00::00", 1, 0, -1, -1, {'7'}, "00:07:00", "00"},
         {"Backspace after a colon", "00:00:00", -1, 3, -1, -1, {WXK_BACK}, "00:00:00", nullptr},
         {"Delete before a colon", "00:00:00", -1, 2, -1, -1, {WXK_DELETE}, "00:00:00", nullptr},
         {"letters are swallowed", "00:00:00", 2, 0, -1, -1, {'a'}, "00:00:00", nullptr},
-        {"a full field refuses a digit without selection", "00:00:00", -1, 8, -1, -1, {'1'}, "00:00:00", nullptr},
+        {"a full field refuses a digit without selection",
+         "00:00:00",
+         -1,
+         8,
+         -1,
+         -1,
+         {'1'},
+         "00:00:00",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +190,8 @@ TEST_F(TimeEditTest, CompletingTheSecondsMovesOnAndTabSelectsTheNextHours) {
     Focus(m_edit);
     m_edit->SelectField(2);
     Type(WXK_TAB);
-    ASSERT_TRUE(v7test::RunUntil([&] { return wxWindow::FindFocus() == m_next && m_tabbedIn == 1; }));
+    ASSERT_TRUE(
+        v7test::RunUntil([&] { return wxWindow::FindFocus() == m_next && m_tabbedIn == 1; }));
     EXPECT_EQ(m_next->GetCurrentField(), 0);
     EXPECT_EQ(m_next->GetStringSelection(), "00");
 }
@@ -208,14 +241,22 @@ TEST(TrimPictures, SixteenBuiltInStripsAndThumbs) {
         int width, height;
     };
     const Case cases[] = {
-        {"btn_preview_mute.png", 88, 22},         {"btn_preview_pause.png", 88, 22},
-        {"btn_preview_play.png", 88, 22},         {"btn_preview_stop.png", 88, 22},
-        {"btn_preview_unmute.png", 88, 22},       {"btn_previewbar_end.png", 88, 22},
-        {"btn_previewbar_next.png", 88, 22},      {"btn_previewbar_playall.png", 88, 22},
-        {"btn_previewbar_previous.png", 88, 22},  {"btn_previewbar_start.png", 88, 22},
-        {"btn_toolbar_del.png", 96, 24},          {"btn_toolbar_new.png", 96, 24},
-        {"sliderblock_progress_bg_gone.png", 5, 5}, {"sliderblock_t.png", 21, 7},
-        {"sliderblock_volume_t.png", 10, 7},      {"sliderlinebtn.png", 7, 12},
+        {"btn_preview_mute.png", 88, 22},
+        {"btn_preview_pause.png", 88, 22},
+        {"btn_preview_play.png", 88, 22},
+        {"btn_preview_stop.png", 88, 22},
+        {"btn_preview_unmute.png", 88, 22},
+        {"btn_previewbar_end.png", 88, 22},
+        {"btn_previewbar_next.png", 88, 22},
+        {"btn_previewbar_playall.png", 88, 22},
+        {"btn_previewbar_previous.png", 88, 22},
+        {"btn_previewbar_start.png", 88, 22},
+        {"btn_toolbar_del.png", 96, 24},
+        {"btn_toolbar_new.png", 96, 24},
+        {"sliderblock_progress_bg_gone.png", 5, 5},
+        {"sliderblock_t.png", 21, 7},
+        {"sliderblock_volume_t.png", 10, 7},
+        {"sliderlinebtn.png", 7, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +284,12 @@ TEST(TrimSections, UnionKeptRangesAndLength) {
         int total;
     };
     const Case cases[] = {
-        {"overlaps merge", {{10, 20}, {15, 30}, {40, 50}}, 60, {{10, 30}, {40, 50}}, {{0, 10}, {30, 40}, {50, 60}}, 30},
+        {"overlaps merge",
+         {{10, 20}, {15, 30}, {40, 50}},
+         60,
+         {{10, 30}, {40, 50}},
+         {{0, 10}, {30, 40}, {50, 60}},
+         30},
         {"the whole length", {{0, 60}}, 60, {{0, 60}}, {}, 60},
         {"touching sections", {{30, 40}, {20, 30}}, 60, {{20, 40}}, {{0, 20}, {40, 60}}, 20},
         {"a contained section", {{0, 60}, {10, 20}}, 60, {{0, 60}}, {}, 60},
@@ -277,17 +323,43 @@ TEST(TrimSections, DigitTestOnTheFieldsAsSplit) {
         bool accepted;
     };
     const Case cases[] = {
-        {"a digit after the hour makes ten hours", {"1", "00", "00"}, 0, 0, 0, 1, 0, {0, 5400}, false},
+        {"a digit after the hour makes ten hours",
+         {"1", "00", "00"},
+         0,
+         0,
+         0,
+         1,
+         0,
+         {0, 5400},
+         false},
         {"a digit before it makes one hour", {"1", "00", "00"}, 0, 0, 0, 0, 0, {0, 5400}, true},
         {"no current field", {"00", "", "00"}, -1, 0, 0, 3, 7, {}, false},
-        {"one character selected, 15 hours fit", {"12", "00", "00"}, 0, 1, 2, 2, 5, {0, 54000}, true},
-        {"one character selected, 16 hours do not", {"12", "00", "00"}, 0, 1, 2, 2, 6, {0, 54000}, false},
+        {"one character selected, 15 hours fit",
+         {"12", "00", "00"},
+         0,
+         1,
+         2,
+         2,
+         5,
+         {0, 54000},
+         true},
+        {"one character selected, 16 hours do not",
+         {"12", "00", "00"},
+         0,
+         1,
+         2,
+         2,
+         6,
+         {0, 54000},
+         false},
         {"only a minimum: the span must hold it", {"00", "00", ""}, 2, 6, 6, 6, 3, {35, -1}, true},
         {"a minimum below the span of the digit", {"00", "00", ""}, 2, 6, 6, 6, 1, {5, -1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(player::TimeDigitAccepted(c.fields, c.field, c.from, c.to, c.caret, c.digit, c.range), c.accepted);
+        EXPECT_EQ(
+            player::TimeDigitAccepted(c.fields, c.field, c.from, c.to, c.caret, c.digit, c.range),
+            c.accepted);
     }
 }
 
@@ -429,7 +501,8 @@ TEST_F(TrimListTest, TabFromARowsEndSelectsTheNextRow) {
     ASSERT_TRUE(v7test::RunUntil([&] { return wxWindow::FindFocus() == end; }));
     end->SelectField(2);
     wxUIActionSimulator().Char(WXK_TAB);
-    ASSERT_TRUE(v7test::RunUntil([&] { return m_list->GetSelection() == 1 && wxWindow::FindFocus() == next; }));
+    ASSERT_TRUE(v7test::RunUntil(
+        [&] { return m_list->GetSelection() == 1 && wxWindow::FindFocus() == next; }));
     EXPECT_TRUE(next->IsShown());
     EXPECT_FALSE(end->IsShown());
     EXPECT_EQ(next->GetCurrentField(), 0);
@@ -448,7 +521,8 @@ TEST_F(TrimListTest, ColoursOfRowsAndPanel) {
     const v7test::ScreenGrab grab = v7test::GrabWindow(m_list->GetPanel());
     ASSERT_GT(grab.width, 500);
     std::filesystem::create_directories(v7test::ArtifactDir("player_trim"));
-    (void)v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, v7test::ArtifactDir("player_trim") + "/list.png");
+    (void)v7test::SaveRgbPng(grab.rgb, grab.width, grab.height,
+                             v7test::ArtifactDir("player_trim") + "/list.png");
     auto colour = [&](int x, int y) {
         const uint8_t* p = grab.At(x, y);
         return std::vector<int>{p[0], p[1], p[2]};

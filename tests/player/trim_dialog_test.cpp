@@ -42,8 +42,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_trim_dialog_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_trim_dialog_tests", true}));
 
 constexpr int kWaitMs = 30000;
 
@@ -113,7 +113,8 @@ struct WorkFolder {
     std::vector<std::string> Sums() const {
         std::vector<std::string> sums{Contents(dir + "/info.xml")};
         for (const wxString& path : paths) sums.push_back(Contents(path.ToStdString()));
-        for (const auto& entry : fs::recursive_directory_iterator(dir)) sums.push_back(entry.path().string());
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            sums.push_back(entry.path().string());
         return sums;
     }
     static int s_count;
@@ -146,9 +147,11 @@ protected:
         m_dialog->Show();
         EXPECT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
         // The first section is selected by the event the dialog posted.
-        EXPECT_TRUE(v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
+        EXPECT_TRUE(
+            v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
         // The still picture's seek carried out.
-        EXPECT_TRUE(v7test::RunUntil([&] { return m_engine->PendingCommands() == 0 && !m_engine->IsSeeking(); }));
+        EXPECT_TRUE(v7test::RunUntil(
+            [&] { return m_engine->PendingCommands() == 0 && !m_engine->IsSeeking(); }));
         v7test::RunEvents(100);
         return m_dialog;
     }
@@ -163,20 +166,24 @@ protected:
     // Keeps a copy of every picture handed to the dialog's render window (the shown
     // slot's picture events reach the dialog before its command draws them).
     void KeepPictures() {
-        m_dialog->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-            const auto* picture = static_cast<const uint8_t*>(event.GetClientData());
-            if (picture && event.GetInt() == 320 * 240 * 3) {
-                std::unique_lock<PictureLock> lock(GetPictureLock());
-                m_picture.assign(picture, picture + event.GetInt());
-            }
-            event.Skip();
-        }, ID_CMD_RENDER_RIGHT);
+        m_dialog->Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent& event) {
+                const auto* picture = static_cast<const uint8_t*>(event.GetClientData());
+                if (picture && event.GetInt() == 320 * 240 * 3) {
+                    std::unique_lock<PictureLock> lock(GetPictureLock());
+                    m_picture.assign(picture, picture + event.GetInt());
+                }
+                event.Skip();
+            },
+            ID_CMD_RENDER_RIGHT);
     }
     // The last picture drawn beside ffmpeg's frame of the shown clip.
     double PictureAt(const std::string& clip, int frame) {
         if (m_picture.empty()) return 0.0;
         if (m_reference.first != clip + std::to_string(frame))
-            m_reference = {clip + std::to_string(frame), player_video_test::FfmpegFrameBottomUp(clip, frame, 320, 240)};
+            m_reference = {clip + std::to_string(frame),
+                           player_video_test::FfmpegFrameBottomUp(clip, frame, 320, 240)};
         return v7test::PicturePsnr(m_reference.second, m_picture);
     }
     bool Idle() {
@@ -238,7 +245,8 @@ TEST_F(TrimDialogTest, SummaryAndButtonsFollowTheSections) {
     TrimEditCtrlItem* item = m_dialog->GetSectionList()->GetItem(0);
     Type(item->GetStartCtrl(), "00:00:20");
     Type(item->GetEndCtrl(), "00:00:30");
-    ASSERT_TRUE(v7test::RunUntil([&] { return Summary() == "1 Section, Duration: 00:00:50"; })) << Summary();
+    ASSERT_TRUE(v7test::RunUntil([&] { return Summary() == "1 Section, Duration: 00:00:50"; }))
+        << Summary();
     EXPECT_TRUE(Control(ID_TRIM_APPLY)->IsEnabled());
     EXPECT_TRUE(m_dialog->IsModified());
 
@@ -282,7 +290,11 @@ TEST_F(TrimDialogTest, StillPicturesMatchFfmpegsFrames) {
         for (int seconds : {10, 3, 7, 1, 12}) {
             m_dialog->PlayFrom(seconds, false);
             EXPECT_TRUE(v7test::RunUntil(
-                [&] { return (psnr = PictureAt(clip, seconds * player_video_test::kFrameRate)) >= 35.0; }, kWaitMs))
+                [&] {
+                    return (psnr = PictureAt(clip, seconds * player_video_test::kFrameRate)) >=
+                           35.0;
+                },
+                kWaitMs))
                 << "at " << seconds << " s: " << psnr << " dB";
             worst = std::min(worst, psnr);
         }
@@ -317,7 +329,8 @@ TEST_F(TrimDialogTest, PlayAllEndsIdleOnTheFirstPicture) {
     EXPECT_TRUE(Control(ID_TRIM_STOP_PLAY)->IsEnabled());
     ASSERT_TRUE(v7test::RunUntil([&] { return Idle(); }, kWaitMs));
     double psnr = 0;
-    EXPECT_TRUE(v7test::RunUntil([&] { return (psnr = PictureAt(clip, 0)) > 30.0; }, kWaitMs)) << psnr;
+    EXPECT_TRUE(v7test::RunUntil([&] { return (psnr = PictureAt(clip, 0)) > 30.0; }, kWaitMs))
+        << psnr;
     EXPECT_EQ(m_dialog->GetPlayingSlider()->GetRangeValue(), 0.0);
     // The last pictures before the end were shown (a picture lasts 1/15 s).
     EXPECT_GE(dialog->farthest, 3.0 - 0.1 - 2.0 / player_video_test::kFrameRate);
@@ -331,9 +344,11 @@ TEST_F(TrimDialogTest, PlayAllPressedBeforeTheFirstPictureStillEnds) {
     Press(ID_TRIM_PLAY_ALL);
     m_dialog->Show();
     EXPECT_TRUE(m_dialog->IsPlaybackStarted());
-    ASSERT_TRUE(v7test::RunUntil([&] { return m_engine->IsPlaying() && !m_engine->IsPaused(); }, kWaitMs))
+    ASSERT_TRUE(
+        v7test::RunUntil([&] { return m_engine->IsPlaying() && !m_engine->IsPaused(); }, kWaitMs))
         << "playing after the seek";
-    EXPECT_TRUE(v7test::RunUntil([&] { return Idle(); }, kWaitMs)) << "the end of the medium was seen";
+    EXPECT_TRUE(v7test::RunUntil([&] { return Idle(); }, kWaitMs))
+        << "the end of the medium was seen";
 }
 
 TEST_F(TrimDialogTest, StopAndAMarkerPressLeaveTheControlsIdle) {

@@ -30,7 +30,8 @@ std::string Shell(const std::string& command, int* status) {
     }
     std::array<char, 4096> buffer;
     size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        out.append(buffer.data(), got);
     const int result = ::pclose(pipe);
     if (status) *status = result;
     return out;
@@ -48,10 +49,10 @@ TrimRecording::TrimRecording(int chapterIndex) {
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     int status = 0;
-    const std::string out =
-        Shell("python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' " +
-                  Quoted(V7_TRIM_SAMPLE_RECORDING) + " " + Quoted(m_dir),
-              &status);
+    const std::string out = Shell(
+        "python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' " +
+            Quoted(V7_TRIM_SAMPLE_RECORDING) + " " + Quoted(m_dir),
+        &status);
     if (status != 0) {
         std::fprintf(stderr, "extracting the trim recording failed: %s\n", out.c_str());
         return;
@@ -95,10 +96,13 @@ wxXmlNode* Child(wxXmlNode* parent, const std::string& step) {
         name = step.substr(0, open);
         id = step.substr(open + 1, step.size() - open - 2);
     }
-    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext()) {
+    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child;
+         child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != name) continue;
         if (id.empty()) return child;
-        if (wxXmlNode* idElement = Child(child, "ID"); idElement && idElement->GetNodeContent() == id) return child;
+        if (wxXmlNode* idElement = Child(child, "ID");
+            idElement && idElement->GetNodeContent() == id)
+            return child;
     }
     return nullptr;
 }

@@ -60,8 +60,8 @@ using player_trim_test::EditorScript;
 using player_trim_test::TrimRecording;
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_trim_job_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_trim_job_tests", true}));
 
 constexpr int kWaitMs = 60000;
 const std::string kDiskFull = "Error: Failed to edit file, please check if your disk is full";
@@ -148,7 +148,8 @@ TEST(TrimProgressTest, TheReceiverTurnsStatusesIntoEventsAndTheWindowShowsThem) 
             ASSERT_TRUE(v7test::RunUntil([&] { return !posted.ids.empty(); })) << c.fraction;
             EXPECT_EQ(posted.ids, std::vector<int>{11012});
             EXPECT_EQ(posted.values.front(), c.percent);
-            EXPECT_EQ(posted.texts.front(), "Saving file clip.mp4 " + std::to_string(c.percent) + "% ...");
+            EXPECT_EQ(posted.texts.front(),
+                      "Saving file clip.mp4 " + std::to_string(c.percent) + "% ...");
         }
         receiver.SetProgress(42, "Saving file clip.mp4 42% ...");
         EXPECT_EQ(window->GetGauge()->GetValue(), 42);
@@ -168,13 +169,15 @@ TEST(TrimProgressTest, TheReceiverTurnsStatusesIntoEventsAndTheWindowShowsThem) 
         Report(receiver, kEditorFailed, &failed, sizeof failed);
         ASSERT_TRUE(v7test::RunUntil([&] { return posted.ids.size() == 5; }));
         EXPECT_EQ(posted.ids, (std::vector<int>{11011, 11011, 11015, 11016, 11016}));
-        EXPECT_EQ(posted.values, (std::vector<int>{0, 0, 0, kEditorFailureOther, kEditorFailureVideo}));
+        EXPECT_EQ(posted.values,
+                  (std::vector<int>{0, 0, 0, kEditorFailureOther, kEditorFailureVideo}));
         EXPECT_EQ(posted.texts.back(), "video sample 7 gave no picture");
         EXPECT_EQ(posted.texts[3], "");
         EXPECT_EQ((uint64_t(receiver.GetSizeHigh()) << 32) | receiver.GetSizeLow(), 5000000001ULL);
         EXPECT_EQ(receiver.GetDuration(), 30040u);
 
-        // Cancel hides the window and gives the trim dialog back at once; later progress is dropped.
+        // Cancel hides the window and gives the trim dialog back at once; later progress is
+        // dropped.
         receiver.EnableCancel(false);
         EXPECT_FALSE(window->GetCancelButton()->IsEnabled());
         receiver.EnableCancel(true);
@@ -222,7 +225,8 @@ class TrimJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_journal = std::make_shared<EditorJournal>();
-        VideoTrimDialog::SetEditorFactory([journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
+        VideoTrimDialog::SetEditorFactory(
+            [journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
         VideoTrimDialog::SetPrompts(&m_prompts);
         VideoTrimDialog::SetJobPauseMs(0);
     }
@@ -251,7 +255,8 @@ protected:
         m_dialog = new VideoTrimDialog(nullptr, m_recording->Media());
         m_dialog->Show();
         ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
-        ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
+        ASSERT_TRUE(
+            v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
         v7test::RunEvents(100);
     }
     // The main frame of the program around the dialog, with an engine of the test's.
@@ -259,8 +264,9 @@ protected:
         LumoraPlayerFrame::SetEngineFactory([]() -> std::unique_ptr<IPlaybackEngine> {
             return std::make_unique<player_test::FakePlaybackEngine>();
         });
-        m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
-                                        wxSize(800, 600), LumoraPlayerFrame::kStyle);
+        m_frame =
+            new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player",
+                                  wxDefaultPosition, wxSize(800, 600), LumoraPlayerFrame::kStyle);
         m_frame->SetPrompts(&m_prompts);
         m_frame->SetDocumentOpened(true);
     }
@@ -277,7 +283,8 @@ protected:
         ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsModified(); }));
     }
     VideoTrimProgressDlg* Window() const {
-        return m_dialog->GetStatusReceiver() ? m_dialog->GetStatusReceiver()->GetProgressDialog() : nullptr;
+        return m_dialog->GetStatusReceiver() ? m_dialog->GetStatusReceiver()->GetProgressDialog()
+                                             : nullptr;
     }
     bool JobOver() const { return !m_dialog->GetStatusReceiver() && !m_dialog->GetEditor(); }
     bool Holding(int editors) {
@@ -285,14 +292,13 @@ protected:
         return m_journal->holding && m_journal->made == editors;
     }
     // The media and info.xml as the test opened them, every name included (no copy left).
-    void ExpectUnchanged() {
-        EXPECT_EQ(m_recording->Fingerprint(), m_before);
-    }
+    void ExpectUnchanged() { EXPECT_EQ(m_recording->Fingerprint(), m_before); }
     std::vector<std::pair<wxString, wxString>> Sections() const {
         std::vector<std::pair<wxString, wxString>> sections;
         TrimEditListCtrl* list = m_dialog->GetSectionList();
         for (int i = 0; i < list->GetItemCount(); ++i)
-            sections.emplace_back(list->GetItem(i)->GetStartCtrl()->GetValue(), list->GetItem(i)->GetEndCtrl()->GetValue());
+            sections.emplace_back(list->GetItem(i)->GetStartCtrl()->GetValue(),
+                                  list->GetItem(i)->GetEndCtrl()->GetValue());
         return sections;
     }
     void Snapshot(wxWindow* window, const std::string& name) {
@@ -319,7 +325,8 @@ TEST_F(TrimJobTest, TheKeptRangesBecomeSampleRanges) {
                           Case{0, 13, {{326, 1500}}}, Case{50, 60, {{1, 1250}}}}) {
         SCOPED_TRACE(std::to_string(c.start) + "-" + std::to_string(c.end));
         m_journal = std::make_shared<EditorJournal>();
-        VideoTrimDialog::SetEditorFactory([journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
+        VideoTrimDialog::SetEditorFactory(
+            [journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
         EditorScript script;
         script.holdAfter = 0;
         Open(1, {script});
@@ -344,7 +351,7 @@ TEST_F(TrimJobTest, TheKeptRangesBecomeSampleRanges) {
         EXPECT_EQ(params.nKeyInterval, 2);
         EXPECT_EQ(params.nVideoBitRate, 512u);
         EXPECT_EQ(params.nAudioSampleRate, 44100);
-        EXPECT_GE(params.nAudioConfigLength, 2);  // an AudioSpecificConfig
+        EXPECT_GE(params.nAudioConfigLength, 2);   // an AudioSpecificConfig
         EXPECT_EQ(params.audioConfig[0] >> 3, 2);  // AAC LC
         EXPECT_GT(params.nSpsLength, 0);
         EXPECT_GT(params.nPpsLength, 0);
@@ -364,7 +371,8 @@ TEST_F(TrimJobTest, ProgressWindowAtFortyTwoPercentOverTheDisabledDialog) {
     Open(1, {script});
     Cut(0, 30);
     v7test::Click(m_dialog, ID_TRIM_APPLY);
-    ASSERT_TRUE(v7test::RunUntil([&] { return Window() && Window()->GetGauge()->GetValue() == 42; }, kWaitMs));
+    ASSERT_TRUE(v7test::RunUntil([&] { return Window() && Window()->GetGauge()->GetValue() == 42; },
+                                 kWaitMs));
     EXPECT_EQ(Window()->GetMessage()->GetLabel(), "Saving file c2_1.mp4 42% ...");
     EXPECT_FALSE(m_dialog->IsEnabled());
     EXPECT_TRUE(Window()->GetCancelButton()->IsEnabled());
@@ -401,7 +409,8 @@ TEST_F(TrimJobTest, TwoMediaAreWrittenInOneWindowBeforeEitherIsReplaced) {
     // Neither medium nor info.xml has changed while the second is written.
     auto now = m_recording->Fingerprint();
     EXPECT_TRUE(now.count("media/c1_left.mp4.tmpbak"));
-    for (const char* name : {"info.xml", "media/c1_left.mp4", "media/c1_right.mp4"}) EXPECT_EQ(now[name], m_before[name]);
+    for (const char* name : {"info.xml", "media/c1_left.mp4", "media/c1_right.mp4"})
+        EXPECT_EQ(now[name], m_before[name]);
 
     m_journal->Release();
     ASSERT_TRUE(v7test::RunUntil([&] { return JobOver(); }, kWaitMs));
@@ -439,10 +448,13 @@ TEST_F(TrimJobTest, TheDocumentFollowsTheTrim) {
     for (const Case& c : cases) {
         SCOPED_TRACE("chapter " + c.id);
         m_journal = std::make_shared<EditorJournal>();
-        VideoTrimDialog::SetEditorFactory([journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
+        VideoTrimDialog::SetEditorFactory(
+            [journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
         MakeFrame();
         Open(c.chapter, c.scripts);
-        auto value = [&](const std::string& path) { return std::stoll("0" + m_recording->DiskValue(path)); };
+        auto value = [&](const std::string& path) {
+            return std::stoll("0" + m_recording->DiskValue(path));
+        };
         const std::string chapter = "Info/Recording/Chapter[" + c.id + "]/";
         const long long totalDuration = value("Info/Recording/TotalDuration");
         const long long totalScene = value("Info/Recording/TotalScene");
@@ -450,10 +462,13 @@ TEST_F(TrimJobTest, TheDocumentFollowsTheTrim) {
         const long long oldDuration = value(chapter + "Duration");
         const long long oldScenes = value(chapter + "SceneCount");
         long long oldSize = 0;
-        for (const std::string& medium : c.mediaIds) oldSize += value(chapter + "Media/MediaFile[" + medium + "]/Size");
-        std::printf("[ figures  ] chapter %s before: Duration %lld SceneCount %lld Size %lld; totals %lld %lld %lld\n",
-                    c.id.c_str(), oldDuration, oldScenes, oldSize, totalDuration, totalScene, totalSize);
-        for (const std::string& picture : c.picturesGone) EXPECT_TRUE(fs::exists(m_recording->Dir() + "/" + picture));
+        for (const std::string& medium : c.mediaIds)
+            oldSize += value(chapter + "Media/MediaFile[" + medium + "]/Size");
+        std::printf(
+            "[ figures  ] chapter %s before: Duration %lld SceneCount %lld Size %lld; totals %lld %lld %lld\n",
+            c.id.c_str(), oldDuration, oldScenes, oldSize, totalDuration, totalScene, totalSize);
+        for (const std::string& picture : c.picturesGone)
+            EXPECT_TRUE(fs::exists(m_recording->Dir() + "/" + picture));
 
         Cut(0, 30);
         v7test::Click(m_dialog, ID_TRIM_APPLY);
@@ -464,20 +479,25 @@ TEST_F(TrimJobTest, TheDocumentFollowsTheTrim) {
         EXPECT_EQ(value("Info/Recording/TotalDuration"), totalDuration + c.duration - oldDuration);
         EXPECT_EQ(value("Info/Recording/TotalScene"), totalScene + c.scenes - oldScenes);
         EXPECT_EQ(value("Info/Recording/TotalSize"), totalSize + (long long)c.size - oldSize);
-        std::printf("[ figures  ] chapter %s after: Duration %lld SceneCount %lld; totals %lld %lld %lld\n",
-                    c.id.c_str(), value(chapter + "Duration"), value(chapter + "SceneCount"),
-                    value("Info/Recording/TotalDuration"), value("Info/Recording/TotalScene"),
-                    value("Info/Recording/TotalSize"));
+        std::printf(
+            "[ figures  ] chapter %s after: Duration %lld SceneCount %lld; totals %lld %lld %lld\n",
+            c.id.c_str(), value(chapter + "Duration"), value(chapter + "SceneCount"),
+            value("Info/Recording/TotalDuration"), value("Info/Recording/TotalScene"),
+            value("Info/Recording/TotalSize"));
         std::vector<std::string> scenes;
-        const player::ChapterNode current = player::ChapterNodeManager::GetInstance()->GetCurrentChapter();
+        const player::ChapterNode current =
+            player::ChapterNodeManager::GetInstance()->GetCurrentChapter();
         for (const player::SceneNode& scene : current.GetScenes().GetScenes())
-            scenes.push_back(std::to_string(scene.nStartTime) + "-" + std::to_string(scene.nEndTime));
+            scenes.push_back(std::to_string(scene.nStartTime) + "-" +
+                             std::to_string(scene.nEndTime));
         EXPECT_EQ(scenes, c.scenesAfter);
-        for (const std::string& picture : c.picturesGone) EXPECT_FALSE(fs::exists(m_recording->Dir() + "/" + picture));
+        for (const std::string& picture : c.picturesGone)
+            EXPECT_FALSE(fs::exists(m_recording->Dir() + "/" + picture));
         // The frame reopened the chapter, stopped, with the document marked changed.
         EXPECT_TRUE(m_frame->IsModified());
         EXPECT_FALSE(m_frame->GetEngine()->IsPlaying());
-        EXPECT_EQ(player::ChapterNodeManager::GetInstance()->GetCurrentChapter().GetId(), std::stoi(c.id));
+        EXPECT_EQ(player::ChapterNodeManager::GetInstance()->GetCurrentChapter().GetId(),
+                  std::stoi(c.id));
         // Apply mode: the dialog back with one section over the new length.
         EXPECT_TRUE(m_dialog->IsShown());
         EXPECT_TRUE(m_dialog->IsEnabled());
@@ -504,15 +524,18 @@ TEST_F(TrimJobTest, CancelLeavesTheRecordingAsItWas) {
         int heldEditor;  // the editor that holds: 1 the first medium's, 2 the second's
         bool dialogShown;
     };
-    for (const Case& c : {Case{"apply, first medium", kApply, 1, true}, Case{"apply, second medium", kApply, 2, true},
-                          Case{"OK, first medium", kOk, 1, false}}) {
+    for (const Case& c :
+         {Case{"apply, first medium", kApply, 1, true},
+          Case{"apply, second medium", kApply, 2, true}, Case{"OK, first medium", kOk, 1, false}}) {
         SCOPED_TRACE(c.name);
         m_journal = std::make_shared<EditorJournal>();
-        VideoTrimDialog::SetEditorFactory([journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
+        VideoTrimDialog::SetEditorFactory(
+            [journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
         EditorScript holds;
         holds.holdAfter = 1;
-        std::vector<EditorScript> scripts = c.heldEditor == 1 ? std::vector<EditorScript>{holds}
-                                                              : std::vector<EditorScript>{EditorScript(), holds};
+        std::vector<EditorScript> scripts = c.heldEditor == 1
+                                                ? std::vector<EditorScript>{holds}
+                                                : std::vector<EditorScript>{EditorScript(), holds};
         Open(0, scripts);
         Cut(20, 30);
         const auto sections = Sections();
@@ -553,7 +576,8 @@ TEST_F(TrimJobTest, ClosingTheWindowOfAJobTheCloseQuestionStarted) {
     for (const Case& c : {Case{0.5f, 1, false}, Case{1.0f, 0, true}}) {
         SCOPED_TRACE(c.fraction);
         m_journal = std::make_shared<EditorJournal>();
-        VideoTrimDialog::SetEditorFactory([journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
+        VideoTrimDialog::SetEditorFactory(
+            [journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
         EditorScript script;
         script.fractions = {c.fraction};
         script.holdAfter = 0;
@@ -563,7 +587,8 @@ TEST_F(TrimJobTest, ClosingTheWindowOfAJobTheCloseQuestionStarted) {
         m_prompts.answer = wxID_YES;
         m_dialog->Close();
         ASSERT_TRUE(v7test::RunUntil([&] { return Holding(1); }, kWaitMs));
-        ASSERT_TRUE(v7test::RunUntil([&] { return Window() && Window()->GetLastProgress() == int(c.fraction * 100); }));
+        ASSERT_TRUE(v7test::RunUntil(
+            [&] { return Window() && Window()->GetLastProgress() == int(c.fraction * 100); }));
         EXPECT_FALSE(Window()->GetCancelButton()->IsEnabled());
         Window()->Close();
         v7test::RunEvents(100);
@@ -597,8 +622,9 @@ TEST_F(TrimJobTest, FailuresLeaveTheRecordingAsItWas) {
     fails.fail = true;
     EditorScript videoFails = fails;
     videoFails.failure = kEditorFailureVideo;
-    videoFails.failureReason = "the editor has no encoder whose parameter sets equal the file's (they differ in: "
-                               "picture order count)";
+    videoFails.failureReason =
+        "the editor has no encoder whose parameter sets equal the file's (they differ in: "
+        "picture order count)";
     EditorScript soundFails = fails;
     soundFails.failure = kEditorFailureOther;
     soundFails.failureReason = "the editor could not read sound sample 12: a short read";
@@ -612,24 +638,55 @@ TEST_F(TrimJobTest, FailuresLeaveTheRecordingAsItWas) {
     EditorScript folder;
     folder.targetIsFolder = true;
     const std::vector<Case> cases = {
-        {"the editor reports a failure without a reason", 1, {fails}, nullptr,
-         "Error: The recording cannot be cut here.", false},
-        {"the editor cannot re-encode the video", 1, {videoFails}, nullptr,
-         "Error: The recording's video cannot be cut here: " + videoFails.failureReason, false},
-        {"the editor cannot read the sound", 1, {soundFails}, nullptr,
-         "Error: The recording cannot be cut here: " + soundFails.failureReason, false},
-        {"the output's device is full", 1, {diskFull}, nullptr, kDiskFull, false},
-        {"the second medium's output's device is full", 0, {EditorScript(), diskFull}, nullptr, kDiskFull, false},
-        {"the second start refused", 0, {EditorScript(), refuses}, nullptr, "Error: The recording cannot be cut here.",
+        {"the editor reports a failure without a reason",
+         1,
+         {fails},
+         nullptr,
+         "Error: The recording cannot be cut here.",
          false},
-        {"a read-only media folder at replacement", 1, {holds}, nullptr, "Error: Cannot replace ", true},
-        {"the first medium cannot be replaced after the second was", 0, {folder, EditorScript()}, nullptr,
-         "Error: Cannot replace ", false},
+        {"the editor cannot re-encode the video",
+         1,
+         {videoFails},
+         nullptr,
+         "Error: The recording's video cannot be cut here: " + videoFails.failureReason,
+         false},
+        {"the editor cannot read the sound",
+         1,
+         {soundFails},
+         nullptr,
+         "Error: The recording cannot be cut here: " + soundFails.failureReason,
+         false},
+        {"the output's device is full", 1, {diskFull}, nullptr, kDiskFull, false},
+        {"the second medium's output's device is full",
+         0,
+         {EditorScript(), diskFull},
+         nullptr,
+         kDiskFull,
+         false},
+        {"the second start refused",
+         0,
+         {EditorScript(), refuses},
+         nullptr,
+         "Error: The recording cannot be cut here.",
+         false},
+        {"a read-only media folder at replacement",
+         1,
+         {holds},
+         nullptr,
+         "Error: Cannot replace ",
+         true},
+        {"the first medium cannot be replaced after the second was",
+         0,
+         {folder, EditorScript()},
+         nullptr,
+         "Error: Cannot replace ",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_journal = std::make_shared<EditorJournal>();
-        VideoTrimDialog::SetEditorFactory([journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
+        VideoTrimDialog::SetEditorFactory(
+            [journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
         m_prompts.shown.clear();
         const size_t logged = LogText().size();
         Open(c.chapter, c.scripts);
@@ -648,7 +705,8 @@ TEST_F(TrimJobTest, FailuresLeaveTheRecordingAsItWas) {
         noOverride.reset();
         ASSERT_EQ(m_prompts.shown.size(), 1u);
         EXPECT_EQ(m_prompts.shown[0].rfind(c.message, 0), 0u) << m_prompts.shown[0];
-        const std::string line = "video trim failed: " + m_prompts.shown[0].substr(std::string("Error: ").size());
+        const std::string line =
+            "video trim failed: " + m_prompts.shown[0].substr(std::string("Error: ").size());
         EXPECT_NE(LogText().substr(logged).find(line + "\n"), std::string::npos) << LogText();
         if (c.readOnly) {
             ::chmod(mediaDir.c_str(), 0755);
@@ -724,7 +782,8 @@ TEST_F(TrimJobTest, ReportsFromTwoThreadsWhileCancelAndCloseArrive) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         m_journal = std::make_shared<EditorJournal>();
-        VideoTrimDialog::SetEditorFactory([journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
+        VideoTrimDialog::SetEditorFactory(
+            [journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
         EditorScript busy;
         busy.fractions.clear();
         for (int i = 1; i <= 400; ++i) busy.fractions.push_back(i / 1000.0f);
@@ -735,7 +794,8 @@ TEST_F(TrimJobTest, ReportsFromTwoThreadsWhileCancelAndCloseArrive) {
         Open(0, {busy});
         Cut(10, 20);
         v7test::Click(m_dialog, round % 2 ? ID_TRIM_OK : ID_TRIM_APPLY);
-        ASSERT_TRUE(v7test::RunUntil([&] { return m_journal->statuses > 20 + 10 * round; }, kWaitMs));
+        ASSERT_TRUE(
+            v7test::RunUntil([&] { return m_journal->statuses > 20 + 10 * round; }, kWaitMs));
         if (VideoTrimProgressDlg* window = Window()) {
             v7test::Click(window, wxID_CANCEL);
             window->Close();
@@ -765,9 +825,9 @@ TEST(TrimReplacementTest, AKilledReplacementLeavesEveryMediumWhole) {
         const std::string medium = dir + "/m" + std::to_string(i) + ".mp4";
         const std::string other = dir + "/other" + std::to_string(i) + ".mp4";
         fs::copy_file(source, medium, fs::copy_options::overwrite_existing);
-        const std::string out = player_trim_test::Shell("ffmpeg -nostdin -v error -y -ss 30 -i " +
-                                                        player_trim_test::Quoted(source) + " -c copy " +
-                                                        player_trim_test::Quoted(other));
+        const std::string out = player_trim_test::Shell(
+            "ffmpeg -nostdin -v error -y -ss 30 -i " + player_trim_test::Quoted(source) +
+            " -c copy " + player_trim_test::Quoted(other));
         ASSERT_TRUE(fs::exists(other)) << out;
         versions.push_back({player_trim_test::Md5(medium), player_trim_test::Md5(other)});
         media.push_back(medium);
@@ -793,12 +853,14 @@ TEST(TrimReplacementTest, AKilledReplacementLeavesEveryMediumWhole) {
             return in >> word && word == "ready";
         }));
         // A moment of the loop's own choosing: the copies, the renames or between them.
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 120)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 120)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         v7test::ChildReaped(pid);
-        EXPECT_TRUE(WIFSIGNALED(status)) << player_trim_test::Shell("cat " + player_trim_test::Quoted(log));
+        EXPECT_TRUE(WIFSIGNALED(status))
+            << player_trim_test::Shell("cat " + player_trim_test::Quoted(log));
         for (size_t i = 0; i < media.size(); ++i) {
             const std::string sum = player_trim_test::Md5(media[i]);
             EXPECT_TRUE(versions[i].count(sum)) << media[i];
@@ -809,7 +871,8 @@ TEST(TrimReplacementTest, AKilledReplacementLeavesEveryMediumWhole) {
         int status = 0;
         const std::string out =
             player_trim_test::Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
-                                    player_trim_test::Quoted(medium), &status);
+                                        player_trim_test::Quoted(medium),
+                                    &status);
         EXPECT_EQ(status, 0) << out;
         EXPECT_GT(std::atof(out.c_str()), 25.0) << out;
     }

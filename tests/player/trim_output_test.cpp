@@ -44,11 +44,11 @@ using player_trim_test::Shell;
 using player_trim_test::TrimRecording;
 
 const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_trim_output_tests", true}));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"player_trim_output_tests", true}));
 
 constexpr int kJobMs = 300000;
-constexpr double kFrame = 0.040;    // one picture at 25 frames a second
+constexpr double kFrame = 0.040;      // one picture at 25 frames a second
 constexpr double kAacFrame = 0.0232;  // 1024 samples at 44.1 kHz
 
 class AnsweringPrompts : public PlayerPrompts {
@@ -62,20 +62,23 @@ public:
 };
 
 int VideoFrames(const std::string& path) {
-    const std::string out = Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                  "stream=nb_read_frames -of csv=p=0 " + Quoted(path));
+    const std::string out = Shell(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames -of csv=p=0 " +
+        Quoted(path));
     return std::atoi(out.c_str());
 }
 
 double StreamValue(const std::string& path, const std::string& stream, const std::string& key) {
-    const std::string out = Shell("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + key +
-                                  " -of csv=p=0 " + Quoted(path));
+    const std::string out = Shell("ffprobe -v error -select_streams " + stream +
+                                  " -show_entries stream=" + key + " -of csv=p=0 " + Quoted(path));
     return std::atof(out.c_str());
 }
 
 // The md5 of every decoded picture, in order.
 std::vector<std::string> FrameHashes(const std::string& path) {
-    std::istringstream lines(Shell("ffmpeg -nostdin -v error -i " + Quoted(path) + " -map 0:v:0 -f framemd5 -"));
+    std::istringstream lines(
+        Shell("ffmpeg -nostdin -v error -i " + Quoted(path) + " -map 0:v:0 -f framemd5 -"));
     std::vector<std::string> hashes;
     std::string line;
     while (std::getline(lines, line)) {
@@ -97,10 +100,12 @@ std::string DecodeComplaints(const std::string& path) {
 // Every decoded picture, in the order shown, at 80x60 in grey.
 std::vector<std::string> SmallPictures(const std::string& path) {
     constexpr size_t kBytes = 80 * 60;
-    const std::string out = Shell("ffmpeg -nostdin -v error -i " + Quoted(path) +
-                                  " -map 0:v:0 -vf scale=80:60 -vsync passthrough -f rawvideo -pix_fmt gray -");
+    const std::string out =
+        Shell("ffmpeg -nostdin -v error -i " + Quoted(path) +
+              " -map 0:v:0 -vf scale=80:60 -vsync passthrough -f rawvideo -pix_fmt gray -");
     std::vector<std::string> pictures;
-    for (size_t at = 0; at + kBytes <= out.size(); at += kBytes) pictures.push_back(out.substr(at, kBytes));
+    for (size_t at = 0; at + kBytes <= out.size(); at += kBytes)
+        pictures.push_back(out.substr(at, kBytes));
     return pictures;
 }
 
@@ -134,7 +139,8 @@ const std::string& RecorderClip() {
             "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=640x480:rate=25,setsar=0 -f lavfi -i "
             "sine=frequency=880:sample_rate=44100 -t 60 -c:v libx264 -preset faster -tune zerolatency -bf 0 -g 50 "
             "-keyint_min 50 -sc_threshold 0 -b:v 512k -x264-params cabac=0:8x8dct=0 -pix_fmt yuv420p -c:a aac "
-            "-ar 44100 -ac 1 -video_track_timescale 44100 " + Quoted(clip),
+            "-ar 44100 -ac 1 -video_track_timescale 44100 " +
+                Quoted(clip),
             &status);
         if (status != 0) std::fprintf(stderr, "ffmpeg failed: %s\n", out.c_str());
         return status == 0 ? clip : std::string();
@@ -175,7 +181,8 @@ protected:
         m_dialog = new VideoTrimDialog(nullptr, media);
         m_dialog->Show();
         ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
-        ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
+        ASSERT_TRUE(
+            v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
         v7test::RunEvents(100);
     }
     static wxString Clock(int seconds) {
@@ -204,7 +211,8 @@ protected:
         });
         v7test::Click(m_dialog, ID_TRIM_APPLY);
         ASSERT_NE(m_dialog->GetStatusReceiver(), nullptr) << m_dialog->GetTrimFailure();
-        ASSERT_TRUE(v7test::RunUntil([&] { return !m_dialog->GetStatusReceiver() && !m_dialog->GetEditor(); }, kJobMs));
+        ASSERT_TRUE(v7test::RunUntil(
+            [&] { return !m_dialog->GetStatusReceiver() && !m_dialog->GetEditor(); }, kJobMs));
         m_jobEnd = std::chrono::steady_clock::now();
     }
     // The job ended with one box of `text` (its caption "Error"), which the player's log
@@ -212,7 +220,8 @@ protected:
     void ExpectFailure(const std::string& text, const std::string& copy) {
         ASSERT_EQ(m_prompts.shown.size(), 1u);
         EXPECT_EQ(m_prompts.shown[0], "Error: " + text);
-        EXPECT_NE(FileText(player::LogFilePath()).find("video trim failed: " + text + "\n"), std::string::npos)
+        EXPECT_NE(FileText(player::LogFilePath()).find("video trim failed: " + text + "\n"),
+                  std::string::npos)
             << FileText(player::LogFilePath());
         EXPECT_EQ(player_trim_test::Md5(m_medium), player_trim_test::Md5(m_source));
         EXPECT_FALSE(fs::exists(copy));
@@ -221,7 +230,8 @@ protected:
     }
     void ExpectCleanAndInStep(const std::string& path) {
         EXPECT_EQ(DecodeComplaints(path), "");
-        const double offset = StreamValue(path, "a:0", "start_time") - StreamValue(path, "v:0", "start_time");
+        const double offset =
+            StreamValue(path, "a:0", "start_time") - StreamValue(path, "v:0", "start_time");
         EXPECT_LE(std::fabs(offset), kAacFrame) << path;
     }
 
@@ -229,7 +239,8 @@ protected:
     VideoTrimDialog* m_dialog = nullptr;
     AnsweringPrompts m_prompts;
     std::string m_medium, m_source;
-    // The progress reports the dialog was given, their shares, and when the first came and the job ended.
+    // The progress reports the dialog was given, their shares, and when the first came and the job
+    // ended.
     int m_reports = 0;
     std::vector<int> m_percents;
     std::chrono::steady_clock::time_point m_firstReport, m_jobEnd;
@@ -246,7 +257,8 @@ TEST_F(TrimOutputTest, OneSpanFromAKeyFrameEqualsFfmpegsCopy) {
     std::printf("[ figures  ] 30-60 s: %d frames ours, %d ffmpeg's -c copy\n", ours, theirs);
     EXPECT_NEAR(ours, 750, 1);
     EXPECT_NEAR(theirs, 750, 1);
-    EXPECT_NEAR(StreamValue(m_medium, "v:0", "duration"), StreamValue(reference, "v:0", "duration"), kFrame);
+    EXPECT_NEAR(StreamValue(m_medium, "v:0", "duration"), StreamValue(reference, "v:0", "duration"),
+                kFrame);
     ExpectCleanAndInStep(m_medium);
     ExpectCleanAndInStep(reference);
     const auto a = FrameHashes(m_medium);
@@ -267,22 +279,25 @@ TEST_F(TrimOutputTest, TwoSpansEqualFfmpegsCopiesJoined) {
         out << "file " << Quoted(first) << "\nfile " << Quoted(second) << "\n";
     }
     const std::string joined = v7test::TempPath("joined.mp4");
-    Shell("ffmpeg -nostdin -v error -y -f concat -safe 0 -i " + Quoted(list) + " -c copy " + Quoted(joined));
+    Shell("ffmpeg -nostdin -v error -y -f concat -safe 0 -i " + Quoted(list) + " -c copy " +
+          Quoted(joined));
     const int ours = VideoFrames(m_medium);
-    std::printf("[ figures  ] kept 0-20 and 30-60 s: %d frames ours, %d ffmpeg's joined copies\n", ours,
-                VideoFrames(joined));
-    std::printf("[ figures  ] picture and sound: %.3f s and %.3f s ours, %.3f s and %.3f s ffmpeg's; the source's %.3f s "
-                "and %.3f s\n",
-                StreamValue(m_medium, "v:0", "duration"), StreamValue(m_medium, "a:0", "duration"),
-                StreamValue(joined, "v:0", "duration"), StreamValue(joined, "a:0", "duration"),
-                StreamValue(m_source, "v:0", "duration"), StreamValue(m_source, "a:0", "duration"));
+    std::printf("[ figures  ] kept 0-20 and 30-60 s: %d frames ours, %d ffmpeg's joined copies\n",
+                ours, VideoFrames(joined));
+    std::printf(
+        "[ figures  ] picture and sound: %.3f s and %.3f s ours, %.3f s and %.3f s ffmpeg's; the source's %.3f s "
+        "and %.3f s\n",
+        StreamValue(m_medium, "v:0", "duration"), StreamValue(m_medium, "a:0", "duration"),
+        StreamValue(joined, "v:0", "duration"), StreamValue(joined, "a:0", "duration"),
+        StreamValue(m_source, "v:0", "duration"), StreamValue(m_source, "a:0", "duration"));
     EXPECT_EQ(ours, 1250);
     const double video = StreamValue(m_medium, "v:0", "duration");
     EXPECT_NEAR(video, 50.0, kFrame);
     // Each span's sound ends within half a sound frame of its pictures (the source's priming
     // frame stays hidden behind the edit list); ffmpeg's copies end within a frame of theirs.
     EXPECT_NEAR(StreamValue(m_medium, "a:0", "duration"), video, kAacFrame);
-    EXPECT_NEAR(StreamValue(m_medium, "a:0", "duration"), StreamValue(joined, "a:0", "duration"), 2 * kAacFrame);
+    EXPECT_NEAR(StreamValue(m_medium, "a:0", "duration"), StreamValue(joined, "a:0", "duration"),
+                2 * kAacFrame);
     ExpectCleanAndInStep(m_medium);
     EXPECT_EQ(FrameHashes(m_medium), FrameHashes(joined));
 }
@@ -293,10 +308,15 @@ TEST_F(TrimOutputTest, ASpanBetweenKeyFramesStartsExactlyThere) {
     const std::string reference = FfmpegCut(m_source, 13, 0, "copy_13.mp4");
     const int ours = VideoFrames(m_medium);
     const int theirs = VideoFrames(reference);
-    const int packets = std::atoi(Shell("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
-                                        "stream=nb_read_packets -of csv=p=0 " + Quoted(reference)).c_str());
-    std::printf("[ figures  ] from 13 s: %d frames ours; ffmpeg's -c copy holds %d pictures from the 12 s key frame "
-                "and shows %d\n", ours, packets, theirs);
+    const int packets =
+        std::atoi(Shell("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                        "stream=nb_read_packets -of csv=p=0 " +
+                        Quoted(reference))
+                      .c_str());
+    std::printf(
+        "[ figures  ] from 13 s: %d frames ours; ffmpeg's -c copy holds %d pictures from the 12 s key frame "
+        "and shows %d\n",
+        ours, packets, theirs);
     EXPECT_EQ(packets, 1200);
     EXPECT_NEAR(ours, 1175, 1);
     ExpectCleanAndInStep(m_medium);
@@ -323,7 +343,8 @@ TEST_F(TrimOutputTest, ASpanBetweenKeyFramesStartsExactlyThere) {
         ++frames;
     }
     ASSERT_EQ(frames, 25);
-    std::printf("[ figures  ] the re-encoded second: %.2f dB PSNR against the source\n", sum / frames);
+    std::printf("[ figures  ] the re-encoded second: %.2f dB PSNR against the source\n",
+                sum / frames);
     EXPECT_GT(sum / frames, 30.0);
 }
 
@@ -333,7 +354,8 @@ TEST_F(TrimOutputTest, ALongRecordingReportsSeveralTimes) {
     const std::string out = Shell(
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i "
         "sine=frequency=880:sample_rate=44100 -t 1200 -c:v libx264 -preset ultrafast -bf 0 -g 50 -keyint_min 50 "
-        "-sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 32k -ar 44100 -ac 1 " + Quoted(clip),
+        "-sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 32k -ar 44100 -ac 1 " +
+            Quoted(clip),
         &status);
     ASSERT_EQ(status, 0) << out;
     Open(clip);
@@ -344,7 +366,8 @@ TEST_F(TrimOutputTest, ALongRecordingReportsSeveralTimes) {
     // machine), with shares that only grow.
     ASSERT_GE(m_reports, 1);
     const double ran = std::chrono::duration<double>(m_jobEnd - m_firstReport).count();
-    std::printf("[ figures  ] 20 minutes trimmed with %d progress reports over %.2f s\n", m_reports, ran);
+    std::printf("[ figures  ] 20 minutes trimmed with %d progress reports over %.2f s\n", m_reports,
+                ran);
     EXPECT_GE(m_reports, static_cast<int>(ran));
     EXPECT_TRUE(std::is_sorted(m_percents.begin(), m_percents.end()));
     EXPECT_LE(m_percents.back(), 100);
@@ -361,7 +384,8 @@ TEST_F(TrimOutputTest, ACutOfABFrameRecordingKeepsItsPicturesInTheirPlaces) {
     const std::string out = Shell(
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25,setsar=1 -f lavfi -i "
         "sine=frequency=880:sample_rate=44100 -t 10 -c:v libx264 -preset faster -g 50 -pix_fmt yuv420p -c:a aac "
-        "-ar 44100 -ac 1 -video_track_timescale 44100 " + Quoted(clip),
+        "-ar 44100 -ac 1 -video_track_timescale 44100 " +
+            Quoted(clip),
         &status);
     ASSERT_EQ(status, 0) << out;
     Open(clip);
@@ -385,8 +409,9 @@ TEST_F(TrimOutputTest, ACutOfABFrameRecordingKeepsItsPicturesInTheirPlaces) {
             }
         }
     }
-    std::printf("[ figures  ] B-frames, 3-5 s cut away: %zu pictures, the worst %.1f dB from its source picture\n",
-                ours.size(), worst);
+    std::printf(
+        "[ figures  ] B-frames, 3-5 s cut away: %zu pictures, the worst %.1f dB from its source picture\n",
+        ours.size(), worst);
 }
 
 // A recording whose parameter sets no encoder here can code pictures under (x264's High
@@ -404,9 +429,10 @@ TEST_F(TrimOutputTest, ARefusedCutSaysWhyInTheBoxAndTheLog) {
     ASSERT_EQ(status, 0) << out;
     Open(clip);
     RunTrim(0, 13);
-    ExpectFailure("The recording's video cannot be cut here: the editor has no encoder whose parameter sets "
-                  "equal the file's (they differ in: profile)",
-                  m_medium + ".tmpbak");
+    ExpectFailure(
+        "The recording's video cannot be cut here: the editor has no encoder whose parameter sets "
+        "equal the file's (they differ in: profile)",
+        m_medium + ".tmpbak");
 }
 
 // The copy of the medium goes onto a device that is full: the box says so, as the one
@@ -420,7 +446,8 @@ TEST_F(TrimOutputTest, ACopyOntoAFullDeviceSaysTheDiskIsFull) {
         const std::string shownAt = std::string(folder) + "/medium.mp4";
         Open("", shownAt);
         RunTrim(0, 30);
-        ExpectFailure("Failed to edit file, please check if your disk is full", shownAt + ".tmpbak");
+        ExpectFailure("Failed to edit file, please check if your disk is full",
+                      shownAt + ".tmpbak");
         return;
     }
     if (const std::string why = v7test::WhyNoPrivateMounts(); !why.empty()) GTEST_SKIP() << why;
@@ -433,7 +460,8 @@ TEST_F(TrimOutputTest, ACopyOntoAFullDeviceSaysTheDiskIsFull) {
     const std::string self = v7test::TestProgramDir() + "/player_trim_output_tests";
     v7test::ChildLaunch launch;
     launch.argv = {v7test::FindProgram("unshare"), "-rm", "sh", "-c",
-                   "mount -t tmpfs -o size=64k tmpfs " + Quoted(mountPoint) + " && exec " + Quoted(self) +
+                   "mount -t tmpfs -o size=64k tmpfs " + Quoted(mountPoint) + " && exec " +
+                       Quoted(self) +
                        " --gtest_filter=TrimOutputTest.ACopyOntoAFullDeviceSaysTheDiskIsFull"};
     launch.environment = {std::string(kFullDiskFolder) + "=" + mountPoint};
     launch.stdoutPath = report;
@@ -444,7 +472,8 @@ TEST_F(TrimOutputTest, ACopyOntoAFullDeviceSaysTheDiskIsFull) {
     int childStatus = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobMs);
     pid_t reaped = 0;
-    while ((reaped = ::waitpid(pid, &childStatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    while ((reaped = ::waitpid(pid, &childStatus, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
         v7test::RunEvents(100);
     if (reaped == pid) {
         v7test::ChildReaped(pid);

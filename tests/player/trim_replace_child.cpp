@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         replacement.Commit();
-        for (const std::string& other : others) std::rename((other + ".next").c_str(), other.c_str());
+        for (const std::string& other : others)
+            std::rename((other + ".next").c_str(), other.c_str());
     }
 }

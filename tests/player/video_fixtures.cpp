@@ -28,7 +28,8 @@ std::string MakeClip(const ClipShape& clip) {
     static std::mutex mutex;
     static std::map<std::string, std::string> made;
     std::ostringstream name;
-    name << "clip_" << clip.seconds << "_" << clip.video << clip.sound << "_" << clip.width << "x" << clip.height;
+    name << "clip_" << clip.seconds << "_" << clip.video << clip.sound << "_" << clip.width << "x"
+         << clip.height;
     if (clip.coding != Coding::kNoBFrames) name << "_" << CodingName(clip.coding);
     std::lock_guard<std::mutex> lock(mutex);
     auto found = made.find(name.str());
@@ -38,20 +39,23 @@ std::string MakeClip(const ClipShape& clip) {
     length << clip.seconds;
     std::vector<std::string> argv{"ffmpeg", "-v", "error", "-y"};
     if (clip.video) {
-        std::string source = "testsrc2=size=" + std::to_string(clip.width) + "x" + std::to_string(clip.height) +
-                             ":rate=" + std::to_string(kFrameRate);
+        std::string source = "testsrc2=size=" + std::to_string(clip.width) + "x" +
+                             std::to_string(clip.height) + ":rate=" + std::to_string(kFrameRate);
         // The media time of each picture, readable on screen.
         if (Exists(kFont))
-            source += ",drawtext=fontfile=" + std::string(kFont) +
-                      ":text='%{pts\\:hms}':x=8:y=8:fontsize=24:fontcolor=white:box=1:boxcolor=black";
-        for (const std::string& word : {std::string("-f"), std::string("lavfi"), std::string("-i"), source})
+            source +=
+                ",drawtext=fontfile=" + std::string(kFont) +
+                ":text='%{pts\\:hms}':x=8:y=8:fontsize=24:fontcolor=white:box=1:boxcolor=black";
+        for (const std::string& word :
+             {std::string("-f"), std::string("lavfi"), std::string("-i"), source})
             argv.push_back(word);
     }
     if (clip.sound) {
         // 100 ms of 1 kHz at the start of every second, silence between.
         const std::string beep =
             "sine=frequency=1000:sample_rate=16000,volume='if(lt(mod(t\\,1)\\,0.1)\\,1\\,0)':eval=frame";
-        for (const std::string& word : {std::string("-f"), std::string("lavfi"), std::string("-i"), beep})
+        for (const std::string& word :
+             {std::string("-f"), std::string("lavfi"), std::string("-i"), beep})
             argv.push_back(word);
     }
     for (const std::string& word : {std::string("-t"), length.str()}) argv.push_back(word);
@@ -59,13 +63,15 @@ std::string MakeClip(const ClipShape& clip) {
         std::vector<const char*> coding;
         switch (clip.coding) {
             case Coding::kNoBFrames:
-                coding = {"-preset", "veryfast", "-bf", "0", "-g", "15", "-keyint_min", "15", "-sc_threshold", "0"};
+                coding = {"-preset",     "veryfast", "-bf",           "0", "-g", "15",
+                          "-keyint_min", "15",       "-sc_threshold", "0"};
                 break;
             case Coding::kDefaults:
                 coding = {"-preset", "faster"};
                 break;
             case Coding::kHighBFrames:
-                coding = {"-preset", "faster", "-profile:v", "high", "-bf", "3", "-b_strategy", "2", "-g", "15"};
+                coding = {"-preset", "faster",      "-profile:v", "high", "-bf",
+                          "3",       "-b_strategy", "2",          "-g",   "15"};
                 break;
         }
         argv.insert(argv.end(), {"-c:v", "libx264"});
@@ -82,34 +88,40 @@ std::string MakeClip(const ClipShape& clip) {
 
 const char* CodingName(Coding coding) {
     switch (coding) {
-        case Coding::kNoBFrames: return "no B-frames";
-        case Coding::kDefaults: return "x264 defaults";
-        case Coding::kHighBFrames: return "High, b_strategy 2";
+        case Coding::kNoBFrames:
+            return "no B-frames";
+        case Coding::kDefaults:
+            return "x264 defaults";
+        case Coding::kHighBFrames:
+            return "High, b_strategy 2";
     }
     return "";
 }
 
-std::vector<uint8_t> FfmpegFrameBottomUp(const std::string& path, int index, int width, int height) {
+std::vector<uint8_t> FfmpegFrameBottomUp(const std::string& path, int index, int width,
+                                         int height) {
     const std::string out = v7test::TempPath("frame_" + std::to_string(index) + ".bgr");
     if (!v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-i", path, "-vf",
-                          "select=eq(n\\," + std::to_string(index) + ")", "-vsync", "0", "-frames:v", "1", "-f",
-                          "rawvideo", "-pix_fmt", "bgr24", out}))
+                          "select=eq(n\\," + std::to_string(index) + ")", "-vsync", "0",
+                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgr24", out}))
         return {};
     const v7test::Bytes topDown = v7test::ReadBytes(out);
     if (topDown.size() != size_t(width) * height * 3) return {};
     return v7test::FlipRows(topDown, height);
 }
 
-std::vector<std::vector<uint8_t>> FfmpegFramesBottomUp(const std::string& path, int width, int height) {
+std::vector<std::vector<uint8_t>> FfmpegFramesBottomUp(const std::string& path, int width,
+                                                       int height) {
     const std::string out = v7test::TempPath("frames.bgr");
-    if (!v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-i", path, "-vsync", "0", "-f", "rawvideo", "-pix_fmt",
-                          "bgr24", out}))
+    if (!v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-i", path, "-vsync", "0", "-f",
+                          "rawvideo", "-pix_fmt", "bgr24", out}))
         return {};
     const v7test::Bytes all = v7test::ReadBytes(out);
     const size_t size = size_t(width) * height * 3;
     std::vector<std::vector<uint8_t>> frames;
     for (size_t at = 0; at + size <= all.size(); at += size)
-        frames.push_back(v7test::FlipRows(v7test::Bytes(all.begin() + long(at), all.begin() + long(at + size)), height));
+        frames.push_back(v7test::FlipRows(
+            v7test::Bytes(all.begin() + long(at), all.begin() + long(at + size)), height));
     return frames;
 }
 
@@ -140,7 +152,8 @@ void PaneEventRecorder::QueueEvent(wxEvent* event) {
         posted.frameInfo = data->GetFrameInfo();
     }
     // The poster is the only writer of its display buffer: the picture is whole here.
-    if (m_bKeepPictures && picture && posted.value > 0) posted.picture.assign(picture, picture + posted.value);
+    if (m_bKeepPictures && picture && posted.value > 0)
+        posted.picture.assign(picture, picture + posted.value);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_posted.push_back(posted);

@@ -44,7 +44,8 @@ constexpr int kFrameRate = 15;
 // play thread's pictures are).
 std::vector<uint8_t> FfmpegFrameBottomUp(const std::string& path, int index, int width, int height);
 // Every frame of the clip so, in the order ffmpeg shows them.
-std::vector<std::vector<uint8_t>> FfmpegFramesBottomUp(const std::string& path, int width, int height);
+std::vector<std::vector<uint8_t>> FfmpegFramesBottomUp(const std::string& path, int width,
+                                                       int height);
 
 // Every event posted to it, as it was at the moment of posting (on the posting thread):
 // ids, values, the RenderCommandData's fields and, for pane events with a picture, a copy

@@ -50,7 +50,8 @@ public:
     }
     void TearDown() override { wxUninitialize(); }
 };
-::testing::Environment* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+::testing::Environment* const g_wxEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 template <typename Condition>
 bool WaitUntil(Condition done, int seconds = 60) {
@@ -129,12 +130,46 @@ TEST(VideoPace, TableOfDelays) {
         {"exactly the tolerance behind: paced normally", true, false, 10, 66, 28, false, {}},
         {"exactly the tolerance ahead: paced normally", true, false, 10, 66, -28, false, {}},
         {"29 ms behind: shown at once", true, false, 10, 66, 29, true, {}},
-        {"5000 ahead, decode under the duration: one sleep of 2000", true, false, 10, 66, -5000, false, {2000}},
-        {"5000 ahead, decode over the duration: the wait over 2000 is not slept", true, false, 100, 66, -5000, false,
+        {"5000 ahead, decode under the duration: one sleep of 2000",
+         true,
+         false,
+         10,
+         66,
+         -5000,
+         false,
+         {2000}},
+        {"5000 ahead, decode over the duration: the wait over 2000 is not slept",
+         true,
+         false,
+         100,
+         66,
+         -5000,
+         false,
          {}},
-        {"200 ahead, decode over the duration: the rest of the lead", true, false, 100, 66, -200, false, {72}},
-        {"100 ahead, decode over the duration: no lead left", true, false, 100, 66, -100, false, {}},
-        {"40 ahead, decode under the duration: the whole lead", true, false, 10, 66, -40, false, {40}},
+        {"200 ahead, decode over the duration: the rest of the lead",
+         true,
+         false,
+         100,
+         66,
+         -200,
+         false,
+         {72}},
+        {"100 ahead, decode over the duration: no lead left",
+         true,
+         false,
+         100,
+         66,
+         -100,
+         false,
+         {}},
+        {"40 ahead, decode under the duration: the whole lead",
+         true,
+         false,
+         10,
+         66,
+         -40,
+         false,
+         {40}},
         {"no synchroniser", false, false, 10, 66, 500, false, {}},
         {"paused", true, true, 10, 66, -5000, false, {}},
     };
@@ -191,8 +226,10 @@ TEST(VideoPlayThread, PostsEveryPictureAsFfmpegDecodesIt) {
             for (size_t i = 0; i < pictures.size(); ++i) {
                 EXPECT_EQ(pictures[i].value, 320 * 240 * 3);
                 EXPECT_NEAR(pictures[i].sampleTime, 66.5, 0.6);
-                EXPECT_EQ(FrameIndex(pictures[i].playingTime), int(i + (hide ? 1 : 0))) << "picture " << i;
-                const size_t index = std::min(reference.size() - 1, size_t(FrameIndex(pictures[i].playingTime)));
+                EXPECT_EQ(FrameIndex(pictures[i].playingTime), int(i + (hide ? 1 : 0)))
+                    << "picture " << i;
+                const size_t index =
+                    std::min(reference.size() - 1, size_t(FrameIndex(pictures[i].playingTime)));
                 const double psnr = v7test::PicturePsnr(reference[index], pictures[i].picture);
                 if (psnr < worstPsnr) {
                     worstPsnr = psnr;
@@ -238,7 +275,8 @@ TEST(VideoPlayThread, StopRaisesTheFirstFrameFlagsAndUnregistersBeforeItsLoop) {
         rig.thread->RequestStop();
         EXPECT_EQ(RenderVideoWaitForFirstFrame().load(), c.raised);
         EXPECT_EQ(RenderVideoTrimWaitForFirstFrame().load(), c.raised);
-        EXPECT_EQ(rig.threads.FindThread(kSecondaryVideoPlayKey), nullptr) << "unregistered at once";
+        EXPECT_EQ(rig.threads.FindThread(kSecondaryVideoPlayKey), nullptr)
+            << "unregistered at once";
         EXPECT_TRUE(rig.thread->IsFinished());
         rig.Stop();  // run with the stop requested: ends before its first pass
         EXPECT_EQ(window.Count(), 0u);
@@ -263,7 +301,8 @@ TEST(VideoPlayThread, APictureLockHeldTooLongDropsThePicture) {
     EXPECT_EQ(window.Count(), 0u) << "nothing posted while the lock is held";
     held.unlock();
     const size_t frames = rig.packets;
-    ASSERT_TRUE(WaitUntil([&] { return window.Count() >= frames; }));  // frames - 1 pictures, the end
+    ASSERT_TRUE(
+        WaitUntil([&] { return window.Count() >= frames; }));  // frames - 1 pictures, the end
     rig.Stop();
     EXPECT_EQ(GetDroppedPictureCount() - droppedBefore, 1);
     const auto pictures = window.Pictures();
@@ -314,7 +353,14 @@ TEST(VideoRenderEngine, ThreadKeysAndMastersOfEachChapter) {
         std::vector<int> observers;
     } cases[] = {
         {"one medium with sound", "", both, {15, 32, 64, 128}, 128, 128, 1, {32}},
-        {"two media, sound in the primary", both, both, {1, 2, 4, 8, 15, 32, 64, 128}, 8, 8, 1, {128, 32, 2}},
+        {"two media, sound in the primary",
+         both,
+         both,
+         {1, 2, 4, 8, 15, 32, 64, 128},
+         8,
+         8,
+         1,
+         {128, 32, 2}},
         {"video only", "", videoOnly, {15, 32}, 32, 0, 0, {}},
         {"sound only", "", soundOnly, {64, 128}, 128, 128, 1, {}},
         {"no sound, no secondary: no master", videoOnly, "", {1, 2}, 0, 0, 0, {}},
@@ -351,14 +397,17 @@ TEST(VideoRenderEngine, ThreadKeysAndMastersOfEachChapter) {
             for (int key : c.observers) {
                 AbsAVThread* other = engine.GetBuiltThread(key);
                 IAVSynch* observer = nullptr;
-                if (auto* audio = dynamic_cast<AudioPlayThread*>(other)) observer = audio->GetSynch();
-                if (auto* video = dynamic_cast<VideoPlayThread*>(other)) observer = video->GetSynch();
+                if (auto* audio = dynamic_cast<AudioPlayThread*>(other))
+                    observer = audio->GetSynch();
+                if (auto* video = dynamic_cast<VideoPlayThread*>(other))
+                    observer = video->GetSynch();
                 EXPECT_NE(dynamic_cast<AbsSychObserver*>(observer), nullptr) << key;
             }
         }
         engine.SetVolume(0.25);
         if (c.heard) {
-            EXPECT_DOUBLE_EQ(static_cast<AudioPlayThread*>(engine.GetBuiltThread(c.heard))->GetVolume(), 0.25);
+            EXPECT_DOUBLE_EQ(
+                static_cast<AudioPlayThread*>(engine.GetBuiltThread(c.heard))->GetVolume(), 0.25);
             EXPECT_DOUBLE_EQ(engine.GetVolume(), 0.25);
         } else {
             EXPECT_DOUBLE_EQ(engine.GetVolume(), 0.0);
@@ -369,7 +418,9 @@ TEST(VideoRenderEngine, ThreadKeysAndMastersOfEachChapter) {
         engine.Play();
         if (c.outputs == 1 && c.keys.size() == 8) {
             // The secondary's sound thread has no output: it ends as soon as it starts.
-            ASSERT_TRUE(WaitUntil([&] { return engine.GetThreadMap().FindThread(kSecondaryAudioPlayKey) == nullptr; }));
+            ASSERT_TRUE(WaitUntil([&] {
+                return engine.GetThreadMap().FindThread(kSecondaryAudioPlayKey) == nullptr;
+            }));
             EXPECT_TRUE(engine.GetBuiltThread(kSecondaryAudioPlayKey)->IsFinished());
         }
         ASSERT_TRUE(WaitUntil([&] { return window.Pictures().size() >= 5; }));
@@ -433,7 +484,8 @@ TEST(VideoRenderEngine, SeeksPresentTheTargetPicture) {
             AVSynchrSbuject* subject = master;
             return subject && subject->IsBusy();
         });
-        VideoRenderEngine engine(&clock, [&] { return new player_audio_test::ForwardingOutput(output); });
+        VideoRenderEngine engine(&clock,
+                                 [&] { return new player_audio_test::ForwardingOutput(output); });
         ASSERT_TRUE(engine.OpenSecondary(path));
         engine.SetOpened(true);
         ASSERT_TRUE(engine.BuildThreads());
@@ -472,9 +524,11 @@ TEST(VideoRenderEngine, SeeksPresentTheTargetPicture) {
         EXPECT_TRUE(seek.tag == "1" || seek.tag == "2") << seek.tag;
         const double psnr = PsnrAgainstFfmpeg(path, seek.picture, targetFrame);
         EXPECT_GE(psnr, 45.0);
-        EXPECT_LT(PsnrAgainstFfmpeg(path, seek.picture, targetFrame - 1), psnr) << "not the frame before";
+        EXPECT_LT(PsnrAgainstFfmpeg(path, seek.picture, targetFrame - 1), psnr)
+            << "not the frame before";
         EXPECT_TRUE(engine.IsPaused()) << "a seek leaves the engine paused";
-        std::printf("[ figures  ] seek (%s): frame %d at %.2f dB\n", playing ? "playing" : "paused", targetFrame, psnr);
+        std::printf("[ figures  ] seek (%s): frame %d at %.2f dB\n", playing ? "playing" : "paused",
+                    targetFrame, psnr);
 
         // Resumed: the next regular picture is not posted, the one after it is; the sound
         // comes back only once the video has left the seek.
@@ -503,7 +557,8 @@ TEST(VideoRenderEngine, SeeksPresentTheTargetPicture) {
         }();
         ASSERT_TRUE(engine.PostSeek(target));
         ASSERT_TRUE(WaitUntil([&] {
-            return engine.PendingCommands() == 0 && engine.GetBuiltThread(kSecondaryVideoPlayKey)->IsWaiting();
+            return engine.PendingCommands() == 0 &&
+                   engine.GetBuiltThread(kSecondaryVideoPlayKey)->IsWaiting();
         }));
         EXPECT_TRUE(engine.GetBuiltThread(kSecondaryVideoPlayKey)->IsPaused());
         double pendingTarget = 0;
@@ -564,8 +619,8 @@ TEST(VideoRenderEngine, ManyBuildPlaySeekStopCycles) {
     }
     EXPECT_GT(delivered, size_t(cycles));
     EXPECT_EQ(RenderCommandData::LiveCount(), liveBefore) << "every event's data was deleted";
-    EXPECT_TRUE(WaitUntil([&] { return TaskCount() <= tasksBefore; }, 20)) << TaskCount() << " tasks, " << tasksBefore
-                                                                           << " before";
+    EXPECT_TRUE(WaitUntil([&] { return TaskCount() <= tasksBefore; }, 20))
+        << TaskCount() << " tasks, " << tasksBefore << " before";
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ namespace {
 
 using v7test::Bytes;
 
-const auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager(1280, 1024)));
+const auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager(1280, 1024)));
 const auto* const g_app =
     ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_window_tests"}));
 
@@ -75,8 +75,9 @@ Grab GrabWindow(wxWindow* window) {
     if (!display) return grab;
     const wxPoint origin = window->GetScreenPosition();
     const wxSize size = window->GetClientSize();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(size.GetWidth()),
-                              unsigned(size.GetHeight()), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), origin.x, origin.y,
+                  unsigned(size.GetWidth()), unsigned(size.GetHeight()), AllPlanes, ZPixmap);
     if (image) {
         grab.width = size.GetWidth();
         grab.height = size.GetHeight();
@@ -129,7 +130,8 @@ wxCommandEvent PaneEvent(const uint8_t* picture, int size) {
 double Uniformity(const Bytes& region) {
     // The largest distance of a byte from the first pixel's channel.
     int most = 0;
-    for (size_t i = 0; i < region.size(); ++i) most = std::max(most, std::abs(int(region[i]) - int(region[i % 3])));
+    for (size_t i = 0; i < region.size(); ++i)
+        most = std::max(most, std::abs(int(region[i]) - int(region[i % 3])));
     return most;
 }
 
@@ -140,9 +142,14 @@ struct Shown {
         frame->SetClientSize(width, height);
         window = new VideoRenderWnd(frame, 5000, wxPoint(0, 0), wxSize(width, height));
         frame->Show();
-        EXPECT_TRUE(PumpUntil([&] { return window->IsShownOnScreen() && window->GetClientSize() == wxSize(width, height); }));
+        EXPECT_TRUE(PumpUntil([&] {
+            return window->IsShownOnScreen() && window->GetClientSize() == wxSize(width, height);
+        }));
     }
-    ~Shown() { frame->Destroy(); v7test::RunEvents(20); }
+    ~Shown() {
+        frame->Destroy();
+        v7test::RunEvents(20);
+    }
     wxFrame* frame;
     VideoRenderWnd* window;
 };
@@ -159,9 +166,11 @@ TEST(VideoRenderWnd, DrawsAPlayingPicture) {
     ASSERT_TRUE(PumpUntil([&] {
         const Grab grab = GrabWindow(window);
         if (grab.width != 640) return false;
-        psnr = v7test::PicturePsnr(Grab{640, 480, reference}.Region(40, 40, 600, 400), grab.Region(40, 40, 600, 400));
+        psnr = v7test::PicturePsnr(Grab{640, 480, reference}.Region(40, 40, 600, 400),
+                                   grab.Region(40, 40, 600, 400));
         return psnr >= 22.0;
-    })) << psnr << " dB";
+    })) << psnr
+        << " dB";
     const Grab grab = GrabWindow(window);
     SavePng(grab, "playing_picture.png");
     std::printf("[ figures  ] playing picture against ffmpeg's scaling: %.2f dB\n", psnr);
@@ -169,14 +178,17 @@ TEST(VideoRenderWnd, DrawsAPlayingPicture) {
     // A pane event without a size (a time-only event) draws nothing: the renderer keeps
     // its picture.
     IVideoRenderBase* renderer = window->GetRenderer();
-    const Bytes before(renderer->GetFrameBuffer(), renderer->GetFrameBuffer() + renderer->GetFrameLength());
+    const Bytes before(renderer->GetFrameBuffer(),
+                       renderer->GetFrameBuffer() + renderer->GetFrameLength());
     const Bytes black(picture.size(), 0);
     wxCommandEvent empty = PaneEvent(black.data(), 0);
     window->RenderFrame(empty);
     wxCommandEvent none = PaneEvent(nullptr, int(black.size()));
     window->RenderFrame(none);
     ASSERT_EQ(renderer->GetFrameLength(), int(before.size()));
-    EXPECT_EQ(Bytes(renderer->GetFrameBuffer(), renderer->GetFrameBuffer() + renderer->GetFrameLength()), before);
+    EXPECT_EQ(
+        Bytes(renderer->GetFrameBuffer(), renderer->GetFrameBuffer() + renderer->GetFrameLength()),
+        before);
 }
 
 std::string WidePng() {
@@ -205,9 +217,11 @@ TEST(VideoRenderWnd, DrawsAWideStillPictureFullWidthCentred) {
         window->Refresh();
         const Grab grab = GrabWindow(window);
         if (grab.width != 400) return false;
-        psnr = v7test::PicturePsnr(Grab{400, 150, reference}.Region(0, 2, 400, 148), grab.Region(0, 127, 400, 273));
+        psnr = v7test::PicturePsnr(Grab{400, 150, reference}.Region(0, 2, 400, 148),
+                                   grab.Region(0, 127, 400, 273));
         return psnr >= 20.0;
-    })) << psnr << " dB";
+    })) << psnr
+        << " dB";
     const Grab grab = GrabWindow(window);
     SavePng(grab, "still_picture.png");
     EXPECT_LE(Uniformity(grab.Region(0, 0, 400, 124)), 2) << "empty above";
@@ -226,7 +240,8 @@ TEST(VideoRenderWnd, DrawsAWideStillPictureFullWidthCentred) {
     ASSERT_TRUE(PumpUntil([&] {
         const Grab now = GrabWindow(window);
         return now.width == 400 &&
-               v7test::PicturePsnr(Grab{400, 300, video}.Region(20, 20, 380, 280), now.Region(20, 70, 380, 330)) >= 20.0;
+               v7test::PicturePsnr(Grab{400, 300, video}.Region(20, 20, 380, 280),
+                                   now.Region(20, 70, 380, 330)) >= 20.0;
     }));
 }
 
@@ -250,11 +265,12 @@ TEST(VideoRenderWnd, FitTable) {
         {{0, 0, -5, 300}, 640, 480, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.client.x << "," << c.client.y << " " << c.client.width << "x"
-                                        << c.client.height << " for " << c.w << "x" << c.h);
+        SCOPED_TRACE(testing::Message() << c.client.x << "," << c.client.y << " " << c.client.width
+                                        << "x" << c.client.height << " for " << c.w << "x" << c.h);
         EXPECT_EQ(FitRectToAspect(c.client, c.w, c.h), c.fitted);
     }
-    EXPECT_EQ(VideoRenderWnd::StillPictureRect(wxSize(400, 400), 640, 240), wxRect(0, 125, 400, 150));
+    EXPECT_EQ(VideoRenderWnd::StillPictureRect(wxSize(400, 400), 640, 240),
+              wxRect(0, 125, 400, 150));
 }
 
 // Keeps every box it is asked to show.
@@ -269,7 +285,8 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption) override {
         ShowMessageWithIcon(text, caption, MessageIcon::kInformation);
     }
-    void ShowMessageWithIcon(const std::string& text, const std::string& caption, MessageIcon icon) override {
+    void ShowMessageWithIcon(const std::string& text, const std::string& caption,
+                             MessageIcon icon) override {
         m_boxes.push_back({text, caption, icon});
     }
     std::vector<Box> m_boxes;
@@ -309,7 +326,9 @@ TEST(ShowMessage, KindsCaptionsTextsAndIcons) {
 class PaneDouble : public IVideoPane {
 public:
     explicit PaneDouble(VideoRenderWnd* window) : m_pWindow(window) {}
-    void ShowControls(bool show) override { m_calls.push_back(show ? "controls on" : "controls off"); }
+    void ShowControls(bool show) override {
+        m_calls.push_back(show ? "controls on" : "controls off");
+    }
     void ShowPicture(const wxString& path) override {
         m_calls.push_back("picture " + path.utf8_string());
         m_pWindow->ShowPicture(path);
@@ -327,7 +346,8 @@ std::string MediaXml(const std::string& file, bool video, const std::string& ima
            "</HasVideo><HasAudio>1</HasAudio><VideoWidth>320</VideoWidth><VideoHeight>240</VideoHeight>"
            "<AudioBitRate>32</AudioBitRate><VideoBitRate>256</VideoBitRate><FrameRate>15</FrameRate>"
            "<KeyFrameRate>1</KeyFrameRate><File>" +
-           file + "</File>" + (image.empty() ? "" : "<Image>" + image + "</Image>") + "<Size>1</Size></MediaFile>";
+           file + "</File>" + (image.empty() ? "" : "<Image>" + image + "</Image>") +
+           "<Size>1</Size></MediaFile>";
 }
 
 TEST(VideoSelectors, ChaptersOfNoneToThreeMedia) {
@@ -336,7 +356,8 @@ TEST(VideoSelectors, ChaptersOfNoneToThreeMedia) {
     // A work folder with the media, a picture, and a file outside it.
     const std::filesystem::path work = v7test::TempPath("work");
     std::filesystem::create_directories(work / "media");
-    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) std::filesystem::copy_file(clip, work / "media" / name);
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        std::filesystem::copy_file(clip, work / "media" / name);
     std::filesystem::copy_file(WidePng(), work / "scene.png");
     std::filesystem::copy_file(clip, std::filesystem::path(v7test::TempPath("outside.mp4")));
     std::ofstream(work / "media" / "broken.mp4") << "not an MP4 file";
@@ -354,22 +375,87 @@ TEST(VideoSelectors, ChaptersOfNoneToThreeMedia) {
         bool left;  // 10020 and 10402 enabled
         std::vector<std::string> paneCalls;
     } cases[] = {
-        {"no media", {}, false, "Error : Cannot find any media files in /home/user/lesson.zyph file", false, false,
-         false, false, false, {}},
-        {"one medium", {MediaXml("media\\a.mp4", true)}, true, "", false, true, true, false, false, {"controls on"}},
-        {"two media", {MediaXml("media/a.mp4", true), MediaXml("media/b.mp4", true)}, true, "", true, true, true,
-         true, true, {}},
+        {"no media",
+         {},
+         false,
+         "Error : Cannot find any media files in /home/user/lesson.zyph file",
+         false,
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {"one medium",
+         {MediaXml("media\\a.mp4", true)},
+         true,
+         "",
+         false,
+         true,
+         true,
+         false,
+         false,
+         {"controls on"}},
+        {"two media",
+         {MediaXml("media/a.mp4", true), MediaXml("media/b.mp4", true)},
+         true,
+         "",
+         true,
+         true,
+         true,
+         true,
+         true,
+         {}},
         {"three media",
-         {MediaXml("media/a.mp4", true), MediaXml("media/b.mp4", true), MediaXml("media/c.mp4", true)},
-         true, "", true, true, true, true, true, {}},
-        {"a failing open", {MediaXml("media/a.mp4", true), MediaXml("media/broken.mp4", true)}, false,
-         "Error : Cannot open media/broken.mp4 file!", true, false, false, true, true, {}},
-        {"a path that climbs out", {MediaXml("../outside.mp4", true)}, false,
-         "Error : Cannot open ../outside.mp4 file!", false, false, false, false, false, {"controls on"}},
-        {"one medium without video", {MediaXml("media/a.mp4", false, "scene.png")}, true, "", false, true, true,
-         false, false, {"controls on", "picture " + (work / "scene.png").string(), "refresh"}},
-        {"one medium without video or picture", {MediaXml("media/a.mp4", false)}, true, "", false, true, true, false,
-         false, {}},
+         {MediaXml("media/a.mp4", true), MediaXml("media/b.mp4", true),
+          MediaXml("media/c.mp4", true)},
+         true,
+         "",
+         true,
+         true,
+         true,
+         true,
+         true,
+         {}},
+        {"a failing open",
+         {MediaXml("media/a.mp4", true), MediaXml("media/broken.mp4", true)},
+         false,
+         "Error : Cannot open media/broken.mp4 file!",
+         true,
+         false,
+         false,
+         true,
+         true,
+         {}},
+        {"a path that climbs out",
+         {MediaXml("../outside.mp4", true)},
+         false,
+         "Error : Cannot open ../outside.mp4 file!",
+         false,
+         false,
+         false,
+         false,
+         false,
+         {"controls on"}},
+        {"one medium without video",
+         {MediaXml("media/a.mp4", false, "scene.png")},
+         true,
+         "",
+         false,
+         true,
+         true,
+         false,
+         false,
+         {"controls on", "picture " + (work / "scene.png").string(), "refresh"}},
+        {"one medium without video or picture",
+         {MediaXml("media/a.mp4", false)},
+         true,
+         "",
+         false,
+         true,
+         true,
+         false,
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,7 +485,8 @@ TEST(VideoSelectors, ChaptersOfNoneToThreeMedia) {
         EXPECT_EQ(engine.IsOpened(), c.opened);
 
         // The frame's panes, view menu and tools.
-        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "selectors", wxPoint(40, 40), wxSize(700, 400));
+        wxFrame* frame =
+            new wxFrame(nullptr, wxID_ANY, "selectors", wxPoint(40, 40), wxSize(700, 400));
         auto* menuBar = new wxMenuBar;
         auto* view = new wxMenu;
         view->AppendRadioItem(kDualVideoItem, "Dual Video");
@@ -407,12 +494,14 @@ TEST(VideoSelectors, ChaptersOfNoneToThreeMedia) {
         view->AppendRadioItem(kRightVideoOnlyItem, "Right Video Only");
         menuBar->Append(view, "View");
         frame->SetMenuBar(menuBar);
-        for (int id : {kDualVideoItem, kLeftVideoOnlyItem, kRightVideoOnlyItem}) menuBar->Enable(id, false);
+        for (int id : {kDualVideoItem, kLeftVideoOnlyItem, kRightVideoOnlyItem})
+            menuBar->Enable(id, false);
         wxToolBar* tools = frame->CreateToolBar();
         for (int id : {kDualVideoTool, kLeftVideoOnlyTool, kRightVideoOnlyTool})
             tools->AddTool(id, "view", wxBitmap(16, 16));
         tools->Realize();
-        for (int id : {kDualVideoTool, kLeftVideoOnlyTool, kRightVideoOnlyTool}) tools->EnableTool(id, false);
+        for (int id : {kDualVideoTool, kLeftVideoOnlyTool, kRightVideoOnlyTool})
+            tools->EnableTool(id, false);
         auto* splitter = new wxSplitterWindow(frame, wxID_ANY);
         auto* left = new VideoRenderWnd(splitter, 5001);
         auto* right = new VideoRenderWnd(splitter, 5002);
@@ -437,8 +526,9 @@ TEST(VideoSelectors, ChaptersOfNoneToThreeMedia) {
             EXPECT_EQ(splitter->GetWindow2(), right);
         }
         EXPECT_EQ(pane.m_calls, c.paneCalls);
-        const bool videoPane = c.media.size() == 1 ? c.paneCalls == std::vector<std::string>{"controls on"}
-                                                   : c.media.size() == 2;
+        const bool videoPane = c.media.size() == 1
+                                   ? c.paneCalls == std::vector<std::string>{"controls on"}
+                                   : c.media.size() == 2;
         if (c.media.size() == 3) {
             EXPECT_FALSE(right->HasRenderer()) << "ShowMedia leaves the pane of three media alone";
         } else if (videoPane && c.name != std::string("a path that climbs out")) {

@@ -46,7 +46,8 @@ TEST_F(PollFileReader, ReadsTheGoldenFiles) {
     EXPECT_EQ(poll[0].VoteMode, 1);
     EXPECT_EQ(poll[0].AnswerMode, 0);
     EXPECT_TRUE(poll[0].answers.empty());
-    EXPECT_EQ(poll[1].question, wxString::FromUTF8("Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC"));
+    EXPECT_EQ(poll[1].question, wxString::FromUTF8("Gr\xC3\xB6\xC3\x9F"
+                                                   "e \xE2\x82\xAC"));
     EXPECT_EQ(poll[1].answers, (std::vector<wxString>{"a&b", "<c>"}));
 }
 
@@ -89,7 +90,8 @@ TEST_F(PollFileReader, VoteModeIsOneOnlyForExactlyOne) {
         SCOPED_TRACE(c.value);
         const auto path = m_folder / "mode.pol";
         WriteBytes(path, std::string("<MorvanexVote><VoteItem><VoteMode value=\"") + c.value +
-                             "\"/><AnswerMode value=\"" + c.value + "\"/></VoteItem></MorvanexVote>");
+                             "\"/><AnswerMode value=\"" + c.value +
+                             "\"/></VoteItem></MorvanexVote>");
         PollQuestions poll;
         ASSERT_TRUE(LoadPollFile(path.string(), poll));
         ASSERT_EQ(poll.size(), 1u);
@@ -119,8 +121,12 @@ TEST_F(PollFileReader, FailuresLeaveTheListUntouched) {
     const auto noRoot = m_folder / "no-root.pol";
     WriteBytes(noRoot, "<?xml version=\"1.0\"?>\n<!-- nothing -->\n");
 
-    const std::string cases[] = {cut.string(), empty.string(), noRoot.string(), DataFile("not-xml.pol").string(),
-                                 (m_folder / "missing.pol").string(), m_folder.Path().string()};
+    const std::string cases[] = {cut.string(),
+                                 empty.string(),
+                                 noRoot.string(),
+                                 DataFile("not-xml.pol").string(),
+                                 (m_folder / "missing.pol").string(),
+                                 m_folder.Path().string()};
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);
         PollQuestions poll = Earlier();
@@ -142,7 +148,8 @@ TEST_F(PollFileReader, RefusesATextLongerThanAPollHolds) {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MorvanexVote>\n"
                "  <VoteItem><Question value=\"short\"/><ChoiceList><Choice Description=\"a\"/></ChoiceList>"
                "</VoteItem>\n  <VoteItem><Question value=\"" +
-               question + "\"/><ChoiceList><Choice id=\"1\" Description=\"b\"/><Choice id=\"2\" Description=\"" +
+               question +
+               "\"/><ChoiceList><Choice id=\"1\" Description=\"b\"/><Choice id=\"2\" Description=\"" +
                answer + "\"/></ChoiceList></VoteItem>\n</MorvanexVote>\n";
     };
     struct Case {
@@ -153,7 +160,8 @@ TEST_F(PollFileReader, RefusesATextLongerThanAPollHolds) {
         {"a question at the limit", poll(word, "c"), true},
         {"an answer at the limit", poll("q", word), true},
         {"two-byte characters at the limit", poll(wide, wide), true},
-        {"a line break written as a reference counts once", poll(word.substr(1) + "&#xA;", "c"), true},
+        {"a line break written as a reference counts once", poll(word.substr(1) + "&#xA;", "c"),
+         true},
         {"a question one over", poll(word + "x", "c"), false},
         {"an answer one over", poll("q", word + "x"), false},
         {"a question of 100 KiB", poll(std::string(100 << 10, 'x'), "c"), false},
@@ -172,7 +180,8 @@ TEST_F(PollFileReader, RefusesATextLongerThanAPollHolds) {
         }
         ASSERT_EQ(read.size(), 2u);
         ASSERT_EQ(read[1].answers.size(), 2u);
-        EXPECT_EQ(std::max(read[1].question.length(), read[1].answers[1].length()), kMaxPollTextLength);
+        EXPECT_EQ(std::max(read[1].question.length(), read[1].answers[1].length()),
+                  kMaxPollTextLength);
     }
 }
 
@@ -197,12 +206,15 @@ TEST_F(PollFileReader, LoadsNoExternalEntity) {
 
 TEST_F(PollFileReader, HonoursTheDeclaredEncoding) {
     const auto path = m_folder / "latin1.pol";
-    WriteBytes(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                     "<MorvanexVote><VoteItem><Question value=\"Gr\xF6\xDF" "e\"/></VoteItem></MorvanexVote>");
+    WriteBytes(path,
+               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+               "<MorvanexVote><VoteItem><Question value=\"Gr\xF6\xDF"
+               "e\"/></VoteItem></MorvanexVote>");
     PollQuestions poll;
     ASSERT_TRUE(LoadPollFile(path.string(), poll));
     ASSERT_EQ(poll.size(), 1u);
-    EXPECT_EQ(poll[0].question, wxString::FromUTF8("Gr\xC3\xB6\xC3\x9F" "e"));
+    EXPECT_EQ(poll[0].question, wxString::FromUTF8("Gr\xC3\xB6\xC3\x9F"
+                                                   "e"));
 }
 
 }  // namespace
@@ -225,7 +237,9 @@ public:
     std::vector<wxString> m_records;
 
 protected:
-    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override { m_records.push_back(text); }
+    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+        m_records.push_back(text);
+    }
 
 private:
     wxLog* m_pPrevious = nullptr;
@@ -236,9 +250,10 @@ private:
 TEST(PollFileReaderLog, AFailedLoadLeavesTheToolkitsLogEmpty) {
     TempFolder folder;
     WriteBytes(folder / "huge.pol", std::string(kMaxPollFileSize + 1, ' '));
-    for (const std::string& path : {DataFile("not-xml.pol").string(), DataFile("entity-bomb.pol").string(),
-                                    (folder / "missing.pol").string(), (folder / "huge.pol").string(),
-                                    folder.Path().string()}) {
+    for (const std::string& path :
+         {DataFile("not-xml.pol").string(), DataFile("entity-bomb.pol").string(),
+          (folder / "missing.pol").string(), (folder / "huge.pol").string(),
+          folder.Path().string()}) {
         SCOPED_TRACE(path);
         CCountingLog log;
         PollQuestions poll;

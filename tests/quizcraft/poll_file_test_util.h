@@ -13,7 +13,9 @@
 #include "test_paths.h"
 
 // Readable texts in the failure messages.
-inline void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str().data() << '"'; }
+inline void PrintTo(const wxString& text, std::ostream* out) {
+    *out << '"' << text.utf8_str().data() << '"';
+}
 
 namespace quizcraft_test {
 
@@ -29,13 +31,16 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
     out << bytes;
 }
 
-inline std::filesystem::path DataFile(const char* name) { return std::filesystem::path(v7test::TestDataDir()) / name; }
+inline std::filesystem::path DataFile(const char* name) {
+    return std::filesystem::path(v7test::TestDataDir()) / name;
+}
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quizcraft-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quizcraft-XXXXXX").string();
         m_path = ::mkdtemp(pattern.data());
     }
     ~TempFolder() {

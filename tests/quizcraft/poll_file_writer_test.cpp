@@ -12,7 +12,8 @@ namespace {
 
 using namespace quizcraft_test;
 
-PollQuestion Question(const wxString& text, int voteMode, int answerMode, std::vector<wxString> answers) {
+PollQuestion Question(const wxString& text, int voteMode, int answerMode,
+                      std::vector<wxString> answers) {
     PollQuestion q;
     q.question = text;
     q.VoteMode = voteMode;
@@ -34,12 +35,15 @@ protected:
 TEST_F(PollFileWriter, WritesTheGoldenFilesByteForByte) {
     const GoldenCase cases[] = {
         {"no-questions.pol", {}},
-        {"one-question.pol", {Question("Which room suits the next meeting?", 0, 1, {"Room A", "Room B"})}},
+        {"one-question.pol",
+         {Question("Which room suits the next meeting?", 0, 1, {"Room A", "Room B"})}},
         // Values other than 1 are written as "0"; every character that XML would
         // read differently is written as an entity.
         {"entities.pol",
          {Question(wxString::FromUTF8("First line\n\"quoted\" & <tag>\ttab\r"), 1, 7, {}),
-          Question(wxString::FromUTF8("Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC"), -1, 0, {"a&b", "<c>"})}},
+          Question(wxString::FromUTF8("Gr\xC3\xB6\xC3\x9F"
+                                      "e \xE2\x82\xAC"),
+                   -1, 0, {"a&b", "<c>"})}},
     };
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -77,9 +81,11 @@ TEST_F(PollFileWriter, RoundTripsAThousandQuestions) {
     PollQuestions poll;
     for (int i = 0; i < 1000; ++i) {
         std::vector<wxString> answers;
-        for (int n = 0; n < (i % 12) + 1; ++n) answers.push_back(wxString::Format("answer %d of %d & <%d>", n, i, i));
-        poll.push_back(Question(wxString::Format("Question %d\n\"line\" two\t", i) + wxString::FromUTF8("\xE2\x82\xAC"),
-                                i % 2, (i / 2) % 2, answers));
+        for (int n = 0; n < (i % 12) + 1; ++n)
+            answers.push_back(wxString::Format("answer %d of %d & <%d>", n, i, i));
+        poll.push_back(Question(
+            wxString::Format("Question %d\n\"line\" two\t", i) + wxString::FromUTF8("\xE2\x82\xAC"),
+            i % 2, (i / 2) % 2, answers));
     }
     const auto path = m_folder / "thousand.pol";
     ASSERT_TRUE(SavePollFile(poll, path.string()));
@@ -92,8 +98,9 @@ TEST_F(PollFileWriter, RoundTripsAThousandQuestions) {
 
 TEST_F(PollFileWriter, LeavesOutCharactersThatXmlCannotCarry) {
     const auto path = m_folder / "control.pol";
-    ASSERT_TRUE(SavePollFile({Question(wxString("a") + wxUniChar(0x01) + "b" + wxUniChar(0xFFFF), 0, 1, {"x", "y"})},
-                             path.string()));
+    ASSERT_TRUE(SavePollFile(
+        {Question(wxString("a") + wxUniChar(0x01) + "b" + wxUniChar(0xFFFF), 0, 1, {"x", "y"})},
+        path.string()));
     EXPECT_TRUE(XmllintAccepts(path));
     PollQuestions read;
     ASSERT_TRUE(LoadPollFile(path.string(), read));
@@ -106,7 +113,8 @@ TEST_F(PollFileWriter, AFailedWriteLeavesTheOldFileWhole) {
     const std::string before = ReadBytes(path);
 
     PollQuestions big;
-    for (int i = 0; i < 200; ++i) big.push_back(Question(wxString::Format("question %d", i), 0, 1, {"a", "b"}));
+    for (int i = 0; i < 200; ++i)
+        big.push_back(Question(wxString::Format("question %d", i), 0, 1, {"a", "b"}));
     // A file size limit makes the write fail part way, as a full disk would.
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -139,7 +147,8 @@ TEST_F(PollFileWriter, RefusesATextLongerThanThePollReaderTakes) {
         {"every text at the bound", {fine, Question(atBound, 0, 1, {atBound, "b"})}, -1},
         {"a question over", {fine, Question(over, 0, 1, {"a", "b"})}, 1},
         {"an answer over", {Question("q", 0, 1, {"a", over}), fine}, 0},
-        {"an eleventh answer over", {Question("q", 0, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", over})},
+        {"an eleventh answer over",
+         {Question("q", 0, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", over})},
          0},
     };
     const auto path = m_folder / "poll.pol";
@@ -161,7 +170,8 @@ TEST_F(PollFileWriter, RefusesATextLongerThanThePollReaderTakes) {
 }
 
 TEST_F(PollFileWriter, AMissingFolderOrAnEmptyPathFailsTheSave) {
-    EXPECT_FALSE(SavePollFile({Question("q", 0, 1, {"a", "b"})}, (m_folder / "missing/poll.pol").string()));
+    EXPECT_FALSE(
+        SavePollFile({Question("q", 0, 1, {"a", "b"})}, (m_folder / "missing/poll.pol").string()));
     EXPECT_FALSE(SavePollFile({}, wxString()));
 }
 

@@ -25,9 +25,11 @@ using v7test::WaitFor;
 
 // Starts the built program on the screen with one argument, the environment's
 // own but for DISPLAY (and HOME, when `home` names one); 0 when it did not start.
-pid_t StartProgram(const v7test::XScreen& screen, const std::string& argument, const std::string& home = {}) {
+pid_t StartProgram(const v7test::XScreen& screen, const std::string& argument,
+                   const std::string& home = {}) {
     const std::string program = v7test::ProgramDir() + "/quizcraft";
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
+                    nullptr};
     std::vector<std::string> environment{"DISPLAY=" + screen.Display()};
     if (!home.empty()) environment.push_back("HOME=" + home);
     for (char** entry = environ; *entry; ++entry) {
@@ -54,9 +56,11 @@ TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
     v7test::XScreen screen;
     std::string error;
     ASSERT_TRUE(screen.Start(error)) << error;
-    if (screen.Run("command -v convert").empty()) GTEST_SKIP() << "convert (imagemagick) is not installed";
+    if (screen.Run("command -v convert").empty())
+        GTEST_SKIP() << "convert (imagemagick) is not installed";
     const std::string program = v7test::ProgramDir() + "/quizcraft";
-    const std::string sample = std::filesystem::canonical(v7test::SourceDir() + "/samples/sample.pol").string();
+    const std::string sample =
+        std::filesystem::canonical(v7test::SourceDir() + "/samples/sample.pol").string();
     ASSERT_TRUE(std::filesystem::exists(program));
     ASSERT_TRUE(std::filesystem::exists(v7test::ProgramDir() + "/skin/quizcraft/toolbar.png"));
     ASSERT_TRUE(std::filesystem::exists(v7test::ProgramDir() + "/lang/de/quizcraft.mo"));
@@ -99,7 +103,8 @@ TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
                 windowSize = std::to_string(geometry.width) + "x" + std::to_string(geometry.height);
                 if (!screen.Picture(window, picture)) return false;
                 // "WIDTHxHEIGHT COLOURS"
-                const std::string seen = screen.Run("convert " + v7test::ShellQuote(picture) + " -format '%wx%h %k' info:");
+                const std::string seen = screen.Run("convert " + v7test::ShellQuote(picture) +
+                                                    " -format '%wx%h %k' info:");
                 const size_t blank = seen.find(' ');
                 if (blank == std::string::npos) return false;
                 size = seen.substr(0, blank);
@@ -153,20 +158,24 @@ TEST(Program, RefusesAPollWithATextLongerThanAPollHolds) {
             if (box.empty()) box = screen.FindWindow("Error");
             if (box.empty()) return false;
             // The box's text, read from the screen at twice its size, on one line.
-            text = screen.Run("import -window " + box + " -colorspace Gray -resize 200% png:- | "
-                              "tesseract stdin stdout --psm 6 2>/dev/null | tr -s ' \\n' ' '",
+            text = screen.Run("import -window " + box +
+                                  " -colorspace Gray -resize 200% png:- | "
+                                  "tesseract stdin stdout --psm 6 2>/dev/null | tr -s ' \\n' ' '",
                               60);
             return text.find("Failed to open, invalid poll file.") != std::string::npos;
         },
         60000);
     EXPECT_FALSE(exited) << "the program ended early with status " << status;
-    EXPECT_NE(text.find("Failed to open, invalid poll file."), std::string::npos) << "the box reads: " << text;
+    EXPECT_NE(text.find("Failed to open, invalid poll file."), std::string::npos)
+        << "the box reads: " << text;
     // Behind the box, the window holds no poll: its title names no file.
     EXPECT_FALSE(screen.FindWindow("Quizcraft").empty());
     EXPECT_TRUE(screen.FindWindow("Quizcraft - " + path).empty());
     EXPECT_EQ(ReadBytes(path), poll);
     const std::string trace = ReadBytes(home + "/Pellinord/Log/quizcraft.log");
-    EXPECT_NE(trace.find("question 1 of the poll file has a text of 102400 characters"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("question 1 of the poll file has a text of 102400 characters"),
+              std::string::npos)
+        << trace;
     if (!exited) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);

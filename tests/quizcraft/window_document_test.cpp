@@ -59,7 +59,8 @@ TEST_F(Document, TheFirstSaveAsksForANameAndLaterSavesDoNot) {
     const wxString path = Path("first.pol");
     m_script->files = {path};
     ClickTool(m_frame, ID_SAVE);
-    ExpectFileDialog(0, "Please provide a name for POL file", "poll.pol", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    ExpectFileDialog(0, "Please provide a name for POL file", "poll.pol",
+                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     EXPECT_EQ(m_frame->GetTitle(), "Quizcraft - " + path);
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(), path);
     EXPECT_FALSE(m_frame->IsModified());
@@ -92,7 +93,8 @@ TEST_F(Document, AnIncompleteQuestionBlocksTheSaveAndIsSelected) {
     ClickRow(m_frame, 1);
     m_script->answers = {wxOK};
     ClickTool(m_frame, ID_SAVE);
-    ExpectMessage(0, "Cannot save, please complete the quesion and answers.", "Error", wxOK | wxICON_ERROR, false);
+    ExpectMessage(0, "Cannot save, please complete the quesion and answers.", "Error",
+                  wxOK | wxICON_ERROR, false);
     EXPECT_EQ(m_frame->SelectedRow(), 2);  // the last incomplete one
     EXPECT_EQ(ListImage(m_frame, 0), 1);
     EXPECT_EQ(ListImage(m_frame, 1), 0);
@@ -138,7 +140,8 @@ TEST_F(Document, AnInvalidFileIsRefusedAndThePreviousPollStays) {
     m_script->answers = {wxNO, wxOK};
     m_script->files = {(std::filesystem::path(v7test::TestDataDir()) / "not-xml.pol").string()};
     Command(m_frame, ID_OPEN);
-    ExpectMessage(0, "Modification has not been saved. Save?", "Confirm", wxYES_NO | wxICON_QUESTION, true);
+    ExpectMessage(0, "Modification has not been saved. Save?", "Confirm",
+                  wxYES_NO | wxICON_QUESTION, true);
     ExpectMessage(2, "Failed to open, invalid poll file.", "Error", wxOK | wxICON_ERROR, false);
     ASSERT_EQ(ListRows(m_frame), 1);
     EXPECT_EQ(ControlText(m_frame, ID_QUESTION_TEXT), "kept");
@@ -150,7 +153,8 @@ TEST_F(Document, AnInvalidFileIsRefusedAndThePreviousPollStays) {
 TEST_F(Document, OpeningAnEmptyPollEmptiesTheListAndLeavesTheControls) {
     AddQuestion("before", {"A", "B"});
     m_script->answers = {wxNO};
-    m_script->files = {(std::filesystem::path(v7test::TestDataDir()) / "no-questions.pol").string()};
+    m_script->files = {
+        (std::filesystem::path(v7test::TestDataDir()) / "no-questions.pol").string()};
     ClickTool(m_frame, ID_OPEN);
     EXPECT_EQ(ListRows(m_frame), 0);
     EXPECT_FALSE(m_frame->IsModified());
@@ -183,8 +187,10 @@ TEST_F(Document, OpeningGoesOnAfterYesOnlyWhenTheSaveSucceeded) {
     m_script->answers = {wxYES, wxOK};
     ClickTool(m_frame, ID_OPEN);
     EXPECT_EQ(m_script->Messages(),
-              (Texts{"Modification has not been saved. Save?", "Cannot save, please complete the quesion and answers."}));
-    EXPECT_EQ(ControlText(m_frame, ID_QUESTION_TEXT), "incomplete");  // no open dialog, nothing replaced
+              (Texts{"Modification has not been saved. Save?",
+                     "Cannot save, please complete the quesion and answers."}));
+    EXPECT_EQ(ControlText(m_frame, ID_QUESTION_TEXT),
+              "incomplete");  // no open dialog, nothing replaced
 
     Type(m_frame, ID_ANSWER_TEXT + 1, "B");
     const wxString saved = Path("saved.pol");
@@ -239,13 +245,15 @@ TEST_F(Document, ACatalogueThatAsksForOtherArgumentsShowsTheOriginalHint) {
     const std::string lang = (m_folder / "program" / "lang").string();
     std::vector<std::string> formats;
     std::vector<std::string> kept;
-    ASSERT_TRUE(v7test::WriteHostileCatalogue(v7test::ReadSourcePo(v7test::SourceDir() + "/lang/quizcraft/de.po"),
-                                              lang, "de", "quizcraft", &formats, &kept));
+    ASSERT_TRUE(v7test::WriteHostileCatalogue(
+        v7test::ReadSourcePo(v7test::SourceDir() + "/lang/quizcraft/de.po"), lang, "de",
+        "quizcraft", &formats, &kept));
     ASSERT_FALSE(formats.empty());
     v7test::DesktopLanguage desktop("de_DE.UTF-8", "quizcraft", (m_folder / "program").string());
     ASSERT_TRUE(desktop.HasCatalogue());
     ASSERT_FALSE(kept.empty());
-    EXPECT_NE(wxGetTranslation(wxString::FromUTF8(kept[0])).utf8_string(), kept[0]) << "the catalogue is taken";
+    EXPECT_NE(wxGetTranslation(wxString::FromUTF8(kept[0])).utf8_string(), kept[0])
+        << "the catalogue is taken";
     PollQuestion many;
     many.question = "many";
     for (int n = 0; n < 12; ++n) many.answers.push_back(wxString::Format("answer %d", n + 1));
@@ -253,7 +261,8 @@ TEST_F(Document, ACatalogueThatAsksForOtherArgumentsShowsTheOriginalHint) {
     ASSERT_TRUE(SavePollFile({many}, path));
     Stop();
     Start({path});
-    EXPECT_EQ(ControlText(m_frame, ID_HINT), "Only ten answers can be edited; 2 more answers are kept as they are.");
+    EXPECT_EQ(ControlText(m_frame, ID_HINT),
+              "Only ten answers can be edited; 2 more answers are kept as they are.");
 }
 
 TEST_F(Document, AQuestionWithMoreThanTenAnswersKeepsThemAll) {
@@ -265,7 +274,8 @@ TEST_F(Document, AQuestionWithMoreThanTenAnswersKeepsThemAll) {
     Stop();
     Start({path});
     EXPECT_EQ(RowsShown(m_frame), 10);
-    EXPECT_EQ(ControlText(m_frame, ID_HINT), "Only ten answers can be edited; 2 more answers are kept as they are.");
+    EXPECT_EQ(ControlText(m_frame, ID_HINT),
+              "Only ten answers can be edited; 2 more answers are kept as they are.");
     Type(m_frame, ID_ANSWER_TEXT + 0, "first, edited");
     ClickTool(m_frame, ID_SAVE);
     PollQuestions read;
@@ -380,7 +390,8 @@ TEST_F(Document, TheFieldsHoldNoLongerTextThanAPollAndTheSavedPollOpens) {
         {"question pasted over", ID_QUESTION_TEXT, -1, kPasted, over, "Q" + over.Left(bound - 1)},
         {"question at the bound", ID_QUESTION_TEXT, -1, kTyped, atBound, atBound},
         {"first answer typed over", ID_ANSWER_TEXT, 0, kTyped, over, over.Left(bound)},
-        {"second answer pasted over", ID_ANSWER_TEXT + 1, 1, kPasted, over, "B" + over.Left(bound - 1)},
+        {"second answer pasted over", ID_ANSWER_TEXT + 1, 1, kPasted, over,
+         "B" + over.Left(bound - 1)},
         {"first answer pasted at the bound", ID_ANSWER_TEXT, 0, kPasted, atBound.Left(bound - 1),
          "A" + atBound.Left(bound - 1)},
     };
@@ -409,7 +420,8 @@ TEST_F(Document, TheFieldsHoldNoLongerTextThanAPollAndTheSavedPollOpens) {
         SCOPED_TRACE(cases[i].name);
         const PollQuestion& q = read[i];
         ASSERT_EQ(q.answers.size(), 2u);
-        const wxString& stored = cases[i].answer < 0 ? q.question : q.answers[static_cast<size_t>(cases[i].answer)];
+        const wxString& stored =
+            cases[i].answer < 0 ? q.question : q.answers[static_cast<size_t>(cases[i].answer)];
         EXPECT_EQ(stored, cases[i].kept);
     }
 }

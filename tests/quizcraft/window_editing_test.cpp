@@ -14,7 +14,8 @@ class Editing : public EditorWindow {};
 Texts RowTexts(Quizcraft* frame) {
     Texts texts;
     for (int n = 0; n < AnswerRows::kRows; ++n)
-        if (ControlShown(frame, ID_ANSWER_TEXT + n)) texts.push_back(ControlText(frame, ID_ANSWER_TEXT + n));
+        if (ControlShown(frame, ID_ANSWER_TEXT + n))
+            texts.push_back(ControlText(frame, ID_ANSWER_TEXT + n));
     return texts;
 }
 
@@ -31,7 +32,8 @@ TEST_F(Editing, ANewQuestionShowsOneEmptyRowAndTheDefaults) {
     EXPECT_EQ(ControlText(m_frame, ID_HINT), "");
     EXPECT_TRUE(m_frame->IsModified());
     UpdateUi(m_frame);
-    for (int id : {ID_QUESTION_TEXT, ID_SINGLE_ANSWER, ID_MULTIPLE_ANSWERS, ID_IDENTIFY_RESPONDENT, ID_ANSWER_TEXT})
+    for (int id : {ID_QUESTION_TEXT, ID_SINGLE_ANSWER, ID_MULTIPLE_ANSWERS, ID_IDENTIFY_RESPONDENT,
+                   ID_ANSWER_TEXT})
         EXPECT_TRUE(ControlEnabled(m_frame, id)) << id;
 }
 
@@ -111,7 +113,8 @@ TEST_F(Editing, TheAnswerModeChangesThePicturesAtOnceAndTheRecordOnStore) {
     ClickRow(m_frame, 0);
     EXPECT_TRUE(ShowsPictures(true));
     EXPECT_TRUE(dynamic_cast<wxRadioButton*>(m_frame->FindWindow(ID_SINGLE_ANSWER))->GetValue());
-    EXPECT_FALSE(dynamic_cast<wxCheckBox*>(m_frame->FindWindow(ID_IDENTIFY_RESPONDENT))->GetValue());
+    EXPECT_FALSE(
+        dynamic_cast<wxCheckBox*>(m_frame->FindWindow(ID_IDENTIFY_RESPONDENT))->GetValue());
 }
 
 TEST_F(Editing, MovingDownAndUpAgainRestoresTheOrder) {
@@ -160,8 +163,8 @@ TEST_F(Editing, WithoutASelectedRowTheEditingControlsAreDisabledAndNothingIsLost
     AddQuestion("two", {"c", "d"});
     ClickEmptyListSpace(m_frame);
     UpdateUi(m_frame);
-    for (int id : {ID_QUESTION_TEXT, ID_SINGLE_ANSWER, ID_MULTIPLE_ANSWERS, ID_IDENTIFY_RESPONDENT, ID_ANSWER_TEXT,
-                   ID_ANSWER_REMOVE})
+    for (int id : {ID_QUESTION_TEXT, ID_SINGLE_ANSWER, ID_MULTIPLE_ANSWERS, ID_IDENTIFY_RESPONDENT,
+                   ID_ANSWER_TEXT, ID_ANSWER_REMOVE})
         EXPECT_FALSE(ControlEnabled(m_frame, id)) << id;
     // What was typed before the deselection reached the record.
     EXPECT_EQ(m_frame->GetQuestions()[1].answers, (Texts{"c", "d"}));
@@ -178,7 +181,8 @@ TEST_F(Editing, DeletingAsksAndSelectsTheRowAbove) {
     m_script->answers = {wxCANCEL};
     ClickTool(m_frame, ID_DELETE);
     EXPECT_EQ(ListRows(m_frame), 2);
-    ExpectMessage(0, "Delete the selected question?", "Confirm", wxOK | wxCANCEL | wxICON_QUESTION, true);
+    ExpectMessage(0, "Delete the selected question?", "Confirm", wxOK | wxCANCEL | wxICON_QUESTION,
+                  true);
 
     m_script->answers = {wxOK};
     Command(m_frame, ID_DELETE);

@@ -31,32 +31,35 @@ protected:
         m_frame = nullptr;
     }
     // Asks the window to close as the close box does.
-    void CloseBox() {
-        m_frame->Close(false);
-    }
+    void CloseBox() { m_frame->Close(false); }
     [[nodiscard]] bool Closed() const { return wxTheApp->IsScheduledForDestruction(m_frame); }
 
     // Adds a question through the window as the user would.
     void AddQuestion(const wxString& text, const std::vector<wxString>& answers) {
         ClickTool(m_frame, ID_NEW);
         Type(m_frame, ID_QUESTION_TEXT, text);
-        for (size_t n = 0; n < answers.size(); ++n) Type(m_frame, ID_ANSWER_TEXT + static_cast<int>(n), answers[n]);
+        for (size_t n = 0; n < answers.size(); ++n)
+            Type(m_frame, ID_ANSWER_TEXT + static_cast<int>(n), answers[n]);
     }
 
     [[nodiscard]] bool ShowsPictures(bool single) const {
         const QuizcraftImages images = LoadQuizcraftImages();
         for (int n = 0; n < AnswerRows::kRows; ++n) {
-            auto* picture = dynamic_cast<wxStaticBitmap*>(m_frame->FindWindow(ID_ANSWER_PICTURE + n));
+            auto* picture =
+                dynamic_cast<wxStaticBitmap*>(m_frame->FindWindow(ID_ANSWER_PICTURE + n));
             const wxImage shown = picture->GetBitmap().ConvertToImage();
-            const wxImage expected = (single ? images.singleAnswer[n] : images.multipleAnswers[n]).ConvertToImage();
+            const wxImage expected =
+                (single ? images.singleAnswer[n] : images.multipleAnswers[n]).ConvertToImage();
             if (shown.GetSize() != expected.GetSize() ||
-                memcmp(shown.GetData(), expected.GetData(), 3u * shown.GetWidth() * shown.GetHeight()) != 0)
+                memcmp(shown.GetData(), expected.GetData(),
+                       3u * shown.GetWidth() * shown.GetHeight()) != 0)
                 return false;
         }
         return true;
     }
 
-    void ExpectMessage(size_t index, const wxString& text, const wxString& caption, long style, bool parent) {
+    void ExpectMessage(size_t index, const wxString& text, const wxString& caption, long style,
+                       bool parent) {
         ASSERT_LT(index, m_script->calls.size());
         const PromptCall& call = m_script->calls[index];
         EXPECT_EQ(call.kind, "message");

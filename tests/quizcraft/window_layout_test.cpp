@@ -70,7 +70,8 @@ TEST_F(WindowLayout, OpensWithTitleMenusToolsAndControls) {
 
     wxToolBar* tools = m_frame->GetToolBar();
     EXPECT_EQ(tools->GetId(), ID_TOOLBAR);
-    const int order[] = {ID_OPEN, ID_SAVE, wxID_SEPARATOR, ID_NEW, ID_DELETE, wxID_SEPARATOR, ID_MOVE_UP, ID_MOVE_DOWN};
+    const int order[] = {ID_OPEN,   ID_SAVE,        wxID_SEPARATOR, ID_NEW,
+                         ID_DELETE, wxID_SEPARATOR, ID_MOVE_UP,     ID_MOVE_DOWN};
     ASSERT_EQ(tools->GetToolsCount(), 8u);
     for (size_t i = 0; i < 8; ++i) {
         const wxToolBarToolBase* tool = tools->GetToolByPos(static_cast<int>(i));
@@ -102,7 +103,8 @@ TEST_F(WindowLayout, OpensWithTitleMenusToolsAndControls) {
     EXPECT_TRUE(list->HasFlag(wxLC_NO_HEADER));
     EXPECT_EQ(ListRows(m_frame), 0);
 
-    for (int id : {ID_QUESTION_TEXT, ID_SINGLE_ANSWER, ID_MULTIPLE_ANSWERS, ID_IDENTIFY_RESPONDENT, ID_HINT})
+    for (int id :
+         {ID_QUESTION_TEXT, ID_SINGLE_ANSWER, ID_MULTIPLE_ANSWERS, ID_IDENTIFY_RESPONDENT, ID_HINT})
         EXPECT_NE(m_frame->FindWindow(id), nullptr) << id;
     wxStaticText* hint = HintLabel(m_frame);
     ASSERT_NE(hint, nullptr);

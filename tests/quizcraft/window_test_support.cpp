@@ -30,7 +30,8 @@ protected:
     void Started() override { SetQuizcraftProgramFolder(v7test::ProgramDir()); }
 };
 
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 template <class T>
 T* Find(Quizcraft* frame, int id) {
@@ -71,7 +72,8 @@ void ClickTool(Quizcraft* frame, int id) {
 void Type(Quizcraft* frame, int id, const wxString& text) {
     UpdateUi(frame);
     auto* control = Find<wxTextCtrl>(frame, id);
-    ASSERT_TRUE(control->IsShownOnScreen() || id == ID_QUESTION_TEXT) << "text " << id << " is hidden";
+    ASSERT_TRUE(control->IsShownOnScreen() || id == ID_QUESTION_TEXT)
+        << "text " << id << " is hidden";
     ASSERT_TRUE(control->IsEnabled()) << "text " << id << " is disabled";
     control->SetValue(text);  // reports a change as typing does
 }
@@ -154,7 +156,9 @@ int RowsShown(Quizcraft* frame) {
     return shown;
 }
 
-wxString ListText(Quizcraft* frame, long row, int column) { return List(frame)->GetItemText(row, column); }
+wxString ListText(Quizcraft* frame, long row, int column) {
+    return List(frame)->GetItemText(row, column);
+}
 
 int ListImage(Quizcraft* frame, long row) {
     wxListItem item;

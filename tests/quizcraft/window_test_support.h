@@ -20,8 +20,8 @@ class wxStaticText;
 namespace quizcraft_test {
 
 struct PromptCall {
-    wxString kind;  // "message" or "file"
-    wxString text;  // message text or dialog prompt
+    wxString kind;     // "message" or "file"
+    wxString text;     // message text or dialog prompt
     wxString caption;  // message caption or the dialog's default name
     long style = 0;
     bool hasParent = false;
@@ -30,8 +30,8 @@ struct PromptCall {
 
 // What the scripted user answers, in order, and what was asked.
 struct PromptScript {
-    std::deque<int> answers;       // wxYES, wxNO, wxCANCEL, wxOK
-    std::deque<wxString> files;    // chosen paths; an empty string cancels
+    std::deque<int> answers;     // wxYES, wxNO, wxCANCEL, wxOK
+    std::deque<wxString> files;  // chosen paths; an empty string cancels
     std::vector<PromptCall> calls;
     std::optional<wxAboutDialogInfo> about;
 
@@ -47,7 +47,8 @@ class ScriptedPrompts : public QuizcraftPrompts {
 public:
     explicit ScriptedPrompts(std::shared_ptr<PromptScript> script) : m_script(std::move(script)) {}
 
-    int MessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) override {
+    int MessageBox(const wxString& text, const wxString& caption, long style,
+                   wxWindow* parent) override {
         m_script->calls.push_back({"message", text, caption, style, parent != nullptr, {}});
         if (m_script->answers.empty()) {
             ADD_FAILURE() << "unexpected message box: " << text;
@@ -60,7 +61,8 @@ public:
 
     wxString ChooseFile(wxWindow* parent, const wxString& prompt, const wxString& defaultName,
                         const wxString& wildcard, long style) override {
-        m_script->calls.push_back({"file", prompt, defaultName, style, parent != nullptr, wildcard});
+        m_script->calls.push_back(
+            {"file", prompt, defaultName, style, parent != nullptr, wildcard});
         if (m_script->files.empty()) {
             ADD_FAILURE() << "unexpected file dialog: " << prompt;
             return wxString();
@@ -80,11 +82,11 @@ private:
 void Settle();
 
 // The user's actions on the window.
-void Command(Quizcraft* frame, int id);      // a menu item
-void ClickTool(Quizcraft* frame, int id);    // a toolbar tool
+void Command(Quizcraft* frame, int id);                     // a menu item
+void ClickTool(Quizcraft* frame, int id);                   // a toolbar tool
 void Type(Quizcraft* frame, int id, const wxString& text);  // replaces a text field's content
-void Click(Quizcraft* frame, int id);        // a button, radio button or check box
-void ClickRow(Quizcraft* frame, long row);   // a row of the question list
+void Click(Quizcraft* frame, int id);                       // a button, radio button or check box
+void ClickRow(Quizcraft* frame, long row);                  // a row of the question list
 void ClickEmptyListSpace(Quizcraft* frame);
 // Runs the enabling rules as the toolkit does when it is idle.
 void UpdateUi(Quizcraft* frame);

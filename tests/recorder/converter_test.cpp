@@ -27,20 +27,25 @@ std::string Folder(const std::string& name) {
 }
 
 // A sine (and pictures when `video`) in AAC at `rate` with `channels`; no sound at rate 0.
-std::string MakeSource(const std::string& name, int seconds, int rate, int channels, bool video = false,
-                       bool noise = false) {
+std::string MakeSource(const std::string& name, int seconds, int rate, int channels,
+                       bool video = false, bool noise = false) {
     const std::string path = v7test::TempPath(name + ".mp4");
     if (access(path.c_str(), F_OK) == 0) return path;
     std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y"};
-    if (video) command.insert(command.end(), {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=15"});
+    if (video)
+        command.insert(command.end(), {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=15"});
     if (rate > 0)
         command.insert(command.end(), {"-f", "lavfi", "-i",
-                                       (noise ? "anoisesrc=amplitude=0.3:sample_rate=" : "sine=frequency=440:sample_rate=") +
+                                       (noise ? "anoisesrc=amplitude=0.3:sample_rate="
+                                              : "sine=frequency=440:sample_rate=") +
                                            std::to_string(rate)});
     command.insert(command.end(), {"-t", std::to_string(seconds)});
-    if (video) command.insert(command.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    if (video)
+        command.insert(command.end(),
+                       {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
     if (rate > 0)
-        command.insert(command.end(), {"-c:a", "aac", "-ar", std::to_string(rate), "-ac", std::to_string(channels)});
+        command.insert(command.end(), {"-c:a", "aac", "-ar", std::to_string(rate), "-ac",
+                                       std::to_string(channels)});
     command.push_back(path);
     return v7test::RunTool(command) ? path : std::string();
 }
@@ -80,7 +85,9 @@ long Mpg123Samples(const std::string& path, int channels) {
 
 long FfmpegSamples(const std::string& path, int channels) {
     std::string pcm;
-    if (!v7test::RunTool({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "s16le", "-"}, &pcm)) return -1;
+    if (!v7test::RunTool({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "s16le", "-"},
+                         &pcm))
+        return -1;
     return long(pcm.size() / 2 / size_t(channels));
 }
 
@@ -128,8 +135,8 @@ TEST(MP4ToMP3, MonoAndStereoSources) {
         const double frame = (c.rate < 32000 ? 576.0 : 1152.0);
         const long ours = Mpg123Samples(out, c.channels);
         const long theirs = FfmpegSamples(source, c.channels);
-        std::printf("%s: mpg123 %ld samples, ffmpeg's AAC %ld; %.3f s beside %.3f s\n", c.name, ours, theirs,
-                    double(ours) / c.rate, Number(aac, "stream.duration"));
+        std::printf("%s: mpg123 %ld samples, ffmpeg's AAC %ld; %.3f s beside %.3f s\n", c.name,
+                    ours, theirs, double(ours) / c.rate, Number(aac, "stream.duration"));
         EXPECT_NEAR(double(theirs), double(ours), frame);
         EXPECT_NEAR(Number(aac, "stream.duration"), double(ours) / c.rate, frame / c.rate);
 
@@ -143,7 +150,8 @@ TEST(MP4ToMP3, MonoAndStereoSources) {
         EXPECT_EQ(255, uint8_t(tag[127]));
         // The LAME tag frame at the start.
         const std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 400));
-        EXPECT_TRUE(head.find("Xing") != std::string::npos || head.find("Info") != std::string::npos);
+        EXPECT_TRUE(head.find("Xing") != std::string::npos ||
+                    head.find("Info") != std::string::npos);
     }
 }
 
@@ -156,9 +164,11 @@ int TaggedMeanBitRate(const std::vector<uint8_t>& bytes) {
     size_t at = head.find("Xing");
     if (at == std::string::npos) at = head.find("Info");
     if (at == std::string::npos || at + 8 > head.size()) return -1;
-    const uint32_t flags = uint32_t(uint8_t(head[at + 4])) << 24 | uint32_t(uint8_t(head[at + 5])) << 16 |
+    const uint32_t flags = uint32_t(uint8_t(head[at + 4])) << 24 |
+                           uint32_t(uint8_t(head[at + 5])) << 16 |
                            uint32_t(uint8_t(head[at + 6])) << 8 | uint8_t(head[at + 7]);
-    at += 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    at +=
+        8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
     if (at + 21 > head.size() || head.compare(at, 4, "LAME") != 0) return -1;
     return uint8_t(head[at + 20]);
 }
@@ -175,11 +185,11 @@ TEST(MP4ToMP3, BitRateIsClampedAndUsed) {
         int used;
         int tagged;  // the tag's rate; 8 kbit/s at 44.1 kHz stereo is raised by LAME itself
     };
-    for (const Case& c : {Case{&source, 500, 320, 255}, Case{&source, 4, 8, -1}, Case{&low, 4, 8, 8},
-                          Case{&source, 64, 64, 64}}) {
+    for (const Case& c : {Case{&source, 500, 320, 255}, Case{&source, 4, 8, -1},
+                          Case{&low, 4, 8, 8}, Case{&source, 64, 64, 64}}) {
         SCOPED_TRACE(std::to_string(c.given) + (c.source == &low ? " at 8 kHz" : ""));
-        const std::string out =
-            Folder("rate") + "/" + std::to_string(c.given) + (c.source == &low ? "_8k" : "") + ".mp3";
+        const std::string out = Folder("rate") + "/" + std::to_string(c.given) +
+                                (c.source == &low ? "_8k" : "") + ".mp3";
         MP4ToMP3Converter::Settings settings;
         settings.bitRate = c.given;
         ASSERT_TRUE(MP4ToMP3Converter::Convert(settings, *c.source, out));
@@ -206,8 +216,8 @@ TEST(MP4ToMP3, Faults) {
         // Six channels.
         const std::string six = v7test::TempPath("six.mp4");
         ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "sine=frequency=440:sample_rate=48000", "-t", "1", "-c:a", "aac", "-ac", "6",
-                                     six}));
+                                     "sine=frequency=440:sample_rate=48000", "-t", "1", "-c:a",
+                                     "aac", "-ac", "6", six}));
         Events events;
         MP4ToMP3Converter::Settings settings;
         settings.notify = &events;
@@ -235,8 +245,9 @@ TEST(MP4ToMP3, Faults) {
             std::string output;
             int code;
         };
-        for (const Case& c : {Case{dir + "/absent.mp4", dir + "/a.mp3", 2}, Case{text, dir + "/b.mp3", 4},
-                              Case{good, dir + "/no/such/folder/c.mp3", 10}}) {
+        for (const Case& c :
+             {Case{dir + "/absent.mp4", dir + "/a.mp3", 2}, Case{text, dir + "/b.mp3", 4},
+              Case{good, dir + "/no/such/folder/c.mp3", 10}}) {
             Events events;
             MP4ToMP3Converter::Settings settings;
             settings.notify = &events;

@@ -348,7 +348,8 @@ TEST(MP4EditorBFrames, CutsAndJoinsShowTheSourcesPicturesInOrder) {
                         reordered, worst);
         }
         const int bFrames = trace.X264Coded("B");
-        std::printf("%s: x264 coded %d B-frames of %d pictures\n", source.name, bFrames, trace.X264Coded());
+        std::printf("%s: x264 coded %d B-frames of %d pictures\n", source.name, bFrames,
+                    trace.X264Coded());
         // Cut between sync samples, every source needs x264 fitted to its B-frames.
         EXPECT_GT(bFrames, 0);
     }

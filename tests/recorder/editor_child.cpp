@@ -18,7 +18,8 @@ public:
     void OnStatus(const VelMP4EditorStatus& status) override {
         v7test::StatusLog::OnStatus(status);
         if (status.nKind == kEditorProgress && status.nSize == sizeof(VelMP4EditorProgress))
-            std::printf("progress %.3f\n", double(static_cast<const VelMP4EditorProgress*>(status.pData)->fDone));
+            std::printf("progress %.3f\n",
+                        double(static_cast<const VelMP4EditorProgress*>(status.pData)->fDone));
         std::fflush(stdout);
     }
 };
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
     if (!reader.Open(argv[1])) return 2;
     uint32_t pictures = 0;
     for (int t = 0; t < reader.TrackCount(); ++t)
-        if (reader.Track(t)->kind == v7::media::Mp4TrackKind::kVideo) pictures = reader.Track(t)->nSampleCount;
+        if (reader.Track(t)->kind == v7::media::Mp4TrackKind::kVideo)
+            pictures = reader.Track(t)->nSampleCount;
     reader.Close();
     const int repeats = std::max(1, std::atoi(argv[3]));
     std::vector<VelMP4EditorDataParam> segments(static_cast<size_t>(repeats));
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const int status = log.WaitEnd(600000);
     std::printf("status %d\n", status);
-    if (status == kEditorFailed) std::printf("failure %d %s\n", log.failure, log.failureReason.c_str());
+    if (status == kEditorFailed)
+        std::printf("failure %d %s\n", log.failure, log.failureReason.c_str());
     std::printf("end\n");
     std::fflush(stdout);
     return status == kEditorFinished ? 0 : 1;

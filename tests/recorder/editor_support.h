@@ -17,8 +17,8 @@
 namespace v7test {
 
 // The last video and sound tracks' facts and configurations; false when the file does not open.
-inline bool ParamsFromSource(const std::string& source, const std::string& target, bool video, bool audio,
-                             MP4EditorParams* params) {
+inline bool ParamsFromSource(const std::string& source, const std::string& target, bool video,
+                             bool audio, MP4EditorParams* params) {
     v7::media::Mp4FileReader reader;
     if (!reader.Open(source)) return false;
     int videoTrack = -1;
@@ -35,7 +35,8 @@ inline bool ParamsFromSource(const std::string& source, const std::string& targe
         params->nWidth = uint16_t(reader.Track(videoTrack)->nWidth);
         params->nHeight = uint16_t(reader.Track(videoTrack)->nHeight);
         v7::media::AvcConfig avc;
-        if (!reader.GetAvcConfig(videoTrack, &avc) || avc.sequenceSets.empty() || avc.pictureSets.empty())
+        if (!reader.GetAvcConfig(videoTrack, &avc) || avc.sequenceSets.empty() ||
+            avc.pictureSets.empty())
             return false;
         params->nSpsLength = uint16_t(avc.sequenceSets[0].size());
         std::memcpy(params->sps, avc.sequenceSets[0].data(), params->nSpsLength);
@@ -71,14 +72,16 @@ public:
         if (status.nKind == kEditorStopped) {
             stoppedSize = status.nSize;
             const auto* bytes = static_cast<const uint8_t*>(status.pData);
-            stoppedZeros = bytes != nullptr && std::all_of(bytes, bytes + status.nSize, [](uint8_t b) { return b == 0; });
+            stoppedZeros = bytes != nullptr && std::all_of(bytes, bytes + status.nSize,
+                                                           [](uint8_t b) { return b == 0; });
         }
         m_wake.notify_all();
     }
     // The final status (2, 3 or 4), or 0 when none came in time.
     int WaitEnd(int timeoutMs = 240000) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return EndLocked() != 0; });
+        m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [this] { return EndLocked() != 0; });
         return EndLocked();
     }
     int Count(int kind) {
@@ -113,8 +116,8 @@ using Segments = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // Runs one editor job over the source's pictures `ranges` (first and last, from 1) to its end;
 // its final status, or -1 to -3 when it could not be set up or started.
-inline int EditToEnd(const std::string& source, const std::string& target, const Segments& ranges, StatusLog& log,
-                     bool video = true, bool audio = true) {
+inline int EditToEnd(const std::string& source, const std::string& target, const Segments& ranges,
+                     StatusLog& log, bool video = true, bool audio = true) {
     MP4EditorParams params;
     if (!ParamsFromSource(source, target, video, audio, &params)) return -1;
     CVelMP4EditorImpl editor;

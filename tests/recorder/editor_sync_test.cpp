@@ -49,41 +49,41 @@ std::string MakeFlashClip(int rate, bool bFrames) {
         beep, sizeof beep,
         "aevalsrc='if(between(mod(t\\,1)\\,%.3f\\,%.3f)\\,0.5*sin(2*PI*1000*t)\\,0)':s=%d:d=%d",
         kFlashAt, kFlashAt + 0.06, rate, kSeconds);
-    std::vector<std::string> command = {
-        "ffmpeg",
-        "-v",
-        "error",
-        "-y",
-        "-f",
-        "lavfi",
-        "-i",
-        "color=c=black:size=320x240:rate=" + std::to_string(kFps) +
-            ":duration=" + std::to_string(kSeconds) + "," + flash,
-        "-f",
-        "lavfi",
-        "-i",
-        beep,
-        "-c:v",
-        "libx264",
-        "-preset",
-        "faster",
-        "-g",
-        std::to_string(2 * kFps),
-        "-pix_fmt",
-        "yuv420p",
-        "-c:a",
-        "aac",
-        "-ar",
-        std::to_string(rate),
-        "-ac",
-        "1",
-        "-video_track_timescale",
-        std::to_string(rate),
-        path};
+    std::vector<std::string> command = {"ffmpeg",
+                                        "-v",
+                                        "error",
+                                        "-y",
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        "color=c=black:size=320x240:rate=" + std::to_string(kFps) +
+                                            ":duration=" + std::to_string(kSeconds) + "," + flash,
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        beep,
+                                        "-c:v",
+                                        "libx264",
+                                        "-preset",
+                                        "faster",
+                                        "-g",
+                                        std::to_string(2 * kFps),
+                                        "-pix_fmt",
+                                        "yuv420p",
+                                        "-c:a",
+                                        "aac",
+                                        "-ar",
+                                        std::to_string(rate),
+                                        "-ac",
+                                        "1",
+                                        "-video_track_timescale",
+                                        std::to_string(rate),
+                                        path};
     if (!bFrames) {
-        const std::vector<std::string> recorders = {"-tune", "zerolatency", "-bf", "0", "-b:v", "512k",
-                                                    "-x264-params", "cabac=0:8x8dct=0"};
-        command.insert(std::find(command.begin(), command.end(), "-pix_fmt"), recorders.begin(), recorders.end());
+        const std::vector<std::string> recorders = {
+            "-tune", "zerolatency", "-bf", "0", "-b:v", "512k", "-x264-params", "cabac=0:8x8dct=0"};
+        command.insert(std::find(command.begin(), command.end(), "-pix_fmt"), recorders.begin(),
+                       recorders.end());
     }
     return v7test::RunTool(command) ? path : std::string();
 }
@@ -177,7 +177,9 @@ void ExpectInSync(const std::string& path, int rate, size_t flashes, const char*
         rate, what, offsets.size(), worst * 1000, frame * 1000);
 }
 
-std::string Label(bool bFrames, const char* what) { return std::string(bFrames ? "B-frames, " : "") + what; }
+std::string Label(bool bFrames, const char* what) {
+    return std::string(bFrames ? "B-frames, " : "") + what;
+}
 
 TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
     COutsideVideoEncoderLibrary::SetFolderOverride(v7test::TempPath("sync_no_library"));
@@ -196,8 +198,7 @@ TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
         ExpectInSync(clip, rate, kSeconds, Label(c.bFrames, "ffmpeg's clip").c_str());
 
         // Recorded: the editor copies the whole clip through the recorder.
-        const std::string recorded =
-            v7test::TempPath("flash_recorded_" + tag + ".mp4");
+        const std::string recorded = v7test::TempPath("flash_recorded_" + tag + ".mp4");
         ASSERT_EQ(kEditorFinished, RunJob(clip, recorded, {{1, pictures}}));
         v7::media::Mp4FileReader reader;
         ASSERT_TRUE(reader.Open(recorded));
@@ -228,8 +229,7 @@ TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
         std::printf("kept:");
         for (const auto& range : ranges) std::printf(" %u-%u", range.first, range.second);
         std::printf("\n");
-        const std::string joined =
-            v7test::TempPath("flash_joined_" + tag + ".mp4");
+        const std::string joined = v7test::TempPath("flash_joined_" + tag + ".mp4");
         ASSERT_EQ(kEditorFinished, RunJob(recorded, joined, ranges));
         ExpectInSync(joined, rate, KeptFlashes(ranges), Label(c.bFrames, "cut and joined").c_str());
     }

@@ -43,21 +43,29 @@ std::string Folder(const std::string& name) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// testsrc2 at 320x240 and 15 fps (no aspect ratio) in x264 as the recorder codes it (no B-frames, no CABAC,
-// no 8x8 transform, a GOP of 30), with a sine in AAC at `rate` (0: no sound). The video
+// testsrc2 at 320x240 and 15 fps (no aspect ratio) in x264 as the recorder codes it (no B-frames,
+// no CABAC, no 8x8 transform, a GOP of 30), with a sine in AAC at `rate` (0: no sound). The video
 // counts in `videoScale` units a second (0: the sound's rate, as in our recordings).
-std::string MakeClip(const std::string& name, int seconds, int rate, int channels = 1, int videoScale = 0,
-                     const std::string& x264Params = "cabac=0:8x8dct=0", int fps = 15) {
+std::string MakeClip(const std::string& name, int seconds, int rate, int channels = 1,
+                     int videoScale = 0, const std::string& x264Params = "cabac=0:8x8dct=0",
+                     int fps = 15) {
     const std::string path = v7test::TempPath(name + ".mp4");
     if (Exists(path)) return path;
-    std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                        "testsrc2=size=320x240:rate=" + std::to_string(fps) + ",setsar=0"};
-    if (rate > 0) command.insert(command.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + std::to_string(rate)});
-    command.insert(command.end(), {"-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "faster", "-tune",
-                                   "zerolatency", "-bf", "0", "-g", std::to_string(2 * fps), "-b:v", "512k", "-x264-params",
-                                   x264Params, "-pix_fmt", "yuv420p"});
+    std::vector<std::string> command = {
+        "ffmpeg", "-v",
+        "error",  "-y",
+        "-f",     "lavfi",
+        "-i",     "testsrc2=size=320x240:rate=" + std::to_string(fps) + ",setsar=0"};
     if (rate > 0)
-        command.insert(command.end(), {"-c:a", "aac", "-ar", std::to_string(rate), "-ac", std::to_string(channels)});
+        command.insert(command.end(), {"-f", "lavfi", "-i",
+                                       "sine=frequency=440:sample_rate=" + std::to_string(rate)});
+    command.insert(command.end(),
+                   {"-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "faster", "-tune",
+                    "zerolatency", "-bf", "0", "-g", std::to_string(2 * fps), "-b:v", "512k",
+                    "-x264-params", x264Params, "-pix_fmt", "yuv420p"});
+    if (rate > 0)
+        command.insert(command.end(), {"-c:a", "aac", "-ar", std::to_string(rate), "-ac",
+                                       std::to_string(channels)});
     const int scale = videoScale > 0 ? videoScale : (rate > 0 ? rate : 90000);
     command.insert(command.end(), {"-video_track_timescale", std::to_string(scale), path});
     return v7test::RunTool(command) ? path : std::string();
@@ -72,16 +80,17 @@ struct StreamFacts {
 StreamFacts Facts(const std::string& path, const std::string& which) {
     StreamFacts facts;
     std::string out;
-    v7test::RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", which, "-show_entries",
-                     "stream=nb_read_frames,duration", "-of", "default=nw=1", path},
-                    &out);
+    v7test::RunTool(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", which, "-show_entries",
+         "stream=nb_read_frames,duration", "-of", "default=nw=1", path},
+        &out);
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("nb_read_frames=", 0) == 0) facts.frames = std::atoi(line.c_str() + 15);
         if (line.rfind("duration=", 0) == 0) facts.duration = std::atof(line.c_str() + 9);
     }
-    v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", which, "-show_entries", "packet=size", "-of",
-                     "csv=p=0", path},
+    v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", which, "-show_entries",
+                     "packet=size", "-of", "csv=p=0", path},
                     &out);
     std::istringstream sizes(out);
     for (std::string line; std::getline(sizes, line);)
@@ -93,7 +102,8 @@ StreamFacts Facts(const std::string& path, const std::string& which) {
 std::string Luma(const std::string& path, int first, int count) {
     std::string out;
     v7test::RunTool({"ffmpeg", "-v", "error", "-i", path, "-vf",
-                     "select=between(n\\," + std::to_string(first) + "\\," + std::to_string(first + count - 1) + ")",
+                     "select=between(n\\," + std::to_string(first) + "\\," +
+                         std::to_string(first + count - 1) + ")",
                      "-vsync", "0", "-f", "rawvideo", "-pix_fmt", "gray", "-"},
                     &out);
     return out;
@@ -125,8 +135,8 @@ int ThreadCount() {
 using v7test::Segments;
 
 // Runs one job to its end; its final status.
-int Edit(const std::string& source, const std::string& target, const Segments& ranges, v7test::StatusLog& log,
-         bool video = true, bool audio = true) {
+int Edit(const std::string& source, const std::string& target, const Segments& ranges,
+         v7test::StatusLog& log, bool video = true, bool audio = true) {
     return v7test::EditToEnd(source, target, ranges, log, video, audio);
 }
 
@@ -147,8 +157,8 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
         Segments ranges;
         double ffmpegFrom;  // the spans for ffmpeg, in seconds
         double ffmpegTo;
-        int reEncoded;      // pictures coded anew
-        int ffmpegFirst;    // the first frame of ffmpeg's copy (it starts at a sync sample)
+        int reEncoded;    // pictures coded anew
+        int ffmpegFirst;  // the first frame of ffmpeg's copy (it starts at a sync sample)
     };
     const std::vector<Case> cases = {
         {"sync start", {{31, 120}}, 2.0, 8.0, 0, 31},
@@ -156,8 +166,8 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
         {"join", {{31, 120}, {181, 270}}, 0, 0, 0, 0},
     };
     const std::string dir = Folder("cuts");
-    std::printf("%-14s %8s %8s %10s %10s %9s %9s\n", "case", "frames", "ffmpeg", "bytes", "ffmpeg", "seconds",
-                "ffmpeg");
+    std::printf("%-14s %8s %8s %10s %10s %9s %9s\n", "case", "frames", "ffmpeg", "bytes", "ffmpeg",
+                "seconds", "ffmpeg");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         v7test::TraceLines trace;
@@ -173,11 +183,13 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
         std::vector<std::string> expected;  // the source's packets that must come out unchanged
         for (const auto& range : c.ranges) {
             expectedFrames += int(range.second - range.first + 1);
-            for (uint32_t n = range.first + uint32_t(c.reEncoded); n <= range.second; ++n) expected.push_back(source[n - 1]);
+            for (uint32_t n = range.first + uint32_t(c.reEncoded); n <= range.second; ++n)
+                expected.push_back(source[n - 1]);
         }
         EXPECT_EQ(expectedFrames, ours.frames);
         ASSERT_EQ(size_t(expectedFrames), digests.size());
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), digests.end() - long(expected.size())));
+        EXPECT_TRUE(
+            std::equal(expected.begin(), expected.end(), digests.end() - long(expected.size())));
         EXPECT_NEAR(expectedFrames / 15.0, ours.duration, 1.0 / 15 + 1e-6);
         // The sound ends within one AAC frame of the pictures.
         EXPECT_NEAR(ours.duration, sound.duration, 1024.0 / 16000 + 1e-6);
@@ -186,12 +198,14 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
             // The re-encoded pictures look like the source's.
             const uint32_t from = c.ranges[0].first;
             const double psnr = LumaPsnr(out, 0, clip, int(from) - 1, c.reEncoded);
-            std::printf("re-encoded pictures %u..%u: luma PSNR %.1f dB\n", from, from + uint32_t(c.reEncoded) - 1, psnr);
+            std::printf("re-encoded pictures %u..%u: luma PSNR %.1f dB\n", from,
+                        from + uint32_t(c.reEncoded) - 1, psnr);
             EXPECT_GT(psnr, 30.0);
             // x264 coded those pictures, and they came out in place of the source's.
             EXPECT_EQ(c.reEncoded, trace.X264Coded());
             for (int k = 0; k < c.reEncoded && size_t(k) < digests.size(); ++k)
-                EXPECT_NE(source[from - 1 + uint32_t(k)], digests[size_t(k)]) << "picture " << from + uint32_t(k);
+                EXPECT_NE(source[from - 1 + uint32_t(k)], digests[size_t(k)])
+                    << "picture " << from + uint32_t(k);
         } else {
             EXPECT_EQ(0, trace.X264Opened());
             EXPECT_EQ(0, trace.X264Coded());
@@ -202,12 +216,12 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
             char to[32];
             std::snprintf(from, sizeof from, "%.3f", c.ffmpegFrom);
             std::snprintf(to, sizeof to, "%.3f", c.ffmpegTo);
-            ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-ss", from, "-to", to, "-i", clip, "-c",
-                                         "copy", copy}));
+            ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-ss", from, "-to", to,
+                                         "-i", clip, "-c", "copy", copy}));
             const StreamFacts theirs = Facts(copy, "v");
-            std::printf("%-14s %8d %8d %10lld %10lld %9.3f %9.3f\n", c.name, ours.frames, theirs.frames,
-                        static_cast<long long>(ours.bytes), static_cast<long long>(theirs.bytes), ours.duration,
-                        theirs.duration);
+            std::printf("%-14s %8d %8d %10lld %10lld %9.3f %9.3f\n", c.name, ours.frames,
+                        theirs.frames, static_cast<long long>(ours.bytes),
+                        static_cast<long long>(theirs.bytes), ours.duration, theirs.duration);
             const auto copied = v7test::PacketDigests(copy, "v");
             // ffmpeg's copy starts back at the sync sample; from the next sync sample on both
             // hold the source's packets.
@@ -231,15 +245,17 @@ TEST(MP4Editor, TimeScales) {
     {
         // Sound at 44100, video at 90000 and 30 fps: a picture of 3000 units is written as
         // 1470.
-        const std::string clip = MakeClip("clip44k_90k", 4, 44100, 1, 90000, "cabac=0:8x8dct=0", 30);
+        const std::string clip =
+            MakeClip("clip44k_90k", 4, 44100, 1, 90000, "cabac=0:8x8dct=0", 30);
         ASSERT_FALSE(clip.empty());
         const std::string out = dir + "/44k.mp4";
         v7test::StatusLog log;
         ASSERT_EQ(kEditorFinished, Edit(clip, out, {{1, 30}}, log));
         std::string text;
-        ASSERT_TRUE(v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
-                                     "stream=time_base:packet=duration", "-of", "csv=p=0", out},
-                                    &text));
+        ASSERT_TRUE(
+            v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                             "stream=time_base:packet=duration", "-of", "csv=p=0", out},
+                            &text));
         EXPECT_NE(std::string::npos, text.find("1/44100")) << text;
         EXPECT_NE(std::string::npos, text.find("\n1470")) << text;
         EXPECT_EQ(std::string::npos, text.find("\n3000")) << text;
@@ -339,7 +355,8 @@ TEST(MP4Editor, StopInTheMiddle) {
             for (auto& segment : segments) pointers.push_back(&segment);
             ASSERT_TRUE(editor.Start(pointers));
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-            while (log.LastProgress() <= 0.0f && log.WaitEnd(1) == 0 && std::chrono::steady_clock::now() < deadline)
+            while (log.LastProgress() <= 0.0f && log.WaitEnd(1) == 0 &&
+                   std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             EXPECT_GT(log.LastProgress(), 0.0f);
             EXPECT_LT(log.LastProgress(), 0.5f);
@@ -359,7 +376,8 @@ TEST(MP4Editor, StopInTheMiddle) {
         EXPECT_EQ(kEditorStopped, log.kinds.back());
         // Progress came about every 500 ms, never fell and never passed 1.
         ASSERT_FALSE(log.progress.empty());
-        for (size_t i = 1; i < log.progress.size(); ++i) EXPECT_LE(log.progress[i - 1], log.progress[i]);
+        for (size_t i = 1; i < log.progress.size(); ++i)
+            EXPECT_LE(log.progress[i - 1], log.progress[i]);
         EXPECT_LE(log.progress.back(), 1.0f);
         EXPECT_EQ(threadsBefore, ThreadCount());
     }
@@ -417,9 +435,11 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
     ASSERT_FALSE(clip.empty());
     const std::string folder = v7test::TestProgramDir() + "/twinvale";
     // Our own handle keeps the library (and its counters) loaded between the editor's loads.
-    void* stub = dlopen((folder + "/" + COutsideVideoEncoderLibrary::kFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* stub = dlopen((folder + "/" + COutsideVideoEncoderLibrary::kFileName).c_str(),
+                        RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, stub) << dlerror();
-    auto script = reinterpret_cast<void (*)(const uint8_t*, int, const uint8_t*, int)>(dlsym(stub, "TwinvaleStubScript"));
+    auto script = reinterpret_cast<void (*)(const uint8_t*, int, const uint8_t*, int)>(
+        dlsym(stub, "TwinvaleStubScript"));
     auto encoded = reinterpret_cast<int (*)()>(dlsym(stub, "TwinvaleStubEncodedFrames"));
     auto option = reinterpret_cast<int (*)()>(dlsym(stub, "TwinvaleStubOption"));
     auto opened = reinterpret_cast<int (*)()>(dlsym(stub, "TwinvaleStubOpened"));
@@ -432,30 +452,34 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
     struct Case {
         const char* name;
         int kindBefore;
-        bool sameSets;      // the stub's sets are the file's
+        bool sameSets;           // the stub's sets are the file's
         const char* clipParams;  // x264's settings of the clip
         int status;
         int kindAfter;
-        int stubFrames;     // pictures the stub coded
-        bool x264;          // x264 was opened
+        int stubFrames;  // pictures the stub coded
+        bool x264;       // x264 was opened
     };
     const std::vector<Case> cases = {
         {"stub equal", 1, true, nullptr, kEditorFinished, 4, 21, true},
         {"kind 4, stub equal", 4, true, nullptr, kEditorFinished, 4, 21, false},
         {"x264 equal", 1, false, nullptr, kEditorFinished, 1, 0, true},
         {"neither, the alternative equal", 1, false, "cabac=1", kEditorFinished, 2, 0, true},
-        {"neither, the alternative told four references", 1, false, "cabac=0:8x8dct=0:ref=4", kEditorFinished, 2, 0,
-         true},
+        {"neither, the alternative told four references", 1, false, "cabac=0:8x8dct=0:ref=4",
+         kEditorFinished, 2, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string source =
-            c.clipParams ? MakeClip("clip_" + std::to_string(&c - cases.data()), 10, 16000, 1, 0, c.clipParams) : clip;
+        const std::string source = c.clipParams
+                                       ? MakeClip("clip_" + std::to_string(&c - cases.data()), 10,
+                                                  16000, 1, 0, c.clipParams)
+                                       : clip;
         ASSERT_FALSE(source.empty());
         MP4EditorParams own;
         ASSERT_TRUE(v7test::ParamsFromSource(source, "", true, true, &own));
-        if (c.sameSets) script(own.sps, own.nSpsLength, own.pps, own.nPpsLength);
-        else script(other.data(), int(other.size()), other.data(), int(other.size()));
+        if (c.sameSets)
+            script(own.sps, own.nSpsLength, own.pps, own.nPpsLength);
+        else
+            script(other.data(), int(other.size()), other.data(), int(other.size()));
         SetVideoEncoderKind(c.kindBefore);
         v7test::TraceLines trace;
         const int before = encoded();
@@ -499,11 +523,18 @@ TEST(MP4Editor, AnyX264RecordingCutsOffItsSyncSamples) {
         int status;
         std::string reason;  // of a failure
     };
-    const std::string refused = "the editor has no encoder whose parameter sets equal the file's (they differ in: ";
+    const std::string refused =
+        "the editor has no encoder whose parameter sets equal the file's (they differ in: ";
     const std::vector<Case> cases = {
         {"B-frames off", {"-bf", "0"}, kEditorFinished, ""},
-        {"slower, eight references", {"-preset", "slower", "-bf", "0", "-refs", "8"}, kEditorFinished, ""},
-        {"baseline, 4:3 pixels", {"-profile:v", "baseline", "-vf", "setsar=4/3"}, kEditorFinished, ""},
+        {"slower, eight references",
+         {"-preset", "slower", "-bf", "0", "-refs", "8"},
+         kEditorFinished,
+         ""},
+        {"baseline, 4:3 pixels",
+         {"-profile:v", "baseline", "-vf", "setsar=4/3"},
+         kEditorFinished,
+         ""},
         {"High 4:4:4", {"-bf", "0", "-pix_fmt", "yuv444p"}, kEditorFailed, refused + "profile)"},
         {"B-frames", {"-bf", "2"}, kEditorFinished, ""},
     };
@@ -511,13 +542,15 @@ TEST(MP4Editor, AnyX264RecordingCutsOffItsSyncSamples) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = dir + "/source_" + std::to_string(&c - cases.data()) + ".mp4";
-        std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                            "testsrc2=size=320x240:rate=15", "-f", "lavfi", "-i",
-                                            "sine=frequency=440:sample_rate=16000", "-t", "10", "-c:v", "libx264",
-                                            "-g", "30", "-pix_fmt", "yuv420p"};
+        std::vector<std::string> command = {
+            "ffmpeg", "-v",    "error",    "-y",
+            "-f",     "lavfi", "-i",       "testsrc2=size=320x240:rate=15",
+            "-f",     "lavfi", "-i",       "sine=frequency=440:sample_rate=16000",
+            "-t",     "10",    "-c:v",     "libx264",
+            "-g",     "30",    "-pix_fmt", "yuv420p"};
         command.insert(command.end(), c.options.begin(), c.options.end());
-        command.insert(command.end(), {"-c:a", "aac", "-ar", "16000", "-ac", "1", "-video_track_timescale", "16000",
-                                       source});
+        command.insert(command.end(), {"-c:a", "aac", "-ar", "16000", "-ac", "1",
+                                       "-video_track_timescale", "16000", source});
         ASSERT_TRUE(v7test::RunTool(command));
         SetVideoEncoderKind(1);
         const std::string out = dir + "/cut_" + std::to_string(&c - cases.data()) + ".mp4";
@@ -534,8 +567,9 @@ TEST(MP4Editor, AnyX264RecordingCutsOffItsSyncSamples) {
         EXPECT_EQ(81, Facts(out, "v").frames);
         const double reEncoded = LumaPsnr(out, 0, source, 39, 21);
         const double copied = LumaPsnr(out, 21, source, 60, 60);
-        std::printf("%s: luma PSNR of the re-encoded pictures %.1f dB, of the copied ones %.1f dB\n", c.name,
-                    reEncoded, copied);
+        std::printf(
+            "%s: luma PSNR of the re-encoded pictures %.1f dB, of the copied ones %.1f dB\n",
+            c.name, reEncoded, copied);
         EXPECT_GT(reEncoded, 30.0);
         EXPECT_GT(copied, 60.0);
     }
@@ -565,8 +599,8 @@ TEST(MP4Editor, AFullFileSystemFailsTheJob) {
     v7test::RunTool({"mkdir", "-p", mountPoint});
     const std::string report = dir + "/report.txt";
     const std::string script = "mount -t tmpfs -o size=600k tmpfs '" + mountPoint + "' && exec '" +
-                               v7test::TestProgramDir() + "/editor_child' '" + clip + "' '" + mountPoint +
-                               "/out.mp4' 1";
+                               v7test::TestProgramDir() + "/editor_child' '" + clip + "' '" +
+                               mountPoint + "/out.mp4' 1";
     v7test::ChildLaunch launch;
     launch.argv = {unshare, "-rm", "sh", "-c", script};
     launch.stdoutPath = report;
@@ -581,8 +615,9 @@ TEST(MP4Editor, AFullFileSystemFailsTheJob) {
     if (text.find("started") == std::string::npos && stderrText.find("mount") != std::string::npos)
         GTEST_SKIP() << "no tmpfs of our own here: " << stderrText;
     EXPECT_NE(std::string::npos, text.find("status 4\n")) << text << stderrText;
-    EXPECT_NE(std::string::npos, text.find("failure " + std::to_string(kEditorFailureDiskFull) +
-                                           " the output could not be written: its device is full\n"))
+    EXPECT_NE(std::string::npos,
+              text.find("failure " + std::to_string(kEditorFailureDiskFull) +
+                        " the output could not be written: its device is full\n"))
         << text << stderrText;
 }
 
@@ -613,7 +648,8 @@ TEST(MP4Editor, KilledWhileReplacingTheSourceLeavesItWhole) {
         }
         return false;
     };
-    ASSERT_TRUE(WaitUntil(midway, 240000)) << v7test::FileText(report) << v7test::FileText(dir + "/stderr.txt");
+    ASSERT_TRUE(WaitUntil(midway, 240000))
+        << v7test::FileText(report) << v7test::FileText(dir + "/stderr.txt");
     kill(pid, SIGKILL);
     v7test::EndChild(pid, 1000);
     // What the child printed and logged says why, should it have ended by itself.
@@ -653,7 +689,8 @@ TEST(MP4Editor, AKilledJobLeavesNothingAfterTheNextStart) {
     SetVideoEncoderKind(1);
     for (int moment = 0; moment < 10; ++moment) {
         const bool replacing = moment % 2 == 1;
-        SCOPED_TRACE("moment " + std::to_string(moment) + (replacing ? ", replacing the source" : ""));
+        SCOPED_TRACE("moment " + std::to_string(moment) +
+                     (replacing ? ", replacing the source" : ""));
         const std::string dir = Folder("killed_at_" + std::to_string(moment));
         const std::string source = dir + "/own.mp4";
         ASSERT_TRUE(v7test::RunTool({"cp", clip, source}));
@@ -678,7 +715,8 @@ TEST(MP4Editor, AKilledJobLeavesNothingAfterTheNextStart) {
             << v7test::FileText(report);
         kill(pid, SIGKILL);
         v7test::EndChild(pid, 1000);
-        ASSERT_EQ(std::string::npos, v7test::FileText(report).find("status")) << v7test::FileText(report);
+        ASSERT_EQ(std::string::npos, v7test::FileText(report).find("status"))
+            << v7test::FileText(report);
         const std::string base = CVelMP4Recorder::BaseName(written);
         if (moment > 0) {
             EXPECT_TRUE(Exists(written));
@@ -700,7 +738,8 @@ TEST(MP4Editor, AKilledJobLeavesNothingAfterTheNextStart) {
         ASSERT_TRUE(editor.Start(pointers));
         ASSERT_EQ(kEditorFinished, log.WaitEnd());
         const std::vector<std::string> expected =
-            replacing ? std::vector<std::string>{"own.mp4"} : std::vector<std::string>{"cut.mp4", "own.mp4"};
+            replacing ? std::vector<std::string>{"own.mp4"}
+                      : std::vector<std::string>{"cut.mp4", "own.mp4"};
         EXPECT_EQ(FolderNames(dir), expected);
         EXPECT_EQ(60, Facts(target, "v").frames);
         EXPECT_EQ("", v7test::DecodeErrors(target));

@@ -138,7 +138,8 @@ TEST(RecorderFlow, RawMediaIsEncodedTimedAndPausedInStep) {
             l->keys += key != 0;
         },
         &live);
-    audio->SetAudioCallback([](const uint8_t*, uint32_t, uint32_t, uint32_t, void* user) { ++static_cast<Live*>(user)->sounds; },
+    audio->SetAudioCallback([](const uint8_t*, uint32_t, uint32_t, uint32_t,
+                               void* user) { ++static_cast<Live*>(user)->sounds; },
                             &live);
     ASSERT_TRUE(recorder.Start());
     ASSERT_TRUE(recorder.BeginRecording());
@@ -216,7 +217,9 @@ TEST(RecorderFlow, RawMediaIsEncodedTimedAndPausedInStep) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, out.find("now pausing...\nwaiting unpause...\n")) << out;
     EXPECT_NE(std::string::npos, out.find("now recording...\nwaiting pause...\n")) << out;
-    EXPECT_NE(std::string::npos, out.find("Feeder: Left Video = 0 Left Audio = 0 Left Unknown = 0\n")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("Feeder: Left Video = 0 Left Audio = 0 Left Unknown = 0\n"))
+        << out;
     EXPECT_NE(std::string::npos, out.find("Left Video = ")) << out;
 
     // The information text, line by line.
@@ -230,8 +233,8 @@ TEST(RecorderFlow, RawMediaIsEncodedTimedAndPausedInStep) {
     EXPECT_EQ("File Duration: 0:00:18", info[5]);
 
     // Streams, the first video sample, the durations.
-    const auto streams = Csv({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,codec_name,duration",
-                              "-of", "csv=p=0", path});
+    const auto streams = Csv({"ffprobe", "-v", "error", "-show_entries",
+                              "stream=codec_type,codec_name,duration", "-of", "csv=p=0", path});
     ASSERT_EQ(2u, streams.size());
     double videoSeconds = 0;
     double audioSeconds = 0;
@@ -255,16 +258,17 @@ TEST(RecorderFlow, RawMediaIsEncodedTimedAndPausedInStep) {
 
     // Every sample sent while recording was coded and written, in whole frames: 18 s less
     // what a frame may hold of the pause's edges.
-    const auto audioPackets = Csv({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
-                                   "packet=pts", "-of", "csv=p=0", path});
+    const auto audioPackets = Csv({"ffprobe", "-v", "error", "-select_streams", "a",
+                                   "-show_entries", "packet=pts", "-of", "csv=p=0", path});
     EXPECT_EQ(int64_t(audioPackets.size()) * 1024, delivered);
     EXPECT_EQ(recorded, delivered);
     EXPECT_EQ(0, recorded % 1024);
     EXPECT_NEAR(double((kSeconds - 2) * kRate), double(recorded), 1024.0);
 
     // Flashes in the decoded pictures and beeps in the decoded sound.
-    const auto lumas = Csv({"ffprobe", "-v", "error", "-f", "lavfi", "movie=" + path + ",signalstats",
-                            "-show_entries", "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"});
+    const auto lumas = Csv({"ffprobe", "-v", "error", "-f", "lavfi",
+                            "movie=" + path + ",signalstats", "-show_entries",
+                            "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"});
     std::vector<double> flashes;
     for (const auto& row : lumas)
         if (row.size() == 2 && std::stod(row[1]) > 150) flashes.push_back(std::stod(row[0]));
@@ -318,24 +322,30 @@ TEST(RecorderFlow, ReadyEncodedSamplesPassUnchanged) {
     auto aTime = [&](size_t i) { return double(clip.audio[i].nTime) / clip.nAudioScale; };
     size_t videoCount = 0;
     size_t audioCount = 0;
-    while ((v < clip.video.size() && vTime(v) < limit) || (a < clip.audio.size() && aTime(a) < limit)) {
-        const bool takeVideo = v < clip.video.size() && vTime(v) < limit &&
-                               (a >= clip.audio.size() || aTime(a) >= limit || vTime(v) <= aTime(a));
+    while ((v < clip.video.size() && vTime(v) < limit) ||
+           (a < clip.audio.size() && aTime(a) < limit)) {
+        const bool takeVideo =
+            v < clip.video.size() && vTime(v) < limit &&
+            (a >= clip.audio.size() || aTime(a) >= limit || vTime(v) <= aTime(a));
         if (takeVideo) {
-            const int64_t next = v + 1 < clip.video.size() ? clip.video[v + 1].nTime
-                                                           : clip.video[v].nTime + clip.nVideoScale / 15;
-            const int64_t ticks = next * kRate / clip.nVideoScale - clip.video[v].nTime * kRate / clip.nVideoScale;
-            source->PushVideo(clip.video[v].bytes.data(), uint32_t(clip.video[v].bytes.size()), false,
-                              clip.video[v].bKey, ticks, 0);
+            const int64_t next = v + 1 < clip.video.size()
+                                     ? clip.video[v + 1].nTime
+                                     : clip.video[v].nTime + clip.nVideoScale / 15;
+            const int64_t ticks =
+                next * kRate / clip.nVideoScale - clip.video[v].nTime * kRate / clip.nVideoScale;
+            source->PushVideo(clip.video[v].bytes.data(), uint32_t(clip.video[v].bytes.size()),
+                              false, clip.video[v].bKey, ticks, 0);
             ++v;
             ++videoCount;
         } else {
-            source->PushAudio(clip.audio[a].bytes.data(), uint32_t(clip.audio[a].bytes.size()), false);
+            source->PushAudio(clip.audio[a].bytes.data(), uint32_t(clip.audio[a].bytes.size()),
+                              false);
             ++a;
             ++audioCount;
         }
     }
-    ASSERT_TRUE(WaitUntil([&] { return source->HandledFrames() == int64_t(videoCount + audioCount); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return source->HandledFrames() == int64_t(videoCount + audioCount); }));
     uint64_t duration = 0;
     uint64_t size = 0;
     ASSERT_TRUE(recorder.CloseOutput(&duration, &size));
@@ -354,8 +364,8 @@ TEST(RecorderFlow, ReadyEncodedSamplesPassUnchanged) {
     ASSERT_EQ(audioCount, writtenAudio.size());
     EXPECT_TRUE(std::equal(writtenAudio.begin(), writtenAudio.end(), originalAudio.begin()));
     // The given durations: each picture lasts its own span of the clip.
-    const auto times = Csv({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pts",
-                            "-of", "csv=p=0", path});
+    const auto times = Csv({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                            "packet=pts", "-of", "csv=p=0", path});
     ASSERT_EQ(videoCount, times.size());
     for (size_t i = 0; i < 30 && i < times.size(); ++i)
         EXPECT_EQ(clip.video[i].nTime * kRate / clip.nVideoScale, std::stoll(times[i][0])) << i;
@@ -441,8 +451,8 @@ TEST(RecorderFlow, AFullFileSystemMakesCloseOutputFail) {
     v7test::RunTool({"mkdir", "-p", mountPoint});
     const std::string report = dir + "/report.txt";
     const std::string script = "mount -t tmpfs -o size=600k tmpfs '" + mountPoint + "' && exec '" +
-                               v7test::TestProgramDir() + "/recorder_child' flow '" + clip + "' '" + mountPoint +
-                               "/out.mp4'";
+                               v7test::TestProgramDir() + "/recorder_child' flow '" + clip + "' '" +
+                               mountPoint + "/out.mp4'";
     v7test::ChildLaunch launch;
     launch.argv = {unshare, "-rm", "sh", "-c", script};
     launch.stdoutPath = report;

@@ -27,8 +27,9 @@ constexpr int kHeight = 240;
 const std::string& Logo() {
     static const std::string path = [] {
         const std::string out = v7test::TempPath("logo.png");
-        v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=32x32:rate=1", "-vf",
-                         "format=rgba,colorchannelmixer=aa=0.7", "-frames:v", "1", out});
+        v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                         "testsrc=size=32x32:rate=1", "-vf", "format=rgba,colorchannelmixer=aa=0.7",
+                         "-frames:v", "1", out});
         return out;
     }();
     return path;
@@ -42,13 +43,34 @@ Bytes Grey(int format) {
 }
 
 // ffmpeg's overlay of `logo` on the grey picture (top-down, ffmpeg's pixel format `pixel`).
-Bytes Reference(const std::string& pixel, const Bytes& grey, const std::string& logo, const std::string& args) {
+Bytes Reference(const std::string& pixel, const Bytes& grey, const std::string& logo,
+                const std::string& args) {
     const std::string in = v7test::TempPath("grey_" + pixel + ".raw");
     const std::string out = v7test::TempPath("overlay_" + pixel + ".raw");
     v7test::WriteBytes(in, grey);
-    if (!v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", pixel, "-s", "320x240", "-i",
-                          in, "-i", logo, "-filter_complex", "[0][1]overlay=" + args, "-frames:v", "1", "-f",
-                          "rawvideo", "-pix_fmt", pixel, out}))
+    if (!v7test::RunTool({"ffmpeg",
+                          "-v",
+                          "error",
+                          "-y",
+                          "-f",
+                          "rawvideo",
+                          "-pix_fmt",
+                          pixel,
+                          "-s",
+                          "320x240",
+                          "-i",
+                          in,
+                          "-i",
+                          logo,
+                          "-filter_complex",
+                          "[0][1]overlay=" + args,
+                          "-frames:v",
+                          "1",
+                          "-f",
+                          "rawvideo",
+                          "-pix_fmt",
+                          pixel,
+                          out}))
         return {};
     return v7test::ReadBytes(out);
 }
@@ -57,7 +79,8 @@ Bytes Reference(const std::string& pixel, const Bytes& grey, const std::string& 
 bool Marked(const Bytes& picture, int x, int y) {
     int differing = 0;
     for (int row = y; row < y + 32; ++row)
-        for (int col = x; col < x + 32; ++col) differing += picture[size_t(row) * kWidth + col] != 128;
+        for (int col = x; col < x + 32; ++col)
+            differing += picture[size_t(row) * kWidth + col] != 128;
     return differing > 200;
 }
 
@@ -67,17 +90,22 @@ TEST(Watermark, EachPositionPutsTheLogoWhereFfmpegsOverlayDoes) {
         int position;
         int x, y;  // the logo's corner
     } cases[] = {
-        {1, kWidth - 32, 0}, {2, 0, kHeight - 32}, {3, kWidth - 32, kHeight - 32},
-        {4, kWidth / 2 - 16, kHeight / 2 - 16}, {0, 0, 0}, {5, 0, 0},
+        {1, kWidth - 32, 0},
+        {2, 0, kHeight - 32},
+        {3, kWidth - 32, kHeight - 32},
+        {4, kWidth / 2 - 16, kHeight / 2 - 16},
+        {0, 0, 0},
+        {5, 0, 0},
     };
     for (const Case& c : cases) {
         const int kind = CVelMediaSource::WatermarkKind(c.position);
         CVelWaterMarkFromFile watermark;
         Bytes picture = Grey(kPictureI420);
-        ASSERT_TRUE(watermark.Apply(kind, kHeight, picture.data(), kWidth, kPictureI420, Logo().c_str()))
+        ASSERT_TRUE(
+            watermark.Apply(kind, kHeight, picture.data(), kWidth, kPictureI420, Logo().c_str()))
             << c.position;
-        const Bytes reference =
-            Reference("yuv420p", Grey(kPictureI420), Logo(), CVelWaterMarkFromFile::OverlayArguments(kind));
+        const Bytes reference = Reference("yuv420p", Grey(kPictureI420), Logo(),
+                                          CVelWaterMarkFromFile::OverlayArguments(kind));
         ASSERT_EQ(picture.size(), reference.size());
         EXPECT_GE(v7test::PicturePsnr(reference, picture), 50.0) << "position " << c.position;
         EXPECT_TRUE(Marked(picture, c.x, c.y)) << "position " << c.position;
@@ -85,7 +113,8 @@ TEST(Watermark, EachPositionPutsTheLogoWhereFfmpegsOverlayDoes) {
         EXPECT_EQ(topLeft, Marked(picture, 0, 0)) << "position " << c.position;
         // The graph stays for the next picture.
         Bytes second = Grey(kPictureI420);
-        ASSERT_TRUE(watermark.Apply(kind, kHeight, second.data(), kWidth, kPictureI420, Logo().c_str()));
+        ASSERT_TRUE(
+            watermark.Apply(kind, kHeight, second.data(), kWidth, kPictureI420, Logo().c_str()));
         EXPECT_EQ(picture, second);
     }
 }
@@ -134,9 +163,11 @@ TEST(Watermark, PunctuationInTheLogosPathAddsNoFilters) {
 
     // A format the watermark does not take, or no file, leaves the picture alone.
     Bytes other = Grey(kPictureI420);
-    EXPECT_FALSE(CVelWaterMarkFromFile().Apply(0, kHeight, other.data(), kWidth, 12, Logo().c_str()));
+    EXPECT_FALSE(
+        CVelWaterMarkFromFile().Apply(0, kHeight, other.data(), kWidth, 12, Logo().c_str()));
     EXPECT_FALSE(CVelWaterMarkFromFile().Apply(0, kHeight, other.data(), kWidth, kPictureI420, ""));
-    EXPECT_FALSE(ApplyWatermark(nullptr, 0, kHeight, other.data(), kWidth, kPictureI420, Logo().c_str()));
+    EXPECT_FALSE(
+        ApplyWatermark(nullptr, 0, kHeight, other.data(), kWidth, kPictureI420, Logo().c_str()));
     EXPECT_EQ(Grey(kPictureI420), other);
 }
 
@@ -155,8 +186,8 @@ void KeepPng(const Bytes& bgra, int width, int height, const std::string& name) 
     const std::string raw = v7test::TempPath(name + ".bgra");
     v7test::WriteBytes(raw, bgra);
     v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-                     std::to_string(width) + "x" + std::to_string(height), "-i", raw, "-frames:v", "1",
-                     dir + "/" + name + ".png"});
+                     std::to_string(width) + "x" + std::to_string(height), "-i", raw, "-frames:v",
+                     "1", dir + "/" + name + ".png"});
 }
 
 TEST(Banner, ItsSizeFollowsTheCaptureWidthAndItsTextIsDarkBlueOnGrey) {
@@ -171,7 +202,8 @@ TEST(Banner, ItsSizeFollowsTheCaptureWidthAndItsTextIsDarkBlueOnGrey) {
         ASSERT_EQ(c.height, banner.height);
         ASSERT_EQ(size_t(c.width) * c.height * 3 / 2, banner.picture.size());
         ASSERT_EQ(size_t(c.width) * c.height * 4, bgra.size());
-        KeepPng(bgra, c.width, c.height, "banner_" + std::to_string(c.width) + "x" + std::to_string(c.height));
+        KeepPng(bgra, c.width, c.height,
+                "banner_" + std::to_string(c.width) + "x" + std::to_string(c.height));
         // The background at the corners.
         for (auto [x, y] : {std::pair{0, 0}, {c.width - 1, 0}, {c.width - 1, c.height - 1}}) {
             const Rgb p = PixelOf(bgra, c.width, x, y);
@@ -192,7 +224,8 @@ TEST(Banner, ItsSizeFollowsTheCaptureWidthAndItsTextIsDarkBlueOnGrey) {
         }
         // In I420: the grey's luma behind, the dark text's in front.
         int darkest = 255;
-        for (int i = 0; i < c.width * c.height; ++i) darkest = std::min<int>(darkest, banner.picture[size_t(i)]);
+        for (int i = 0; i < c.width * c.height; ++i)
+            darkest = std::min<int>(darkest, banner.picture[size_t(i)]);
         EXPECT_NEAR(banner.picture[size_t(c.width) * (c.height - 1)], 181, 3);
         EXPECT_LT(darkest, 50);
     }
@@ -211,7 +244,8 @@ TEST(Banner, TheEncoderStampsItIntoTheCornerOfEveryPicture) {
     Bytes output(1 << 20);
     for (int i = 0; i < 5; ++i) {
         int type = 3;
-        const int coded = encoder->Encode(grey.data(), int(grey.size()), output.data(), int(output.size()), type);
+        const int coded =
+            encoder->Encode(grey.data(), int(grey.size()), output.data(), int(output.size()), type);
         ASSERT_GE(coded, 0);
         stream.insert(stream.end(), output.begin(), output.begin() + coded);
     }
@@ -220,8 +254,8 @@ TEST(Banner, TheEncoderStampsItIntoTheCornerOfEveryPicture) {
     const std::string h264 = v7test::TempPath("banner.h264");
     const std::string yuv = v7test::TempPath("banner.yuv");
     ASSERT_TRUE(v7test::WriteBytes(h264, stream));
-    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "h264", "-i", h264, "-f", "rawvideo",
-                                 "-pix_fmt", "yuv420p", yuv}));
+    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "h264", "-i", h264, "-f",
+                                 "rawvideo", "-pix_fmt", "yuv420p", yuv}));
     const Bytes decoded = v7test::ReadBytes(yuv);
     const size_t pictureBytes = size_t(kWidth) * kHeight * 3 / 2;
     ASSERT_EQ(5 * pictureBytes, decoded.size());
@@ -234,7 +268,8 @@ TEST(Banner, TheEncoderStampsItIntoTheCornerOfEveryPicture) {
         const uint8_t* u = picture + kWidth * kHeight;
         for (int y = 0; y < banner.height / 2; ++y)
             corner.insert(corner.end(), u + y * kWidth / 2, u + y * kWidth / 2 + banner.width / 2);
-        Bytes expected(banner.picture.begin(), banner.picture.begin() + banner.width * banner.height);
+        Bytes expected(banner.picture.begin(),
+                       banner.picture.begin() + banner.width * banner.height);
         const uint8_t* bu = banner.picture.data() + banner.width * banner.height;
         expected.insert(expected.end(), bu, bu + banner.width * banner.height / 4);
         EXPECT_GE(v7test::PicturePsnr(expected, corner), 35.0) << "picture " << n;
@@ -254,7 +289,8 @@ TEST(Banner, ALargerBannerIsClippedToThePicture) {
     const Bytes grey(size_t(160) * 64 * 3 / 2, 128);
     Bytes output(1 << 20);
     int type = 3;
-    EXPECT_GT(encoder->Encode(grey.data(), int(grey.size()), output.data(), int(output.size()), type), 0);
+    EXPECT_GT(
+        encoder->Encode(grey.data(), int(grey.size()), output.data(), int(output.size()), type), 0);
     encoder->SetBanner(nullptr, 0, 0);
     EXPECT_FALSE(encoder->HasBanner());
     encoder->Close();

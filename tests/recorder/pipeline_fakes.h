@@ -103,8 +103,8 @@ public:
         std::vector<SunkFrame> frames;
         while (CVelMediaFrameMsg* msg = m_queue.PopHead()) {
             CVelMediaFrame* f = msg->pFrame;
-            frames.push_back({f->type, std::vector<uint8_t>(f->data, f->data + f->length), f->time, f->duration,
-                              f->key, f->realTime});
+            frames.push_back({f->type, std::vector<uint8_t>(f->data, f->data + f->length), f->time,
+                              f->duration, f->key, f->realTime});
             ReleaseFrame(f);
             delete msg;
         }

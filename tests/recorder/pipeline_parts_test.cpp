@@ -41,14 +41,15 @@ CVelMediaFrame* Picture(uint8_t first, int64_t time = 0) {
     auto* data = static_cast<uint8_t*>(std::malloc(bytes));
     std::memset(data, 128, bytes);
     data[0] = first;
-    return new CVelMediaFrame(kVelFrameVideo, data, uint32_t(bytes), time, 66667, 0, true, false, 0);
+    return new CVelMediaFrame(kVelFrameVideo, data, uint32_t(bytes), time, 66667, 0, true, false,
+                              0);
 }
 
 CVelMediaFrame* Pcm(const std::vector<int16_t>& samples, int64_t time = 0) {
     auto* data = static_cast<uint8_t*>(std::malloc(samples.size() * 2));
     std::memcpy(data, samples.data(), samples.size() * 2);
-    return new CVelMediaFrame(kVelFrameAudio, data, uint32_t(samples.size() * 2), time, uint32_t(samples.size()), 0,
-                              true, false, 0);
+    return new CVelMediaFrame(kVelFrameAudio, data, uint32_t(samples.size() * 2), time,
+                              uint32_t(samples.size()), 0, true, false, 0);
 }
 
 // A feeder that counts what its handlers got and lets the test push live items.
@@ -77,11 +78,14 @@ TEST(MediaFeeder, StartsOnceAndNamesWhatWasLeftWhenItStops) {
     feeder.SetHold(true);
     ASSERT_TRUE(WaitUntil([&] { return feeder.Held(); }));
     for (int i = 0; i < 3; ++i) feeder.Enqueue(Picture(2), CVelMediaFrameMsg::kVideo);
-    for (int i = 0; i < 2; ++i) feeder.Enqueue(Pcm(std::vector<int16_t>(10)), CVelMediaFrameMsg::kAudio);
+    for (int i = 0; i < 2; ++i)
+        feeder.Enqueue(Pcm(std::vector<int16_t>(10)), CVelMediaFrameMsg::kAudio);
     testing::internal::CaptureStdout();
     feeder.StopThreads();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, out.find("Feeder: Left Video = 3 Left Audio = 2 Left Unknown = 0\n")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("Feeder: Left Video = 3 Left Audio = 2 Left Unknown = 0\n"))
+        << out;
     EXPECT_EQ(4, feeder.video);
     EXPECT_EQ(2, feeder.audio);
 
@@ -265,7 +269,8 @@ TEST(MediaSource, ArmedRecordingWritesNoSoundBeforeTheFirstKeyFrame) {
     auto feed = [&](int pictures) {
         for (int i = 0; i < pictures; ++i) {
             clock.Advance(64);
-            CVelMediaFrame* pcm = Pcm(std::vector<int16_t>(1024, 3000), int64_t(clock.Now()) * 1000);
+            CVelMediaFrame* pcm =
+                Pcm(std::vector<int16_t>(1024, 3000), int64_t(clock.Now()) * 1000);
             source.HandleAudio(pcm);
             ReleaseFrame(pcm);
             CVelMediaFrame* picture = Picture(uint8_t(i), int64_t(clock.Now()) * 1000);
@@ -409,7 +414,8 @@ TEST(MediaSource, TheCaptureProgramsEventsAreSetWhenTheyExist) {
         EXPECT_EQ(1u, pre->PulseCount());
         EXPECT_EQ(1u, single->PulseCount());
         // Every picture sets the single-video event.
-        for (int i = 0; i < 3; ++i) source.PushVideo(picture.data(), uint32_t(picture.size()), true, false, 0, 0);
+        for (int i = 0; i < 3; ++i)
+            source.PushVideo(picture.data(), uint32_t(picture.size()), true, false, 0, 0);
         EXPECT_EQ(4u, single->PulseCount());
         EXPECT_EQ(0u, two->PulseCount());
     }

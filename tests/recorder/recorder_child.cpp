@@ -41,7 +41,8 @@ int RunFlow(const v7test::Clip& clip, const std::string& out) {
     settings.outputPath = out.c_str();
     settings.width = 320;
     settings.height = 240;
-    if (!config->Configure(settings) || !recorder.Init() || !recorder.Start() || !recorder.OpenOutput()) {
+    if (!config->Configure(settings) || !recorder.Init() || !recorder.Start() ||
+        !recorder.OpenOutput()) {
         std::printf("start failed: %s\n", recorder.GetInfoText());
         return 1;
     }
@@ -53,7 +54,8 @@ int RunFlow(const v7test::Clip& clip, const std::string& out) {
     for (size_t v = 0; v < clip.video.size(); ++v) {
         const double at = double(clip.video[v].nTime) / clip.nVideoScale;
         while (a < clip.audio.size() && double(clip.audio[a].nTime) / clip.nAudioScale <= at) {
-            source->PushAudio(clip.audio[a].bytes.data(), uint32_t(clip.audio[a].bytes.size()), false);
+            source->PushAudio(clip.audio[a].bytes.data(), uint32_t(clip.audio[a].bytes.size()),
+                              false);
             ++a;
         }
         source->PushVideo(clip.video[v].bytes.data(), uint32_t(clip.video[v].bytes.size()), false,

@@ -85,7 +85,8 @@ CVelMediaFrame* NewFrame(uint16_t type, const std::vector<uint8_t>& bytes, int64
                               static_cast<uint32_t>(duration >> 32), realTime, key, 0);
 }
 
-void SetUpForClip(CVelMP4Recorder& recorder, CVelRecorderConfig& config, const Clip& clip, bool audioConfig) {
+void SetUpForClip(CVelMP4Recorder& recorder, CVelRecorderConfig& config, const Clip& clip,
+                  bool audioConfig) {
     recorder.SetConfig(&config);
     recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
     if (audioConfig) recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());

@@ -30,7 +30,8 @@ public:
         if (m_allocated) x264_picture_clean(&m_picture);
     }
     void Reserved1() override {}
-    bool Open(int width, int height, int bitRate, int, int frameRate, int keyInterval, int, int, int, int) override {
+    bool Open(int width, int height, int bitRate, int, int frameRate, int keyInterval, int, int,
+              int, int) override {
         x264_param_t param;
         if (x264_param_default_preset(&param, "faster", "zerolatency") < 0) return false;
         param.i_threads = X264_THREADS_AUTO;
@@ -141,15 +142,18 @@ private:
 
 extern "C" {
 
-__attribute__((visibility("default"))) ITwinvaleVideoEncoder* CreateTwinvaleVideoEncoder() { return new StubEncoder(); }
+__attribute__((visibility("default"))) ITwinvaleVideoEncoder* CreateTwinvaleVideoEncoder() {
+    return new StubEncoder();
+}
 
-__attribute__((visibility("default"))) void ReleaseTwinvaleVideoEncoder(ITwinvaleVideoEncoder* encoder) {
+__attribute__((visibility("default"))) void ReleaseTwinvaleVideoEncoder(
+    ITwinvaleVideoEncoder* encoder) {
     delete static_cast<StubEncoder*>(encoder);
 }
 
 // Scripted parameter sets (null: x264's own again).
-__attribute__((visibility("default"))) void TwinvaleStubScript(const uint8_t* sps, int spsLength, const uint8_t* pps,
-                                                               int ppsLength) {
+__attribute__((visibility("default"))) void TwinvaleStubScript(const uint8_t* sps, int spsLength,
+                                                               const uint8_t* pps, int ppsLength) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_scripted = sps != nullptr && pps != nullptr;
     g_sps.assign(sps, sps ? sps + spsLength : sps);

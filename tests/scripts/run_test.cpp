@@ -37,9 +37,11 @@ const char kSettingsHeadless[] = "scripts/run settings -h";
 const char kQuizcraft[] = "scripts/run quizcraft samples/sample.pol";
 const char kServeUpdates[] = "scripts/serve-updates samples/update";
 const char kUpdater[] = "scripts/run updater -a -qms127.0.0.1:PORT";
-const char* const kPrograms[] = {"meetingdesk", "player",      "devprobe",    "settings", "quizcraft",
-                                 "updater",     "patchrunner", "wennicaster", "sorbity"};
-const std::set<std::string> kRunByCi = {"scripts/test", "scripts/run meetingdesk", "scripts/run player"};
+const char* const kPrograms[] = {"meetingdesk", "player",      "devprobe",
+                                 "settings",    "quizcraft",   "updater",
+                                 "patchrunner", "wennicaster", "sorbity"};
+const std::set<std::string> kRunByCi = {"scripts/test", "scripts/run meetingdesk",
+                                        "scripts/run player"};
 
 constexpr int kWindowMs = 60000;
 constexpr int kConferenceMs = 240000;
@@ -57,8 +59,9 @@ std::map<std::string, std::string> Listing(const std::string& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         struct stat info {};
         (void)::lstat(entry.path().c_str(), &info);
-        listing[entry.path().string()] = std::to_string(info.st_size) + "@" + std::to_string(info.st_mtim.tv_sec) +
-                                         "." + std::to_string(info.st_mtim.tv_nsec);
+        listing[entry.path().string()] = std::to_string(info.st_size) + "@" +
+                                         std::to_string(info.st_mtim.tv_sec) + "." +
+                                         std::to_string(info.st_mtim.tv_nsec);
     }
     return listing;
 }
@@ -66,12 +69,15 @@ std::map<std::string, std::string> Listing(const std::string& root) {
 // One command of the README, run from the checkout as a user runs it.
 class Command {
 public:
-    Command(const std::string& command, const std::vector<std::string>& environment, const std::string& output) {
+    Command(const std::string& command, const std::vector<std::string>& environment,
+            const std::string& output) {
         // A terminal's environment: without what the test run sets for its own programs
         // (GSETTINGS_BACKEND) and without a desktop session's display and folders.
-        std::string line = "cd '" + v7test::SourceDir() + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY"
-                           " -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME"
-                           " -u GSETTINGS_BACKEND -u DBUS_SESSION_BUS_ADDRESS";
+        std::string line =
+            "cd '" + v7test::SourceDir() +
+            "' && exec env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY"
+            " -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME"
+            " -u GSETTINGS_BACKEND -u DBUS_SESSION_BUS_ADDRESS";
         for (const std::string& entry : environment) line += " '" + entry + "'";
         line += " " + command + " >'" + output + "' 2>&1";
         std::string error;
@@ -98,7 +104,8 @@ protected:
         fs::create_directory_symlink(v7test::ProgramDir(), build + "/bin");
         fs::create_directory_symlink(v7test::BuildDir() + "/samples", build + "/samples");
         std::string ninja = "ninja_required_version = 1.5\n";
-        for (const char* program : kPrograms) ninja += std::string("build ") + program + ": phony\n";
+        for (const char* program : kPrograms)
+            ninja += std::string("build ") + program + ": phony\n";
         ninja += "build player_sample: phony\n";
         s_pBuild->Write("build.ninja", ninja);
         s_pScreen = new v7test::XScreen();
@@ -128,8 +135,12 @@ protected:
     }
 
     static std::string Build() { return s_pBuild->Path(); }
-    static std::string RunHome(const std::string& program) { return Build() + "/run-home/" + program; }
-    static std::string Profile(const std::string& program) { return RunHome(program) + "/Documents/Pellinord"; }
+    static std::string RunHome(const std::string& program) {
+        return Build() + "/run-home/" + program;
+    }
+    static std::string Profile(const std::string& program) {
+        return RunHome(program) + "/Documents/Pellinord";
+    }
 
     // `command` with this test's home, the build folder above and, when asked,
     // the screen with its window manager as the display.
@@ -144,13 +155,14 @@ protected:
 
     // The line scripts/run ends with, naming the program's profile and log folder.
     static std::string EndLine(const std::string& program, int status, const std::string& meaning) {
-        return "scripts/run: " + program + " ended with status " + std::to_string(status) + ": " + meaning +
-               " (profile: " + Profile(program) + ", log: " + Profile(program) + "/Log";
+        return "scripts/run: " + program + " ended with status " + std::to_string(status) + ": " +
+               meaning + " (profile: " + Profile(program) + ", log: " + Profile(program) + "/Log";
     }
 
     // A shown window whose title matches, or empty.
     static std::string FindShown(const std::string& titlePattern) {
-        std::string window = s_pScreen->Run("xdotool search --onlyvisible --name '" + titlePattern + "' | head -n 1");
+        std::string window = s_pScreen->Run("xdotool search --onlyvisible --name '" + titlePattern +
+                                            "' | head -n 1");
         while (!window.empty() && window.back() == '\n') window.pop_back();
         return window;
     }
@@ -158,7 +170,8 @@ protected:
     // its close box does.
     static bool CloseWindow(const std::string& titlePattern) {
         std::string window;
-        if (!WaitFor([&] { return !(window = FindShown(titlePattern)).empty(); }, kWindowMs)) return false;
+        if (!WaitFor([&] { return !(window = FindShown(titlePattern)).empty(); }, kWindowMs))
+            return false;
         s_pScreen->Key(window, "alt+F4");
         return true;
     }
@@ -184,14 +197,18 @@ TEST_F(ScriptsRun, EveryProgramTellsItsCommandLineAndExitStatuses) {
         auto run = Start(std::string("scripts/run ") + program + " --help", false);
         EXPECT_EQ(run->Wait(30000), 0);
         const std::string said = Output();
-        EXPECT_EQ(said.rfind(std::string(program) + (std::string(program) == "devprobe" ? "\n" : " "), 0), 0u) << said;
+        EXPECT_EQ(
+            said.rfind(std::string(program) + (std::string(program) == "devprobe" ? "\n" : " "), 0),
+            0u)
+            << said;
         EXPECT_NE(said.find("Exit status"), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(RunHome(program))) << "a --help made a profile";
     }
     const struct {
         const char* command;
         const char* said;
-    } wrong[] = {{"scripts/run", "usage: scripts/run"}, {"scripts/run nosuch", "'nosuch' is not a program"}};
+    } wrong[] = {{"scripts/run", "usage: scripts/run"},
+                 {"scripts/run nosuch", "'nosuch' is not a program"}};
     for (const auto& c : wrong) {
         SCOPED_TRACE(c.command);
         auto run = Start(c.command, false);
@@ -214,19 +231,22 @@ TEST_F(ScriptsRun, TheSampleConferenceRunsToItsEndSayingNothingButWhatItDoes) {
         EXPECT_FALSE(std::regex_search(line.substr(0, line.find(" (profile:")), foreign)) << line;
     }
     const std::string screen = RunHome("meetingdesk") + "/screen.png";
-    EXPECT_NE(Output().find("no display: meetingdesk runs on a virtual screen; its picture every 5 s: " + screen),
-              std::string::npos)
+    EXPECT_NE(
+        Output().find("no display: meetingdesk runs on a virtual screen; its picture every 5 s: " +
+                      screen),
+        std::string::npos)
         << Output();
     EXPECT_TRUE(fs::exists(screen));
-    EXPECT_NE(Output().find("scripts/run: starting meetingdesk (profile: " + Profile("meetingdesk") + ", log: " +
-                            Profile("meetingdesk") + "/Log)"),
+    EXPECT_NE(Output().find("scripts/run: starting meetingdesk (profile: " +
+                            Profile("meetingdesk") + ", log: " + Profile("meetingdesk") + "/Log)"),
               std::string::npos)
         << Output();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind(EndLine("meetingdesk", 0, "ended"), 0), 0u) << lines.back();
     // The client's own lines, the end of the conference among them, are in its log.
     std::string log;
-    for (const auto& entry : fs::directory_iterator(Profile("meetingdesk") + "/Log")) log += ReadFileText(entry.path());
+    for (const auto& entry : fs::directory_iterator(Profile("meetingdesk") + "/Log"))
+        log += ReadFileText(entry.path());
     EXPECT_NE(log.find("Conference ended"), std::string::npos);
 }
 
@@ -235,14 +255,17 @@ TEST_F(ScriptsRun, TheSampleConferenceRunsToItsEndSayingNothingButWhatItDoes) {
 TEST_F(ScriptsRun, DevprobeKeepsToItsTestProfile) {
     ASSERT_NE(s_pScreen, nullptr) << s_strScreenError;
     const std::string capture = m_dir.Write("capture.raw", std::string(32000, '\0'));
-    auto run = Start(kDevprobe, true,
-                     {"V7_AUDIO_BACKEND=file", "V7_AUDIO_FILE_CAPTURE=" + capture,
-                      "V7_AUDIO_FILE_PLAYBACK=" + m_dir.Path() + "/played.raw", "V7_TEST_CAMERA=1"});
+    auto run =
+        Start(kDevprobe, true,
+              {"V7_AUDIO_BACKEND=file", "V7_AUDIO_FILE_CAPTURE=" + capture,
+               "V7_AUDIO_FILE_PLAYBACK=" + m_dir.Path() + "/played.raw", "V7_TEST_CAMERA=1"});
     ASSERT_TRUE(CloseWindow("^Meetingdesk A/V Test$")) << Output();
     EXPECT_EQ(run->Wait(kWindowMs), 237) << Output();
     const std::vector<std::string> lines = Lines(Output());
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind(EndLine("devprobe", 237, "the user left the wizard (5101)"), 0), 0u) << Output();
+    EXPECT_EQ(lines.back().rfind(EndLine("devprobe", 237, "the user left the wizard (5101)"), 0),
+              0u)
+        << Output();
     EXPECT_TRUE(fs::exists(Profile("devprobe") + "/config/general.ini"));
 }
 
@@ -254,7 +277,8 @@ TEST_F(ScriptsRun, SettingsMakesItsTestProfileWithItsDialogAndWithout) {
         bool dialog;
         int status;
         const char* meaning;
-    } cases[] = {{kSettingsHeadless, false, 255, "no dialog shown"}, {kSettings, true, 237, "Cancel or closed (5101)"}};
+    } cases[] = {{kSettingsHeadless, false, 255, "no dialog shown"},
+                 {kSettings, true, 237, "Cancel or closed (5101)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         auto run = Start(c.command, true);
@@ -294,7 +318,8 @@ TEST_F(ScriptsRun, AFileBoxWithoutASessionBusSaysNothingOnTheTerminal) {
     ASSERT_NE(s_pScreen, nullptr) << s_strScreenError;
     auto run = Start(kQuizcraft, true);
     std::string window;
-    ASSERT_TRUE(WaitFor([&] { return !(window = FindShown("^Quizcraft - .*sample\\.pol$")).empty(); }, kWindowMs))
+    ASSERT_TRUE(WaitFor(
+        [&] { return !(window = FindShown("^Quizcraft - .*sample\\.pol$")).empty(); }, kWindowMs))
         << Output();
     // File, Open, by the keyboard, with the pointer away from the menu; the
     // editor may first ask whether to save the poll: No.
@@ -337,8 +362,9 @@ TEST_F(ScriptsRun, TheUpdaterInstallsWhatServeUpdatesServes) {
     ASSERT_NE(s_pScreen, nullptr) << s_strScreenError;
     v7test::ChildProcess server;
     std::string error;
-    ASSERT_TRUE(server.Start({"/bin/sh", "-c", "cd '" + v7test::SourceDir() + "' && exec " + kServeUpdates},
-                             {"BUILD_DIR=" + Build()}, m_dir.Path() + "/serve-updates.txt", error))
+    ASSERT_TRUE(
+        server.Start({"/bin/sh", "-c", "cd '" + v7test::SourceDir() + "' && exec " + kServeUpdates},
+                     {"BUILD_DIR=" + Build()}, m_dir.Path() + "/serve-updates.txt", error))
         << error;
     std::string command;
     for (std::string line; command.empty() && server.ReadLine(line, 30000);) {
@@ -348,7 +374,8 @@ TEST_F(ScriptsRun, TheUpdaterInstallsWhatServeUpdatesServes) {
     const std::regex told(std::regex_replace(std::string(kUpdater), std::regex("PORT"), "[0-9]+"));
     ASSERT_TRUE(std::regex_match(command, told)) << command;
     const std::string program = RunHome("updater") + "/program";
-    const std::string served = ReadFileText(v7test::SourceDir() + "/samples/update/html/whatsnew.htm");
+    const std::string served =
+        ReadFileText(v7test::SourceDir() + "/samples/update/html/whatsnew.htm");
     const std::string level = "[conference]\r\nVersion=7.0\r\nLoad=1\r\nPatch=1";
     auto run = Start(command, true);
     EXPECT_EQ(run->Wait(kWindowMs), 0) << Output();
@@ -367,9 +394,10 @@ TEST_F(ScriptsRun, TheUpdaterInstallsWhatServeUpdatesServes) {
 
 // Every command the README gives is one these tests run, or one CI runs.
 TEST(Readme, EveryCommandIsRunByTheseTestsOrByCi) {
-    std::set<std::string> tested = {kConference, kDevprobe, kSettings, kSettingsHeadless,
+    std::set<std::string> tested = {kConference, kDevprobe,     kSettings, kSettingsHeadless,
                                     kQuizcraft,  kServeUpdates, kUpdater};
-    for (const char* program : kPrograms) tested.insert(std::string("scripts/run ") + program + " --help");
+    for (const char* program : kPrograms)
+        tested.insert(std::string("scripts/run ") + program + " --help");
     tested.insert(kRunByCi.begin(), kRunByCi.end());
     std::set<std::string> given;
     std::ifstream readme(v7test::SourceDir() + "/README.md");
@@ -377,8 +405,10 @@ TEST(Readme, EveryCommandIsRunByTheseTestsOrByCi) {
     for (std::string line; std::getline(readme, line);) {
         if (line.rfind("    scripts/", 0) == 0) given.insert(line.substr(4));
     }
-    for (const std::string& command : given) EXPECT_EQ(tested.count(command), 1u) << "not run: " << command;
-    for (const std::string& command : tested) EXPECT_EQ(given.count(command), 1u) << "not in the README: " << command;
+    for (const std::string& command : given)
+        EXPECT_EQ(tested.count(command), 1u) << "not run: " << command;
+    for (const std::string& command : tested)
+        EXPECT_EQ(given.count(command), 1u) << "not in the README: " << command;
 }
 
 }  // namespace

@@ -27,16 +27,15 @@ std::string DescribeWaitStatus(int status) {
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         const char* name = strsignal(signal);
-        return "it was killed by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
+        return "it was killed by signal " + std::to_string(signal) +
+               (name ? std::string(" (") + name + ")" : "");
     }
     return "wait status " + std::to_string(status);
 }
 
 }  // namespace
 
-ChildProcess::~ChildProcess() {
-    Stop();
-}
+ChildProcess::~ChildProcess() { Stop(); }
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          const std::string& stderrPath, std::string& error) {
@@ -72,7 +71,8 @@ bool ChildProcess::ReadLine(std::string& line, int timeoutMs) {
             return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0 || m_nStdout < 0) return false;
         pollfd pfd{m_nStdout, POLLIN, 0};
         if (poll(&pfd, 1, static_cast<int>(left)) <= 0) continue;
@@ -109,7 +109,8 @@ std::string ChildProcess::HowItEnded(int timeoutMs) {
     int status = 0;
     while (!Ended(status)) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            return "it was still running " + std::to_string(timeoutMs) + " ms after its standard output closed";
+            return "it was still running " + std::to_string(timeoutMs) +
+                   " ms after its standard output closed";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -22,8 +22,9 @@ public:
     // Starts `argv[0]` (a path, or a name looked up in PATH) with extra
     // environment entries "NAME=value". Standard error goes to `stderrPath`
     // when given, else it is inherited.
-    [[nodiscard]] bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                             const std::string& stderrPath, std::string& error);
+    [[nodiscard]] bool Start(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& env, const std::string& stderrPath,
+                             std::string& error);
     // Reads one line of the child's standard output within `timeoutMs`.
     [[nodiscard]] bool ReadLine(std::string& line, int timeoutMs);
     // True once a ReadLine found the child's standard output closed (it ended, mostly).

@@ -9,8 +9,7 @@
 namespace v7test {
 namespace {
 
-std::string Hex(const unsigned char* digest, unsigned length)
-{
+std::string Hex(const unsigned char* digest, unsigned length) {
     static const char kHex[] = "0123456789abcdef";
     std::string text;
     for (unsigned i = 0; i < length; ++i) {
@@ -22,9 +21,9 @@ std::string Hex(const unsigned char* digest, unsigned length)
 
 }  // namespace
 
-std::string FileMd5(const std::string& path)
-{
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+std::string FileMd5(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         &std::fclose);
     if (!file) return std::string();
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr);
@@ -39,8 +38,7 @@ std::string FileMd5(const std::string& path)
     return Hex(digest, length);
 }
 
-std::string TextMd5(const std::string& data)
-{
+std::string TextMd5(const std::string& data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);

@@ -13,8 +13,7 @@
 namespace v7test {
 
 ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment)
-{
+                       const std::vector<std::string>& environment) {
     ChildLaunch launch;
     launch.argv.push_back(program);
     launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
@@ -27,13 +26,11 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     m_pid = pid > 0 ? pid : 0;
 }
 
-ProgramRun::~ProgramRun()
-{
+ProgramRun::~ProgramRun() {
     if (m_pid > 0 && !m_status) EndChild(m_pid, 0);
 }
 
-std::optional<int> ProgramRun::Wait(int milliseconds)
-{
+std::optional<int> ProgramRun::Wait(int milliseconds) {
     if (m_pid <= 0) return m_status;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!m_status) {
@@ -49,8 +46,7 @@ std::optional<int> ProgramRun::Wait(int milliseconds)
     return m_status;
 }
 
-std::string ProgramRun::Stacks() const
-{
+std::string ProgramRun::Stacks() const {
     if (m_pid <= 0 || m_status) return {};
     const std::string command = "timeout 60 gdb -batch -nx -p " + std::to_string(m_pid) +
                                 " -ex 'thread apply all bt 30' 2>/dev/null";
@@ -58,7 +54,8 @@ std::string ProgramRun::Stacks() const
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buffer;
         size_t read;
-        while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), read);
+        while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            text.append(buffer.data(), read);
         ::pclose(pipe);
     }
     return text;

@@ -21,8 +21,9 @@ size_t Append(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
-Reply Fetch(const std::string& url, const std::string& range = std::string(), const std::string& ca = std::string(),
-            const std::string& proxy = std::string(), long proxyType = CURLPROXY_HTTP) {
+Reply Fetch(const std::string& url, const std::string& range = std::string(),
+            const std::string& ca = std::string(), const std::string& proxy = std::string(),
+            long proxyType = CURLPROXY_HTTP) {
     Reply reply;
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -90,7 +91,8 @@ TEST_F(StandInServer, AnswersScriptedRepliesInOrderAndCountsThem) {
 }
 
 TEST_F(StandInServer, InjectsFaults) {
-    ASSERT_TRUE(s_server->Script(R"([{"path": "/cut", "body": "0123456789", "fault": {"close_after": 4}},
+    ASSERT_TRUE(
+        s_server->Script(R"([{"path": "/cut", "body": "0123456789", "fault": {"close_after": 4}},
                                      {"path": "/drop", "fault": {"drop": true}},
                                      {"path": "/whole", "file": "data.bin", "ignore_range": true}])"));
     Reply r = Fetch(s_server->Url("/cut"));
@@ -108,8 +110,10 @@ TEST(StandInServerTls, ServesHttpsSignedByTheTestCa) {
     v7test::TestServer server({root.Path(), true, {}});
     ASSERT_TRUE(server.Start()) << server.Error();
     EXPECT_EQ(Fetch(server.Url("/a.txt"), "", server.CaFile()).body, "secure");
-    EXPECT_EQ(Fetch("https://localhost:" + std::to_string(server.Port()) + "/a.txt", "", server.CaFile()).body,
-              "secure");
+    EXPECT_EQ(
+        Fetch("https://localhost:" + std::to_string(server.Port()) + "/a.txt", "", server.CaFile())
+            .body,
+        "secure");
     EXPECT_EQ(Fetch(server.Url("/a.txt"), "", "/dev/null").code, CURLE_SSL_CACERT_BADFILE);
 }
 
@@ -125,7 +129,8 @@ TEST(TestProxies, PassRequestsAndCountThem) {
 
     EXPECT_EQ(Fetch(server.Url("/a.txt"), "", "", http.Address()).body, "via proxy");
     EXPECT_EQ(http.RequestCount(), 1) << http.LogText();
-    EXPECT_EQ(Fetch(server.Url("/a.txt"), "", "", socks.Address(), CURLPROXY_SOCKS5).body, "via proxy");
+    EXPECT_EQ(Fetch(server.Url("/a.txt"), "", "", socks.Address(), CURLPROXY_SOCKS5).body,
+              "via proxy");
     EXPECT_EQ(socks.ConnectCount(), 1) << socks.LogText();
 }
 

@@ -37,10 +37,12 @@ void ForEachLine(const std::string& text, Fn fn) {
 
 bool NginxServer::Start(const std::string& root, const std::string& limitRate) {
     m_strRoot = root;
-    return StartOnFreePort("nginx", "nginx-light", "error.log", [&](const std::string& program, int port) {
-        const std::string dir = m_dir.Path();
-        return std::vector<std::string>{program, "-p", dir, "-c", WriteConf(port, limitRate), "-e", dir + "/error.log"};
-    });
+    return StartOnFreePort(
+        "nginx", "nginx-light", "error.log", [&](const std::string& program, int port) {
+            const std::string dir = m_dir.Path();
+            return std::vector<std::string>{
+                program, "-p", dir, "-c", WriteConf(port, limitRate), "-e", dir + "/error.log"};
+        });
 }
 
 std::string NginxServer::WriteConf(int port, const std::string& limitRate) {
@@ -99,9 +101,7 @@ bool NginxServer::Restart() {
     return false;
 }
 
-std::string NginxServer::LogText() const {
-    return ReadFileText(m_dir.Path() + "/access.log");
-}
+std::string NginxServer::LogText() const { return ReadFileText(m_dir.Path() + "/access.log"); }
 
 long long NginxServer::BytesSent(const std::string& path) const {
     long long bytes = 0;

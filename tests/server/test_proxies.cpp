@@ -22,9 +22,7 @@ int CountLines(const std::string& text, const std::string& needle) {
 }
 
 // Some programs write their log a moment after they answered.
-void SettleLog() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
+void SettleLog() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
 }  // namespace
 
@@ -38,7 +36,9 @@ bool LoopbackProxy::StartOnFreePort(
     }
     for (int tries = 0; tries < 5; ++tries) {
         m_nPort = PickFreePort();
-        if (!m_process.Start(command(program, m_nPort), {}, m_dir.Path() + "/stderr.log", m_strError)) return false;
+        if (!m_process.Start(command(program, m_nPort), {}, m_dir.Path() + "/stderr.log",
+                             m_strError))
+            return false;
         if (WaitForPort(m_nPort, 5000)) return true;
         m_process.Stop();
     }
@@ -48,26 +48,25 @@ bool LoopbackProxy::StartOnFreePort(
 }
 
 bool TinyProxy::Start(const std::string& user, const std::string& password) {
-    return StartOnFreePort("tinyproxy", "tinyproxy", "tinyproxy.log", [&](const std::string& program, int port) {
-        std::ostringstream conf;
-        conf << "Port " << port << "\n"
-             << "Listen 127.0.0.1\n"
-             << "Timeout 30\n"
-             << "MaxClients 100\n"
-             << "LogFile \"" << m_dir.Path() << "/tinyproxy.log\"\n"
-             << "LogLevel Info\n"
-             << "PidFile \"" << m_dir.Path() << "/tinyproxy.pid\"\n"
-             << "Allow 127.0.0.1\n"
-             << "DisableViaHeader No\n";
-        if (!user.empty()) conf << "BasicAuth " << user << " " << password << "\n";
-        const std::string confPath = m_dir.Write("tinyproxy.conf", conf.str());
-        return std::vector<std::string>{program, "-d", "-c", confPath};
-    });
+    return StartOnFreePort(
+        "tinyproxy", "tinyproxy", "tinyproxy.log", [&](const std::string& program, int port) {
+            std::ostringstream conf;
+            conf << "Port " << port << "\n"
+                 << "Listen 127.0.0.1\n"
+                 << "Timeout 30\n"
+                 << "MaxClients 100\n"
+                 << "LogFile \"" << m_dir.Path() << "/tinyproxy.log\"\n"
+                 << "LogLevel Info\n"
+                 << "PidFile \"" << m_dir.Path() << "/tinyproxy.pid\"\n"
+                 << "Allow 127.0.0.1\n"
+                 << "DisableViaHeader No\n";
+            if (!user.empty()) conf << "BasicAuth " << user << " " << password << "\n";
+            const std::string confPath = m_dir.Write("tinyproxy.conf", conf.str());
+            return std::vector<std::string>{program, "-d", "-c", confPath};
+        });
 }
 
-std::string TinyProxy::LogText() const {
-    return ReadFileText(m_dir.Path() + "/tinyproxy.log");
-}
+std::string TinyProxy::LogText() const { return ReadFileText(m_dir.Path() + "/tinyproxy.log"); }
 
 int TinyProxy::RequestCount() const {
     SettleLog();
@@ -75,26 +74,26 @@ int TinyProxy::RequestCount() const {
 }
 
 bool DanteProxy::Start() {
-    return StartOnFreePort("danted", "dante-server", "danted.log", [&](const std::string& program, int port) {
-        std::ostringstream conf;
-        conf << "logoutput: " << m_dir.Path() << "/danted.log\n"
-             << "internal: 127.0.0.1 port = " << port << "\n"
-             << "external: 127.0.0.1\n"
-             << "clientmethod: none\n"
-             << "socksmethod: none\n"
-             << "user.privileged: root\n"
-             << "user.unprivileged: nobody\n"
-             << "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  log: error\n}\n"
-             << "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n"
-             << "  protocol: tcp\n  log: connect error\n}\n";
-        const std::string confPath = m_dir.Write("danted.conf", conf.str());
-        return std::vector<std::string>{program, "-f", confPath, "-p", m_dir.Path() + "/danted.pid", "-N", "1"};
-    });
+    return StartOnFreePort(
+        "danted", "dante-server", "danted.log", [&](const std::string& program, int port) {
+            std::ostringstream conf;
+            conf << "logoutput: " << m_dir.Path() << "/danted.log\n"
+                 << "internal: 127.0.0.1 port = " << port << "\n"
+                 << "external: 127.0.0.1\n"
+                 << "clientmethod: none\n"
+                 << "socksmethod: none\n"
+                 << "user.privileged: root\n"
+                 << "user.unprivileged: nobody\n"
+                 << "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  log: error\n}\n"
+                 << "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n"
+                 << "  protocol: tcp\n  log: connect error\n}\n";
+            const std::string confPath = m_dir.Write("danted.conf", conf.str());
+            return std::vector<std::string>{
+                program, "-f", confPath, "-p", m_dir.Path() + "/danted.pid", "-N", "1"};
+        });
 }
 
-std::string DanteProxy::LogText() const {
-    return ReadFileText(m_dir.Path() + "/danted.log");
-}
+std::string DanteProxy::LogText() const { return ReadFileText(m_dir.Path() + "/danted.log"); }
 
 int DanteProxy::ConnectCount() const {
     SettleLog();
@@ -108,17 +107,19 @@ bool Socks4Proxy::Start(const std::vector<std::string>& names) {
         m_strError = "python3 not found (Debian package python3)";
         return false;
     }
-    std::vector<std::string> argv{python, "-m", "v7server.socks4", "--log", m_dir.Path() + "/socks4.log"};
+    std::vector<std::string> argv{python, "-m", "v7server.socks4", "--log",
+                                  m_dir.Path() + "/socks4.log"};
     for (const auto& name : names) {
         argv.push_back("--map");
         argv.push_back(name);
     }
-    if (!m_process.Start(argv, {"PYTHONPATH=" + TestServerModuleDir(), "PYTHONDONTWRITEBYTECODE=1"}, std::string(),
-                         m_strError)) {
+    if (!m_process.Start(argv, {"PYTHONPATH=" + TestServerModuleDir(), "PYTHONDONTWRITEBYTECODE=1"},
+                         std::string(), m_strError)) {
         return false;
     }
     std::string line;
-    if (m_process.ReadLine(line, 10000) && line.compare(0, 5, "PORT ") == 0) m_nPort = std::atoi(line.c_str() + 5);
+    if (m_process.ReadLine(line, 10000) && line.compare(0, 5, "PORT ") == 0)
+        m_nPort = std::atoi(line.c_str() + 5);
     if (m_nPort <= 0 || !WaitForPort(m_nPort, 5000)) {
         m_strError = "the SOCKS 4 proxy did not start";
         Stop();

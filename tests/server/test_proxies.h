@@ -35,7 +35,8 @@ protected:
     // come up.
     [[nodiscard]] bool StartOnFreePort(
         const std::string& name, const std::string& package, const std::string& logName,
-        const std::function<std::vector<std::string>(const std::string& program, int port)>& command);
+        const std::function<std::vector<std::string>(const std::string& program, int port)>&
+            command);
 
     ChildProcess m_process;
     TempDir m_dir;
@@ -47,7 +48,8 @@ class TinyProxy : public LoopbackProxy {
 public:
     // Starts tinyproxy; with a user name, clients must send Basic credentials.
     // False with Error() naming the package when tinyproxy is missing.
-    [[nodiscard]] bool Start(const std::string& user = std::string(), const std::string& password = std::string());
+    [[nodiscard]] bool Start(const std::string& user = std::string(),
+                             const std::string& password = std::string());
     // Requests the proxy has handled since start (read from its log).
     int RequestCount() const;
     std::string LogText() const;

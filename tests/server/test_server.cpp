@@ -7,7 +7,6 @@
 
 #include "test_paths.h"
 
-
 namespace v7test {
 namespace {
 
@@ -27,18 +26,14 @@ std::string PythonProgram() {
 
 }  // namespace
 
-std::string TestServerModuleDir() {
-    return SourceDir() + "/tests/server";
-}
+std::string TestServerModuleDir() { return SourceDir() + "/tests/server"; }
 
 TestServer::TestServer(TestServerOptions options) : m_options(std::move(options)) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
 }
 
-TestServer::~TestServer() {
-    Stop();
-}
+TestServer::~TestServer() { Stop(); }
 
 bool TestServer::Start() {
     const std::string python = PythonProgram();
@@ -74,7 +69,8 @@ bool TestServer::Start() {
     }
     if (m_nPort <= 0) {
         m_strError = std::string("the test server did not report its port: ") +
-                     (m_process.OutputClosed() ? m_process.HowItEnded(5000) : "it wrote no PORT line in 20 s") +
+                     (m_process.OutputClosed() ? m_process.HowItEnded(5000)
+                                               : "it wrote no PORT line in 20 s") +
                      StderrSaid();
         Stop();
         return false;
@@ -83,8 +79,8 @@ bool TestServer::Start() {
     for (int i = 0; i < 100; ++i) {
         if (Control("ping", std::string(), reply) && reply == "pong") return true;
     }
-    m_strError = "the test server does not answer on port " + std::to_string(m_nPort) +
-                 StderrSaid();
+    m_strError =
+        "the test server does not answer on port " + std::to_string(m_nPort) + StderrSaid();
     Stop();
     return false;
 }
@@ -106,7 +102,8 @@ std::string TestServer::StderrPath() const {
 
 std::string TestServer::StderrSaid() const {
     const std::string text = StderrText();
-    return text.empty() ? "; it wrote nothing to its standard error" : "; its standard error:\n" + text;
+    return text.empty() ? "; it wrote nothing to its standard error"
+                        : "; its standard error:\n" + text;
 }
 
 std::string TestServer::StderrText() const {
@@ -114,7 +111,8 @@ std::string TestServer::StderrText() const {
 }
 
 std::string TestServer::BaseUrl() const {
-    return std::string(m_options.https ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_nPort);
+    return std::string(m_options.https ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(m_nPort);
 }
 
 std::string TestServer::CaFile() const {
@@ -140,7 +138,8 @@ bool TestServer::Control(const std::string& name, const std::string& body, std::
     }
     long status = 0;
     const bool ok = curl_easy_perform(curl) == CURLE_OK &&
-                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                    status == 200;
     curl_easy_cleanup(curl);
     return ok;
 }

@@ -16,8 +16,8 @@
 namespace v7test {
 
 struct TestServerOptions {
-    std::string root;   // folder whose files are served; empty for none
-    bool https = false;  // TLS with a test CA made at start (CaFile())
+    std::string root;                    // folder whose files are served; empty for none
+    bool https = false;                  // TLS with a test CA made at start (CaFile())
     std::vector<std::string> extraArgs;  // further command-line switches
 };
 

@@ -29,9 +29,10 @@ using namespace settings_test;
 
 namespace {
 
-[[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 // Far above the one-second wait step: only a lost notification runs out.
 constexpr int kNoticeLimitMs = 20000;
@@ -66,7 +67,8 @@ protected:
         GetSettingsMode() = read.mode;
         (void)ProvisionProfile(GetSettingsMode(), read.bHeadless, m_where);
         EXPECT_TRUE(OpenSettingsFiles(GetSettingsMode(), m_where));
-        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition, wxDefaultSize,
+        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings",
+                                            wxDefaultPosition, wxDefaultSize,
                                             kSettingsDialogStyle));
         // Counts the notifications and lets the dialog's own handler run.
         m_pDialog->Bind(
@@ -78,9 +80,12 @@ protected:
             kIdSettingsChanged);
         return *m_pDialog;
     }
-    wxCheckBox* AutoStartBox() const { return dynamic_cast<wxCheckBox*>(m_pDialog->FindWindow(kIdGeneralAutoStart)); }
+    wxCheckBox* AutoStartBox() const {
+        return dynamic_cast<wxCheckBox*>(m_pDialog->FindWindow(kIdGeneralAutoStart));
+    }
     void WriteAutoStartEntry() {
-        WriteFile(m_strConfigHome + "/autostart/Pellinord7.desktop", "[Desktop Entry]\nType=Application\n");
+        WriteFile(m_strConfigHome + "/autostart/Pellinord7.desktop",
+                  "[Desktop Entry]\nType=Application\n");
     }
     void ClickApply() {
         wxCommandEvent event(wxEVT_BUTTON, kIdApplyButton);
@@ -93,13 +98,17 @@ protected:
     int RunHeadless() {
         const std::string program = m_strRoot + "/installed";
         const std::string home = m_strRoot + "/home";
-        for (const std::string& folder : {program, program + "/config", home, home + "/.config", home + "/Documents"}) {
+        for (const std::string& folder :
+             {program, program + "/config", home, home + "/.config", home + "/Documents"}) {
             ::mkdir(folder.c_str(), 0755);
         }
         WriteFile(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-        if (std::system(("cp '" + v7test::ProgramDir() + "/settings' '" + program + "/settings'").c_str()) != 0) return -1;
+        if (std::system(("cp '" + v7test::ProgramDir() + "/settings' '" + program + "/settings'")
+                            .c_str()) != 0)
+            return -1;
         for (const char* name : {"general.ini", "server.ini", "conf_record.ini", "schedule.ini"}) {
-            WriteFile(program + "/config/" + name, ReadFile(v7test::ProgramDir() + "/config/" + name));
+            WriteFile(program + "/config/" + name,
+                      ReadFile(v7test::ProgramDir() + "/config/" + name));
         }
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry) {
@@ -174,7 +183,8 @@ TEST_F(ChangeNotification, ClosingTheDialogEndsItsWaitingWatcher) {
     // steps leave room for a machine loaded to twice its cores.
     const auto before = std::chrono::steady_clock::now();
     m_pDialog.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(10 * kSettingsWatchStepMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - before,
+              std::chrono::milliseconds(10 * kSettingsWatchStepMs));
 }
 
 }  // namespace

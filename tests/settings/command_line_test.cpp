@@ -76,9 +76,9 @@ TEST(CommandLineJoin, PutsOneBlankAfterEachArgument) {
 }
 
 TEST(PageOrder, IsTheBuildOrderWithTheGeneralPageFifth) {
-    const std::vector<PageKind> expected{kPageServer,  kPagePassword, kPageProxy,    kPageConference,
-                                         kPageGeneral, kPageOneTouch, kPageSchedule, kPageSlide,
-                                         kPagePublish, kPageUploader};
+    const std::vector<PageKind> expected{
+        kPageServer,   kPagePassword, kPageProxy, kPageConference, kPageGeneral,
+        kPageOneTouch, kPageSchedule, kPageSlide, kPagePublish,    kPageUploader};
     EXPECT_EQ(PageOrder(), expected);
 }
 

@@ -32,7 +32,8 @@ using namespace settings_test;
 
 namespace {
 
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 std::string KindName(PageKind kind) { return GetPageInfo(kind).szTitle; }
 
@@ -92,8 +93,8 @@ protected:
     }
     CSettingsDialog& Build() {
         m_pDialog.reset(new CSettingsDialog(
-            nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition, wxDefaultSize, kSettingsDialogStyle,
-            [this](PageKind kind, CSettingsDialog& dialog) {
+            nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition, wxDefaultSize,
+            kSettingsDialogStyle, [this](PageKind kind, CSettingsDialog& dialog) {
                 return std::make_unique<CScriptedPage>(kind, dialog, m_script);
             }));
         m_pDialog->SetChangeSignal([this] { ++m_nPulses; });
@@ -102,7 +103,8 @@ protected:
     std::vector<std::string> Titles() const {
         std::vector<std::string> titles;
         wxListbook* book = m_pDialog->GetListBook();
-        for (size_t i = 0; i < book->GetPageCount(); ++i) titles.emplace_back(book->GetPageText(i).utf8_str());
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            titles.emplace_back(book->GetPageText(i).utf8_str());
         return titles;
     }
     std::vector<std::string> Calls(const std::string& prefix) const {
@@ -127,22 +129,59 @@ struct ModeRow {
 };
 
 const ModeRow kModeRows[] = {
-    {"none", "", false, {"Server", "Password", "Proxy", "Conference", "Pellinord", "One Touch", "Publish", "Batch Upload"}},
-    {"n", "-n", false, {"Server", "Password", "Proxy", "Conference", "Pellinord", "One Touch", "Publish", "Batch Upload"}},
-    {"hc", " -hc", false, {"Server", "Password", "Proxy", "Conference", "Pellinord", "One Touch", "Publish", "Batch Upload"}},
-    {"t", "-t", false, {"Server", "Password", "Proxy", "Pellinord", "One Touch", "Publish", "Batch Upload"}},
+    {"none",
+     "",
+     false,
+     {"Server", "Password", "Proxy", "Conference", "Pellinord", "One Touch", "Publish",
+      "Batch Upload"}},
+    {"n",
+     "-n",
+     false,
+     {"Server", "Password", "Proxy", "Conference", "Pellinord", "One Touch", "Publish",
+      "Batch Upload"}},
+    {"hc",
+     " -hc",
+     false,
+     {"Server", "Password", "Proxy", "Conference", "Pellinord", "One Touch", "Publish",
+      "Batch Upload"}},
+    {"t",
+     "-t",
+     false,
+     {"Server", "Password", "Proxy", "Pellinord", "One Touch", "Publish", "Batch Upload"}},
     {"c", "-c", false, {"Server", "Password", "Proxy", "Conference", "Pellinord", "Publish"}},
-    {"a", "-a", false, {"Server", "Proxy", "Conference", "Pellinord", "One Touch", "Scheduled recording",
-                        "Slide Recording", "Publish", "Batch Upload"}},
-    {"s", "-s", false, {"Server", "Proxy", "Pellinord", "Scheduled recording", "Publish", "Batch Upload"}},
-    {"m", "-m", false, {"Server", "Proxy", "Conference", "Pellinord", "Scheduled recording", "Publish", "Batch Upload"}},
-    {"d", "-d", false, {"Server", "Password", "Proxy", "Pellinord", "Slide Recording", "Publish", "Batch Upload"}},
-    {"l", "-l", false, {"Server", "Password", "Proxy", "Conference", "Pellinord", "Slide Recording", "Publish",
-                        "Batch Upload"}},
-    {"h", " -h", false, {"Server", "Proxy", "Conference", "Pellinord", "One Touch", "Scheduled recording", "Publish",
-                         "Batch Upload"}},
-    {"h-without-conference", " -h", true, {"Server", "Proxy", "Pellinord", "One Touch", "Scheduled recording",
-                                           "Publish", "Batch Upload"}},
+    {"a",
+     "-a",
+     false,
+     {"Server", "Proxy", "Conference", "Pellinord", "One Touch", "Scheduled recording",
+      "Slide Recording", "Publish", "Batch Upload"}},
+    {"s",
+     "-s",
+     false,
+     {"Server", "Proxy", "Pellinord", "Scheduled recording", "Publish", "Batch Upload"}},
+    {"m",
+     "-m",
+     false,
+     {"Server", "Proxy", "Conference", "Pellinord", "Scheduled recording", "Publish",
+      "Batch Upload"}},
+    {"d",
+     "-d",
+     false,
+     {"Server", "Password", "Proxy", "Pellinord", "Slide Recording", "Publish", "Batch Upload"}},
+    {"l",
+     "-l",
+     false,
+     {"Server", "Password", "Proxy", "Conference", "Pellinord", "Slide Recording", "Publish",
+      "Batch Upload"}},
+    {"h",
+     " -h",
+     false,
+     {"Server", "Proxy", "Conference", "Pellinord", "One Touch", "Scheduled recording", "Publish",
+      "Batch Upload"}},
+    {"h-without-conference",
+     " -h",
+     true,
+     {"Server", "Proxy", "Pellinord", "One Touch", "Scheduled recording", "Publish",
+      "Batch Upload"}},
 };
 
 TEST_F(DialogFrame, ListsThePagesOfEachModeInOrderAndHidesTheOthers) {
@@ -170,7 +209,8 @@ TEST_F(DialogFrame, ListsThePagesOfEachModeInOrderAndHidesTheOthers) {
         dialog.Show();
         const std::string dir = v7test::ScreenshotDir();
         wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
-        EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-mode-" + row.szName + ".png"));
+        EXPECT_TRUE(
+            v7test::SaveWindowSnapshot(&dialog, dir + "/settings-mode-" + row.szName + ".png"));
         m_pDialog.reset();
     }
 }
@@ -186,9 +226,10 @@ TEST_F(DialogFrame, HasItsOwnIconsAndButtons) {
     EXPECT_FALSE(CSettingsDialog::GetIconResource("images/unknown.xpm").IsOk());
     EXPECT_EQ(dialog.GetListBook()->GetImageList()->GetImageCount(), 10);
     EXPECT_EQ(dialog.GetIcons().GetIconCount(), 3u);
-    for (int size : {16, 32, 48}) EXPECT_TRUE(dialog.GetIcons().GetIcon(size, wxIconBundle::FALLBACK_NONE).IsOk());
-    const std::array<std::pair<int, const char*>, 3> buttons{{{kIdOkButton, "OK"}, {kIdCancelButton, "Cancel"},
-                                                              {kIdApplyButton, "Apply"}}};
+    for (int size : {16, 32, 48})
+        EXPECT_TRUE(dialog.GetIcons().GetIcon(size, wxIconBundle::FALLBACK_NONE).IsOk());
+    const std::array<std::pair<int, const char*>, 3> buttons{
+        {{kIdOkButton, "OK"}, {kIdCancelButton, "Cancel"}, {kIdApplyButton, "Apply"}}};
     for (const auto& [id, label] : buttons) {
         auto* button = dynamic_cast<wxButton*>(dialog.FindWindow(id));
         ASSERT_NE(button, nullptr) << label;
@@ -199,10 +240,12 @@ TEST_F(DialogFrame, HasItsOwnIconsAndButtons) {
 TEST_F(DialogFrame, LoadsInItsOrderThenSelectsTheStartPage) {
     UseMode("-a -pslide");
     CSettingsDialog& dialog = Build();
-    EXPECT_EQ(Calls("load "), (std::vector<std::string>{"Pellinord", "Server", "Password", "Proxy", "Conference",
-                                                        "Batch Upload", "Slide Recording", "One Touch",
-                                                        "Scheduled recording", "Publish"}));
-    EXPECT_EQ(Calls("after "), (std::vector<std::string>{"Proxy", "Conference", "Slide Recording", "Server"}));
+    EXPECT_EQ(Calls("load "),
+              (std::vector<std::string>{"Pellinord", "Server", "Password", "Proxy", "Conference",
+                                        "Batch Upload", "Slide Recording", "One Touch",
+                                        "Scheduled recording", "Publish"}));
+    EXPECT_EQ(Calls("after "),
+              (std::vector<std::string>{"Proxy", "Conference", "Slide Recording", "Server"}));
     EXPECT_EQ(dialog.GetListBook()->GetSelection(), 6);
     EXPECT_EQ(dialog.GetPagePosition(kPageSlide), 6);
 }
@@ -243,21 +286,52 @@ TEST_P(DialogValidate, RunsTheStartPagesCheckOrEveryCheckInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DialogValidate, ::testing::Values(
-    ValidateCase{"NoPageSwitchChecksNothing", "", {kPageOneTouch, kPageConference}, true, {}, "Server"},
-    ValidateCase{"ConferenceStartChecksOnlyConference", " -pconference", {kPageOneTouch}, true, {"Conference"},
-                 nullptr},
-    ValidateCase{"ConferenceStartFails", " -c -pconference -vp", {kPageConference}, false, {"Conference"},
-                 "Conference"},
-    ValidateCase{"AServerStartHasNoCheck", "-pserver", {kPageServer}, true, {}, nullptr},
-    ValidateCase{"APublishStartHasNoCheck", "-c -ppublish", {kPagePublish, kPageConference}, true, {}, nullptr},
-    ValidateCase{"AllInOrder", "-a -va", {}, true,
-                 {"One Touch", "Scheduled recording", "Pellinord", "Conference", "Slide Recording"}, nullptr},
-    ValidateCase{"AllStopsAtOneTouch", "-va -pconference", {kPageOneTouch, kPageConference}, false, {"One Touch"},
-                 "One Touch"},
-    ValidateCase{"AllStopsAtTheGeneralPage", "-a -va", {kPageGeneral, kPageSlide}, false,
-                 {"One Touch", "Scheduled recording", "Pellinord"}, "Pellinord"}),
-    [](const ::testing::TestParamInfo<ValidateCase>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogValidate,
+    ::testing::Values(
+        ValidateCase{
+            "NoPageSwitchChecksNothing", "", {kPageOneTouch, kPageConference}, true, {}, "Server"},
+        ValidateCase{"ConferenceStartChecksOnlyConference",
+                     " -pconference",
+                     {kPageOneTouch},
+                     true,
+                     {"Conference"},
+                     nullptr},
+        ValidateCase{"ConferenceStartFails",
+                     " -c -pconference -vp",
+                     {kPageConference},
+                     false,
+                     {"Conference"},
+                     "Conference"},
+        ValidateCase{"AServerStartHasNoCheck", "-pserver", {kPageServer}, true, {}, nullptr},
+        ValidateCase{"APublishStartHasNoCheck",
+                     "-c -ppublish",
+                     {kPagePublish, kPageConference},
+                     true,
+                     {},
+                     nullptr},
+        ValidateCase{
+            "AllInOrder",
+            "-a -va",
+            {},
+            true,
+            {"One Touch", "Scheduled recording", "Pellinord", "Conference", "Slide Recording"},
+            nullptr},
+        ValidateCase{"AllStopsAtOneTouch",
+                     "-va -pconference",
+                     {kPageOneTouch, kPageConference},
+                     false,
+                     {"One Touch"},
+                     "One Touch"},
+        ValidateCase{"AllStopsAtTheGeneralPage",
+                     "-a -va",
+                     {kPageGeneral, kPageSlide},
+                     false,
+                     {"One Touch", "Scheduled recording", "Pellinord"},
+                     "Pellinord"}),
+    [](const ::testing::TestParamInfo<ValidateCase>& info) {
+        return std::string(info.param.szName);
+    });
 
 TEST_F(DialogFrame, ApplySavesEachTimeAndSaysSo) {
     OpenFiles("-a");
@@ -265,8 +339,9 @@ TEST_F(DialogFrame, ApplySavesEachTimeAndSaysSo) {
     m_script.calls.clear();
     Click(&dialog, kIdApplyButton);
     Click(&dialog, kIdApplyButton);
-    const std::vector<std::string> oneSave{"Server", "Proxy", "Conference", "Slide Recording", "One Touch",
-                                           "Scheduled recording", "Pellinord", "Batch Upload", "Publish"};
+    const std::vector<std::string> oneSave{"Server",          "Proxy",        "Conference",
+                                           "Slide Recording", "One Touch",    "Scheduled recording",
+                                           "Pellinord",       "Batch Upload", "Publish"};
     std::vector<std::string> twoSaves = oneSave;
     twoSaves.insert(twoSaves.end(), oneSave.begin(), oneSave.end());
     EXPECT_EQ(Calls("save "), twoSaves);
@@ -397,11 +472,14 @@ TEST_F(DialogFrame, DefaultFoldersFillOnlyEmptySettingsOfExistingFolders) {
     CSettingsDialog& dialog = Build();
     FillDefaultPaths(dialog);
     // The profile has an autosave folder (provisioning made it) but no download folder.
-    EXPECT_EQ(CGeneralConfig::GetInstance()->GetAutoSavePath(), m_where.strProfileDir + "/autosave");
+    EXPECT_EQ(CGeneralConfig::GetInstance()->GetAutoSavePath(),
+              m_where.strProfileDir + "/autosave");
     EXPECT_EQ(CGeneralConfig::GetInstance()->GetAutoRecvPath(), "");
-    EXPECT_EQ(CVelPublicConfig::GetInstance()->GetBannerImagePath(), m_where.strProgramDir + "/template/banner.jpg");
-    EXPECT_NE(ReadFile(m_where.GeneralIni()).find("AutoSavePath=" + m_where.strProfileDir + "/autosave"),
-              std::string::npos);
+    EXPECT_EQ(CVelPublicConfig::GetInstance()->GetBannerImagePath(),
+              m_where.strProgramDir + "/template/banner.jpg");
+    EXPECT_NE(
+        ReadFile(m_where.GeneralIni()).find("AutoSavePath=" + m_where.strProfileDir + "/autosave"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ namespace {
 class CReceiver : public wxEvtHandler {
 public:
     void QueueEvent(wxEvent* event) override {
-        if (event->GetEventType() == wxEVT_MENU && event->GetId() == kIdSettingsChanged) ++m_nNotices;
+        if (event->GetEventType() == wxEVT_MENU && event->GetId() == kIdSettingsChanged)
+            ++m_nNotices;
         delete event;
     }
     std::atomic<int> m_nNotices{0};
@@ -65,7 +66,8 @@ protected:
     // Waits until there are `count` notifications or the limit passes.
     bool WaitForNotices(int count) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_receiver.m_nNotices < count && std::chrono::steady_clock::now() < until) wxMilliSleep(5);
+        while (m_receiver.m_nNotices < count && std::chrono::steady_clock::now() < until)
+            wxMilliSleep(5);
         return m_receiver.m_nNotices >= count;
     }
 

@@ -28,33 +28,27 @@ TEST_P(NormalizeFolder, GivesTheDialogsFormBesideTheProgramFolder) {
         << "text: \"" << GetParam().szText << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NormalizeFolder, ::testing::Values(
-    PathCase{"", "/opt/suite"},
-    PathCase{"/srv/", "/srv"},
-    PathCase{"/", "/"},
-    PathCase{"\\", "/"},
-    PathCase{"autosave", "/opt/suite/autosave"},
-    PathCase{".\\schedule\\images", "/opt/suite/schedule/images"},
-    PathCase{"./schedule\\images", "/opt/suite/schedule/images"},
-    PathCase{"../data", "/opt/data"},
-    PathCase{"..\\data", "/opt/data"},
-    PathCase{"../../data", "/data"},
-    PathCase{"../../../data", "/../data"},
-    PathCase{"./x\\", "/opt/suite/x/"},
-    PathCase{"sub/dir", "/opt/suite/sub/dir"},
-    PathCase{"sub//dir///", "/opt/suite/sub/dir"},
-    PathCase{"\\Work", "/Work"},
-    PathCase{"/srv//media///rec/", "/srv/media/rec"},
-    PathCase{"..", "/opt/suite/.."},
-    // The network form: runs of separators after the leading pair shrink to
-    // one, and the final separator stays.
-    PathCase{"\\\\server\\\\share\\\\\\\\dir\\", "//server/share/dir/"},
-    PathCase{"//server//share////dir/", "//server/share/dir/"},
-    PathCase{"//", "//"},
-    // Blanks and letters beyond ASCII are kept as they are.
-    PathCase{"Meine Aufnahmen/Größe 2", "/opt/suite/Meine Aufnahmen/Größe 2"},
-    PathCase{"/home/zoë/录音 文件/", "/home/zoë/录音 文件"},
-    PathCase{" lead and trail ", "/opt/suite/ lead and trail "}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, NormalizeFolder,
+    ::testing::Values(PathCase{"", "/opt/suite"}, PathCase{"/srv/", "/srv"}, PathCase{"/", "/"},
+                      PathCase{"\\", "/"}, PathCase{"autosave", "/opt/suite/autosave"},
+                      PathCase{".\\schedule\\images", "/opt/suite/schedule/images"},
+                      PathCase{"./schedule\\images", "/opt/suite/schedule/images"},
+                      PathCase{"../data", "/opt/data"}, PathCase{"..\\data", "/opt/data"},
+                      PathCase{"../../data", "/data"}, PathCase{"../../../data", "/../data"},
+                      PathCase{"./x\\", "/opt/suite/x/"}, PathCase{"sub/dir", "/opt/suite/sub/dir"},
+                      PathCase{"sub//dir///", "/opt/suite/sub/dir"}, PathCase{"\\Work", "/Work"},
+                      PathCase{"/srv//media///rec/", "/srv/media/rec"},
+                      PathCase{"..", "/opt/suite/.."},
+                      // The network form: runs of separators after the leading pair shrink to
+                      // one, and the final separator stays.
+                      PathCase{"\\\\server\\\\share\\\\\\\\dir\\", "//server/share/dir/"},
+                      PathCase{"//server//share////dir/", "//server/share/dir/"},
+                      PathCase{"//", "//"},
+                      // Blanks and letters beyond ASCII are kept as they are.
+                      PathCase{"Meine Aufnahmen/Größe 2", "/opt/suite/Meine Aufnahmen/Größe 2"},
+                      PathCase{"/home/zoë/录音 文件/", "/home/zoë/录音 文件"},
+                      PathCase{" lead and trail ", "/opt/suite/ lead and trail "}));
 
 TEST(NormalizeFolderBase, TakesTheProgramFolderWithOrWithoutItsFinalSeparator) {
     EXPECT_EQ(NormalizeFolderPathIn("data", "/opt/suite/"), "/opt/suite/data");
@@ -70,8 +64,10 @@ TEST(NormalizeFolderBase, UsesTheRunningProgramsFolder) {
 }
 
 TEST(DefaultFolders, AreBuiltFromTheProfileAndTheProgramFolder) {
-    EXPECT_EQ(DefaultAutoSavePath("/home/u/Documents/Pellinord"), "/home/u/Documents/Pellinord/autosave");
-    EXPECT_EQ(DefaultDownloadPath("/home/u/Documents/Pellinord/"), "/home/u/Documents/Pellinord/download");
+    EXPECT_EQ(DefaultAutoSavePath("/home/u/Documents/Pellinord"),
+              "/home/u/Documents/Pellinord/autosave");
+    EXPECT_EQ(DefaultDownloadPath("/home/u/Documents/Pellinord/"),
+              "/home/u/Documents/Pellinord/download");
     EXPECT_EQ(DefaultScheduleAutoSavePath("/opt/suite"), "/opt/suite/schedule/autosave");
     EXPECT_EQ(DefaultScheduleAutoSavePath("/opt/suite/"), "/opt/suite/schedule/autosave");
 }

@@ -31,9 +31,10 @@ using namespace settings_test;
 
 namespace {
 
-[[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 class LumoraIdTest : public SettingsFoldersTest {
 protected:
@@ -57,7 +58,8 @@ protected:
     void SetUp() override {
         ASSERT_NE(s_server, nullptr);
         ASSERT_TRUE(s_server->Reset());
-        ASSERT_TRUE(SetUpAccounts(*s_server, R"({"lumora_ids": [{"groupid": "acme", "lumoraid": "room-7"}]})"));
+        ASSERT_TRUE(SetUpAccounts(
+            *s_server, R"({"lumora_ids": [{"groupid": "acme", "lumoraid": "room-7"}]})"));
         SettingsFoldersTest::SetUp();
         GetSettingsMode() = SettingsMode();
         v7::common::SetProgramDir(m_where.strProgramDir);
@@ -65,14 +67,16 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", (m_strRoot + "/runtime").c_str(), 1);
 
         LayTemplates();
-        WriteFile(m_where.Template("schedule.ini"), ReadFile(v7test::SourceDir() + "/config/schedule.ini"));
+        WriteFile(m_where.Template("schedule.ini"),
+                  ReadFile(v7test::SourceDir() + "/config/schedule.ini"));
         MakeScheduleFolder();
         ::mkdir(m_where.strProfileDir.c_str(), 0755);
         const SettingsCommandLine read = ReadSettingsCommandLine("-s -pserver");
         GetSettingsMode() = read.mode;
         (void)ProvisionProfile(GetSettingsMode(), read.bHeadless, m_where);
         ASSERT_TRUE(OpenSettingsFiles(GetSettingsMode(), m_where));
-        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition, wxDefaultSize,
+        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings",
+                                            wxDefaultPosition, wxDefaultSize,
                                             kSettingsDialogStyle));
         m_pDialog->GetSettingsRequest().m_nProxyUseType = 0;
         m_pDialog->Show();
@@ -140,7 +144,8 @@ TEST_F(LumoraIdTest, AMissingFieldIsAskedForAndNothingIsSent) {
         ASSERT_FALSE(m_prompts.m_shown.empty());
         EXPECT_EQ(m_prompts.m_shown.back().strText, c.szMessage);
         EXPECT_EQ(m_prompts.m_shown.back().strCaption, "Scheduled recording");
-        EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus))) << "the focus is on " << FocusId();
+        EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus)))
+            << "the focus is on " << FocusId();
     }
     EXPECT_EQ(Sent(), 0);
 }
@@ -152,7 +157,8 @@ TEST_F(LumoraIdTest, AnUnknownIdIsToldAndChangesNothing) {
     ASSERT_FALSE(m_prompts.m_shown.empty());
     EXPECT_EQ(m_prompts.m_shown.back().strText, "Lumora Id room-8 does not exist.");
     EXPECT_EQ(m_prompts.m_shown.back().strCaption, "Scheduled recording");
-    EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdServerLumoraId))) << "the focus is on " << FocusId();
+    EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdServerLumoraId)))
+        << "the focus is on " << FocusId();
     EXPECT_GE(Sent(), 1);
     EXPECT_EQ(ReadFile(m_where.ScheduleIni()), before);
 }
@@ -188,7 +194,8 @@ TEST_F(LumoraIdTest, AScheduleFileThatCannotBeWrittenIsToldAfterTheSuccess) {
 
     ASSERT_EQ(m_prompts.m_shown.size(), 2u);
     EXPECT_EQ(m_prompts.m_shown[0].strText, "Test for Lumora ID 'room-7' is successful.");
-    EXPECT_EQ(m_prompts.m_shown[1].strText, "Can't save the configuration file " + m_where.ScheduleIni());
+    EXPECT_EQ(m_prompts.m_shown[1].strText,
+              "Can't save the configuration file " + m_where.ScheduleIni());
     EXPECT_EQ(m_prompts.m_shown[1].icon, MessageIcon::kError);
     EXPECT_EQ(ReadFile(m_where.ScheduleIni()), before);
 }
@@ -196,8 +203,9 @@ TEST_F(LumoraIdTest, AScheduleFileThatCannotBeWrittenIsToldAfterTheSuccess) {
 TEST_F(LumoraIdTest, AReplyThatIsNoMessageIsOnlyLoggedAndStoresNothing) {
     for (const char* kind : {"html", "wrong_root"}) {
         SCOPED_TRACE(kind);
-        ASSERT_TRUE(SetUpAccounts(*s_server, std::string(R"({"malformed": {"check_schedule_lumora_id": ")") + kind +
-                                                 R"("}, "lumora_ids": [{"groupid": "acme", "lumoraid": "room-7"}]})"));
+        ASSERT_TRUE(SetUpAccounts(
+            *s_server, std::string(R"({"malformed": {"check_schedule_lumora_id": ")") + kind +
+                           R"("}, "lumora_ids": [{"groupid": "acme", "lumoraid": "room-7"}]})"));
         const std::string before = ReadFile(m_where.ScheduleIni());
         const size_t boxes = m_prompts.m_shown.size();
         CRecordingLog log;
@@ -206,7 +214,8 @@ TEST_F(LumoraIdTest, AReplyThatIsNoMessageIsOnlyLoggedAndStoresNothing) {
         EXPECT_EQ(m_prompts.m_shown.size(), boxes);
         ASSERT_FALSE(log.m_records.empty());
         EXPECT_EQ(log.m_records.back().strComponent, "settings_dialog");
-        EXPECT_NE(log.m_records.back().strFunction.find("OnButtonScheduleRoomTestClick"), std::string::npos);
+        EXPECT_NE(log.m_records.back().strFunction.find("OnButtonScheduleRoomTestClick"),
+                  std::string::npos);
         EXPECT_EQ(ReadFile(m_where.ScheduleIni()), before);
     }
 }

@@ -17,7 +17,8 @@ public:
         CRecordingPrompts::ShowMessage(text, caption);
         m_pages.push_back(m_book ? m_book->GetSelection() : -1);
     }
-    void ShowMessageWithIcon(const std::string& text, const std::string& caption, MessageIcon icon) override {
+    void ShowMessageWithIcon(const std::string& text, const std::string& caption,
+                             MessageIcon icon) override {
         CRecordingPrompts::ShowMessageWithIcon(text, caption, icon);
         m_pages.push_back(m_book ? m_book->GetSelection() : -1);
     }

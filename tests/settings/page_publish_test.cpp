@@ -45,7 +45,8 @@ std::string IniValue(const std::string& path, const std::string& section, const 
     const size_t at = text.find("[" + section + "]");
     if (at == std::string::npos) return "<no section>";
     const size_t next = text.find("\n[", at + 1);
-    const std::string body = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    const std::string body =
+        text.substr(at, next == std::string::npos ? std::string::npos : next - at);
     const size_t line = body.find("\n" + key + "=");
     if (line == std::string::npos) return "<no key>";
     const size_t from = line + key.size() + 2;
@@ -63,7 +64,9 @@ protected:
         m_where.strProfileDir = GetPellinord7ProfileDir();
         m_places = CurrentPublishTemplatePlaces();
         m_places.strProgramDir = m_where.strProgramDir;
-        std::system(("rm -rf '" + m_where.strProfileDir + "'/* '" + m_places.strConfigHome + "/morvanex'").c_str());
+        std::system(
+            ("rm -rf '" + m_where.strProfileDir + "'/* '" + m_places.strConfigHome + "/morvanex'")
+                .c_str());
         v7::common::SetProgramDir(m_where.strProgramDir);
         MakeFolders(m_places.SourceDir());
         for (const char* name : {"ImgTopTemp.htm", "FlashTopTemp.htm", "image.xml"}) {
@@ -89,8 +92,9 @@ protected:
         ASSERT_TRUE(OpenSettingsFiles(GetSettingsMode(), m_where));
     }
     CSettingsDialog& Build() {
-        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition,
-                                            wxDefaultSize, kSettingsDialogStyle));
+        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings",
+                                            wxDefaultPosition, wxDefaultSize,
+                                            kSettingsDialogStyle));
         return *m_pDialog;
     }
     CPublishSettingsPage& Page() const {
@@ -98,7 +102,9 @@ protected:
     }
     wxTextCtrl* Field(int id) const { return dynamic_cast<wxTextCtrl*>(m_pDialog->FindWindow(id)); }
     std::string Text(int id) const { return std::string(Field(id)->GetValue().utf8_str()); }
-    wxStaticBitmap* Preview() const { return dynamic_cast<wxStaticBitmap*>(m_pDialog->FindWindow(kIdPublishPreview)); }
+    wxStaticBitmap* Preview() const {
+        return dynamic_cast<wxStaticBitmap*>(m_pDialog->FindWindow(kIdPublishPreview));
+    }
     void Pick(const std::string& path) {
         m_prompts.m_answers.push_back(path);
         Click(m_pDialog.get(), kIdPublishBrowse);
@@ -223,7 +229,8 @@ TEST_F(PublishPage, AFlashPickHidesThePreviewAndGivesTheFlashTemplate) {
     EXPECT_EQ(ReadFile(ProfileCopy("SWF")), "FWS flash bytes");
     EXPECT_EQ(IniValue(m_where.GeneralIni(), "Publish", "BannerImagePath"), ProfileCopy("SWF"));
     EXPECT_EQ(ReadFile(m_places.TopFragment()), ReadFile(kData + "toptemp_swf_golden.htm"));
-    EXPECT_NE(ReadFile(m_places.Description()).find("TopImage=\"toptemp.SWF\"/>"), std::string::npos);
+    EXPECT_NE(ReadFile(m_places.Description()).find("TopImage=\"toptemp.SWF\"/>"),
+              std::string::npos);
     EXPECT_EQ(ListFolder(m_places.ImageDir()), std::vector<std::string>{"toptemp.SWF"});
 }
 
@@ -260,7 +267,8 @@ TEST_F(PublishPage, HeadlessWithTheSchedulerMakesBothCopiesOfTheShownImage) {
     EXPECT_EQ(IniValue(m_where.ScheduleIni(), "Publish", "BannerImagePath"), ScheduleCopy("jpg"));
     // The scheduler's copy is the last one shown.
     EXPECT_EQ(Text(kIdPublishImagePath), ScheduleCopy("jpg"));
-    EXPECT_NE(ReadFile(m_places.Description()).find("TopImage=\"toptemp.jpg\"/>"), std::string::npos);
+    EXPECT_NE(ReadFile(m_places.Description()).find("TopImage=\"toptemp.jpg\"/>"),
+              std::string::npos);
     EXPECT_TRUE(m_prompts.m_shown.empty());
 }
 
@@ -321,7 +329,8 @@ TEST_F(PublishPage, ACopyThatFailsKeepsThePreviousPathAndTemplateAndSaysSo) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->strCaption, "Settings");
     EXPECT_EQ(box->icon, MessageIcon::kError);
-    EXPECT_EQ(ListFolder(m_where.strProfileDir + "/template/images"), std::vector<std::string>{"toptemp.PNG"});
+    EXPECT_EQ(ListFolder(m_where.strProfileDir + "/template/images"),
+              std::vector<std::string>{"toptemp.PNG"});
 }
 
 TEST_F(PublishPage, FilesThatAreNoWholePictureShowNoPreview) {

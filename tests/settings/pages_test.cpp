@@ -42,9 +42,10 @@ using namespace settings_test;
 
 namespace {
 
-[[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 class SettingsPages : public SettingsFoldersTest {
 protected:
@@ -78,7 +79,8 @@ protected:
         ASSERT_TRUE(OpenSettingsFiles(GetSettingsMode(), m_where));
     }
     CSettingsDialog& Build() {
-        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition, wxDefaultSize,
+        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings",
+                                            wxDefaultPosition, wxDefaultSize,
                                             kSettingsDialogStyle));
         m_prompts.m_book = m_pDialog->GetListBook();
         return *m_pDialog;
@@ -93,9 +95,7 @@ protected:
     wxCheckBox* Box(int id) const { return Find<wxCheckBox>(id); }
     std::string Value(int id) const { return Text(Field(id)->GetValue()); }
     // What the user's typing and leaving a field does.
-    void Type(int id, const char* text) {
-        Field(id)->SetValue(text);
-    }
+    void Type(int id, const char* text) { Field(id)->SetValue(text); }
     void LeaveField(int id) {
         wxTextCtrl* field = Field(id);
         wxFocusEvent lost(wxEVT_KILL_FOCUS, id);
@@ -122,7 +122,9 @@ protected:
         ASSERT_FALSE(m_prompts.m_shown.empty());
         EXPECT_EQ(m_prompts.m_shown.back().strText, "Saved successfully");
     }
-    std::string General(const char* group, const char* key) const { return Crudini(m_where.GeneralIni(), group, key); }
+    std::string General(const char* group, const char* key) const {
+        return Crudini(m_where.GeneralIni(), group, key);
+    }
     std::string Record(const char* group, const char* key) const {
         return Crudini(m_where.ConfRecordIni(), group, key);
     }
@@ -144,9 +146,11 @@ TEST_F(SettingsPages, ShowTheShippedDefaultsWithTheirControls) {
     Open("-a");
     CSettingsDialog& dialog = Build();
 
-    for (int id : std::initializer_list<int>{kIdConfUseUdp, kIdConfUseTcp, kIdConfUseHttp, kIdConfSaveLastConnection, kIdConfShowAvWizard,
-                   kIdConfSyncLayout, kIdConfRememberLastView, kIdConfOutlook, kIdConfKeepRatio, kIdSlideAutoSave,
-                   kIdSlideShowAvSetting, kIdSlideCompressImage, kIdSlideScaleImage, kIdSlideShowSnapshotHelp}) {
+    for (int id : std::initializer_list<int>{
+             kIdConfUseUdp, kIdConfUseTcp, kIdConfUseHttp, kIdConfSaveLastConnection,
+             kIdConfShowAvWizard, kIdConfSyncLayout, kIdConfRememberLastView, kIdConfOutlook,
+             kIdConfKeepRatio, kIdSlideAutoSave, kIdSlideShowAvSetting, kIdSlideCompressImage,
+             kIdSlideScaleImage, kIdSlideShowSnapshotHelp}) {
         EXPECT_TRUE(Box(id)->GetValue()) << id;
     }
     EXPECT_FALSE(Box(kIdConfHardwareEncode)->GetValue());
@@ -155,7 +159,8 @@ TEST_F(SettingsPages, ShowTheShippedDefaultsWithTheirControls) {
     EXPECT_EQ(Value(kIdConfVideoHeight), "480");
     EXPECT_EQ(Value(kIdConfFrameRate), "3");
     EXPECT_EQ(Value(kIdConfKeyFrame), "10");
-    EXPECT_EQ(Value(kIdConfVideoWidth), std::to_string(VideoWidthForHeight(480, RunDisplayRatio())));
+    EXPECT_EQ(Value(kIdConfVideoWidth),
+              std::to_string(VideoWidthForHeight(480, RunDisplayRatio())));
     EXPECT_EQ(Value(kIdConfPath), AutoSave());
     EXPECT_EQ(Find<wxChoice>(kIdConfRecordingMode)->GetSelection(), 0);
 
@@ -172,7 +177,8 @@ TEST_F(SettingsPages, ShowTheShippedDefaultsWithTheirControls) {
     EXPECT_FALSE(Box(kIdConfSyncLayout)->IsShown());
     EXPECT_FALSE(dialog.FindWindow(kIdConfRecordingMode)->IsShown());
     EXPECT_EQ(Find<wxChoice>(kIdConfRecordingMode)->GetString(1), "Slide");
-    for (int id : std::initializer_list<int>{kIdConfVideoWidth, kIdSlideVideoWidth}) EXPECT_FALSE(Field(id)->IsEnabled()) << id;
+    for (int id : std::initializer_list<int>{kIdConfVideoWidth, kIdSlideVideoWidth})
+        EXPECT_FALSE(Field(id)->IsEnabled()) << id;
     for (int id : std::initializer_list<int>{kIdConfPath, kIdSlidePath, kIdUploaderPath}) {
         EXPECT_FALSE(Field(id)->IsEditable()) << id;
         EXPECT_EQ(Field(id)->GetBackgroundColour(), wxColour(220, 220, 220)) << id;
@@ -182,10 +188,12 @@ TEST_F(SettingsPages, ShowTheShippedDefaultsWithTheirControls) {
     dialog.Show();
     const std::string dir = v7test::ScreenshotDir();
     wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
-    for (const auto& [kind, name] : {std::pair{kPageConference, "conference"}, {kPageSlide, "slide"},
+    for (const auto& [kind, name] : {std::pair{kPageConference, "conference"},
+                                     {kPageSlide, "slide"},
                                      {kPageUploader, "uploader"}}) {
         dialog.ShowPage(kind);
-        EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png")) << name;
+        EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png"))
+            << name;
     }
 }
 
@@ -207,10 +215,14 @@ TEST_P(SlideWidth, FollowsTheHeightOnceTheFieldLosesTheFocus) {
     EXPECT_EQ(Value(kIdSlideVideoWidth), GetParam().szWidth);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SlideWidth, ::testing::Values(
-    SlideWidthCase{"480", "640"}, SlideWidthCase{"720", "960"}, SlideWidthCase{"1080", "1440"},
-    SlideWidthCase{"100", "134"}, SlideWidthCase{"28", "38"}, SlideWidthCase{"8", "12"},
-    SlideWidthCase{"", "0"}, SlideWidthCase{"abc", "0"}, SlideWidthCase{"-480", "0"}));
+INSTANTIATE_TEST_SUITE_P(Table, SlideWidth,
+                         ::testing::Values(SlideWidthCase{"480", "640"},
+                                           SlideWidthCase{"720", "960"},
+                                           SlideWidthCase{"1080", "1440"},
+                                           SlideWidthCase{"100", "134"}, SlideWidthCase{"28", "38"},
+                                           SlideWidthCase{"8", "12"}, SlideWidthCase{"", "0"},
+                                           SlideWidthCase{"abc", "0"},
+                                           SlideWidthCase{"-480", "0"}));
 
 TEST_F(SettingsPages, ConferenceWidthFollowsTheHeightAtTheScreensRatio) {
     Open("-c");
@@ -272,7 +284,9 @@ struct PageCheckCase {
     CheckCase check;
 };
 
-void PrintTo(const PageCheckCase& c, std::ostream* out) { *out << GetPageInfo(c.kind).szTitle << " " << c.check.szName; }
+void PrintTo(const PageCheckCase& c, std::ostream* out) {
+    *out << GetPageInfo(c.kind).szTitle << " " << c.check.szName;
+}
 
 std::vector<PageCheckCase> PageChecks() {
     std::vector<PageCheckCase> cases;
@@ -289,10 +303,14 @@ std::vector<PageCheckCase> PageChecks() {
 int FieldId(PageKind kind, NumberField field) {
     const bool conference = kind == kPageConference;
     switch (field) {
-        case NumberField::kBitRate: return conference ? int{kIdConfBitRate} : int{kIdSlideBitRate};
-        case NumberField::kHeight: return conference ? int{kIdConfVideoHeight} : int{kIdSlideVideoHeight};
-        case NumberField::kFrameRate: return conference ? int{kIdConfFrameRate} : int{kIdSlideFrameRate};
-        case NumberField::kKeyFrame: return kIdConfKeyFrame;
+        case NumberField::kBitRate:
+            return conference ? int{kIdConfBitRate} : int{kIdSlideBitRate};
+        case NumberField::kHeight:
+            return conference ? int{kIdConfVideoHeight} : int{kIdSlideVideoHeight};
+        case NumberField::kFrameRate:
+            return conference ? int{kIdConfFrameRate} : int{kIdSlideFrameRate};
+        case NumberField::kKeyFrame:
+            return kIdConfKeyFrame;
     }
     return 0;
 }
@@ -337,7 +355,8 @@ TEST_P(PageCheck, TellsTheFirstBadFieldOnItsOwnPage) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PageCheck, ::testing::ValuesIn(PageChecks()),
                          [](const ::testing::TestParamInfo<PageCheckCase>& info) {
-                             return std::string(info.param.kind == kPageConference ? "Conference" : "Slide") +
+                             return std::string(info.param.kind == kPageConference ? "Conference"
+                                                                                   : "Slide") +
                                     info.param.check.szName;
                          });
 
@@ -348,7 +367,8 @@ TEST_F(SettingsPages, ACatalogueThatAsksForOtherArgumentsShowsTheOriginalPrompt)
     const std::string source = v7test::ReadSourcePo(v7test::SourceDir() + "/lang/settings/de.po") +
                                "\nmsgid \"Please enter %s.\"\nmsgstr \"Bitte %s eingeben.\"\n";
     std::vector<std::string> formats;
-    ASSERT_TRUE(v7test::WriteHostileCatalogue(source, m_where.strProgramDir + "/lang", "de", "settings", &formats));
+    ASSERT_TRUE(v7test::WriteHostileCatalogue(source, m_where.strProgramDir + "/lang", "de",
+                                              "settings", &formats));
     ASSERT_EQ(formats, (std::vector<std::string>{"Please enter %s."}));
     v7test::DesktopLanguage desktop("de_DE.UTF-8", "settings", m_where.strProgramDir);
     ASSERT_TRUE(desktop.HasCatalogue());
@@ -359,7 +379,8 @@ TEST_F(SettingsPages, ACatalogueThatAsksForOtherArgumentsShowsTheOriginalPrompt)
     Type(kIdConfBitRate, "");
     EXPECT_FALSE(dialog.GetPage(kPageConference)->Check());
     ASSERT_EQ(m_prompts.m_shown.size(), 1u);
-    EXPECT_EQ(m_prompts.m_shown[0].strText, "Please enter " + wxGetTranslation("Video Bit Rate").utf8_string() + ".");
+    EXPECT_EQ(m_prompts.m_shown[0].strText,
+              "Please enter " + wxGetTranslation("Video Bit Rate").utf8_string() + ".");
 }
 
 TEST_F(SettingsPages, TheOkCheckOfTheConferenceStartPageStopsTheSave) {
@@ -400,21 +421,36 @@ TEST_P(Protocols, KeepOneTransportCheckedByClicks) {
     EXPECT_EQ(Box(kIdConfUseHttp)->GetValue(), c.bHttp);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Protocols, ::testing::Values(
-    ProtocolCase{"ClearingUdpWhileTcpIsChecked", {kIdConfUseUdp}, 0, false, true, true},
-    ProtocolCase{"ClearingTheLastOneChecksItAgain", {kIdConfUseUdp, kIdConfUseTcp, kIdConfUseHttp}, 1,
-                 false, false, true},
-    ProtocolCase{"ClearingTheLastOneTwice", {kIdConfUseHttp, kIdConfUseUdp, kIdConfUseTcp, kIdConfUseTcp}, 2,
-                 false, true, false},
-    ProtocolCase{"CheckingAgainIsAlwaysAllowed", {kIdConfUseUdp, kIdConfUseUdp}, 0, true, true, true}),
-    [](const ::testing::TestParamInfo<ProtocolCase>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Protocols,
+    ::testing::Values(
+        ProtocolCase{"ClearingUdpWhileTcpIsChecked", {kIdConfUseUdp}, 0, false, true, true},
+        ProtocolCase{"ClearingTheLastOneChecksItAgain",
+                     {kIdConfUseUdp, kIdConfUseTcp, kIdConfUseHttp},
+                     1,
+                     false,
+                     false,
+                     true},
+        ProtocolCase{"ClearingTheLastOneTwice",
+                     {kIdConfUseHttp, kIdConfUseUdp, kIdConfUseTcp, kIdConfUseTcp},
+                     2,
+                     false,
+                     true,
+                     false},
+        ProtocolCase{
+            "CheckingAgainIsAlwaysAllowed", {kIdConfUseUdp, kIdConfUseUdp}, 0, true, true, true}),
+    [](const ::testing::TestParamInfo<ProtocolCase>& info) {
+        return std::string(info.param.szName);
+    });
 
 TEST_F(SettingsPages, ThreeStoredZeroTransportsLoadUncheckedAndSaveAsTheyAre) {
     Open("-c", "[Conference]\nUseUDP=0\nUseTCP=0\nUseHTTP=0\n");
     Build();
-    for (int id : std::initializer_list<int>{kIdConfUseUdp, kIdConfUseTcp, kIdConfUseHttp}) EXPECT_FALSE(Box(id)->GetValue()) << id;
+    for (int id : std::initializer_list<int>{kIdConfUseUdp, kIdConfUseTcp, kIdConfUseHttp})
+        EXPECT_FALSE(Box(id)->GetValue()) << id;
     Apply();
-    for (const char* key : {"UseUDP", "UseTCP", "UseHTTP"}) EXPECT_EQ(General("Conference", key), "0") << key;
+    for (const char* key : {"UseUDP", "UseTCP", "UseHTTP"})
+        EXPECT_EQ(General("Conference", key), "0") << key;
 }
 
 struct ModeCase {
@@ -427,7 +463,8 @@ void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.nStored; }
 class RecordingMode : public SettingsPages, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(RecordingMode, ShowsFullScreenOrSlideAndKeepsAnyOtherStoredMode) {
-    Open("-c", std::string(), "[Recording]\nRecordingMode=" + std::to_string(GetParam().nStored) + "\n");
+    Open("-c", std::string(),
+         "[Recording]\nRecordingMode=" + std::to_string(GetParam().nStored) + "\n");
     Build();
     EXPECT_EQ(Find<wxChoice>(kIdConfRecordingMode)->GetSelection(), GetParam().nSelected);
     Apply();
@@ -435,18 +472,20 @@ TEST_P(RecordingMode, ShowsFullScreenOrSlideAndKeepsAnyOtherStoredMode) {
     EXPECT_EQ(Record("Recording", "RecordingMode"), std::to_string(GetParam().nStored));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordingMode, ::testing::Values(ModeCase{0, 0}, ModeCase{1, 1},
-                                                                 ModeCase{2, wxNOT_FOUND}, ModeCase{-1, wxNOT_FOUND}));
+INSTANTIATE_TEST_SUITE_P(Table, RecordingMode,
+                         ::testing::Values(ModeCase{0, 0}, ModeCase{1, 1}, ModeCase{2, wxNOT_FOUND},
+                                           ModeCase{-1, wxNOT_FOUND}));
 
 // After a save the files hold every value the pages showed.
 TEST_F(SettingsPages, TheFilesHoldWhatThePagesShowedAfterOk) {
-    Open("-a",
-         "[Conference]\nUseUDP=0\nUseTCP=1\nUseHTTP=1\nSaveLastConnection=0\nShowAVWizard=0\nSyncLayout=0\n"
-         "RememberLastView=1\nOutlook=0\nHardwareEncode=1\nHardwareDecode=0\nKeepRatio=0\n"
-         "[Slide]\nAutoSave=0\nShowAVSetting=0\nCompressImage=1\nScaleImage=0\nShowSnapshotHelp=1\n"
-         "VideoFrameRate=5\nVideoBitRate=512\nVideoHeight=720\n"
-         "[Paths]\nAutoConfPath=conf\nAutoSlidePath=/srv/slides/\nAutoUploaderPath=\n",
-         "[Recording]\nRecordingMode=2\n[Video]\nBitRate=1024\nVideoHeight=720\nFrameRate=15\nKeyFrameRate=5\n");
+    Open(
+        "-a",
+        "[Conference]\nUseUDP=0\nUseTCP=1\nUseHTTP=1\nSaveLastConnection=0\nShowAVWizard=0\nSyncLayout=0\n"
+        "RememberLastView=1\nOutlook=0\nHardwareEncode=1\nHardwareDecode=0\nKeepRatio=0\n"
+        "[Slide]\nAutoSave=0\nShowAVSetting=0\nCompressImage=1\nScaleImage=0\nShowSnapshotHelp=1\n"
+        "VideoFrameRate=5\nVideoBitRate=512\nVideoHeight=720\n"
+        "[Paths]\nAutoConfPath=conf\nAutoSlidePath=/srv/slides/\nAutoUploaderPath=\n",
+        "[Recording]\nRecordingMode=2\n[Video]\nBitRate=1024\nVideoHeight=720\nFrameRate=15\nKeyFrameRate=5\n");
     CSettingsDialog& dialog = Build();
     struct Shown {
         const char* szFile;
@@ -496,7 +535,8 @@ TEST_F(SettingsPages, TheFilesHoldWhatThePagesShowedAfterOk) {
     dialog.CallAfter([this] { ClickButton(kIdOkButton); });
     EXPECT_EQ(dialog.ShowModal(), CSettingsDialog::kEndOk);
     for (const Shown& s : shown) {
-        const std::string file = std::string(s.szFile) == "general" ? m_where.GeneralIni() : m_where.ConfRecordIni();
+        const std::string file =
+            std::string(s.szFile) == "general" ? m_where.GeneralIni() : m_where.ConfRecordIni();
         EXPECT_EQ(Crudini(file, s.szGroup, s.szKey), s.strValue) << s.szGroup << "/" << s.szKey;
     }
     EXPECT_EQ(Record("Recording", "RecordingMode"), "2");
@@ -522,7 +562,8 @@ TEST_F(SettingsPages, AHeadlessRunOnANewProfileKeepsTheTemplatesWizardChoice) {
         bool bProfileExists;
         const char* szWizard;  // ShowAVWizard in general.ini afterwards
     };
-    for (const Run& run : {Run{"fresh profile", false, "<missing>"}, Run{"existing profile", true, "1"}}) {
+    for (const Run& run :
+         {Run{"fresh profile", false, "<missing>"}, Run{"existing profile", true, "1"}}) {
         SCOPED_TRACE(run.szName);
         ReleaseConfigs();
         std::system(("rm -rf '" + m_where.strProfileDir + "'").c_str());
@@ -530,7 +571,8 @@ TEST_F(SettingsPages, AHeadlessRunOnANewProfileKeepsTheTemplatesWizardChoice) {
         MakeScheduleFolder();
         // A template without the wizard key: a save that wrote it would show.
         WriteFile(m_where.Template("general.ini"), "[Conference]\nUseUDP=0\n[Lumora]\nKey5=F9\n");
-        WriteFile(m_where.Template("conf_record.ini"), ReadFile(v7test::SourceDir() + "/config/conf_record.ini"));
+        WriteFile(m_where.Template("conf_record.ini"),
+                  ReadFile(v7test::SourceDir() + "/config/conf_record.ini"));
         if (run.bProfileExists) {
             ::mkdir(m_where.strProfileDir.c_str(), 0755);
             ::mkdir((m_where.strProfileDir + "/config").c_str(), 0755);
@@ -540,8 +582,8 @@ TEST_F(SettingsPages, AHeadlessRunOnANewProfileKeepsTheTemplatesWizardChoice) {
         for (const auto& shown : m_prompts.m_shown) ADD_FAILURE() << shown.strText;
         EXPECT_EQ(General("Conference", "ShowAVWizard"), run.szWizard);
         EXPECT_EQ(General("Conference", "UseUDP"), "0");
-        for (const char* key : {"UseTCP", "UseHTTP", "SaveLastConnection", "SyncLayout", "RememberLastView",
-                                "Outlook", "KeepRatio"}) {
+        for (const char* key : {"UseTCP", "UseHTTP", "SaveLastConnection", "SyncLayout",
+                                "RememberLastView", "Outlook", "KeepRatio"}) {
             EXPECT_EQ(General("Conference", key), "1") << key;
         }
         EXPECT_EQ(General("Conference", "HardwareEncode"), "0");
@@ -583,8 +625,10 @@ TEST_F(SettingsPages, WithoutSlideRecordingThePageIsNeitherLoadedNorSaved) {
 
 TEST_F(SettingsPages, WithoutGeneralIniOpenTheConferencePageShowsDefaultsAndStoresNone) {
     // "-m": the scheduler and the conference; general.ini is only read for the shared keys.
-    // The profile is provisioned only for one-touch or slide recording, so it has its files already.
-    Open("-m", "[Conference]\nUseUDP=0\nKeepRatio=0\nHardwareEncode=1\n[Paths]\nAutoConfPath=/srv/conf\n",
+    // The profile is provisioned only for one-touch or slide recording, so it has its files
+    // already.
+    Open("-m",
+         "[Conference]\nUseUDP=0\nKeepRatio=0\nHardwareEncode=1\n[Paths]\nAutoConfPath=/srv/conf\n",
          ReadFile(v7test::SourceDir() + "/config/conf_record.ini"));
     ASSERT_FALSE(CGeneralConfig::GetInstance()->IsOpen());
     CSettingsDialog& dialog = Build();
@@ -660,11 +704,16 @@ TEST_P(FolderField, TheChooserPutsItsPathAsItIsAndTheSaveNormalisesIt) {
     EXPECT_EQ(Stored(), "/media/disk/recordings");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FolderField, ::testing::Values(
-    FolderCase{"Conference", "-c", kIdConfPath, kIdConfPathBrowse, "/Paths", "AutoConfPath"},
-    FolderCase{"Slide", "-a", kIdSlidePath, kIdSlidePathBrowse, "/Paths", "AutoSlidePath"},
-    FolderCase{"Uploader", "-a", kIdUploaderPath, kIdUploaderPathBrowse, "/Paths", "AutoUploaderPath"}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FolderField,
+    ::testing::Values(
+        FolderCase{"Conference", "-c", kIdConfPath, kIdConfPathBrowse, "/Paths", "AutoConfPath"},
+        FolderCase{"Slide", "-a", kIdSlidePath, kIdSlidePathBrowse, "/Paths", "AutoSlidePath"},
+        FolderCase{"Uploader", "-a", kIdUploaderPath, kIdUploaderPathBrowse, "/Paths",
+                   "AutoUploaderPath"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) {
+        return std::string(info.param.szName);
+    });
 
 TEST_F(SettingsPages, ClearingSlideAutosaveDisablesTheFolderAndStillStoresIt) {
     Open("-a", "[Paths]\nAutoSlidePath=/srv/slides\n");

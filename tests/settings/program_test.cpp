@@ -79,15 +79,18 @@ protected:
         m_strProgramDir = m_strRoot + "/program";
         m_strHome = m_strRoot + "/home";
         m_strProfile = m_strHome + "/Documents/Pellinord";
-        for (const std::string& folder :
-             {m_strProgramDir, m_strProgramDir + "/config", m_strHome, m_strHome + "/.config", m_strHome + "/Documents"}) {
+        for (const std::string& folder : {m_strProgramDir, m_strProgramDir + "/config", m_strHome,
+                                          m_strHome + "/.config", m_strHome + "/Documents"}) {
             ::mkdir(folder.c_str(), 0755);
         }
         WriteFile(m_strHome + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
         // The program finds the installation's templates beside its own file,
         // so a copy of it runs from a folder of the test's own.
         m_strProgram = m_strProgramDir + "/settings";
-        ASSERT_EQ(std::system(("cp '" + v7test::ProgramDir() + "/settings' '" + m_strProgram + "'").c_str()), 0);
+        ASSERT_EQ(
+            std::system(
+                ("cp '" + v7test::ProgramDir() + "/settings' '" + m_strProgram + "'").c_str()),
+            0);
         for (const char* name : {"general.ini", "server.ini", "conf_record.ini", "schedule.ini"}) {
             const std::string shipped = v7test::ProgramDir() + "/config/" + name;
             ASSERT_TRUE(Exists(shipped)) << "the build lays out the template " << name;
@@ -122,8 +125,8 @@ protected:
     // an empty title), waited for while the program runs, once the window
     // manager has given it the keyboard.
     std::string WaitForWindow(ProgramRun& run, const std::string& title) {
-        const std::string search = title.empty() ? "--pid " + std::to_string(run.Pid())
-                                                 : "--name '^" + title + "$'";
+        const std::string search =
+            title.empty() ? "--pid " + std::to_string(run.Pid()) : "--name '^" + title + "$'";
         std::string window;
         const bool shown = v7test::WaitFor(
             [&] {
@@ -133,7 +136,9 @@ protected:
             },
             kWindowMs);
         if (!shown || window.empty()) return std::string();
-        return v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs) ? window : std::string();
+        return v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs)
+                   ? window
+                   : std::string();
     }
     void Keys(const std::string& window, const std::string& keys) {
         g_pScreen->Run("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
@@ -154,20 +159,24 @@ TEST_F(Program, HeadlessRunMakesANewProfileFromTheTemplatesAndShowsNothing) {
         bool bScheduleFolder;  // the installation has the scheduler
     };
     for (const Run& run : {Run{" -h", true}, Run{" -hc", true}, Run{" -hc", false}}) {
-        SCOPED_TRACE(std::string(run.szArgument) + (run.bScheduleFolder ? " with" : " without") + " the scheduler");
+        SCOPED_TRACE(std::string(run.szArgument) + (run.bScheduleFolder ? " with" : " without") +
+                     " the scheduler");
         std::system(("rm -rf '" + m_strProfile + "' '" + m_strProgramDir + "/schedule'").c_str());
         if (run.bScheduleFolder) ::mkdir((m_strProgramDir + "/schedule").c_str(), 0755);
         auto program = Start({run.szArgument});
         // A window or a message box would wait for a person; the run ends by itself.
         EXPECT_EQ(program->Wait(60000), v7::settings::kExitStatusNoDialog);
-        for (const char* folder : {"autosave", "config", "publish", "template", "template/images"}) {
+        for (const char* folder :
+             {"autosave", "config", "publish", "template", "template/images"}) {
             EXPECT_TRUE(IsFolder(m_strProfile + "/" + folder)) << folder;
         }
         EXPECT_EQ(ListFolder(m_strProfile + "/config"),
                   (std::vector<std::string>{"conf_record.ini", "general.ini", "server.ini"}));
         // The new profile's files hold what the templates hold.
-        EXPECT_NE(ReadFile(m_strProfile + "/config/general.ini").find("Key5=F9"), std::string::npos);
-        EXPECT_EQ(ReadFile(m_strProfile + "/config/server.ini"), ReadFile(m_strProgramDir + "/config/server.ini"));
+        EXPECT_NE(ReadFile(m_strProfile + "/config/general.ini").find("Key5=F9"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(m_strProfile + "/config/server.ini"),
+                  ReadFile(m_strProgramDir + "/config/server.ini"));
         if (run.bScheduleFolder) {
             EXPECT_EQ(ListFolder(m_strProgramDir + "/schedule"),
                       (std::vector<std::string>{"autosave", "config", "images"}));
@@ -214,7 +223,8 @@ TEST_F(Program, ASecondInteractiveStartEndsAtOnceAndRaisesTheFirst) {
     // --sync does not wait for that (its wait for an unmap starts out as unmapped).
     g_pScreen->Run("xdotool windowminimize " + window);
     ASSERT_TRUE(v7test::WaitFor(
-        [&] { return g_pScreen->Run("xdotool search --onlyvisible --name '^Settings$'").empty(); }, kWindowMs));
+        [&] { return g_pScreen->Run("xdotool search --onlyvisible --name '^Settings$'").empty(); },
+        kWindowMs));
 
     auto second = Start({"-pproxy"});
     EXPECT_EQ(second->Wait(20000), v7::settings::kExitStatusNoDialog);
@@ -245,7 +255,8 @@ std::vector<std::string> OpenToOthers(const std::string& folder) {
     FILE* found = ::popen(("find '" + folder + "' -perm /077 2>&1").c_str(), "r");
     if (found == nullptr) return {"find could not be started"};
     std::array<char, 4096> line{};
-    while (std::fgets(line.data(), static_cast<int>(line.size()), found) != nullptr) open.emplace_back(line.data());
+    while (std::fgets(line.data(), static_cast<int>(line.size()), found) != nullptr)
+        open.emplace_back(line.data());
     ::pclose(found);
     return open;
 }
@@ -267,16 +278,18 @@ TEST_F(Program, TheBuiltProgramEndsAHeadlessRunOnAFreshHomeWithinTenSeconds) {
         if (entry.rfind("HOME=", 0) != 0) environment.push_back(entry);
     }
     environment.push_back("HOME=" + freshHome);
-    rusage before {};
+    rusage before{};
     ::getrusage(RUSAGE_CHILDREN, &before);
     ProgramRun run(v7test::ProgramDir() + "/settings", {"-h"}, environment);
     ASSERT_TRUE(run.Started());
     ASSERT_EQ(run.Wait(60000), v7::settings::kExitStatusNoDialog) << "it did not end by itself";
-    rusage after {};
+    rusage after{};
     ::getrusage(RUSAGE_CHILDREN, &after);
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    const double used = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
-                        seconds(before.ru_stime);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6;
+    };
+    const double used = seconds(after.ru_utime) - seconds(before.ru_utime) +
+                        seconds(after.ru_stime) - seconds(before.ru_stime);
     EXPECT_LT(used, 10.0) << "seconds of processor time";
     EXPECT_TRUE(g_pScreen->Stacking().empty()) << "a window was left";
     // No user-dirs.dirs: the documents folder is HOME itself. (The published
@@ -294,10 +307,12 @@ TEST_F(Program, TheBuiltProgramEndsAHeadlessRunOnAFreshHomeWithinTenSeconds) {
 TEST_F(Program, AHeadlessRunKeepsANulByteInsideTheValueItStandsIn) {
     ::mkdir(m_strProfile.c_str(), 0700);
     ::mkdir((m_strProfile + "/config").c_str(), 0700);
-    const std::string servers = std::string("[Servers]\nCount=2\nDefault=1\n[Server1]\nIP=first.example\n"
-                                            "Name=first.example\nCompany=c\nUser=u\nType=Tumblevorn\n"
-                                            "[Server2]\nIP=second.example\nName=second.example\nPassword=a") +
-                                '\0' + "x\nType=Tumblevorn\nAutoLogin=1\n";
+    const std::string servers =
+        std::string(
+            "[Servers]\nCount=2\nDefault=1\n[Server1]\nIP=first.example\n"
+            "Name=first.example\nCompany=c\nUser=u\nType=Tumblevorn\n"
+            "[Server2]\nIP=second.example\nName=second.example\nPassword=a") +
+        '\0' + "x\nType=Tumblevorn\nAutoLogin=1\n";
     WriteFile(m_strProfile + "/config/server.ini", servers);
     auto run = Start({"-hc"});
     ASSERT_EQ(run->Wait(60000), v7::settings::kExitStatusNoDialog);
@@ -305,7 +320,8 @@ TEST_F(Program, AHeadlessRunKeepsANulByteInsideTheValueItStandsIn) {
     const size_t second = saved.find("[Server2]");
     ASSERT_NE(second, std::string::npos) << saved;
     const std::string group = saved.substr(second);
-    EXPECT_NE(group.find(std::string("\r\nPassword=a") + '\0' + "x\r\nType=Tumblevorn\r\n"), std::string::npos)
+    EXPECT_NE(group.find(std::string("\r\nPassword=a") + '\0' + "x\r\nType=Tumblevorn\r\n"),
+              std::string::npos)
         << group;
     EXPECT_NE(group.find("\r\nAutoLogin=1\r\n"), std::string::npos) << group;
     // The group the run did not change is kept as the file had it.
@@ -323,8 +339,8 @@ TEST_F(Program, AHeadlessRunLeavesAServerTooLongForThePageAsItWas) {
                "\r\nDescription=d\r\nCompany=c\r\nUser=u\r\nPassword=\r\nType=Tumblevorn\r\nAutoLogin=0\r\n"
                "SSL=0\r\n";
     };
-    const std::string servers = "[Servers]\r\nCount=2\r\nDefault=1\r\n" + group(1, std::string(1 << 20, 'h')) +
-                                group(2, "second.example");
+    const std::string servers = "[Servers]\r\nCount=2\r\nDefault=1\r\n" +
+                                group(1, std::string(1 << 20, 'h')) + group(2, "second.example");
     WriteFile(m_strProfile + "/config/server.ini", servers);
     auto run = Start({"-hc"});
     ASSERT_EQ(run->Wait(120000), v7::settings::kExitStatusNoDialog);
@@ -333,11 +349,15 @@ TEST_F(Program, AHeadlessRunLeavesAServerTooLongForThePageAsItWas) {
     EXPECT_TRUE(saved == servers) << "server.ini changed; it has a third server: "
                                   << (saved.find("[Server3]") != std::string::npos);
     const std::string trace = ReadFile(m_strProfile + "/Log/settings.log");
-    EXPECT_NE(trace.find("the address of server 1 (1048576 characters) is longer than the Server page holds"),
-              std::string::npos)
+    EXPECT_NE(
+        trace.find(
+            "the address of server 1 (1048576 characters) is longer than the Server page holds"),
+        std::string::npos)
         << trace;
-    EXPECT_NE(trace.find("server 1 holds a value longer than the Server page holds; it was left as it was"),
-              std::string::npos)
+    EXPECT_NE(
+        trace.find(
+            "server 1 holds a value longer than the Server page holds; it was left as it was"),
+        std::string::npos)
         << trace;
 }
 
@@ -355,7 +375,8 @@ TEST_F(Program, AHeadlessRunThatCannotOpenAFileShowsNoBox) {
 TEST_F(Program, AHeadlessRunKeepsThePrivateFilesPrivate) {
     ::mkdir((m_strProfile).c_str(), 0700);
     ::mkdir((m_strProfile + "/config").c_str(), 0700);
-    WriteFile(m_strProfile + "/config/general.ini", ReadFile(m_strProgramDir + "/config/general.ini"));
+    WriteFile(m_strProfile + "/config/general.ini",
+              ReadFile(m_strProgramDir + "/config/general.ini"));
     ::chmod((m_strProfile + "/config/general.ini").c_str(), 0600);
     ::mkdir((m_strProgramDir + "/schedule").c_str(), 0755);
     auto run = Start({"-h"});

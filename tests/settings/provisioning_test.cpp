@@ -37,18 +37,22 @@ protected:
         if (modeOut) *modeOut = mode;
         return fresh;
     }
-    std::string Profile(const std::string& name) const { return m_where.strProfileDir + "/" + name; }
+    std::string Profile(const std::string& name) const {
+        return m_where.strProfileDir + "/" + name;
+    }
 };
 
 TEST_F(Provisioning, GivesANewOneTouchProfileItsFoldersAndTheTemplates) {
     LayTemplates();
     EXPECT_TRUE(Provision(""));
-    for (const char* folder : {"", "autosave", "config", "publish", "template", "template/images"}) {
+    for (const char* folder :
+         {"", "autosave", "config", "publish", "template", "template/images"}) {
         EXPECT_TRUE(IsFolder(Profile(folder))) << folder;
         // The profile holds settings and passwords: its folders are the user's alone.
         EXPECT_EQ(settings_test::ModeOf(Profile(folder)), 0700u) << folder;
     }
-    EXPECT_EQ(ListFolder(Profile("config")), (std::vector<std::string>{"conf_record.ini", "general.ini", "server.ini"}));
+    EXPECT_EQ(ListFolder(Profile("config")),
+              (std::vector<std::string>{"conf_record.ini", "general.ini", "server.ini"}));
     EXPECT_EQ(ReadFile(m_where.GeneralIni()), kGeneralTemplate);
     EXPECT_EQ(ReadFile(m_where.ServerIni()), kServerTemplate);
     EXPECT_EQ(ReadFile(m_where.ConfRecordIni()), kConfRecordTemplate);

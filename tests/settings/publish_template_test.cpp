@@ -58,13 +58,15 @@ TEST(PublishTemplateNames, ConfigHomeIsXdgConfigHomeWhenAbsoluteElseHomeConfig) 
     EXPECT_EQ(UserConfigHome(), "/home/someone/.config");
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(UserConfigHome(), "/home/someone/.config");
-    EXPECT_EQ(PublishTemplatePlaces({"/p", UserConfigHome()}).TemplateDir(), "/home/someone/.config/morvanex/template");
+    EXPECT_EQ(PublishTemplatePlaces({"/p", UserConfigHome()}).TemplateDir(),
+              "/home/someone/.config/morvanex/template");
     ::setenv("HOME", savedHome.c_str(), 1);
     if (oldConfig) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
 
 TEST(PublishTemplateText, ReplacesEveryTokenAndOnlyTheToken) {
-    EXPECT_EQ(ReplaceAll("aTOKbTOKTOKc", "TOK", "images/x.png"), "aimages/x.pngbimages/x.pngimages/x.pngc");
+    EXPECT_EQ(ReplaceAll("aTOKbTOKTOKc", "TOK", "images/x.png"),
+              "aimages/x.pngbimages/x.pngimages/x.pngc");
     EXPECT_EQ(ReplaceAll("no token here", "TOK", "x"), "no token here");
     EXPECT_EQ(ReplaceAll("TOTOKK", "TOK", "[TOK]"), "TO[TOK]K");  // the value is not searched again
 }
@@ -106,7 +108,8 @@ TEST_F(PublishTemplate, FirstRunMakesTheFolderCopiesTheDescriptionAndWritesEvery
     EXPECT_EQ(Description(), ReadFile(kData + "image_png_golden.xml"));
     EXPECT_EQ(ReadFile(m_places.ImageDir() + "/toptemp.PNG"), "picture bytes");
     // Nothing but the three results and the image folder.
-    EXPECT_EQ(ListFolder(m_places.TemplateDir()), (std::vector<std::string>{"image.xml", "images", "toptemp.htm"}));
+    EXPECT_EQ(ListFolder(m_places.TemplateDir()),
+              (std::vector<std::string>{"image.xml", "images", "toptemp.htm"}));
     EXPECT_EQ(ListFolder(m_places.ImageDir()), std::vector<std::string>{"toptemp.PNG"});
 }
 
@@ -117,7 +120,8 @@ TEST_F(PublishTemplate, LaterRunsNeverCopyTheShippedDescriptionAgain) {
     ASSERT_TRUE(GeneratePublishTemplate(MakeImage("toptemp.jpg"), m_places));
     const std::string after = Description();
     EXPECT_EQ(after.find("Shipped"), std::string::npos) << after;
-    EXPECT_NE(after.find("<Image Height=\"61\" TopImage=\"toptemp.jpg\"/>"), std::string::npos) << after;
+    EXPECT_NE(after.find("<Image Height=\"61\" TopImage=\"toptemp.jpg\"/>"), std::string::npos)
+        << after;
     EXPECT_NE(after.find("<Links Home=\"index.htm\">text</Links>"), std::string::npos) << after;
 }
 
@@ -131,7 +135,8 @@ struct KindCase {
 
 void PrintTo(const KindCase& c, std::ostream* out) { *out << c.szName; }
 
-class PublishTemplateKinds : public PublishTemplate, public ::testing::WithParamInterface<KindCase> {};
+class PublishTemplateKinds : public PublishTemplate,
+                             public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(PublishTemplateKinds, ChoosesTheFragmentAndNamesTheImageByTheExtension) {
     const KindCase& c = GetParam();
@@ -144,15 +149,19 @@ TEST_P(PublishTemplateKinds, ChoosesTheFragmentAndNamesTheImageByTheExtension) {
                                        std::string("images/") + c.szImage));
     }
     EXPECT_EQ(ListFolder(m_places.ImageDir()), std::vector<std::string>{c.szTemplateImage});
-    EXPECT_NE(Description().find(std::string("TopImage=\"") + c.szTopImage + "\"/>"), std::string::npos)
+    EXPECT_NE(Description().find(std::string("TopImage=\"") + c.szTopImage + "\"/>"),
+              std::string::npos)
         << Description();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PublishTemplateKinds, ::testing::Values(
-    KindCase{"Png", "toptemp.PNG", "toptemp_png_golden.htm", "toptemp.PNG", "toptemp.PNG"},
-    KindCase{"FlashInCapitals", "toptemp.SWF", "toptemp_swf_golden.htm", "toptemp.SWF", "toptemp.SWF"},
-    KindCase{"NoDotGivesThePictureForm", "toptemp", nullptr, "toptemp", "toptemp"},
-    KindCase{"Jpeg", "toptemp.jpg", nullptr, "toptemp.jpg", "toptemp.jpg"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, PublishTemplateKinds,
+    ::testing::Values(
+        KindCase{"Png", "toptemp.PNG", "toptemp_png_golden.htm", "toptemp.PNG", "toptemp.PNG"},
+        KindCase{"FlashInCapitals", "toptemp.SWF", "toptemp_swf_golden.htm", "toptemp.SWF",
+                 "toptemp.SWF"},
+        KindCase{"NoDotGivesThePictureForm", "toptemp", nullptr, "toptemp", "toptemp"},
+        KindCase{"Jpeg", "toptemp.jpg", nullptr, "toptemp.jpg", "toptemp.jpg"}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.szName); });
 
 TEST_F(PublishTemplate, WithoutTheMatchingSourceNothingAfterTheDescriptionCopyHappens) {
@@ -173,26 +182,29 @@ TEST_F(PublishTemplate, AFragmentWithoutTheTokenIsWrittenUnchanged) {
 struct EncodingCase {
     const char* szName;
     const char* szIconvName;  // what iconv calls the encoding
-    std::string mark;          // byte-order mark written before the text
+    std::string mark;         // byte-order mark written before the text
 };
 
 void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.szName; }
 
-class PublishTemplateEncodings : public PublishTemplate, public ::testing::WithParamInterface<EncodingCase> {};
+class PublishTemplateEncodings : public PublishTemplate,
+                                 public ::testing::WithParamInterface<EncodingCase> {};
 
 TEST_P(PublishTemplateEncodings, WritesTheFragmentAsIconvReadsItInUtf8WithoutAMark) {
     const EncodingCase& c = GetParam();
     // The source text in the case's encoding, made by iconv itself.
     const std::string utf8 = m_strRoot + "/source-utf8.htm";
-    WriteFile(utf8, "<p title=\"Café – “top” € ÿ\">TPL_TO_REPLACE_IMG</p>\r\n<i>Ärger Öl Übel ß</i>\n");
-    const std::string body = Shell("iconv -f UTF-8 -t " + std::string(c.szIconvName) + " '" + utf8 + "'");
+    WriteFile(utf8,
+              "<p title=\"Café – “top” € ÿ\">TPL_TO_REPLACE_IMG</p>\r\n<i>Ärger Öl Übel ß</i>\n");
+    const std::string body =
+        Shell("iconv -f UTF-8 -t " + std::string(c.szIconvName) + " '" + utf8 + "'");
     ASSERT_FALSE(body.empty());
     WriteFile(m_places.SourceDir() + "/ImgTopTemp.htm", c.mark + body);
     const std::string encoded = m_strRoot + "/encoded.htm";
     WriteFile(encoded, body);
-    const std::string expected = ReplaceAll(
-        Shell("iconv -f " + std::string(c.szIconvName) + " -t UTF-8 '" + encoded + "'"), "TPL_TO_REPLACE_IMG",
-        "images/toptemp.png");
+    const std::string expected =
+        ReplaceAll(Shell("iconv -f " + std::string(c.szIconvName) + " -t UTF-8 '" + encoded + "'"),
+                   "TPL_TO_REPLACE_IMG", "images/toptemp.png");
     ASSERT_FALSE(expected.empty());
 
     EXPECT_TRUE(GeneratePublishTemplate(MakeImage("toptemp.png"), m_places));
@@ -201,19 +213,32 @@ TEST_P(PublishTemplateEncodings, WritesTheFragmentAsIconvReadsItInUtf8WithoutAMa
     EXPECT_NE(written.substr(0, 3), "\xEF\xBB\xBF");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PublishTemplateEncodings, ::testing::Values(
-    EncodingCase{"Utf8WithoutMark", "UTF-8", ""},
-    EncodingCase{"Utf8WithMark", "UTF-8", "\xEF\xBB\xBF"},
-    EncodingCase{"Utf16LittleEndianWithMark", "UTF-16LE", "\xFF\xFE"},
-    EncodingCase{"Utf16BigEndianWithMark", "UTF-16BE", "\xFE\xFF"},
-    EncodingCase{"Windows1252", "WINDOWS-1252", ""}),
-    [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PublishTemplateEncodings,
+    ::testing::Values(EncodingCase{"Utf8WithoutMark", "UTF-8", ""},
+                      EncodingCase{"Utf8WithMark", "UTF-8", "\xEF\xBB\xBF"},
+                      EncodingCase{"Utf16LittleEndianWithMark", "UTF-16LE", "\xFF\xFE"},
+                      EncodingCase{"Utf16BigEndianWithMark", "UTF-16BE", "\xFE\xFF"},
+                      EncodingCase{"Windows1252", "WINDOWS-1252", ""}),
+    [](const ::testing::TestParamInfo<EncodingCase>& info) {
+        return std::string(info.param.szName);
+    });
 
 TEST(PublishTemplateText, BrokenInputDecodesWithoutLosingTheRest) {
     // A marked UTF-16 text with a lone surrogate and an odd last byte.
-    EXPECT_EQ(DecodeFragmentText(std::string("\xFF\xFE" "a\0\x00\xD8" "b\0" "c", 9)), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(DecodeFragmentText(std::string("\xFF\xFE"
+                                             "a\0\x00\xD8"
+                                             "b\0"
+                                             "c",
+                                             9)),
+              "a\xEF\xBF\xBD"
+              "b");
     // A marked UTF-8 text with a broken sequence.
-    EXPECT_EQ(DecodeFragmentText("\xEF\xBB\xBF" "a\xC3" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(DecodeFragmentText("\xEF\xBB\xBF"
+                                 "a\xC3"
+                                 "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     // Windows-1252 throughout once one byte is not UTF-8: the valid pair reads as two letters.
     EXPECT_EQ(DecodeFragmentText("\xC3\xA9 \x80"), "\xC3\x83\xC2\xA9 \xE2\x82\xAC");
     EXPECT_EQ(DecodeFragmentText(""), "");
@@ -222,8 +247,8 @@ TEST(PublishTemplateText, BrokenInputDecodesWithoutLosingTheRest) {
 struct DescriptionCase {
     const char* szName;
     std::string before;
-    bool bRewritten;            // false: left byte for byte
-    const char* szExpected;     // the rewritten file
+    bool bRewritten;         // false: left byte for byte
+    const char* szExpected;  // the rewritten file
 };
 
 void PrintTo(const DescriptionCase& c, std::ostream* out) { *out << c.szName; }
@@ -253,43 +278,54 @@ std::string Nested(int depth) {
     return text + "</MorVanex>";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PublishTemplateDescriptions, ::testing::Values(
-    DescriptionCase{"LowerCaseRootIsOurs",
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><morvanex><Image TopImage=\"a\" Alt=\"x\"/></morvanex>",
-                    true,
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<morvanex>\n  <Image Alt=\"x\" TopImage=\"toptemp.jpg\"/>\n"
-                    "</morvanex>\n"},
-    DescriptionCase{"FirstChildNotImageIsSavedUnchangedInContent",
-                    "<MorVanex><Links Home=\"a\"/><Image TopImage=\"a\"/></MorVanex>", true,
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MorVanex>\n  <Links Home=\"a\"/>\n"
-                    "  <Image TopImage=\"a\"/>\n</MorVanex>\n"},
-    DescriptionCase{"ImageInOtherCaseIsNotOurs", "<MorVanex><image TopImage=\"a\"/></MorVanex>", true,
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MorVanex>\n  <image TopImage=\"a\"/>\n"
-                    "</MorVanex>\n"},
-    DescriptionCase{"DeclaredLatin1StaysLatin1",
-                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><MorVanex><Image Alt=\"caf\xE9\"/></MorVanex>",
-                    true,
-                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<MorVanex>\n"
-                    "  <Image Alt=\"caf\xE9\" TopImage=\"toptemp.jpg\"/>\n</MorVanex>\n"},
-    DescriptionCase{"OtherRoot", "<Publish><Image TopImage=\"a\"/></Publish>\n", false, nullptr},
-    DescriptionCase{"NotXml", "TopImage=a\n<MorVanex>", false, nullptr},
-    DescriptionCase{"Empty", "", false, nullptr},
-    DescriptionCase{"DocumentTypeDeclaration",
-                    "<?xml version=\"1.0\"?><!DOCTYPE MorVanex [<!ENTITY a \"aaaaaaaaaa\">]>"
-                    "<MorVanex><Image TopImage=\"&a;\"/></MorVanex>",
-                    false, nullptr},
-    DescriptionCase{"NestedTooDeeply", Nested(kMaxDescriptionDepth + 1), false, nullptr},
-    DescriptionCase{"LargerThanTheCap",
-                    "<MorVanex><Image/><!--" + std::string(kMaxDescriptionBytes, 'x') + "--></MorVanex>", false,
-                    nullptr}),
-    [](const ::testing::TestParamInfo<DescriptionCase>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PublishTemplateDescriptions,
+    ::testing::Values(
+        DescriptionCase{
+            "LowerCaseRootIsOurs",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><morvanex><Image TopImage=\"a\" Alt=\"x\"/></morvanex>",
+            true,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<morvanex>\n  <Image Alt=\"x\" TopImage=\"toptemp.jpg\"/>\n"
+            "</morvanex>\n"},
+        DescriptionCase{
+            "FirstChildNotImageIsSavedUnchangedInContent",
+            "<MorVanex><Links Home=\"a\"/><Image TopImage=\"a\"/></MorVanex>", true,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MorVanex>\n  <Links Home=\"a\"/>\n"
+            "  <Image TopImage=\"a\"/>\n</MorVanex>\n"},
+        DescriptionCase{
+            "ImageInOtherCaseIsNotOurs", "<MorVanex><image TopImage=\"a\"/></MorVanex>", true,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MorVanex>\n  <image TopImage=\"a\"/>\n"
+            "</MorVanex>\n"},
+        DescriptionCase{
+            "DeclaredLatin1StaysLatin1",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><MorVanex><Image Alt=\"caf\xE9\"/></MorVanex>",
+            true,
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<MorVanex>\n"
+            "  <Image Alt=\"caf\xE9\" TopImage=\"toptemp.jpg\"/>\n</MorVanex>\n"},
+        DescriptionCase{"OtherRoot", "<Publish><Image TopImage=\"a\"/></Publish>\n", false,
+                        nullptr},
+        DescriptionCase{"NotXml", "TopImage=a\n<MorVanex>", false, nullptr},
+        DescriptionCase{"Empty", "", false, nullptr},
+        DescriptionCase{"DocumentTypeDeclaration",
+                        "<?xml version=\"1.0\"?><!DOCTYPE MorVanex [<!ENTITY a \"aaaaaaaaaa\">]>"
+                        "<MorVanex><Image TopImage=\"&a;\"/></MorVanex>",
+                        false, nullptr},
+        DescriptionCase{"NestedTooDeeply", Nested(kMaxDescriptionDepth + 1), false, nullptr},
+        DescriptionCase{
+            "LargerThanTheCap",
+            "<MorVanex><Image/><!--" + std::string(kMaxDescriptionBytes, 'x') + "--></MorVanex>",
+            false, nullptr}),
+    [](const ::testing::TestParamInfo<DescriptionCase>& info) {
+        return std::string(info.param.szName);
+    });
 
 TEST_F(PublishTemplate, AWriteThatFailsLeavesThePreviousFragmentWhole) {
     ASSERT_TRUE(GeneratePublishTemplate(MakeImage("toptemp.PNG"), m_places));
     const std::string before = ReadFile(m_places.TopFragment());
     // A fragment larger than the file-size limit below (the tests run as root,
     // so modes would not stop the write).
-    WriteFile(m_places.SourceDir() + "/ImgTopTemp.htm", std::string(64 * 1024, 'x') + "TPL_TO_REPLACE_IMG");
+    WriteFile(m_places.SourceDir() + "/ImgTopTemp.htm",
+              std::string(64 * 1024, 'x') + "TPL_TO_REPLACE_IMG");
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -301,7 +337,8 @@ TEST_F(PublishTemplate, AWriteThatFailsLeavesThePreviousFragmentWhole) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(complete);
     EXPECT_EQ(ReadFile(m_places.TopFragment()), before);
-    EXPECT_EQ(ListFolder(m_places.TemplateDir()), (std::vector<std::string>{"image.xml", "images", "toptemp.htm"}));
+    EXPECT_EQ(ListFolder(m_places.TemplateDir()),
+              (std::vector<std::string>{"image.xml", "images", "toptemp.htm"}));
 }
 
 TEST_F(PublishTemplate, CopyingRefusesAFileLargerThanTheCapAndKeepsTheTarget) {
@@ -321,7 +358,8 @@ std::string Png(unsigned width, unsigned height) {
     std::string bytes = "\x89PNG\r\n\x1A\n";
     bytes += std::string("\0\0\0\x0D", 4) + "IHDR";
     for (unsigned value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((value >> shift) & 0xFF);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((value >> shift) & 0xFF);
     }
     return bytes + std::string("\x08\x02\0\0\0", 5);
 }
@@ -335,7 +373,8 @@ std::string Jpeg(unsigned width, unsigned height, bool whole) {
     bytes += static_cast<char>(width >> 8);
     bytes += static_cast<char>(width & 0xFF);
     bytes += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
-    bytes += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 14) + "scan data";
+    bytes +=
+        std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 14) + "scan data";
     if (whole) bytes += std::string("\xFF\xD9", 2);
     return bytes;
 }
@@ -354,7 +393,8 @@ std::string Bmp(int width, int height) {
     bytes += std::string("\x28\0\0\0", 4);
     for (int value : {width, height}) {
         const auto bits = static_cast<unsigned>(value);
-        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((bits >> shift) & 0xFF);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((bits >> shift) & 0xFF);
     }
     return bytes + std::string(28, '\0');
 }
@@ -378,7 +418,8 @@ TEST(BannerHeader, ReadsTheStatedSizeAndRefusesWhatThePreviewMustNotDecode) {
         {"bmp", Bmp(64, 32), true, 64, 32, true},
         {"bmp top down", Bmp(64, -32), true, 64, 32, true},
         {"png announcing a huge picture", Png(60000, 60000), true, 60000, 60000, false},
-        {"png wider than the side cap", Png(kMaxBannerSide + 1, 1), true, kMaxBannerSide + 1, 1, false},
+        {"png wider than the side cap", Png(kMaxBannerSide + 1, 1), true, kMaxBannerSide + 1, 1,
+         false},
         {"png of zero width", Png(0, 61), false, 0, 0, false},
         {"png cut in its header", Png(4320, 61).substr(0, 20), false, 0, 0, false},
         {"text named .png", "this is not a picture\n", false, 0, 0, false},

@@ -40,17 +40,23 @@ using namespace settings_test;
 
 namespace {
 
-[[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
-void CrudiniSet(const std::string& file, const std::string& group, const std::string& key, const std::string& value) {
-    ASSERT_EQ(std::system(("timeout 20 crudini --set '" + file + "' '" + group + "' '" + key + "' '" + value + "'")
+void CrudiniSet(const std::string& file, const std::string& group, const std::string& key,
+                const std::string& value) {
+    ASSERT_EQ(std::system(("timeout 20 crudini --set '" + file + "' '" + group + "' '" + key +
+                           "' '" + value + "'")
                               .c_str()),
               0);
 }
 void CrudiniDel(const std::string& file, const std::string& group, const std::string& key) {
-    ASSERT_EQ(std::system(("timeout 20 crudini --del '" + file + "' '" + group + "' '" + key + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("timeout 20 crudini --del '" + file + "' '" + group + "' '" + key + "'").c_str()),
+        0);
 }
 
 class RecordingPages : public SettingsFoldersTest {
@@ -87,7 +93,8 @@ protected:
     }
     void Open() { ASSERT_TRUE(OpenSettingsFiles(GetSettingsMode(), m_where)); }
     CSettingsDialog& Build() {
-        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition, wxDefaultSize,
+        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings",
+                                            wxDefaultPosition, wxDefaultSize,
                                             kSettingsDialogStyle));
         m_prompts.m_book = m_pDialog->GetListBook();
         return *m_pDialog;
@@ -136,11 +143,16 @@ protected:
     bool Apply() {
         const size_t before = m_prompts.m_shown.size();
         ClickButton(kIdApplyButton);
-        return m_prompts.m_shown.size() > before && m_prompts.m_shown.back().strText == "Saved successfully";
+        return m_prompts.m_shown.size() > before &&
+               m_prompts.m_shown.back().strText == "Saved successfully";
     }
     // The last box shown, or an empty text.
-    std::string LastBox() const { return m_prompts.m_shown.empty() ? std::string() : m_prompts.m_shown.back().strText; }
-    std::string General(const char* group, const char* key) const { return Crudini(m_where.GeneralIni(), group, key); }
+    std::string LastBox() const {
+        return m_prompts.m_shown.empty() ? std::string() : m_prompts.m_shown.back().strText;
+    }
+    std::string General(const char* group, const char* key) const {
+        return Crudini(m_where.GeneralIni(), group, key);
+    }
     std::string Schedule(const char* group, const char* key) const {
         return Crudini(m_where.ScheduleIni(), group, key);
     }
@@ -235,8 +247,8 @@ TEST_F(RecordingPages, GeneralIndexIntervalMustBeAWholeNumberOfAtLeastOne) {
         const char* szText;
         const char* szSaved;  // null: the check fails
     };
-    for (const Case& c : {Case{"5.5", nullptr}, Case{"0", nullptr}, Case{"-3", nullptr}, Case{"", nullptr},
-                          Case{"05", "5"}, Case{"100000", "100000"}}) {
+    for (const Case& c : {Case{"5.5", nullptr}, Case{"0", nullptr}, Case{"-3", nullptr},
+                          Case{"", nullptr}, Case{"05", "5"}, Case{"100000", "100000"}}) {
         SCOPED_TRACE(c.szText);
         ReleaseConfigs();
         CSettingsDialog& dialog = Start("-a -pgeneral");
@@ -251,7 +263,8 @@ TEST_F(RecordingPages, GeneralIndexIntervalMustBeAWholeNumberOfAtLeastOne) {
             EXPECT_EQ(LastBox(), "Video index interval is invalid");
             EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kExclamation);
             EXPECT_EQ(m_prompts.m_pages.back(), dialog.GetPagePosition(kPageGeneral));
-            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdGeneralIndexInterval))) << "the focus is on " << FocusId();
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdGeneralIndexInterval)))
+                << "the focus is on " << FocusId();
             EXPECT_EQ(General("Options", "IndexInterval"), "5");
         }
         m_pDialog.reset();
@@ -270,7 +283,8 @@ TEST_F(RecordingPages, GeneralChecksTheWatermarkFileBeforeItsWidthAndOpacity) {
     };
     const Case cases[] = {
         {"", "50", "50", "Please enter Watermark File", kIdGeneralWatermarkBrowse},
-        {m_strRoot + "/gone.png", "0", "0", "Watermark File does not exist", kIdGeneralWatermarkBrowse},
+        {m_strRoot + "/gone.png", "0", "0", "Watermark File does not exist",
+         kIdGeneralWatermarkBrowse},
         {image, "0", "50", "Width should be between 1 and 100", kIdGeneralWatermarkWidth},
         {image, "101", "50", "Width should be between 1 and 100", kIdGeneralWatermarkWidth},
         {image, "50", "0", "Opacity should be between 1 and 100", kIdGeneralWatermarkOpacity},
@@ -293,7 +307,8 @@ TEST_F(RecordingPages, GeneralChecksTheWatermarkFileBeforeItsWidthAndOpacity) {
         } else {
             EXPECT_FALSE(saved);
             EXPECT_EQ(LastBox(), c.szMessage);
-            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus))) << "the focus is on " << FocusId();
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus)))
+                << "the focus is on " << FocusId();
         }
         m_pDialog.reset();
     }
@@ -464,8 +479,8 @@ TEST_F(RecordingPages, OneTouchDiskSpaceMustBeAboveZero) {
         const char* szText;
         const char* szSaved;  // null: the check fails
     };
-    for (const Case& c :
-         {Case{"0", nullptr}, Case{"-3", nullptr}, Case{"abc", nullptr}, Case{"", nullptr}, Case{"12MB", "12"}}) {
+    for (const Case& c : {Case{"0", nullptr}, Case{"-3", nullptr}, Case{"abc", nullptr},
+                          Case{"", nullptr}, Case{"12MB", "12"}}) {
         SCOPED_TRACE(c.szText);
         ReleaseConfigs();
         Start("-a -precording");
@@ -478,7 +493,8 @@ TEST_F(RecordingPages, OneTouchDiskSpaceMustBeAboveZero) {
             EXPECT_FALSE(saved);
             EXPECT_EQ(LastBox(), "Show warning when disk space less than must be large than 0");
             EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kExclamation);
-            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdOneTouchDiskSpace))) << "the focus is on " << FocusId();
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdOneTouchDiskSpace)))
+                << "the focus is on " << FocusId();
         }
         m_pDialog.reset();
     }
@@ -525,10 +541,12 @@ TEST_F(RecordingPages, ScheduleShowsAnEmptyFileAndSavesMidnight) {
     CSettingsDialog& dialog = Build();
     EXPECT_TRUE(Box(kIdScheduleAutoSave)->GetValue());
     EXPECT_FALSE(Box(kIdScheduleAutoSave)->IsEnabled());
-    EXPECT_EQ(Value(kIdScheduleAutoSavePath), Text(CSettingsDialog::GetDefaultScheduleAutoSavePath()));
+    EXPECT_EQ(Value(kIdScheduleAutoSavePath),
+              Text(CSettingsDialog::GetDefaultScheduleAutoSavePath()));
     EXPECT_TRUE(Box(kIdScheduleAutoPublish)->GetValue());
     EXPECT_TRUE(Box(kIdSchedulePublishPeriod)->GetValue());
-    for (int id : {kIdScheduleStartHour, kIdScheduleStartMinute, kIdScheduleEndHour, kIdScheduleEndMinute}) {
+    for (int id :
+         {kIdScheduleStartHour, kIdScheduleStartMinute, kIdScheduleEndHour, kIdScheduleEndMinute}) {
         EXPECT_EQ(Text(Spin(id)->GetTextValue()), "") << id;
         EXPECT_TRUE(Spin(id)->IsEnabled()) << id;
     }
@@ -582,13 +600,19 @@ TEST_F(RecordingPages, ScheduleChecksTheIntervalsAndTheDiskLimit) {
         const char* szMessage;  // null: passes
         int nFocus;
     };
-    constexpr char kIdle[] = "Download tasks idle interval must be large than or equal to 60 seconds";
-    constexpr char kBusy[] = "Download tasks recording interval must be large than or equal to 60 seconds";
-    constexpr char kDisk[] = "Email to administrator when disk space less than must be large than 0";
+    constexpr char kIdle[] =
+        "Download tasks idle interval must be large than or equal to 60 seconds";
+    constexpr char kBusy[] =
+        "Download tasks recording interval must be large than or equal to 60 seconds";
+    constexpr char kDisk[] =
+        "Email to administrator when disk space less than must be large than 0";
     const Case cases[] = {
-        {"59", "60", "500", kIdle, kIdScheduleIdleInterval},  {"", "60", "500", kIdle, kIdScheduleIdleInterval},
-        {"60", "30", "500", kBusy, kIdScheduleBusyInterval},  {"60", "60", "0", kDisk, kIdScheduleDiskSpace},
-        {"60", "60", "", kDisk, kIdScheduleDiskSpace},        {"60", "60", "1", nullptr, 0},
+        {"59", "60", "500", kIdle, kIdScheduleIdleInterval},
+        {"", "60", "500", kIdle, kIdScheduleIdleInterval},
+        {"60", "30", "500", kBusy, kIdScheduleBusyInterval},
+        {"60", "60", "0", kDisk, kIdScheduleDiskSpace},
+        {"60", "60", "", kDisk, kIdScheduleDiskSpace},
+        {"60", "60", "1", nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.szIdle) + "/" + c.szBusy + "/" + c.szDisk);
@@ -606,7 +630,8 @@ TEST_F(RecordingPages, ScheduleChecksTheIntervalsAndTheDiskLimit) {
             EXPECT_EQ(LastBox(), c.szMessage);
             EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kExclamation);
             EXPECT_EQ(m_prompts.m_pages.back(), dialog.GetPagePosition(kPageSchedule));
-            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus))) << "the focus is on " << FocusId();
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus)))
+                << "the focus is on " << FocusId();
         }
         m_pDialog.reset();
     }
@@ -639,10 +664,12 @@ TEST_F(RecordingPages, Screenshots) {
     dialog.Show();
     const std::string dir = v7test::ScreenshotDir();
     wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
-    for (const auto& [kind, name] :
-         {std::pair{kPageGeneral, "general"}, {kPageOneTouch, "onetouch"}, {kPageSchedule, "schedule"}}) {
+    for (const auto& [kind, name] : {std::pair{kPageGeneral, "general"},
+                                     {kPageOneTouch, "onetouch"},
+                                     {kPageSchedule, "schedule"}}) {
         dialog.ShowPage(kind);
-        EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png")) << name;
+        EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png"))
+            << name;
     }
 }
 

@@ -1,6 +1,6 @@
 // The Conference page's video width on a screen of a given size: the build
-// runs this suite once per screen (V7_TEST_SCREEN_WIDTH, V7_TEST_SCREEN_HEIGHT, V7_TEST_CONFERENCE_WIDTH), each
-// on an X server of its own with that screen.
+// runs this suite once per screen (V7_TEST_SCREEN_WIDTH, V7_TEST_SCREEN_HEIGHT,
+// V7_TEST_CONFERENCE_WIDTH), each on an X server of its own with that screen.
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 
@@ -23,18 +23,21 @@ namespace {
 [[maybe_unused]] auto* const g_screen =
     ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(
         v7test::ScreenWithoutWindowManager(V7_TEST_SCREEN_WIDTH, V7_TEST_SCREEN_HEIGHT)));
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 class ScreenRatio : public SettingsFoldersTest {};
 
 TEST_F(ScreenRatio, GivesTheConferenceWidthOfTheDefaultHeight) {
     LayTemplates();
-    WriteFile(m_where.Template("conf_record.ini"), ReadFile(v7test::SourceDir() + "/config/conf_record.ini"));
+    WriteFile(m_where.Template("conf_record.ini"),
+              ReadFile(v7test::SourceDir() + "/config/conf_record.ini"));
     GetSettingsMode() = ReadSettingsCommandLine("-c").mode;
     ProvisionProfile(GetSettingsMode(), false, m_where);
     ASSERT_TRUE(OpenSettingsFiles(GetSettingsMode(), m_where));
-    auto dialog = std::make_unique<CSettingsDialog>(nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition,
-                                                    wxDefaultSize, kSettingsDialogStyle);
+    auto dialog =
+        std::make_unique<CSettingsDialog>(nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition,
+                                          wxDefaultSize, kSettingsDialogStyle);
     auto* height = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(kIdConfVideoHeight));
     auto* width = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(kIdConfVideoWidth));
     ASSERT_NE(height, nullptr);

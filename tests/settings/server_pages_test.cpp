@@ -43,20 +43,21 @@ using namespace settings_test;
 
 namespace {
 
-[[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+[[maybe_unused]] auto* const g_screen = ::testing::AddGlobalTestEnvironment(
+    new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
-const char* const kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                       "ALL_PROXY", "no_proxy", "NO_PROXY"};
+const char* const kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                       "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
 
 // One server group of server.ini.
-std::string ServerGroup(int n, const std::string& ip, const std::string& type, const std::string& password,
-                        bool autoLogin = true) {
-    return "[Server" + std::to_string(n) + "]\nIP=" + ip + "\nName=" + ip + "\nDescription=about " + ip +
-           "\nCompany=company" + std::to_string(n) + "\nUser=user" + std::to_string(n) +
-           "\nPassword=" + ScramblePassword(password) + "\nType=" + type + "\nAutoLogin=" + (autoLogin ? "1" : "0") +
-           "\n";
+std::string ServerGroup(int n, const std::string& ip, const std::string& type,
+                        const std::string& password, bool autoLogin = true) {
+    return "[Server" + std::to_string(n) + "]\nIP=" + ip + "\nName=" + ip + "\nDescription=about " +
+           ip + "\nCompany=company" + std::to_string(n) + "\nUser=user" + std::to_string(n) +
+           "\nPassword=" + ScramblePassword(password) + "\nType=" + type +
+           "\nAutoLogin=" + (autoLogin ? "1" : "0") + "\n";
 }
 
 class ServerPages : public SettingsFoldersTest {
@@ -93,13 +94,16 @@ protected:
     static std::string Host() { return "127.0.0.1:" + std::to_string(s_server->Port()); }
     // Three servers, the stand-in second, Default 2.
     static std::string ThreeServers(const std::string& secondType = "Tumblevorn") {
-        return "[Servers]\nCount=3\nDefault=2\n" + ServerGroup(1, "alpha.test", "Tumblevorn", "one") +
-               ServerGroup(2, Host(), secondType, "two") + ServerGroup(3, "gamma.test", "Tumblevorn", "three");
+        return "[Servers]\nCount=3\nDefault=2\n" +
+               ServerGroup(1, "alpha.test", "Tumblevorn", "one") +
+               ServerGroup(2, Host(), secondType, "two") +
+               ServerGroup(3, "gamma.test", "Tumblevorn", "three");
     }
 
     // The mode of `line`, the profile's files where given (general.ini with
     // no proxy unless given), the profile prepared and its files opened.
-    void Open(const char* line, const std::string& servers, const std::string& general = "[Proxy]\nProxyUseType=0\n",
+    void Open(const char* line, const std::string& servers,
+              const std::string& general = "[Proxy]\nProxyUseType=0\n",
               const std::string& schedule = std::string()) {
         LayTemplates();
         MakeScheduleFolder();
@@ -117,7 +121,8 @@ protected:
         ASSERT_TRUE(OpenSettingsFiles(GetSettingsMode(), m_where));
     }
     CSettingsDialog& Build() {
-        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings", wxDefaultPosition, wxDefaultSize,
+        m_pDialog.reset(new CSettingsDialog(nullptr, kIdSettingsDialog, "Settings",
+                                            wxDefaultPosition, wxDefaultSize,
                                             kSettingsDialogStyle));
         return *m_pDialog;
     }
@@ -267,10 +272,11 @@ TEST_F(ServerPages, ANewAddressEmptiesTheFieldsAndASuccessfulTestAddsIt) {
     // the answer counts; the login follows over https.
     const std::string question = "GET " + kPath + "?functionid=get%5Fprotocol%5Ftype HTTP/1.1";
     EXPECT_EQ(RequestLines(*s_server),
-              (std::vector<std::string>{question, question,
-                                        "GET " + kPath + "?functionid=login&usertype=author&username=ann&password=" +
-                                            HttpCurl::UrlEncode(ScramblePassword("pw")) +
-                                            "&groupid=A%26B+Ltd&logintype=tumblevorn&nocourse=1 HTTP/1.1"}));
+              (std::vector<std::string>{
+                  question, question,
+                  "GET " + kPath + "?functionid=login&usertype=author&username=ann&password=" +
+                      HttpCurl::UrlEncode(ScramblePassword("pw")) +
+                      "&groupid=A%26B+Ltd&logintype=tumblevorn&nocourse=1 HTTP/1.1"}));
     EXPECT_EQ(LoggedValues(*s_server, "tls"), (std::vector<std::string>{"false", "true", "true"}));
     // Nothing is written before the dialog saves.
     EXPECT_EQ(Servers("Servers", "Count"), "3");
@@ -333,13 +339,15 @@ TEST_F(ServerPages, TheTestsMessagesForRefusalsBadServersAndBadReplies) {
         Fill(kIdServerPassword, "p");
         ClickButton(kIdServerTest);
     }
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Can't connect to server:    .",
-                                                 "Can't connect to server: " + Host() + "/x?functionid=drop&."}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Can't connect to server:    .",
+                           "Can't connect to server: " + Host() + "/x?functionid=drop&."}));
     EXPECT_EQ(s_server->Count(kPath), before);
 
     // A reply that is not XML is only logged.
     m_prompts.m_shown.clear();
-    ASSERT_TRUE(s_server->Script(R"({"path": ")" + kPath + R"(", "query": "functionid=login", "body": "%s%n oops"})"));
+    ASSERT_TRUE(s_server->Script(R"({"path": ")" + kPath +
+                                 R"(", "query": "functionid=login", "body": "%s%n oops"})"));
     ChooseServer(1);
     CRecordingLog log;
     ClickButton(kIdServerTest);
@@ -389,8 +397,8 @@ TEST_F(ServerPages, LearningManagementLoginsRelabelHideAndSwitchThePasswordPageO
     EXPECT_EQ(LabelBefore(kIdServerUser), "Username");
     EXPECT_EQ(Value(kIdServerUser), "");
     EXPECT_TRUE(FocusComesTo(Field(kIdServerUser)));
-    for (int id : {kIdPasswordCommit, kIdPasswordServer, kIdPasswordCompany, kIdPasswordUser, kIdPasswordOld,
-                   kIdPasswordNew, kIdPasswordRepeat}) {
+    for (int id : {kIdPasswordCommit, kIdPasswordServer, kIdPasswordCompany, kIdPasswordUser,
+                   kIdPasswordOld, kIdPasswordNew, kIdPasswordRepeat}) {
         EXPECT_FALSE(Enabled(id)) << id;
     }
     Fill(kIdServerUser, "ann");
@@ -399,7 +407,8 @@ TEST_F(ServerPages, LearningManagementLoginsRelabelHideAndSwitchThePasswordPageO
     EXPECT_EQ(Texts(), std::vector<std::string>{"Login succeed."});
     std::vector<std::string> lines = RequestLines(*s_server);
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("&groupid=blackboard&logintype=blackboard&"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("&groupid=blackboard&logintype=blackboard&"), std::string::npos)
+        << lines.back();
 
     ChooseLoginType(1);  // Quillmere
     EXPECT_EQ(LabelBefore(kIdServerCompany), "School");
@@ -412,12 +421,14 @@ TEST_F(ServerPages, LearningManagementLoginsRelabelHideAndSwitchThePasswordPageO
     ClickButton(kIdServerTest);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Login succeed."});
     lines = RequestLines(*s_server);
-    EXPECT_NE(lines.back().find("&groupid=Hill+School&logintype=quillmere&"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("&groupid=Hill+School&logintype=quillmere&"), std::string::npos)
+        << lines.back();
 
     ChooseLoginType(0);
     EXPECT_TRUE(Shown(kIdServerPassword));
     EXPECT_EQ(LabelBefore(kIdServerCompany), "Company");
-    for (int id : {kIdPasswordCommit, kIdPasswordServer, kIdPasswordNew}) EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : {kIdPasswordCommit, kIdPasswordServer, kIdPasswordNew})
+        EXPECT_TRUE(Enabled(id)) << id;
 }
 
 TEST_F(ServerPages, DeleteSelectsTheNextServerAndWritesServerIniAtOnce) {
@@ -431,10 +442,12 @@ TEST_F(ServerPages, DeleteSelectsTheNextServerAndWritesServerIniAtOnce) {
     for (const Case& c : {Case{"middle", 3, 1, 1, "gamma.test"}, Case{"last", 3, 2, 1, Host()},
                           Case{"only", 1, 0, -1, ""}}) {
         SCOPED_TRACE(c.name);
-        std::string file = "[Servers]\nCount=" + std::to_string(c.count) + "\nDefault=1\n" +
-                           ServerGroup(1, c.count == 1 ? "solo.test" : "alpha.test", "Tumblevorn", "one");
+        std::string file =
+            "[Servers]\nCount=" + std::to_string(c.count) + "\nDefault=1\n" +
+            ServerGroup(1, c.count == 1 ? "solo.test" : "alpha.test", "Tumblevorn", "one");
         if (c.count == 3) {
-            file += ServerGroup(2, Host(), "Tumblevorn", "two") + ServerGroup(3, "gamma.test", "Tumblevorn", "three");
+            file += ServerGroup(2, Host(), "Tumblevorn", "two") +
+                    ServerGroup(3, "gamma.test", "Tumblevorn", "three");
         }
         m_pDialog.reset();
         ReleaseConfigs();
@@ -462,8 +475,8 @@ TEST_F(ServerPages, DeleteSelectsTheNextServerAndWritesServerIniAtOnce) {
 // The fields limit what is typed, not what server.ini holds.
 TEST_F(ServerPages, ALongUserNameFromServerIniGoesWhole) {
     const std::string name(300, 'n');
-    Open("-n", "[Servers]\nCount=1\nDefault=1\n[Server1]\nIP=" + Host() + "\nCompany=c\nUser=" + name +
-                   "\nPassword=" + ScramblePassword("pw") + "\n");
+    Open("-n", "[Servers]\nCount=1\nDefault=1\n[Server1]\nIP=" + Host() +
+                   "\nCompany=c\nUser=" + name + "\nPassword=" + ScramblePassword("pw") + "\n");
     Build();
     EXPECT_EQ(Value(kIdServerUser), name);
     Accounts(R"({"protocol_type": 0, "retcodes": {"login": "1"}})");
@@ -533,10 +546,12 @@ TEST_F(ServerPages, WithTheSchedulerThePageEditsScheduleIni) {
     EXPECT_EQ(Value(kIdServerCompany), "acme");
     EXPECT_FALSE(Find<wxCheckBox>(kIdServerAutoLogin)->GetValue());
     EXPECT_FALSE(Enabled(kIdServerAutoLogin));
-    for (int id : {kIdServerDelete, kIdServerLoginType, kIdServerUser, kIdServerPassword, kIdServerTest}) {
+    for (int id :
+         {kIdServerDelete, kIdServerLoginType, kIdServerUser, kIdServerPassword, kIdServerTest}) {
         EXPECT_FALSE(Shown(id)) << id;
     }
-    for (int id : {kIdServerLumoraId, kIdServerLumoraTest, kIdServerCompany, kIdServerDescription}) {
+    for (int id :
+         {kIdServerLumoraId, kIdServerLumoraTest, kIdServerCompany, kIdServerDescription}) {
         EXPECT_TRUE(Shown(id)) << id;
     }
     EXPECT_EQ(m_pDialog->GetPagePosition(kPagePassword), -1);
@@ -637,9 +652,11 @@ TEST_F(PasswordChange, ASuccessStoresTheNewPasswordAtOnceAndKeepsItAfterCancel) 
     Commit();
     EXPECT_EQ(Texts(), std::vector<std::string>{"Change Password succeed."});
     EXPECT_EQ(m_prompts.m_shown[0].strCaption, "Login");
-    for (int id : {kIdPasswordOld, kIdPasswordNew, kIdPasswordRepeat}) EXPECT_EQ(Value(id), "") << id;
+    for (int id : {kIdPasswordOld, kIdPasswordNew, kIdPasswordRepeat})
+        EXPECT_EQ(Value(id), "") << id;
     EXPECT_EQ(RequestLines(*s_server).back(),
-              "GET " + kPath + "?functionid=change%5Fuser%5Fpassword&username=user2&groupid=company2&oldpwd=" +
+              "GET " + kPath +
+                  "?functionid=change%5Fuser%5Fpassword&username=user2&groupid=company2&oldpwd=" +
                   HttpCurl::UrlEncode(ScramblePassword("two")) +
                   "&newpwd=" + HttpCurl::UrlEncode(ScramblePassword("Fresh one")) + " HTTP/1.1");
     EXPECT_EQ(Servers("Server2", "Password"), ScramblePassword("Fresh one"));
@@ -668,7 +685,8 @@ TEST_F(PasswordChange, ARefusalChangesNothing) {
     EXPECT_EQ(CServerConfig::GetInstance()->GetDefault(), 2);
     ChoosePasswordServer(1);
     Commit();
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Login failed, please check user id and password."});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Login failed, please check user id and password."});
     EXPECT_EQ(m_prompts.m_shown[0].strCaption, "Login");
     EXPECT_EQ(Value(kIdPasswordNew), "Fresh one");
     EXPECT_EQ(Servers("Server2", "Password"), ScramblePassword("two"));
@@ -745,8 +763,9 @@ TEST_F(ServerPages, WithoutStoredProxyTheSystemsProxyOrNoneIsShown) {
 }
 
 TEST_F(ServerPages, TheSchedulerNeverStoresTheSystemsProxy) {
-    Open("-s", std::string(), "",
-         "[Auto]\nRoomID=\n[Proxy]\nProxyUseType=1\nProxyServer=old.test\nProxyPort=8\nProxyUsername=u\n");
+    Open(
+        "-s", std::string(), "",
+        "[Auto]\nRoomID=\n[Proxy]\nProxyUseType=1\nProxyServer=old.test\nProxyPort=8\nProxyUsername=u\n");
     Build();
     EXPECT_TRUE(Find<wxRadioButton>(kIdProxyNone)->GetValue());
     EXPECT_FALSE(Enabled(kIdProxySystem));
@@ -766,15 +785,18 @@ TEST_F(ServerPages, TheSystemKindSavesNoServerAndTheCustomKindSavesWhatIsTyped) 
         const char* savedServer;
         const char* savedPort;
     };
-    for (const Case& c : {Case{kIdProxySystem, "", "", "0"}, Case{kIdProxyCustom, "8080a", "my.proxy", "8080"},
-                          Case{kIdProxyCustom, "abc", "my.proxy", "0"}, Case{kIdProxyCustom, " 81", "my.proxy", "81"}}) {
+    for (const Case& c :
+         {Case{kIdProxySystem, "", "", "0"}, Case{kIdProxyCustom, "8080a", "my.proxy", "8080"},
+          Case{kIdProxyCustom, "abc", "my.proxy", "0"},
+          Case{kIdProxyCustom, " 81", "my.proxy", "81"}}) {
         SCOPED_TRACE(c.port);
         m_pDialog.reset();
         ReleaseConfigs();
         ::setenv("http_proxy", "http://sys.example.test:3128", 1);
-        Open("-n", ThreeServers(),
-             "[Proxy]\nProxyUseType=2\nProxyServer=old.test\nProxyPort=99\nProxyUsername=olduser\nProxyPassword=" +
-                 ScramblePassword("oldpw") + "\n");
+        Open(
+            "-n", ThreeServers(),
+            "[Proxy]\nProxyUseType=2\nProxyServer=old.test\nProxyPort=99\nProxyUsername=olduser\nProxyPassword=" +
+                ScramblePassword("oldpw") + "\n");
         Build();
         EXPECT_EQ(Value(kIdProxyServer), "old.test");
         ClickRadio(c.kind);
@@ -796,7 +818,8 @@ TEST_F(ServerPages, TheSystemKindSavesNoServerAndTheCustomKindSavesWhatIsTyped) 
 }
 
 TEST_F(ServerPages, ARadioClickRefillsTheFieldsFromTheStoredValues) {
-    Open("-n", ThreeServers(), "[Proxy]\nProxyUseType=2\nProxyServer=old.test\nProxyPort=0\nProxyUsername=u\n");
+    Open("-n", ThreeServers(),
+         "[Proxy]\nProxyUseType=2\nProxyServer=old.test\nProxyPort=0\nProxyUsername=u\n");
     Build();
     EXPECT_EQ(Value(kIdProxyPort), "0");
     Fill(kIdProxyServer, "typed.test");
@@ -836,7 +859,8 @@ TEST_F(ServerPages, Screenshots) {
     for (const auto& [kind, name] :
          {std::pair{kPageServer, "server"}, {kPagePassword, "password"}, {kPageProxy, "proxy"}}) {
         dialog.ShowPage(kind);
-        EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png")) << name;
+        EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png"))
+            << name;
     }
 }
 

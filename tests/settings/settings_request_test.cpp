@@ -71,10 +71,11 @@ TEST_F(SettingsRequestTest, AnswerOneAsksOnceOverHttpThenLogsInOverHttps) {
 
     const std::string login = LoginLine("username=u&password=p&groupid=c&logintype=tumblevorn");
     EXPECT_EQ(RequestLines(*s_server),
-              (std::vector<std::string>{kAskProtocol, kAskProtocol, login, login,
-                                        "GET " + kPath +
-                                            "?functionid=check%5Fschedule%5Flumora%5Fid&lumoraid=room+7&groupid=c "
-                                            "HTTP/1.1"}));
+              (std::vector<std::string>{
+                  kAskProtocol, kAskProtocol, login, login,
+                  "GET " + kPath +
+                      "?functionid=check%5Fschedule%5Flumora%5Fid&lumoraid=room+7&groupid=c "
+                      "HTTP/1.1"}));
     // The Lumora-ID check never goes over https on answer 1.
     EXPECT_EQ(Tls(), (std::vector<std::string>{"false", "true", "true", "true", "false"}));
 }
@@ -86,10 +87,12 @@ TEST_F(SettingsRequestTest, OtherAnswersDecideTheSchemeOnce) {
         const char* answer;
         const char* tls;
     };
-    for (const Case& c : {Case{"3", "true"}, Case{"2", "false"}, Case{"null", "false"}, Case{"\"drop\"", "false"}}) {
+    for (const Case& c : {Case{"3", "true"}, Case{"2", "false"}, Case{"null", "false"},
+                          Case{"\"drop\"", "false"}}) {
         SCOPED_TRACE(c.answer);
         ASSERT_TRUE(s_server->Reset());
-        Accounts(std::string(R"({"protocol_type": )") + c.answer + R"(, "retcodes": {"login": "1"}})");
+        Accounts(std::string(R"({"protocol_type": )") + c.answer +
+                 R"(, "retcodes": {"login": "1"}})");
         CSettingsRequest request;
         Fresh(request);
         wxString reply;
@@ -110,7 +113,8 @@ TEST_F(SettingsRequestTest, OtherAnswersDecideTheSchemeOnce) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kAskProtocol), 1);
         EXPECT_EQ(std::vector<std::string>(tls.begin() + 1, tls.end()),
                   (std::vector<std::string>{c.tls, c.tls, c.tls}));
-        EXPECT_EQ(request.GetProtocolTypes().at(Host()), c.answer[0] == '3' ? 3 : (c.answer[0] == '2' ? 2 : 0));
+        EXPECT_EQ(request.GetProtocolTypes().at(Host()),
+                  c.answer[0] == '3' ? 3 : (c.answer[0] == '2' ? 2 : 0));
     }
 }
 
@@ -124,7 +128,8 @@ TEST_F(SettingsRequestTest, ServerTextsAreKeptApartAsGivenAndTrimmedForTheAddres
     const std::vector<std::string> lines = RequestLines(*s_server);
     ASSERT_EQ(lines.size(), 7u);
     for (size_t i : {0u, 1u, 3u, 5u}) EXPECT_EQ(lines[i], kAskProtocol);
-    EXPECT_EQ(Tls(), (std::vector<std::string>{"false", "true", "true", "true", "true", "true", "true"}));
+    EXPECT_EQ(Tls(),
+              (std::vector<std::string>{"false", "true", "true", "true", "true", "true", "true"}));
     EXPECT_EQ(m_request.GetProtocolTypes().size(), 3u);
 }
 
@@ -132,8 +137,9 @@ TEST_F(SettingsRequestTest, AServerTextThatIsNoHostSendsNothing) {
     Accounts(R"({"protocol_type": 1, "retcodes": {"login": "1"}})");
     const std::string port = std::to_string(s_server->Port());
     for (const std::string& text :
-         {std::string(), std::string("   "), "127.0.0.1:" + port + "/x?functionid=a#", "user@127.0.0.1:" + port,
-          "127.0.0.1:" + port + " 1", std::string("127.0.0.1:99999"), "127.0.0.1:" + port + "\r\nX: y"}) {
+         {std::string(), std::string("   "), "127.0.0.1:" + port + "/x?functionid=a#",
+          "user@127.0.0.1:" + port, "127.0.0.1:" + port + " 1", std::string("127.0.0.1:99999"),
+          "127.0.0.1:" + port + "\r\nX: y"}) {
         SCOPED_TRACE(text);
         wxString reply = "kept";
         EXPECT_FALSE(m_request.Login(text, "c", "u", "p", reply, "x"));
@@ -151,18 +157,22 @@ TEST_F(SettingsRequestTest, ValuesAreEncodedWholeInTheKeysOrder) {
     ASSERT_TRUE(m_request.Login(Host(), "", wxString::FromUTF8("\xC3\xA9"), "pw", reply, "x"));
     ASSERT_TRUE(m_request.Login(Host(), "c", longName, "pw", reply, "x"));
     ASSERT_TRUE(m_request.ChangeUserPassword(Host(), "c", "u", "OLD", "NEW", reply));
-    EXPECT_EQ(RequestLines(*s_server),
-              (std::vector<std::string>{
-                  kAskProtocol, LoginLine("username=a+b%2Dc&password=pw&groupid=A%26B+Ltd&logintype=blackboard"),
-                  LoginLine("username=%C3%A9&password=pw&groupid=&logintype=x"),
-                  LoginLine("username=" + longName + "&password=pw&groupid=c&logintype=x"),
-                  "GET " + kPath + "?functionid=change%5Fuser%5Fpassword&username=u&groupid=c&oldpwd=OLD&newpwd=NEW "
-                                   "HTTP/1.1"}));
+    EXPECT_EQ(
+        RequestLines(*s_server),
+        (std::vector<std::string>{
+            kAskProtocol,
+            LoginLine("username=a+b%2Dc&password=pw&groupid=A%26B+Ltd&logintype=blackboard"),
+            LoginLine("username=%C3%A9&password=pw&groupid=&logintype=x"),
+            LoginLine("username=" + longName + "&password=pw&groupid=c&logintype=x"),
+            "GET " + kPath +
+                "?functionid=change%5Fuser%5Fpassword&username=u&groupid=c&oldpwd=OLD&newpwd=NEW "
+                "HTTP/1.1"}));
 }
 
 TEST_F(SettingsRequestTest, AFailedTransferLeavesTheReply) {
     Accounts(R"({"protocol_type": 0})");
-    ASSERT_TRUE(s_server->Script(R"({"path": ")" + kPath + R"(", "query": "functionid=login", "fault": {"drop": true}})"));
+    ASSERT_TRUE(s_server->Script(R"({"path": ")" + kPath +
+                                 R"(", "query": "functionid=login", "fault": {"drop": true}})"));
     wxString reply = "kept";
     EXPECT_FALSE(m_request.Login(Host(), "c", "u", "p", reply, "x"));
     EXPECT_EQ(reply, "kept");
@@ -182,7 +192,8 @@ TEST_F(SettingsRequestTest, TheFirstRetCodeIsTheProtocolTypeAndBadAnswersAreLogg
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         ASSERT_TRUE(s_server->Reset());
-        ASSERT_TRUE(s_server->Script(R"({"path": ")" + kPath + R"(", "query": "get%5Fprotocol", "body": )" +
+        ASSERT_TRUE(s_server->Script(R"({"path": ")" + kPath +
+                                     R"(", "query": "get%5Fprotocol", "body": )" +
                                      v7test::TestServer::Quote(c.body) + "}"));
         CRecordingLog log;
         CSettingsRequest request;
@@ -231,16 +242,19 @@ TEST(SettingsReplyTest, RepliesAreReadOrLoggedNeverTrusted) {
     const wxString failed = "Failed to load xml, response xml is:\r";
     const Case cases[] = {
         {"one", "<VelMsg><RetCode>1</RetCode></VelMsg>", SettingsReplyResult::kSucceeded, ""},
-        {"zero", "<VelMsg><RetCode>0</RetCode><Desc>no</Desc></VelMsg>", SettingsReplyResult::kRefused, ""},
+        {"zero", "<VelMsg><RetCode>0</RetCode><Desc>no</Desc></VelMsg>",
+         SettingsReplyResult::kRefused, ""},
         {"none", "<VelMsg><Desc>1</Desc></VelMsg>", SettingsReplyResult::kRefused, ""},
         {"padded", "<VelMsg><RetCode> 1</RetCode></VelMsg>", SettingsReplyResult::kRefused, ""},
         {"zero then one", "<VelMsg><RetCode>0</RetCode><RetCode>1</RetCode></VelMsg>",
          SettingsReplyResult::kSucceeded, ""},
-        {"nested", "<VelMsg><X><RetCode>1</RetCode></X></VelMsg>", SettingsReplyResult::kRefused, ""},
+        {"nested", "<VelMsg><X><RetCode>1</RetCode></X></VelMsg>", SettingsReplyResult::kRefused,
+         ""},
         {"not xml", "<html>oops", SettingsReplyResult::kUnreadable, failed + "<html>oops"},
         {"other root", "<velmsg><RetCode>1</RetCode></velmsg>", SettingsReplyResult::kUnreadable,
          "XML root node name error: [velmsg]"},
-        {"entity bomb", bomb, SettingsReplyResult::kUnreadable, failed + bomb.Left(kLoggedReplyLength)},
+        {"entity bomb", bomb, SettingsReplyResult::kUnreadable,
+         failed + bomb.Left(kLoggedReplyLength)},
         {"formats", "%s%n%x", SettingsReplyResult::kUnreadable, failed + "%s%n%x"},
         {"10 MB", huge, SettingsReplyResult::kUnreadable, failed + huge.Left(kLoggedReplyLength)},
     };
@@ -308,8 +322,9 @@ TEST_F(SettingsRequestTest, TheSslChoiceSendsNothingOverPlainHttp) {
     for (const char* answer : {"0", "2", "\"drop\""}) {
         SCOPED_TRACE(answer);
         ASSERT_TRUE(s_server->Reset());
-        Accounts(std::string(R"({"protocol_type": )") + answer +
-                 R"(, "retcodes": {"login": "1", "change_user_password": "1", "check_schedule_lumora_id": "1"}})");
+        Accounts(
+            std::string(R"({"protocol_type": )") + answer +
+            R"(, "retcodes": {"login": "1", "change_user_password": "1", "check_schedule_lumora_id": "1"}})");
         CSettingsRequest request;
         Fresh(request);
         wxString reply;
@@ -334,16 +349,19 @@ TEST_F(SettingsRequestTest, NoPasswordReachesALogLineInAnyForm) {
                                             ScramblePassword(newPassword),
                                             HttpCurl::UrlEncode(ScramblePassword(password)),
                                             HttpCurl::UrlEncode(ScramblePassword(newPassword))};
-    Accounts(R"({"protocol_type": 1, "malformed": {"login": "echo", "change_user_password": "echo"}})");
+    Accounts(
+        R"({"protocol_type": 1, "malformed": {"login": "echo", "change_user_password": "echo"}})");
     CRecordingLog log;
     v7test::CaughtStandardError trace(m_config.Path() + "/stderr.txt");
     wxString reply;
     const wxString scrambled = wxString::FromUTF8(ScramblePassword(password));
     ASSERT_TRUE(m_request.Login(Host(), "c", "u", scrambled, reply, "x"));
-    EXPECT_EQ(ReadSettingsReply(reply, "OnButtonServerTestClick"), SettingsReplyResult::kUnreadable);
-    ASSERT_TRUE(m_request.ChangeUserPassword(Host(), "c", "u", scrambled,
-                                             wxString::FromUTF8(ScramblePassword(newPassword)), reply));
-    EXPECT_EQ(ReadSettingsReply(reply, "OnButtonChangePasswordCommitClick"), SettingsReplyResult::kUnreadable);
+    EXPECT_EQ(ReadSettingsReply(reply, "OnButtonServerTestClick"),
+              SettingsReplyResult::kUnreadable);
+    ASSERT_TRUE(m_request.ChangeUserPassword(
+        Host(), "c", "u", scrambled, wxString::FromUTF8(ScramblePassword(newPassword)), reply));
+    EXPECT_EQ(ReadSettingsReply(reply, "OnButtonChangePasswordCommitClick"),
+              SettingsReplyResult::kUnreadable);
     // The same replies through the login session's diagnostics.
     std::string diagnostic;
     EXPECT_EQ(LoadReplyDocument(reply.utf8_string(), diagnostic), nullptr);
@@ -355,8 +373,10 @@ TEST_F(SettingsRequestTest, NoPasswordReachesALogLineInAnyForm) {
     EXPECT_NE(sent.find(HttpCurl::UrlEncode(ScramblePassword(password))), std::string::npos);
     EXPECT_NE(sent.find(HttpCurl::UrlEncode(ScramblePassword(newPassword))), std::string::npos);
     ASSERT_EQ(log.m_records.size(), 2u) << logged;
-    EXPECT_NE(logged.find("Cannot serve https://" + Host() + kPath + "?..."), std::string::npos) << logged;
-    for (const std::string& form : forms) EXPECT_EQ(logged.find(form), std::string::npos) << form << " in\n" << logged;
+    EXPECT_NE(logged.find("Cannot serve https://" + Host() + kPath + "?..."), std::string::npos)
+        << logged;
+    for (const std::string& form : forms)
+        EXPECT_EQ(logged.find(form), std::string::npos) << form << " in\n" << logged;
 }
 
 TEST(LogRedactionTest, QueriesAndPasswordValuesGo) {
@@ -364,7 +384,8 @@ TEST(LogRedactionTest, QueriesAndPasswordValuesGo) {
               "GET http://h:1/a.asp?... failed");
     EXPECT_EQ(WithoutSecrets("<p>(/a.asp?functionid=login&amp;password=x1&amp;groupid=c)</p>"),
               "<p>(/a.asp?functionid=login&amp;password=***&amp;groupid=c)</p>");
-    EXPECT_EQ(WithoutSecrets("oldpwd=a%2Db&NewPwd=c ProxyPassword=d"), "oldpwd=***&NewPwd=*** ProxyPassword=***");
+    EXPECT_EQ(WithoutSecrets("oldpwd=a%2Db&NewPwd=c ProxyPassword=d"),
+              "oldpwd=***&NewPwd=*** ProxyPassword=***");
     EXPECT_EQ(WithoutSecrets("no secret: a=b, https://h/p#f"), "no secret: a=b, https://h/p#f");
     EXPECT_EQ(WithoutSecrets("password="), "password=");
     EXPECT_EQ(WithoutSecrets(""), "");

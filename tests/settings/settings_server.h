@@ -22,7 +22,8 @@ inline bool SetUpAccounts(v7test::TestServer& server, const std::string& json) {
     std::string response;
     std::string error;
     int status = 0;
-    return curl.Post(server.Url("/__account/setup"), json, response, status, error) && status == 200;
+    return curl.Post(server.Url("/__account/setup"), json, response, status, error) &&
+           status == 200;
 }
 
 // One value of each logged request, in order ("request_line", "tls", ...),
@@ -66,7 +67,8 @@ public:
 
 protected:
     void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo& info) override {
-        m_records.push_back({text, info.component ? info.component : "", info.func ? info.func : ""});
+        m_records.push_back(
+            {text, info.component ? info.component : "", info.func ? info.func : ""});
     }
 
 private:

@@ -84,7 +84,8 @@ std::string Shell(const std::string& command) {
 namespace {
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
@@ -100,7 +101,8 @@ struct CrudiniView {
 CrudiniView ReadWithCrudini(const std::string& file, const std::string& content) {
     CrudiniView view;
     view.strContent = content;
-    std::istringstream lines(Shell("timeout 20 crudini --get --format=lines '" + file + "' 2>/dev/null"));
+    std::istringstream lines(
+        Shell("timeout 20 crudini --get --format=lines '" + file + "' 2>/dev/null"));
     std::string line;
     while (std::getline(lines, line)) {
         const size_t close = line.find(" ] ");
@@ -109,7 +111,8 @@ CrudiniView ReadWithCrudini(const std::string& file, const std::string& content)
         const std::string rest = line.substr(close + 3);
         const size_t equals = rest.find(" = ");
         const std::string key = equals == std::string::npos ? rest : rest.substr(0, equals);
-        view.values[{section, Lower(key)}] = equals == std::string::npos ? std::string() : rest.substr(equals + 3);
+        view.values[{section, Lower(key)}] =
+            equals == std::string::npos ? std::string() : rest.substr(equals + 3);
         view.bDefaults = view.bDefaults || section == "DEFAULT";
     }
     return view;
@@ -130,8 +133,8 @@ std::string Crudini(const std::string& file, const std::string& group, const std
     if (!view.bDefaults) return "<missing>";
     // A DEFAULT section lends its keys to the sections that exist: crudini itself
     // says which.
-    const std::string out = Shell("timeout 20 crudini --get '" + file + "' '" + group + "' '" + key +
-                                  "' 2>/dev/null || echo '<missing>'");
+    const std::string out = Shell("timeout 20 crudini --get '" + file + "' '" + group + "' '" +
+                                  key + "' 2>/dev/null || echo '<missing>'");
     return out.substr(0, out.find('\n'));
 }
 
@@ -149,7 +152,8 @@ void SettingsFoldersTest::SetUp() {
 
 void SettingsFoldersTest::TearDown() {
     ReleaseConfigs();
-    std::system(("chmod -R u+rwx '" + m_strRoot + "' 2>/dev/null; rm -rf '" + m_strRoot + "'").c_str());
+    std::system(
+        ("chmod -R u+rwx '" + m_strRoot + "' 2>/dev/null; rm -rf '" + m_strRoot + "'").c_str());
 }
 
 void SettingsFoldersTest::LayTemplates(bool general, bool server, bool confRecord, bool schedule) {

@@ -54,7 +54,8 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption) override {
         m_shown.push_back({text, caption, MessageIcon::kInformation});
     }
-    void ShowMessageWithIcon(const std::string& text, const std::string& caption, MessageIcon icon) override {
+    void ShowMessageWithIcon(const std::string& text, const std::string& caption,
+                             MessageIcon icon) override {
         m_shown.push_back({text, caption, icon});
     }
     std::string ChooseFolder(const std::string&, const std::string&) override { return Next(); }
@@ -79,7 +80,8 @@ protected:
     void TearDown() override;
 
     // Lays the four templates (or some of them) into program/config.
-    void LayTemplates(bool general = true, bool server = true, bool confRecord = true, bool schedule = true);
+    void LayTemplates(bool general = true, bool server = true, bool confRecord = true,
+                      bool schedule = true);
     void MakeScheduleFolder();
     // Drops every configuration object of the process unsaved.
     static void ReleaseConfigs();

@@ -32,8 +32,10 @@ protected:
     void TearDown() override {
         for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
             const auto saved = m_saved.find(name);
-            if (saved != m_saved.end()) ::setenv(name, saved->second.c_str(), 1);
-            else ::unsetenv(name);
+            if (saved != m_saved.end())
+                ::setenv(name, saved->second.c_str(), 1);
+            else
+                ::unsetenv(name);
         }
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
@@ -115,9 +117,15 @@ TEST(InstanceNameTest, OnlyPlainNamesNameAnInstance) {
         std::string name;
         bool ok;
     };
-    const Case cases[] = {{"UPDATER", true},      {"SETTINGS", true},   {"probe-1.x_y", true},
-                          {"", false},            {".hidden", false},   {"../UPDATER", false},
-                          {"a/b", false},         {"two words", false}, {std::string(65, 'A'), false},
+    const Case cases[] = {{"UPDATER", true},
+                          {"SETTINGS", true},
+                          {"probe-1.x_y", true},
+                          {"", false},
+                          {".hidden", false},
+                          {"../UPDATER", false},
+                          {"a/b", false},
+                          {"two words", false},
+                          {std::string(65, 'A'), false},
                           {std::string(64, 'A'), true}};
     for (const auto& c : cases) {
         EXPECT_EQ(si::IsInstanceName(c.name), c.ok) << c.name;

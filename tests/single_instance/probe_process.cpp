@@ -18,8 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd, int extraFd,
-            int extraTarget) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd,
+            int extraFd, int extraTarget) {
     std::map<std::string, std::string> merged;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);

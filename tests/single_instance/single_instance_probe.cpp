@@ -25,7 +25,7 @@
 
 namespace {
 
-int g_nSecondCopy = 0;  // set to 3 when the check found another copy
+int g_nSecondCopy = 0;                   // set to 3 when the check found another copy
 volatile std::sig_atomic_t g_bQuit = 0;  // set by SIGTERM: close the frame and end normally
 
 void Report(const char* line) {
@@ -52,7 +52,8 @@ public:
         if (!goFile.empty()) {
             Report("ready");
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-            while (::access(goFile.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+            while (::access(goFile.c_str(), F_OK) != 0 &&
+                   std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         }
@@ -68,7 +69,8 @@ public:
             event.Skip();
         });
         frame->Bind(wxEVT_ACTIVATE, [frame](wxActivateEvent& event) {
-            if (event.GetActive()) Report(frame->IsIconized() ? "active iconized=1" : "active iconized=0");
+            if (event.GetActive())
+                Report(frame->IsIconized() ? "active iconized=1" : "active iconized=0");
             event.Skip();
         });
         // SIGTERM ends the program the ordinary way, so that its clean-up
@@ -91,6 +93,7 @@ public:
     }
     // OnExit is not called when OnInit fails; the destructor always is.
     ~ProbeApp() override { DestroySingleChecker(&m_pChecker); }
+
 private:
     IVelSingleChecker* m_pChecker = nullptr;
     wxTimer m_quitTimer;
@@ -102,9 +105,9 @@ wxIMPLEMENT_APP_NO_MAIN(ProbeApp);
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--poke") == 0) {
         const auto result = v7::single_instance::CCheckerClient(3000).Poke(argv[2], argv[3]);
-        Report(result == v7::single_instance::PokeResult::Delivered  ? "delivered"
+        Report(result == v7::single_instance::PokeResult::Delivered ? "delivered"
                : result == v7::single_instance::PokeResult::Refused ? "refused"
-                                                                     : "unreachable");
+                                                                    : "unreachable");
         return 0;
     }
     const int status = wxEntry(argc, argv);

@@ -59,15 +59,17 @@ protected:
     }
 
     std::vector<std::string> Env() const {
-        return {"DISPLAY=" + s_pScreen->Display(), "XDG_RUNTIME_DIR=" + m_runtime, "GSETTINGS_BACKEND=memory",
-                "NO_AT_BRIDGE=1"};
+        return {"DISPLAY=" + s_pScreen->Display(), "XDG_RUNTIME_DIR=" + m_runtime,
+                "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"};
     }
     std::unique_ptr<CProcess> StartProbe(const std::vector<std::string>& args) const {
         std::vector<std::string> argv{v7test::TestProgramDir() + "/single_instance_probe"};
         argv.insert(argv.end(), args.begin(), args.end());
         return std::make_unique<CProcess>(argv, Env());
     }
-    std::string Socket(const std::string& name) const { return m_runtime + "/pellinord7/" + name + ".socket"; }
+    std::string Socket(const std::string& name) const {
+        return m_runtime + "/pellinord7/" + name + ".socket";
+    }
 
     // Starts a first copy that minimises itself, and waits until it is minimised.
     std::unique_ptr<CProcess> StartMinimisedFirst(const std::vector<std::string>& extra) const {
@@ -91,9 +93,14 @@ TEST_F(SingleInstanceTest, TwentyCopiesStartedAtOnceLeaveExactlyOne) {
     // Each copy starts its toolkit, then waits for the go: all twenty check at once.
     const std::string go = m_runtime + "/go";
     std::vector<std::unique_ptr<CProcess>> copies;
-    for (int i = 0; i < 20; ++i) copies.push_back(StartProbe({"--instance", "CROWD", "--go-file", go}));
+    for (int i = 0; i < 20; ++i)
+        copies.push_back(StartProbe({"--instance", "CROWD", "--go-file", go}));
     for (auto& copy : copies) ASSERT_GE(copy->WaitForLine("ready", kStartLimit), 0);
-    { std::FILE* f = std::fopen(go.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(go.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
 
     // Watch all of them in turns until every copy has either ended as a second
     // copy or reported itself the first.
@@ -161,16 +168,23 @@ TEST_F(SingleInstanceTest, AnotherTopicIsRefusedAndRaisesNothing) {
         EXPECT_NE(first->Lines()[i].rfind("active", 0), 0u) << first->Lines()[i];
     }
     // The server still answers the right topic afterwards.
-    EXPECT_EQ(si::CCheckerClient().Poke(Socket("RAISE"), si::kCheckerTopic), si::PokeResult::Delivered);
+    EXPECT_EQ(si::CCheckerClient().Poke(Socket("RAISE"), si::kCheckerTopic),
+              si::PokeResult::Delivered);
     EXPECT_GE(first->WaitForLine("active iconized=0", 30s, before), 0);
 }
 
 TEST_F(SingleInstanceTest, NothingAnswersWhereNoFirstCopyListens) {
-    EXPECT_EQ(si::CCheckerClient().Poke(Socket("NOBODY_HERE"), si::kCheckerTopic), si::PokeResult::Unreachable);
+    EXPECT_EQ(si::CCheckerClient().Poke(Socket("NOBODY_HERE"), si::kCheckerTopic),
+              si::PokeResult::Unreachable);
     // A plain file in place of the socket is not talked to either.
     fs::create_directories(m_runtime + "/pellinord7");
-    { std::FILE* f = std::fopen(Socket("PLAIN").c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
-    EXPECT_EQ(si::CCheckerClient().Poke(Socket("PLAIN"), si::kCheckerTopic), si::PokeResult::Unreachable);
+    {
+        std::FILE* f = std::fopen(Socket("PLAIN").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    EXPECT_EQ(si::CCheckerClient().Poke(Socket("PLAIN"), si::kCheckerTopic),
+              si::PokeResult::Unreachable);
 }
 
 // A copy of the probe that another user may run: the build folder may lie below
@@ -181,8 +195,9 @@ public:
         std::string folder = v7test::RunTempPath("v7-probe-XXXXXX");
         if (::mkdtemp(folder.data()) == nullptr) return;
         m_folder = folder;
-        fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
         const std::string copy = m_folder + "/single_instance_probe";
         std::error_code error;
         fs::copy_file(v7test::TestProgramDir() + "/single_instance_probe", copy, error);
@@ -208,7 +223,8 @@ TEST_F(SingleInstanceTest, AnotherUsersProcessNeitherSeesNorPokesTheInstance) {
 
     // The same name started as another user is a first copy of its own.
     auto other = std::make_unique<CProcess>(
-        std::vector<std::string>{"/usr/sbin/runuser", "-u", "nobody", "--", probe.Path(), "--instance", "RAISE"},
+        std::vector<std::string>{"/usr/sbin/runuser", "-u", "nobody", "--", probe.Path(),
+                                 "--instance", "RAISE"},
         Env());
     EXPECT_GE(other->WaitForLine("first", kStartLimit), 0);
     other->Terminate();

@@ -64,8 +64,8 @@ std::vector<std::string> g_calls;
 
 TEST_F(ClientLoaderTest, AStandInTakesTheLibrarysPlace) {
     static const SlideBridgeFunctions standIn = {
-        [](const char16_t*, const char16_t*, int top, int left, int width, int height, unsigned long* window,
-           int* w, int* h) {
+        [](const char16_t*, const char16_t*, int top, int left, int width, int height,
+           unsigned long* window, int* w, int* h) {
             g_calls.push_back("init " + std::to_string(top) + " " + std::to_string(left) + " " +
                               std::to_string(width) + " " + std::to_string(height));
             *window = 7;
@@ -73,7 +73,9 @@ TEST_F(ClientLoaderTest, AStandInTakesTheLibrarysPlace) {
             *h = 600;
             return true;
         },
-        [](IVelPPTPresentationEvent* target) { g_calls.push_back(target ? "notify" : "notify none"); },
+        [](IVelPPTPresentationEvent* target) {
+            g_calls.push_back(target ? "notify" : "notify none");
+        },
         [](int, int, int, int, int*, int*, bool full) {
             g_calls.push_back(full ? "full" : "back");
             return true;
@@ -93,7 +95,8 @@ TEST_F(ClientLoaderTest, AStandInTakesTheLibrarysPlace) {
     EXPECT_TRUE(PPTP_PosChange(0, 0, 1920, 1080, &w, &h, true));
     EXPECT_TRUE(PPTP_Release());
     PPTP_SetNotifyEvent(nullptr);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"init 50 100 640 480", "notify", "full", "release", "notify none"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"init 50 100 640 480", "notify", "full", "release",
+                                                 "notify none"}));
 }
 
 }  // namespace

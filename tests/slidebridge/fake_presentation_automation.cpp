@@ -30,7 +30,8 @@ std::string Number(double value) {
 // Each object counts itself and records its release.
 class Counted {
 public:
-    Counted(Script script, std::string name) : m_script(std::move(script)), m_strName(std::move(name)) {
+    Counted(Script script, std::string name)
+        : m_script(std::move(script)), m_strName(std::move(name)) {
         ++m_script->liveObjects;
     }
     ~Counted() {
@@ -90,7 +91,8 @@ public:
 
 class FakePresentation : public IPresentation, Counted {
 public:
-    FakePresentation(Script script, std::string name) : Counted(std::move(script), std::move(name)) {}
+    FakePresentation(Script script, std::string name)
+        : Counted(std::move(script), std::move(name)) {}
     std::shared_ptr<ISlideShowSettings> GetSlideShowSettings() override {
         if (!Call(m_script, "SlideShowSettings")) return nullptr;
         return std::make_shared<FakeSettings>(m_script);
@@ -117,9 +119,10 @@ public:
 class FakePresentations : public IPresentations, Counted {
 public:
     explicit FakePresentations(Script script) : Counted(std::move(script), "Presentations") {}
-    std::shared_ptr<IPresentation> Open(const std::string& path, int readOnly, int untitled, int withWindow) override {
-        if (!Call(m_script, "Open " + path + " " + std::to_string(readOnly) + " " + std::to_string(untitled) + " " +
-                                std::to_string(withWindow)))
+    std::shared_ptr<IPresentation> Open(const std::string& path, int readOnly, int untitled,
+                                        int withWindow) override {
+        if (!Call(m_script, "Open " + path + " " + std::to_string(readOnly) + " " +
+                                std::to_string(untitled) + " " + std::to_string(withWindow)))
             return nullptr;
         auto presentation = std::make_shared<FakePresentation>(m_script, "Presentation");
         m_script->opened = presentation.get();
@@ -165,8 +168,8 @@ public:
         m_script->style = style;
     }
     void PlaceAtTop(unsigned long /*window*/, int x, int y, int width, int height) override {
-        Call(m_script, "Place " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
-                           std::to_string(height));
+        Call(m_script, "Place " + std::to_string(x) + " " + std::to_string(y) + " " +
+                           std::to_string(width) + " " + std::to_string(height));
     }
     void Minimise(unsigned long /*window*/) override { Call(m_script, "Minimise"); }
     void Restore(unsigned long /*window*/) override { Call(m_script, "Restore"); }
@@ -174,7 +177,9 @@ public:
     int ScreenHeight() override { return m_script->screenHeight; }
     int PixelsPerInchX() override { return m_script->pixelsPerInchX; }
     int PixelsPerInchY() override { return m_script->pixelsPerInchY; }
-    void DebugOutput(const std::string& line) override { m_script->calls.push_back("Debug " + line); }
+    void DebugOutput(const std::string& line) override {
+        m_script->calls.push_back("Debug " + line);
+    }
 
 private:
     Script m_script;
@@ -200,7 +205,8 @@ FakeAutomationHost::FakeAutomationHost(std::shared_ptr<FakeAutomationScript> scr
 
 FakeAutomationHost::~FakeAutomationHost() = default;
 
-std::shared_ptr<IPresentationApplication> FakeAutomationHost::CreateObject(const std::string& programId) {
+std::shared_ptr<IPresentationApplication> FakeAutomationHost::CreateObject(
+    const std::string& programId) {
     if (!Call(m_script, "CreateObject " + programId)) return nullptr;
     return std::make_shared<FakeApplication>(m_script);
 }

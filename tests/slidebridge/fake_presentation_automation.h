@@ -31,12 +31,12 @@ struct FakeAutomationScript {
     unsigned long showWindow = 0x2a00007;  // what FindTopLevelWindow finds; 0 none
     long style = 0x16CF0000;               // the show window's style
     std::string path = "/home/presenter/talks";
-    int saved = -1;                         // -1 saved, 0 changed
-    bool endOnClose = false;                // Close reports the end of the show first
+    int saved = -1;           // -1 saved, 0 changed
+    bool endOnClose = false;  // Close reports the end of the show first
 
     v7::slidebridge::IPresentationEventSink* sink = nullptr;
     v7::slidebridge::IPresentation* opened = nullptr;  // the last presentation opened
-    int liveObjects = 0;                                // objects handed out and not released
+    int liveObjects = 0;                               // objects handed out and not released
 
     // The calls recorded so far whose record starts with `prefix`.
     [[nodiscard]] std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
@@ -47,7 +47,8 @@ class FakeAutomationHost : public v7::slidebridge::IAutomationHost {
 public:
     explicit FakeAutomationHost(std::shared_ptr<FakeAutomationScript> script);
     ~FakeAutomationHost() override;
-    std::shared_ptr<v7::slidebridge::IPresentationApplication> CreateObject(const std::string& programId) override;
+    std::shared_ptr<v7::slidebridge::IPresentationApplication> CreateObject(
+        const std::string& programId) override;
     v7::slidebridge::IShowWindowSystem& Windows() override;
 
     // The program reports the end of the show of the presentation it opened

@@ -52,7 +52,8 @@ public:
 private:
     std::unique_ptr<XScreen> m_screen;
 };
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ScreenEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new ScreenEnvironment);
 
 class CountingTarget : public IVelPPTPresentationEvent {
 public:
@@ -91,7 +92,8 @@ bool Near(const std::string& colour, const std::string& expected) {
 class ImpressShowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (g_screen == nullptr) GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/setup installs it";
+        if (g_screen == nullptr)
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/setup installs it";
         presentation = folder.Path() + "/three slides.odp";
         ASSERT_TRUE(v7test::WriteThreeSlidePresentation(presentation));
         path = std::u16string(presentation.begin(), presentation.end());
@@ -101,16 +103,16 @@ protected:
     bool Init(int top, int left, int width, int height) {
         window = 0;
         shownWidth = shownHeight = 0;
-        return PPTP_Init(u"Dravenholtium 7.0 - three slides", path.c_str(), top, left, width, height, &window,
-                         &shownWidth, &shownHeight);
+        return PPTP_Init(u"Dravenholtium 7.0 - three slides", path.c_str(), top, left, width,
+                         height, &window, &shownWidth, &shownHeight);
     }
 
     bool WaitForGeometry(int x, int y, int width, int height) {
         return v7test::WaitFor(
             [&] {
                 WindowGeometry g;
-                return g_screen->Geometry(Hex(window), g) && g.x == x && g.y == y && g.width == width &&
-                       g.height == height;
+                return g_screen->Geometry(Hex(window), g) && g.x == x && g.y == y &&
+                       g.width == width && g.height == height;
             },
             20000);
     }
@@ -119,11 +121,12 @@ protected:
         std::string seen;
         if (v7test::WaitFor([&] { return Near(seen = g_screen->ColourAt(x, y), colour); }, 20000))
             return ::testing::AssertionSuccess();
-        const std::string shot = std::string("colour_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string shot = std::string("colour_") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         Shot(shot);
-        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") shows "
-                                             << (seen.empty() ? "nothing readable" : seen) << ", not " << colour
-                                             << "; the screen is in slidebridge_" << shot << ".png";
+        return ::testing::AssertionFailure()
+               << "(" << x << ", " << y << ") shows " << (seen.empty() ? "nothing readable" : seen)
+               << ", not " << colour << "; the screen is in slidebridge_" << shot << ".png";
     }
     pid_t OfficePid() {
         const std::string line = g_screen->Run("xprop -id " + Hex(window) + " _NET_WM_PID");
@@ -144,9 +147,11 @@ protected:
 
 // The export nothing in the suite calls, looked up as other callers would.
 bool IsInstalled() {
-    void* library = ::dlopen((v7test::ProgramDir() + "/" + kSlideBridgeLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library =
+        ::dlopen((v7test::ProgramDir() + "/" + kSlideBridgeLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return false;
-    auto isInstalled = reinterpret_cast<PPTP_IsPowerPointInstalledFunction>(::dlsym(library, kSlideBridgeIsInstalled));
+    auto isInstalled = reinterpret_cast<PPTP_IsPowerPointInstalledFunction>(
+        ::dlsym(library, kSlideBridgeIsInstalled));
     return isInstalled != nullptr && isInstalled();
 }
 
@@ -168,9 +173,11 @@ TEST_F(ImpressShowTest, TheShowRunsInTheRectangleGoesFullScreenAndBackAndEndsFro
     // The first slide fills the middle of the rectangle; no title bar above it.
     ASSERT_TRUE(WaitForColour(100 + 320, 50 + 240, v7test::kSlideColours[0]));
     Shot("in_rectangle");
-    EXPECT_NE(g_screen->Run("xprop -id " + Hex(window) + " _NET_FRAME_EXTENTS").find("= 0, 0, 0, 0"),
-              std::string::npos);
-    EXPECT_FALSE(Near(g_screen->ColourAt(100 + 320, 30), v7test::kSlideColours[0])) << "nothing red above it";
+    EXPECT_NE(
+        g_screen->Run("xprop -id " + Hex(window) + " _NET_FRAME_EXTENTS").find("= 0, 0, 0, 0"),
+        std::string::npos);
+    EXPECT_FALSE(Near(g_screen->ColourAt(100 + 320, 30), v7test::kSlideColours[0]))
+        << "nothing red above it";
     EXPECT_FALSE(Near(g_screen->ColourAt(100 + 700, 50 + 240), v7test::kSlideColours[0]));
 
     int w = 0, h = 0;
@@ -184,7 +191,8 @@ TEST_F(ImpressShowTest, TheShowRunsInTheRectangleGoesFullScreenAndBackAndEndsFro
     ASSERT_TRUE(PPTP_PosChange(50, 100, 640, 480, &w, &h, false));
     EXPECT_LE(w, 640);
     ASSERT_TRUE(WaitForGeometry(100, 50, 640, 480));
-    EXPECT_TRUE(v7test::WaitFor([&] { return !Near(g_screen->ColourAt(20, 512), v7test::kSlideColours[0]); }, 20000));
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] { return !Near(g_screen->ColourAt(20, 512), v7test::kSlideColours[0]); }, 20000));
     EXPECT_TRUE(WaitForColour(100 + 320, 50 + 240, v7test::kSlideColours[0]));
     Shot("back_in_rectangle");
 
@@ -205,7 +213,8 @@ TEST_F(ImpressShowTest, TheShowRunsInTheRectangleGoesFullScreenAndBackAndEndsFro
 int Profiles() {
     int count = 0;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(v7::platform::UserRuntimeFolder(), error))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(v7::platform::UserRuntimeFolder(), error))
         count += entry.path().filename().string().rfind("slidebridge-", 0) == 0 ? 1 : 0;
     return count;
 }
@@ -220,7 +229,8 @@ TEST_F(ImpressShowTest, ReleaseEndsTheShowAndTheOfficeWithoutTellingTheTarget) {
     const pid_t office = OfficePid();
     ASSERT_GT(office, 0);
     EXPECT_TRUE(PPTP_Release());
-    EXPECT_TRUE(v7test::WaitFor([&] { return ::kill(office, 0) != 0; }, 15000)) << "the office ended";
+    EXPECT_TRUE(v7test::WaitFor([&] { return ::kill(office, 0) != 0; }, 15000))
+        << "the office ended";
     PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(target.flags.empty());
     EXPECT_FALSE(PPTP_Release());
@@ -247,21 +257,24 @@ TEST_F(ImpressShowTest, AKilledOfficeEndsTheShowAndPlacementFailsWithinSeconds) 
     ASSERT_GT(office, 0);
     ASSERT_EQ(::kill(office, SIGKILL), 0);
     int w = 0, h = 0;
-    EXPECT_TRUE(v7test::WaitFor([&] { return !PPTP_PosChange(50, 100, 640, 480, &w, &h, false); }, 10000));
+    EXPECT_TRUE(
+        v7test::WaitFor([&] { return !PPTP_PosChange(50, 100, 640, 480, &w, &h, false); }, 10000));
     ASSERT_TRUE(PumpUntil([&] { return !target.flags.empty(); }, 10000));
     EXPECT_EQ(target.flags, std::vector<int>{0});
     EXPECT_FALSE(PPTP_PosChange(0, 0, 1280, 1024, &w, &h, true));
     EXPECT_TRUE(PPTP_Release());
     EXPECT_EQ(target.flags, std::vector<int>{0});
-    EXPECT_TRUE(std::filesystem::is_empty(callerTemp.Path())) << "the office left files in " << callerTemp.Path();
+    EXPECT_TRUE(std::filesystem::is_empty(callerTemp.Path()))
+        << "the office left files in " << callerTemp.Path();
 }
 
 TEST_F(ImpressShowTest, AFileTheOfficeCannotOpenGivesFalse) {
     struct Case {
         std::string name, content;
     };
-    for (const Case& c : {Case{"missing.odp", ""}, Case{"broken.odp", "PK\x03\x04 not really a zip"},
-                          Case{"notes.txt", "plain text, no slides"}}) {
+    for (const Case& c :
+         {Case{"missing.odp", ""}, Case{"broken.odp", "PK\x03\x04 not really a zip"},
+          Case{"notes.txt", "plain text, no slides"}}) {
         SCOPED_TRACE(c.name);
         const std::string file = folder.Path() + "/" + c.name;
         if (!c.content.empty()) folder.Write(c.name, c.content);

@@ -59,9 +59,10 @@ protected:
         v7::slidebridge::SetAutomationHostForTesting(nullptr);
     }
 
-    bool Init(int top = 50, int left = 100, int width = 640, int height = 480, const char16_t* path = kPath) {
-        return PPTP_Init(u"Dravenholtium 7.0 - plan", path, top, left, width, height, &window, &shownWidth,
-                         &shownHeight);
+    bool Init(int top = 50, int left = 100, int width = 640, int height = 480,
+              const char16_t* path = kPath) {
+        return PPTP_Init(u"Dravenholtium 7.0 - plan", path, top, left, width, height, &window,
+                         &shownWidth, &shownHeight);
     }
     // The calls from the first one named `from` on, leaving out debug lines.
     std::vector<std::string> CallsFrom(const std::string& from) const {
@@ -111,7 +112,8 @@ TEST_F(SlideBridgeTest, StartCallsTheProgramInOrderAndPlacesTheShowInPoints) {
     std::vector<std::string> calls = script->calls;
     // The temporaries of the shown size may go in either order.
     EXPECT_EQ(calls.size(), expected.size());
-    std::vector<std::string> head(calls.begin(), calls.begin() + std::min(calls.size(), expected.size() - 2));
+    std::vector<std::string> head(calls.begin(),
+                                  calls.begin() + std::min(calls.size(), expected.size() - 2));
     EXPECT_EQ(head, std::vector<std::string>(expected.begin(), expected.end() - 2));
     EXPECT_EQ(window, 0x2a00007UL);
     EXPECT_EQ(shownWidth, 960);
@@ -127,11 +129,12 @@ TEST_F(SlideBridgeTest, ShownSizeFollowsSlideSizeZoomAndPixelsPerInch) {
     const Case cases[] = {
         {720, 540, 100, 96, 96, 960, 720},
         {720, 540, 50, 96, 96, 480, 360},
-        {960, 540, 67, 96, 96, 858, 482},   // 857.6 and 482.4, rounded to nearest
+        {960, 540, 67, 96, 96, 858, 482},  // 857.6 and 482.4, rounded to nearest
         {720, 540, 100, 120, 144, 1200, 1080},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.zoom) + "% at " + std::to_string(c.ppiX) + "x" + std::to_string(c.ppiY));
+        SCOPED_TRACE(std::to_string(c.zoom) + "% at " + std::to_string(c.ppiX) + "x" +
+                     std::to_string(c.ppiY));
         PPTP_Release();
         script->slideWidth = c.slideWidth;
         script->slideHeight = c.slideHeight;
@@ -161,7 +164,8 @@ TEST_F(SlideBridgeTest, ExportsWithoutAControllerOrWithBadArgumentsAnswerFalse) 
         const char16_t* path;
     };
     for (const Case& c : {Case{0, 480, kPath}, Case{640, -1, kPath}, Case{640, 480, nullptr}}) {
-        SCOPED_TRACE(c.path ? "size " + std::to_string(c.width) + "x" + std::to_string(c.height) : "null path");
+        SCOPED_TRACE(c.path ? "size " + std::to_string(c.width) + "x" + std::to_string(c.height)
+                            : "null path");
         EXPECT_FALSE(Init(50, 100, c.width, c.height, c.path));
         EXPECT_FALSE(Init());
         EXPECT_TRUE(script->calls.empty()) << "nothing was asked of the program";
@@ -196,7 +200,8 @@ TEST_F(SlideBridgeTest, AFailureAtEachStartStepGivesFalseAndClosingReleasesOnlyW
         bool closes;
     };
     const std::vector<std::string> all = {"Release SlideShowWindow", "Release SlideShowSettings",
-                                          "Release Presentation", "Release Presentations", "Release Application"};
+                                          "Release Presentation", "Release Presentations",
+                                          "Release Application"};
     const std::vector<Case> cases = {
         {"CreateObject", false, {}, false},
         {"CreateObject", true, {}, false},
@@ -205,13 +210,25 @@ TEST_F(SlideBridgeTest, AFailureAtEachStartStepGivesFalseAndClosingReleasesOnlyW
         {"Presentations", true, {"Release Application"}, false},
         {"Open", false, {"Release Presentations", "Release Application"}, false},
         {"Open", true, {"Release Presentations", "Release Application"}, false},
-        {"SlideShowSettings", false, {"Release Presentation", "Release Presentations", "Release Application"}, true},
-        {"ShowType", true, {"Release SlideShowSettings", "Release Presentation", "Release Presentations",
-                            "Release Application"}, true},
-        {"Run", false, {"Release SlideShowSettings", "Release Presentation", "Release Presentations",
-                        "Release Application"}, true},
-        {"Run", true, {"Release SlideShowSettings", "Release Presentation", "Release Presentations",
-                       "Release Application"}, true},
+        {"SlideShowSettings",
+         false,
+         {"Release Presentation", "Release Presentations", "Release Application"},
+         true},
+        {"ShowType",
+         true,
+         {"Release SlideShowSettings", "Release Presentation", "Release Presentations",
+          "Release Application"},
+         true},
+        {"Run",
+         false,
+         {"Release SlideShowSettings", "Release Presentation", "Release Presentations",
+          "Release Application"},
+         true},
+        {"Run",
+         true,
+         {"Release SlideShowSettings", "Release Presentation", "Release Presentations",
+          "Release Application"},
+         true},
         {"SetStyle", true, all, true},
         {"Top", true, all, true},
         {"Height", true, all, true},
@@ -266,9 +283,10 @@ TEST_F(SlideBridgeTest, FullScreenMarksTheWindowOnceAndSetsTheRectangleEveryTime
     script->calls.clear();
     ASSERT_TRUE(PPTP_PosChange(0, 0, 1920, 1080, &w, &h, true));
     EXPECT_EQ(CallsFrom("GetStyle"),
-              (std::vector<std::string>{"GetStyle", "SetStyle 0x160B0008", "Place 0 0 1920 1080", "Top=0", "Left=0",
-                                        "Width=1440", "Height=810", "View", "Zoom", "PageSetup", "SlideWidth",
-                                        "SlideHeight", "Release PageSetup", "Release View"}));
+              (std::vector<std::string>{"GetStyle", "SetStyle 0x160B0008", "Place 0 0 1920 1080",
+                                        "Top=0", "Left=0", "Width=1440", "Height=810", "View",
+                                        "Zoom", "PageSetup", "SlideWidth", "SlideHeight",
+                                        "Release PageSetup", "Release View"}));
     EXPECT_EQ(script->style & 0x8, 0x8);
 
     // The second request leaves the window alone but still sets the four properties.
@@ -284,10 +302,10 @@ TEST_F(SlideBridgeTest, FullScreenMarksTheWindowOnceAndSetsTheRectangleEveryTime
     script->calls.clear();
     ASSERT_TRUE(PPTP_PosChange(50, 100, 640, 480, &w, &h, false));
     EXPECT_EQ(CallsFrom("GetStyle"),
-              (std::vector<std::string>{"GetStyle", "SetStyle 0x160B0000", "Place 100 50 640 480", "Minimise",
-                                        "Restore", "Top=37.5", "Left=75", "Width=480", "Height=360", "View", "Zoom",
-                                        "PageSetup", "SlideWidth", "SlideHeight", "Release PageSetup",
-                                        "Release View"}));
+              (std::vector<std::string>{"GetStyle", "SetStyle 0x160B0000", "Place 100 50 640 480",
+                                        "Minimise", "Restore", "Top=37.5", "Left=75", "Width=480",
+                                        "Height=360", "View", "Zoom", "PageSetup", "SlideWidth",
+                                        "SlideHeight", "Release PageSetup", "Release View"}));
 
     // Leaving full screen when not in it: only the four properties.
     script->calls.clear();
@@ -354,10 +372,11 @@ TEST_F(SlideBridgeTest, AnEndReportedDuringTheCloseIsNotTold) {
     PPTP_SetNotifyEvent(&target);
     script->calls.clear();
     EXPECT_TRUE(PPTP_Release());
-    EXPECT_EQ(CallsFrom("Close"), (std::vector<std::string>{"Close", "Path", "Saved", "Save", "Unadvise 41",
-                                                            "Release SlideShowWindow", "Release SlideShowSettings",
-                                                            "Release Presentation", "Release Presentations",
-                                                            "Release Application"}));
+    EXPECT_EQ(CallsFrom("Close"),
+              (std::vector<std::string>{"Close", "Path", "Saved", "Save", "Unadvise 41",
+                                        "Release SlideShowWindow", "Release SlideShowSettings",
+                                        "Release Presentation", "Release Presentations",
+                                        "Release Application"}));
     EXPECT_TRUE(target.flags.empty());
 }
 
@@ -393,8 +412,8 @@ TEST_F(SlideBridgeTest, TheEndSavesAChangedPresentationOnlyWhereItLivesInAFolder
     const Case cases[] = {
         {"/home/presenter/talks", 0, true},
         {"/home/presenter/talks", -1, false},
-        {"", 0, false},                           // never saved: no file to save into
-        {temporary + "received", 0, false},       // the client's temporary copy
+        {"", 0, false},                      // never saved: no file to save into
+        {temporary + "received", 0, false},  // the client's temporary copy
         // The temporary folder as the system names it (TMPDIR, else /tmp), not as the test
         // framework's slash-ended copy of it.
         {std::filesystem::temp_directory_path().string() + "/slides", 0, false},
@@ -422,7 +441,8 @@ TEST_F(SlideBridgeTest, AnErrorWhileSavingAtTheEndEndsTheShowSilently) {
     script->raiseAt = {"Save"};
     const LoggedLines log;
     host->FireSlideShowEnd(true);
-    EXPECT_TRUE(log.Has("slidebridge: the presentation's changes were not saved: scripted failure at Save"));
+    EXPECT_TRUE(log.Has(
+        "slidebridge: the presentation's changes were not saved: scripted failure at Save"));
     EXPECT_TRUE(target.flags.empty());
     int w = 0, h = 0;
     EXPECT_FALSE(PPTP_PosChange(0, 0, 640, 480, &w, &h, false));
@@ -430,8 +450,8 @@ TEST_F(SlideBridgeTest, AnErrorWhileSavingAtTheEndEndsTheShowSilently) {
 
 TEST_F(SlideBridgeTest, IsInstalledCreatesTheApplicationAndReleasesItAtOnce) {
     EXPECT_TRUE(PPTP_IsPowerPointInstalled());
-    EXPECT_EQ(script->calls,
-              (std::vector<std::string>{"CreateObject PowerPoint.Application", "Release Application"}));
+    EXPECT_EQ(script->calls, (std::vector<std::string>{"CreateObject PowerPoint.Application",
+                                                       "Release Application"}));
     script->emptyAt = {"CreateObject"};
     EXPECT_FALSE(PPTP_IsPowerPointInstalled());
     script->raiseAt = {"CreateObject"};

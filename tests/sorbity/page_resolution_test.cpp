@@ -64,7 +64,8 @@ TEST(PageResolution, FindsOnlyAnExistingFile) {
         {{".."}, "Sorbity", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.args.empty() ? wxString("(none)") : c.args.back()).utf8_string() + " for " + c.programName);
+        SCOPED_TRACE((c.args.empty() ? wxString("(none)") : c.args.back()).utf8_string() + " for " +
+                     c.programName);
         const wxString program = wxString::FromUTF8(folder + "/" + c.programName);
         EXPECT_EQ(sorbity::FindPageToShow(c.args, program).utf8_string(), c.expected);
     }
@@ -88,7 +89,8 @@ TEST(PageResolution, OriginsCompareSchemeHostAndPort) {
     const wxString site = "https://Conf.Example/pub/talk.htm";
     EXPECT_TRUE(sorbity::IsSameOrigin("https://conf.example:443/other?q=1", site));
     EXPECT_TRUE(sorbity::IsSameOrigin("HTTPS://user:pw@conf.example/x", site));
-    EXPECT_FALSE(sorbity::IsSameOrigin("http://conf.example/pub/talk.htm", site)) << "another scheme";
+    EXPECT_FALSE(sorbity::IsSameOrigin("http://conf.example/pub/talk.htm", site))
+        << "another scheme";
     EXPECT_FALSE(sorbity::IsSameOrigin("https://conf.example:8443/", site)) << "another port";
     EXPECT_FALSE(sorbity::IsSameOrigin("https://conf.example.evil/", site));
     EXPECT_FALSE(sorbity::IsSameOrigin("https://evil@other.example/", site));

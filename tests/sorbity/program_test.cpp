@@ -46,7 +46,8 @@ protected:
     std::string Folder() const { return m_folder.Path() + "/published"; }
     std::string WritePage(const std::string& path, const std::string& title) const {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        return m_folder.Write(std::filesystem::relative(path, m_folder.Path()).string(), PageText(title));
+        return m_folder.Write(std::filesystem::relative(path, m_folder.Path()).string(),
+                              PageText(title));
     }
     std::string Install(const std::string& name) const {
         const std::string program = Folder() + "/" + name;
@@ -56,28 +57,33 @@ protected:
 
     // Starts the viewer and waits until its window shows the page that calls
     // itself `documentTitle`; the window's id.
-    std::string Show(const std::string& program, const std::vector<std::string>& args, const std::string& windowTitle,
-                     const std::string& documentTitle, const std::string& cwd = {}) {
+    std::string Show(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& windowTitle, const std::string& documentTitle,
+                     const std::string& cwd = {}) {
         // A window of a viewer ended just before may still be listed, under the same title.
         EXPECT_TRUE(WaitFor([this] { return m_screen->Stacking().empty(); }, kChangeMs))
             << "the window of the viewer before is still shown";
         std::error_code ec;
         std::filesystem::remove(m_strTrace, ec);
         std::string error;
-        EXPECT_TRUE(m_viewer.Start(m_screen->Display(), program, args, cwd, m_strTrace, error)) << error;
+        EXPECT_TRUE(m_viewer.Start(m_screen->Display(), program, args, cwd, m_strTrace, error))
+            << error;
         EXPECT_TRUE(WaitForTraceLine(m_viewer.TracePath(), "Sorbity: loaded file://", kStartMs) &&
-                    WaitForTraceLine(m_viewer.TracePath(), "Sorbity: page titled \"" + documentTitle + "\"", kChangeMs))
+                    WaitForTraceLine(m_viewer.TracePath(),
+                                     "Sorbity: page titled \"" + documentTitle + "\"", kChangeMs))
             << "the page \"" << documentTitle << "\" was not loaded; the viewer said:\n"
             << v7test::ReadFileText(m_strTrace) << v7test::ReadFileText(m_viewer.TracePath());
         std::string window;
-        EXPECT_TRUE(WaitFor([&] { return !(window = m_screen->FindWindow(windowTitle)).empty(); }, kStartMs))
+        EXPECT_TRUE(WaitFor([&] { return !(window = m_screen->FindWindow(windowTitle)).empty(); },
+                            kStartMs))
             << "no window titled \"" << windowTitle << "\"";
         return window;
     }
 
     bool WaitForState(const std::string& window, const std::string& atom, bool present) {
-        return WaitFor([&] { return (m_screen->State(window).find(atom) != std::string::npos) == present; },
-                       kChangeMs);
+        return WaitFor(
+            [&] { return (m_screen->State(window).find(atom) != std::string::npos) == present; },
+            kChangeMs);
     }
     bool WaitForGeometry(const std::string& window, const WindowGeometry& wanted) {
         WindowGeometry now;
@@ -90,8 +96,10 @@ protected:
     }
     // Maximised with its caption and border: the whole width, below the caption.
     void ExpectMaximisedWithCaption(const std::string& window, WindowGeometry& geometry) {
-        ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_MAXIMIZED_VERT", true)) << m_screen->State(window);
-        ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", false)) << m_screen->State(window);
+        ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_MAXIMIZED_VERT", true))
+            << m_screen->State(window);
+        ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", false))
+            << m_screen->State(window);
         // The window manager moves and sizes the window after it has set the state.
         EXPECT_TRUE(WaitFor(
             [&] {
@@ -103,13 +111,15 @@ protected:
         EXPECT_LT(geometry.height, m_screen->Height());
         EXPECT_TRUE(ShowsPageAt(geometry.x + geometry.width / 2, geometry.y + geometry.height - 4))
             << "the page does not fill the window";
-        EXPECT_NE(m_screen->ColourAt(m_screen->Width() / 2, geometry.y / 2), kPageColour) << "no caption";
+        EXPECT_NE(m_screen->ColourAt(m_screen->Width() / 2, geometry.y / 2), kPageColour)
+            << "no caption";
     }
     bool ShowsPageAt(int x, int y) {
         return WaitFor([&] { return m_screen->ColourAt(x, y) == kPageColour; }, kChangeMs);
     }
     void ExpectFullScreen(const std::string& window) {
-        EXPECT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", true)) << m_screen->State(window);
+        EXPECT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", true))
+            << m_screen->State(window);
         EXPECT_TRUE(WaitForGeometry(window, {0, 0, m_screen->Width(), m_screen->Height()}))
             << "the window does not cover the screen without a caption";
         EXPECT_TRUE(ShowsPageAt(2, 2) && ShowsPageAt(m_screen->Width() - 3, m_screen->Height() - 3))
@@ -138,7 +148,8 @@ TEST_F(ViewerProgram, CopyNamedAfterThePageShowsItMaximised) {
         ExpectMaximisedWithCaption(window, geometry);
         // On the taskbar, with the program's own 32 x 32 icon.
         EXPECT_EQ(m_screen->State(window).find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
-        EXPECT_NE(m_screen->Run("xprop -id " + window + " _NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos)
+        EXPECT_NE(m_screen->Run("xprop -id " + window + " _NET_WM_ICON").find("Icon (32 x 32)"),
+                  std::string::npos)
             << "no icon";
         m_viewer.Kill();
     }
@@ -174,13 +185,16 @@ TEST_F(ViewerProgram, ShowsThePageNamedOnTheCommandLine) {
 TEST_F(ViewerProgram, EndsAtOnceWithoutWindowWhenThereIsNoPage) {
     const std::string program = Install("lecture");
     std::filesystem::create_directories(Folder() + "/folder.htm");
-    std::filesystem::create_directories(Folder() + "/lecture.htm");  // the page of its own name is a folder
-    const std::vector<std::string> cases[] = {{"gone.htm"}, {"folder.htm"}, {Folder() + "/folder.htm"}, {}};
+    std::filesystem::create_directories(Folder() +
+                                        "/lecture.htm");  // the page of its own name is a folder
+    const std::vector<std::string> cases[] = {
+        {"gone.htm"}, {"folder.htm"}, {Folder() + "/folder.htm"}, {}};
     for (const auto& args : cases) {
         // Without a display as well: the page is decided before the toolkit
         // starts, so all that the program does first is load its libraries.
         for (const std::string& display : {m_screen->Display(), std::string()}) {
-            SCOPED_TRACE((args.empty() ? "no argument" : args.front()) + " on display \"" + display + "\"");
+            SCOPED_TRACE((args.empty() ? "no argument" : args.front()) + " on display \"" +
+                         display + "\"");
             std::error_code ec;
             std::filesystem::remove(m_strTrace, ec);
             std::string error;
@@ -237,9 +251,10 @@ TEST_F(ViewerProgram, F11AndEscapeSwitchFullScreenAndBack) {
     // Closing the window ends the program.
     m_screen->Key(window, "alt+F4");
     int status = 0;
-    ASSERT_TRUE(m_viewer.WaitForExit(kChangeMs, status)) << "the program goes on without its window";
+    ASSERT_TRUE(m_viewer.WaitForExit(kChangeMs, status))
+        << "the program goes on without its window";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
-                                                              << v7test::ReadFileText(m_strTrace);
+                                                               << v7test::ReadFileText(m_strTrace);
 }
 
 TEST_F(ViewerProgram, AnotherWindowRisesAboveTheViewerAfterFullScreen) {
@@ -258,11 +273,13 @@ TEST_F(ViewerProgram, AnotherWindowRisesAboveTheViewerAfterFullScreen) {
                             {"DISPLAY=" + m_screen->Display()}, "/dev/null", error))
         << error;
     std::string otherWindow;
-    ASSERT_TRUE(WaitFor([&] { return !(otherWindow = m_screen->FindWindow("Another window")).empty(); }, kStartMs));
+    ASSERT_TRUE(WaitFor(
+        [&] { return !(otherWindow = m_screen->FindWindow("Another window")).empty(); }, kStartMs));
     m_screen->Run("xdotool windowactivate --sync " + otherWindow + " windowraise " + otherWindow);
     EXPECT_TRUE(WaitFor([&] { return m_screen->IsAbove(otherWindow, window); }, kChangeMs))
         << "the viewer stays above the other window";
-    EXPECT_EQ(m_screen->State(window).find("_NET_WM_STATE_ABOVE"), std::string::npos) << m_screen->State(window);
+    EXPECT_EQ(m_screen->State(window).find("_NET_WM_STATE_ABOVE"), std::string::npos)
+        << m_screen->State(window);
 }
 
 // A page that leaves for another host (by script, and by a new window) stays
@@ -272,25 +289,28 @@ TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
     const std::string program = Install("Sorbity");
     const std::string opened = m_folder.Path() + "/opened.txt";
     const std::string opener = Folder() + "/xdg-open";
-    m_folder.Write("published/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" + opened + "'\n");
+    m_folder.Write("published/xdg-open",
+                   "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" + opened + "'\n");
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    m_folder.Write("published/leaving.htm",
-                   "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<script>document.title = \"Leaving page\";\n"
-                   "setTimeout(function () { location.href = \"http://other.invalid:8080/elsewhere\"; }, 300);\n"
-                   "setTimeout(function () { location.href = \"ftp://files.invalid/x\"; }, 700);\n"
-                   "</script>\n</head><body style=\"margin: 0; background: " +
-                       std::string(kPageColour) +
-                       "\"><a href=\"https://popup.invalid/p\" target=\"_blank\" "
-                       "style=\"display: block; width: 100vw; height: 100vh\"></a></body></html>\n");
+    m_folder.Write(
+        "published/leaving.htm",
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<script>document.title = \"Leaving page\";\n"
+        "setTimeout(function () { location.href = \"http://other.invalid:8080/elsewhere\"; }, 300);\n"
+        "setTimeout(function () { location.href = \"ftp://files.invalid/x\"; }, 700);\n"
+        "</script>\n</head><body style=\"margin: 0; background: " +
+            std::string(kPageColour) +
+            "\"><a href=\"https://popup.invalid/p\" target=\"_blank\" "
+            "style=\"display: block; width: 100vw; height: 100vh\"></a></body></html>\n");
     const std::string window = Show(program, {"leaving.htm"}, "leaving.htm", "Leaving page");
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WaitForTraceLine(m_viewer.TracePath(), "Sorbity: refused to go to ftp://files.invalid/x", kChangeMs))
+    ASSERT_TRUE(WaitForTraceLine(m_viewer.TracePath(),
+                                 "Sorbity: refused to go to ftp://files.invalid/x", kChangeMs))
         << v7test::ReadFileText(m_viewer.TracePath());
     // A new window needs a click (the engine blocks one a script asks for alone).
     WindowGeometry middle;
     ASSERT_TRUE(m_screen->Geometry(window, middle));
     m_screen->Run("xdotool mousemove " + std::to_string(middle.x + middle.width / 2) + " " +
-                 std::to_string(middle.y + middle.height / 2) + " click 1");
+                  std::to_string(middle.y + middle.height / 2) + " click 1");
     EXPECT_TRUE(WaitFor(
         [&] {
             const std::string text = v7test::ReadFileText(opened);
@@ -299,7 +319,8 @@ TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
         },
         kChangeMs))
         << v7test::ReadFileText(opened);
-    EXPECT_EQ(v7test::ReadFileText(opened).find("ftp:"), std::string::npos) << "only web addresses go to the browser";
+    EXPECT_EQ(v7test::ReadFileText(opened).find("ftp:"), std::string::npos)
+        << "only web addresses go to the browser";
     WindowGeometry geometry;
     ASSERT_TRUE(m_screen->Geometry(window, geometry));
     EXPECT_TRUE(ShowsPageAt(geometry.x + geometry.width / 2, geometry.y + geometry.height / 2))

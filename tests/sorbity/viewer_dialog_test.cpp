@@ -78,9 +78,8 @@ protected:
         const wxString name = "/" + CSorbityDlg::PageUrl(m_dialog->GetPage()).AfterLast('/');
         ASSERT_TRUE(RunUntil(
             [&] {
-                return std::any_of(m_loaded.begin(), m_loaded.end(), [&](const wxString& url) {
-                    return url.EndsWith(name);
-                });
+                return std::any_of(m_loaded.begin(), m_loaded.end(),
+                                   [&](const wxString& url) { return url.EndsWith(name); });
             },
             60000))
             << "no loaded event for " << name;
@@ -147,15 +146,18 @@ TEST_F(ViewerDialog, LoadsThePageWhateverItsNameHolds) {
         Open(path);
         EXPECT_EQ(m_dialog->GetTitle().utf8_string(), c.name);
         // The page's script may name it just after the loaded event.
-        EXPECT_TRUE(RunUntil([&] { return m_dialog->GetBrowser()->GetCurrentTitle().utf8_string() == c.title; },
-                             20000))
+        EXPECT_TRUE(RunUntil(
+            [&] { return m_dialog->GetBrowser()->GetCurrentTitle().utf8_string() == c.title; },
+            20000))
             << m_dialog->GetBrowser()->GetCurrentTitle();
         EXPECT_TRUE(m_errors.empty()) << m_errors.front();
         // The window manager places and sizes the new window a moment later;
         // the page fills what it is given.
-        EXPECT_TRUE(RunUntil([&] { return m_dialog->GetBrowser()->GetSize() == m_dialog->GetClientSize(); }))
-            << m_dialog->GetBrowser()->GetSize().x << " x " << m_dialog->GetBrowser()->GetSize().y << " in "
-            << m_dialog->GetClientSize().x << " x " << m_dialog->GetClientSize().y;
+        EXPECT_TRUE(RunUntil([&] {
+            return m_dialog->GetBrowser()->GetSize() == m_dialog->GetClientSize();
+        })) << m_dialog->GetBrowser()->GetSize().x
+            << " x " << m_dialog->GetBrowser()->GetSize().y << " in " << m_dialog->GetClientSize().x
+            << " x " << m_dialog->GetClientSize().y;
         m_dialog->Destroy();
         m_dialog = nullptr;
         Settle();
@@ -172,7 +174,8 @@ TEST_F(ViewerDialog, APageReadsOnlyTheFilesOfItsOwnFolder) {
     namespace fs = std::filesystem;
     const std::string secret = m_folder.Write("outside/secret.txt", "outside secret");
     const std::string picture = m_folder.Write(
-        "outside/picture.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"></svg>\n");
+        "outside/picture.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"></svg>\n");
     m_folder.Write("pages/own.txt", "own text");
     m_folder.Write("pages/sub/own.xml", "<own>sub text</own>");
     fs::create_symlink("../outside/secret.txt", m_folder.Path() + "/pages/escape.txt");
@@ -180,9 +183,12 @@ TEST_F(ViewerDialog, APageReadsOnlyTheFilesOfItsOwnFolder) {
     fs::create_symlink(m_folder.Path() + "/outside", m_folder.Path() + "/pages/out");
     const std::string net = server.BaseUrl();
     // A page of the folder in a frame, which tries the network itself.
-    m_folder.Write("pages/inner.htm", "<!DOCTYPE html><html><body><img src=\"" + net + "/inner-image\"><script>"
-                                      "setTimeout(function () { location.href = '" + net + "/inner-away'; }, 200);"
-                                      "</script></body></html>\n");
+    m_folder.Write("pages/inner.htm", "<!DOCTYPE html><html><body><img src=\"" + net +
+                                          "/inner-image\"><script>"
+                                          "setTimeout(function () { location.href = '" +
+                                          net +
+                                          "/inner-away'; }, 200);"
+                                          "</script></body></html>\n");
     const std::string script = R"(
 var net = ')" + net + R"(';
 var results = {};
@@ -225,14 +231,16 @@ xhr('own', 'own.txt');
 xhr('own sub', 'sub/own.xml');
 get('own fetched', 'own.txt');
 xhr('file', 'file:///etc/hostname');
-get('file fetched', 'file://)" + secret + R"(');
+get('file fetched', 'file://)" +
+                               secret + R"(');
 xhr('link', 'escape.txt');
 xhr('folder link', 'etc/hostname');
 get('absolute link', 'out/secret.txt');
 xhr('dots', '../outside/secret.txt');
 xhr('encoded dots', '%2e%2e/outside/secret.txt');
 get('escaped dots', 'sub/%2e%2e/%2e%2e/outside/secret.txt');
-element('file image', 'img', 'file://)" + picture + R"(');
+element('file image', 'img', 'file://)" +
+                               picture + R"(');
 frame('file://)" + secret + R"(');
 element('net image', 'img', net + '/image');
 element('net style', 'link', net + '/style');
@@ -243,20 +251,23 @@ xhr('net request', net + '/request');
 try { new WebSocket(net.replace('http', 'ws') + '/socket'); } catch (e) {}
 try { navigator.sendBeacon(net + '/beacon', 'x'); } catch (e) {}
 )";
-    const std::string page = m_folder.Write("pages/hostile.htm", "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                                                                 "<title>Hostile page</title></head><body><script>" +
-                                                                     script + "</script></body></html>\n");
+    const std::string page = m_folder.Write("pages/hostile.htm",
+                                            "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                            "<title>Hostile page</title></head><body><script>" +
+                                                script + "</script></body></html>\n");
     Open(page);
     wxWebView* browser = m_dialog->GetBrowser();
     ASSERT_TRUE(RunUntil([&] { return browser->GetCurrentTitle().StartsWith("done "); }, 60000))
         << browser->GetCurrentTitle();
     const std::string said = browser->GetCurrentTitle().utf8_string();
-    for (const char* read :
-         {R"("own":"own text")", R"("own sub":"<own>sub text</own>")", R"("own fetched":"own text")"}) {
-        EXPECT_NE(said.find(read), std::string::npos) << "the page's own folder: " << read << " in " << said;
+    for (const char* read : {R"("own":"own text")", R"("own sub":"<own>sub text</own>")",
+                             R"("own fetched":"own text")"}) {
+        EXPECT_NE(said.find(read), std::string::npos)
+            << "the page's own folder: " << read << " in " << said;
     }
-    for (const char* refused : {"file", "file fetched", "link", "folder link", "absolute link", "dots", "encoded dots",
-                                "escaped dots", "file image", "net image", "net style", "net fetch", "net request"}) {
+    for (const char* refused :
+         {"file", "file fetched", "link", "folder link", "absolute link", "dots", "encoded dots",
+          "escaped dots", "file image", "net image", "net style", "net fetch", "net request"}) {
         EXPECT_NE(said.find("\"" + std::string(refused) + "\":\"refused\""), std::string::npos)
             << refused << " was read: " << said;
     }
@@ -281,7 +292,8 @@ TEST_F(ViewerDialog, EscapeOnlyLeavesFullScreenAndNeverCloses) {
     Release(WXK_F11);
     Settle();
     EXPECT_TRUE(m_dialog->IsInFullScreen());
-    ASSERT_TRUE(SettlesInFullScreen(true)) << "the window manager did not show the viewer full screen";
+    ASSERT_TRUE(SettlesInFullScreen(true))
+        << "the window manager did not show the viewer full screen";
 
     // Two Escapes before the first is handled leave full screen once.
     Press(WXK_ESCAPE);

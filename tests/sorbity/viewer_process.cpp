@@ -18,17 +18,16 @@ extern char** environ;
 namespace sorbity_test {
 
 std::string PageText(const std::string& title) {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<script>document.title = \"" + title +
-           "\";</script>\n</head><body style=\"background: " + std::string(kPageColour) + "\"><h1>" + title +
-           "</h1></body></html>\n";
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<script>document.title = \"" +
+           title + "\";</script>\n</head><body style=\"background: " + std::string(kPageColour) +
+           "\"><h1>" + title + "</h1></body></html>\n";
 }
 
-ViewerProcess::~ViewerProcess() {
-    Kill();
-}
+ViewerProcess::~ViewerProcess() { Kill(); }
 
-bool ViewerProcess::Start(const std::string& display, const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd, const std::string& outputPath, std::string& error) {
+bool ViewerProcess::Start(const std::string& display, const std::string& program,
+                          const std::vector<std::string>& args, const std::string& cwd,
+                          const std::string& outputPath, std::string& error) {
     // No documents folder is named in this home: the profile lies in the home itself.
     const std::string home = outputPath + ".home";
     std::error_code made;
@@ -59,10 +58,12 @@ bool ViewerProcess::Start(const std::string& display, const std::string& program
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    const int rc = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc =
+        posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         m_pid = -1;
@@ -74,7 +75,8 @@ bool ViewerProcess::Start(const std::string& display, const std::string& program
 
 bool ViewerProcess::WaitForExit(int timeoutMs, int& status) {
     if (m_pid <= 0) return false;
-    const bool ended = WaitFor([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, timeoutMs);
+    const bool ended =
+        WaitFor([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, timeoutMs);
     if (ended) m_pid = -1;
     return ended;
 }
@@ -101,8 +103,8 @@ bool InstallViewer(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     // The file that local publishing copies, from where the build put it.
-    const std::string viewer = v7test::ProgramDir() + "/" + v7::common::kPublishedViewerFolder + "/" +
-                               v7::common::kPublishedViewerName;
+    const std::string viewer = v7test::ProgramDir() + "/" + v7::common::kPublishedViewerFolder +
+                               "/" + v7::common::kPublishedViewerName;
     return std::filesystem::copy_file(viewer, path,
                                       std::filesystem::copy_options::overwrite_existing, ec) &&
            !ec;

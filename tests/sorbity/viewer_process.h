@@ -33,8 +33,9 @@ public:
     // Starts `program` on the display ":N" (without any when empty), in the
     // folder `cwd` (the test's own when empty), on a home folder of its own
     // beside `outputPath`; its standard output and error go to `outputPath`.
-    [[nodiscard]] bool Start(const std::string& display, const std::string& program, const std::vector<std::string>& args,
-                             const std::string& cwd, const std::string& outputPath, std::string& error);
+    [[nodiscard]] bool Start(const std::string& display, const std::string& program,
+                             const std::vector<std::string>& args, const std::string& cwd,
+                             const std::string& outputPath, std::string& error);
     // Where the viewer writes its trace: the log of its profile.
     [[nodiscard]] const std::string& TracePath() const { return m_strTrace; }
     // True once the program has ended within `timeoutMs`; `status` as waitpid tells it.

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     }
     if (getppid() != parent) {
         /* Said, so that the owner's error can tell this end from the program's own. */
-        fprintf(stderr, "child_guard: the parent %ld ended before %s started\n", (long)parent, argv[2]);
+        fprintf(stderr, "child_guard: the parent %ld ended before %s started\n", (long)parent,
+                argv[2]);
         return 127;
     }
     execv(argv[2], argv + 2);

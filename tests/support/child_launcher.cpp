@@ -50,9 +50,7 @@ extern "C" void EndChildrenAndGo(int signal) {
     ::raise(signal);
 }
 
-std::string NameOf(const std::string& entry) {
-    return entry.substr(0, entry.find('='));
-}
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
 bool Listed(const std::vector<std::string>& entries, const std::string& name) {
     for (const auto& entry : entries) {
@@ -67,7 +65,8 @@ std::vector<std::string> Environment(const ChildLaunch& launch) {
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
             const std::string name = NameOf(entry);
-            if (!Listed(launch.environment, name) && !Listed(launch.unset, name)) entries.push_back(entry);
+            if (!Listed(launch.environment, name) && !Listed(launch.unset, name))
+                entries.push_back(entry);
         }
     }
     entries.insert(entries.end(), launch.environment.begin(), launch.environment.end());
@@ -88,7 +87,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 std::string FindProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+    if (name.find('/') != std::string::npos)
+        return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     path += ":/usr/sbin:/sbin:/usr/bin:/bin";
     std::stringstream dirs(path);
@@ -139,7 +139,8 @@ pid_t LaunchChild(const ChildLaunch& launch, std::string& error) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!launch.stdinPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, launch.stdinPath.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, launch.stdinPath.c_str(), O_RDONLY,
+                                         0);
     }
     if (launch.stdoutFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, launch.stdoutFd, STDOUT_FILENO);
@@ -153,8 +154,10 @@ pid_t LaunchChild(const ChildLaunch& launch, std::string& error) {
     } else if (launch.stderrToStdout) {
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
-    for (const auto& [from, to] : launch.extraFds) posix_spawn_file_actions_adddup2(&actions, from, to);
-    if (!launch.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, launch.workDir.c_str());
+    for (const auto& [from, to] : launch.extraFds)
+        posix_spawn_file_actions_adddup2(&actions, from, to);
+    if (!launch.workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, launch.workDir.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);

@@ -20,7 +20,8 @@ namespace detail {
 inline std::string PoValue(const std::string& line) {
     const std::size_t open = line.find('"');
     const std::size_t close = line.rfind('"');
-    return open == std::string::npos || close <= open ? std::string() : line.substr(open + 1, close - open - 1);
+    return open == std::string::npos || close <= open ? std::string()
+                                                      : line.substr(open + 1, close - open - 1);
 }
 
 inline std::string PoUnescape(const std::string& text) {
@@ -94,25 +95,30 @@ inline const char* HostileTranslation(std::size_t index) {
 // Writes `langDir`/`lang`/`domain`.mo from the .po text `source` with every translation
 // of a format made hostile; false when msgfmt failed. `formats` gets those originals (as
 // the program looks them up), `kept` the originals whose own translations stayed.
-inline bool WriteHostileCatalogue(const std::string& source, const std::string& langDir, const std::string& lang,
-                                  const std::string& domain, std::vector<std::string>* formats,
+inline bool WriteHostileCatalogue(const std::string& source, const std::string& langDir,
+                                  const std::string& lang, const std::string& domain,
+                                  std::vector<std::string>* formats,
                                   std::vector<std::string>* kept = nullptr) {
     std::ostringstream po;
     std::size_t hostile = 0;
     for (detail::PoEntry& entry : detail::ReadPo(source)) {
-        if (!entry.strId.empty() && (detail::HasConversion(entry.strId) || detail::HasConversion(entry.strPlural))) {
-            for (std::string& translation : entry.translations) translation = HostileTranslation(hostile++);
+        if (!entry.strId.empty() &&
+            (detail::HasConversion(entry.strId) || detail::HasConversion(entry.strPlural))) {
+            for (std::string& translation : entry.translations)
+                translation = HostileTranslation(hostile++);
             if (formats != nullptr) formats->push_back(detail::PoUnescape(entry.strId));
-        } else if (kept != nullptr && !entry.strId.empty() && entry.strContext.empty() && entry.strPlural.empty() &&
-                   !entry.translations.empty() && entry.translations[0] != entry.strId) {
+        } else if (kept != nullptr && !entry.strId.empty() && entry.strContext.empty() &&
+                   entry.strPlural.empty() && !entry.translations.empty() &&
+                   entry.translations[0] != entry.strId) {
             kept->push_back(detail::PoUnescape(entry.strId));
         }
         if (!entry.strContext.empty()) po << "msgctxt \"" << entry.strContext << "\"\n";
         po << "msgid \"" << entry.strId << "\"\n";
         if (!entry.strPlural.empty()) po << "msgid_plural \"" << entry.strPlural << "\"\n";
         for (std::size_t i = 0; i < entry.translations.size(); ++i) {
-            po << (entry.strPlural.empty() ? std::string("msgstr") : "msgstr[" + std::to_string(i) + "]") << " \""
-               << entry.translations[i] << "\"\n";
+            po << (entry.strPlural.empty() ? std::string("msgstr")
+                                           : "msgstr[" + std::to_string(i) + "]")
+               << " \"" << entry.translations[i] << "\"\n";
         }
         po << "\n";
     }

@@ -45,7 +45,10 @@ inline std::string HexText(const std::string& text) {
 // the bits the line holds.
 inline std::string LineText(const termios& line, int reportedMode = -1) {
     const speed_t speed = cfgetospeed(&line);
-    std::string text = speed == B2400 ? "2400" : speed == B4800 ? "4800" : speed == B9600 ? "9600" : "?";
+    std::string text = speed == B2400   ? "2400"
+                       : speed == B4800 ? "4800"
+                       : speed == B9600 ? "9600"
+                                        : "?";
     const tcflag_t c = line.c_cflag;
     char parity = 'N';
     if ((c & PARENB) != 0 || (reportedMode >= 0 && (reportedMode & 0x08) != 0)) {
@@ -55,7 +58,8 @@ inline std::string LineText(const termios& line, int reportedMode = -1) {
             parity = (c & PARODD) != 0 ? 'O' : 'E';
         }
     }
-    text += std::string(" ") + ((c & CSIZE) == CS8 ? "8" : "?") + parity + ((c & CSTOPB) != 0 ? "2" : "1");
+    text += std::string(" ") + ((c & CSIZE) == CS8 ? "8" : "?") + parity +
+            ((c & CSTOPB) != 0 ? "2" : "1");
     return text;
 }
 
@@ -112,8 +116,9 @@ public:
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
         while (bytes.size() < count && std::chrono::steady_clock::now() < until) {
             uint8_t buffer[256];
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer < count - bytes.size() ? sizeof buffer
-                                                                                           : count - bytes.size());
+            const ssize_t n =
+                ::read(m_master, buffer,
+                       sizeof buffer < count - bytes.size() ? sizeof buffer : count - bytes.size());
             if (n > 0) {
                 bytes.insert(bytes.end(), buffer, buffer + n);
                 continue;

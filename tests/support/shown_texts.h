@@ -88,7 +88,8 @@ inline void CollectShownTexts(wxWindow* window, std::vector<ShownText>& out) {
         for (int column = 0; column < list->GetColumnCount(); ++column) {
             wxListItem heading;
             heading.SetMask(wxLIST_MASK_TEXT);
-            if (list->GetColumn(column, heading)) AddShown(out, where + " (heading)", heading.GetText());
+            if (list->GetColumn(column, heading))
+                AddShown(out, where + " (heading)", heading.GetText());
             for (long row = 0; row < list->GetItemCount(); ++row)
                 AddShown(out, where + " (cell)", list->GetItemText(row, column));
         }
@@ -128,7 +129,8 @@ inline std::string CjkTexts(const std::vector<ShownText>& shown) {
 // loaded as the programs load it; all of it undone at the end.
 class DesktopLanguage {
 public:
-    DesktopLanguage(const char* lang, const char* domain, const std::string& programDir = ProgramDir()) {
+    DesktopLanguage(const char* lang, const char* domain,
+                    const std::string& programDir = ProgramDir()) {
         for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);

@@ -6,5 +6,7 @@
 
 struct SlideBridgeTestAccess {
     // Null returns to the library.
-    static void SetStandIn(const SlideBridgeFunctions* functions) { SlideBridge::SetStandIn(functions); }
+    static void SetStandIn(const SlideBridgeFunctions* functions) {
+        SlideBridge::SetStandIn(functions);
+    }
 };

@@ -61,9 +61,10 @@ private:
                 continue;
             }
             const unsigned long watched = state.nCase;
-            if (state.wake.wait_until(lock, state.deadline) == std::cv_status::timeout && state.bRunning &&
-                state.nCase == watched) {
-                std::fprintf(stderr, "\n%s ran longer than its limit of %lld s: the test program stops\n",
+            if (state.wake.wait_until(lock, state.deadline) == std::cv_status::timeout &&
+                state.bRunning && state.nCase == watched) {
+                std::fprintf(stderr,
+                             "\n%s ran longer than its limit of %lld s: the test program stops\n",
                              state.strCase.c_str(), static_cast<long long>(state.limit.count()));
                 std::fflush(stderr);
                 std::abort();
@@ -87,7 +88,8 @@ public:
 
     void OnTestEnd(const ::testing::TestInfo& info) override {
         if (info.result()->Skipped()) {
-            ::testing::Test::RecordProperty("skip_reason", m_strReason.empty() ? "(no reason given)" : m_strReason);
+            ::testing::Test::RecordProperty(
+                "skip_reason", m_strReason.empty() ? "(no reason given)" : m_strReason);
         }
     }
 
@@ -112,7 +114,8 @@ int main(int argc, char** argv) {
     const char* limit = std::getenv("V7_TEST_CASE_TIMEOUT");
     const long seconds = limit ? std::strtol(limit, nullptr, 10) : 0;
     if (seconds > 0) {
-        ::testing::UnitTest::GetInstance()->listeners().Append(new CaseWatchdog(std::chrono::seconds(seconds)));
+        ::testing::UnitTest::GetInstance()->listeners().Append(
+            new CaseWatchdog(std::chrono::seconds(seconds)));
     }
     return RUN_ALL_TESTS();
 }

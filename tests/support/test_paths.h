@@ -29,7 +29,9 @@ inline std::string OutputRoot() {
 // Where window tests leave their screenshots.
 inline std::string ScreenshotDir() { return OutputRoot() + "/screenshots"; }
 // Where one suite leaves what it made for a person to look at.
-inline std::string ArtifactDir(const std::string& suite) { return OutputRoot() + "/artifacts/" + suite; }
+inline std::string ArtifactDir(const std::string& suite) {
+    return OutputRoot() + "/artifacts/" + suite;
+}
 
 #ifdef V7_TEST_DATA_SUBDIR
 // The data folder of the suite being compiled (data/ in its folder of tests/).

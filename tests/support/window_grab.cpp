@@ -9,7 +9,9 @@
 
 namespace v7test {
 
-ScreenGrab GrabWindow(wxWindow* window) { return GrabScreenArea(wxRect(window->GetScreenPosition(), window->GetClientSize())); }
+ScreenGrab GrabWindow(wxWindow* window) {
+    return GrabScreenArea(wxRect(window->GetScreenPosition(), window->GetClientSize()));
+}
 
 ScreenGrab GrabScreenArea(const wxRect& area) {
     ScreenGrab grab;
@@ -17,8 +19,9 @@ ScreenGrab GrabScreenArea(const wxRect& area) {
     if (!display) return grab;
     const wxPoint origin = area.GetPosition();
     const wxSize size = area.GetSize();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(size.GetWidth()),
-                              unsigned(size.GetHeight()), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), origin.x, origin.y,
+                  unsigned(size.GetWidth()), unsigned(size.GetHeight()), AllPlanes, ZPixmap);
     if (image) {
         grab.width = size.GetWidth();
         grab.height = size.GetHeight();

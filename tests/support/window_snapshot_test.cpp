@@ -23,7 +23,8 @@ wxFrame* ColouredFrame(const wxColour& colour) {
 }
 
 TEST(WindowSnapshot, ShowsTheWindowItselfEvenWhenAnotherCoversIt) {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the window tests need an X display (scripts/test gives Xvfb)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+        << "the window tests need an X display (scripts/test gives Xvfb)";
     wxApp::SetInstance(new wxApp);
     int argc = 1;
     char name[] = "window_snapshot_test";

@@ -16,6 +16,7 @@ public:
     void TearDown() override { wxUninitialize(); }
 };
 
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
 
 }  // namespace

@@ -29,7 +29,8 @@ public:
 }  // namespace
 
 void WxTestAppEnvironment::SetUp() {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the window tests need an X display (scripts/test gives Xvfb)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+        << "the window tests need an X display (scripts/test gives Xvfb)";
     if (m_options.ownHome) {
         std::string pattern = v7test::RunTempPath("v7-test-home-XXXXXX");
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -44,7 +44,8 @@ XScreen::~XScreen() {
 
 bool XScreen::Start(std::string& error, const XScreenOptions& options) {
     m_options = options;
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "timeout"}) {
+    for (const char* tool :
+         {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "timeout"}) {
         if (FindProgram(tool).empty()) {
             error = std::string(tool) + " is not installed (scripts/setup installs it)";
             return false;
@@ -55,9 +56,12 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
     // drops the connections being set up then: the window manager, slow to
     // start in a parallel run, lost its connection to a reset that the tools
     // polling for it set off, and ended ("Failed to open the display").
-    std::vector<std::string> server{"Xvfb", "-displayfd", "1", "-screen", "0",
-                                    std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
-                                    "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> server{
+        "Xvfb",      "-displayfd",
+        "1",         "-screen",
+        "0",         std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
+        "-nolisten", "tcp",
+        "-noreset"};
     if (options.openToEveryone) server.push_back("-ac");
     if (options.withoutOpenGl) {
         server.push_back("-extension");
@@ -84,7 +88,8 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
     // What the window manager says goes to a file of its own, for the error when it fails.
     m_wmLog = std::make_unique<TempDir>();
     const std::string log = m_wmLog->Path() + "/openbox.log";
-    if (!m_wm.Start({"openbox", "--sm-disable", "--config-file", config}, {"DISPLAY=" + display}, log, error))
+    if (!m_wm.Start({"openbox", "--sm-disable", "--config-file", config}, {"DISPLAY=" + display},
+                    log, error))
         return false;
     m_strDisplay = display;
     // The window manager is in charge once it has put up its check window.
@@ -93,7 +98,8 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
     const bool inCharge = WaitFor(
         [&] {
             ended = m_wm.Ended(status);
-            return ended || Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+            return ended || Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                                std::string::npos;
         },
         30000);
     if (inCharge && !ended) return true;
@@ -101,13 +107,15 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
     std::string said = ReadFileText(log);
     for (std::string line; m_wm.ReadLine(line, 200);) said += line + "\n";
     if (ended) {
-        error = "openbox ended on " + m_strDisplay + " with status " + std::to_string(status) + "; it said: " + said;
+        error = "openbox ended on " + m_strDisplay + " with status " + std::to_string(status) +
+                "; it said: " + said;
         return false;
     }
     const std::string proc = "/proc/" + std::to_string(m_wm.Pid());
     error = "openbox did not take charge of " + m_strDisplay + "; it said: " + said +
-            "; its state: " + ReadFileText(proc + "/stat") + " waiting in " + ReadFileText(proc + "/wchan") + " " +
-            ReadFileText(proc + "/stack") + "; the screen's windows: " + Run("xwininfo -root -children");
+            "; its state: " + ReadFileText(proc + "/stat") + " waiting in " +
+            ReadFileText(proc + "/wchan") + " " + ReadFileText(proc + "/stack") +
+            "; the screen's windows: " + Run("xwininfo -root -children");
     return false;
 }
 
@@ -132,12 +140,14 @@ std::string XScreen::Run(const std::string& command, int limitSeconds) const {
     // The limit ends the whole command line, pipes included. One OpenMP thread for the
     // OCR: tesseract's threads spin while they wait, and beside other test programs a read
     // of the screen would outlast what the program on it waits for.
-    const std::string line = "DISPLAY=" + m_strDisplay + " OMP_THREAD_LIMIT=1 timeout -k 2 " + std::to_string(limitSeconds) +
-                             " sh -c " + ShellQuote(command) + " 2>/dev/null";
+    const std::string line = "DISPLAY=" + m_strDisplay + " OMP_THREAD_LIMIT=1 timeout -k 2 " +
+                             std::to_string(limitSeconds) + " sh -c " + ShellQuote(command) +
+                             " 2>/dev/null";
     if (FILE* pipe = ::popen(line.c_str(), "r")) {
         std::array<char, 4096> buffer{};
         size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            out.append(buffer.data(), n);
         ::pclose(pipe);
     }
     return out;
@@ -162,15 +172,17 @@ std::string XScreen::FindWindow(const std::string& title) const {
     return {};
 }
 
-std::vector<std::pair<int, int>> XScreen::FindWords(const std::string& word, const WindowGeometry& area) const {
+std::vector<std::pair<int, int>> XScreen::FindWords(const std::string& word,
+                                                    const WindowGeometry& area) const {
     // level page block paragraph line word left top width height confidence text, in the
     // crop at twice the screen's size.
-    std::istringstream rows(Run("import -window root -crop " + std::to_string(area.width) + "x" +
-                                    std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
-                                    std::to_string(area.y) +
-                                    " +repage -colorspace Gray -resize 200% png:- | tesseract stdin stdout "
-                                    "--psm 6 tsv 2>/dev/null",
-                                60));
+    std::istringstream rows(
+        Run("import -window root -crop " + std::to_string(area.width) + "x" +
+                std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
+                std::to_string(area.y) +
+                " +repage -colorspace Gray -resize 200% png:- | tesseract stdin stdout "
+                "--psm 6 tsv 2>/dev/null",
+            60));
     std::vector<std::pair<int, int>> found;
     for (std::string row; std::getline(rows, row);) {
         std::istringstream fields(row);
@@ -194,7 +206,8 @@ bool XScreen::Geometry(const std::string& window, WindowGeometry& geometry) cons
 }
 
 bool XScreen::IsShown(const std::string& window) const {
-    return Run("xwininfo -id " + window + " 2>/dev/null").find("Map State: IsViewable") != std::string::npos;
+    return Run("xwininfo -id " + window + " 2>/dev/null").find("Map State: IsViewable") !=
+           std::string::npos;
 }
 
 std::string XScreen::State(const std::string& window) const {
@@ -238,8 +251,8 @@ void XScreen::Key(const std::string& window, const std::string& keys) const {
 
 std::string XScreen::ColourAt(int x, int y) const {
     // "0,0: (216,137,58)  #D8893A  srgb(216,137,58)"
-    const std::string pixel = Run("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                                  " -depth 8 txt:-");
+    const std::string pixel = Run("import -window root -crop 1x1+" + std::to_string(x) + "+" +
+                                  std::to_string(y) + " -depth 8 txt:-");
     const size_t at = pixel.find('#', pixel.find('\n'));
     return at == std::string::npos ? std::string() : pixel.substr(at, 7);
 }

@@ -28,8 +28,10 @@ inline bool WriteZipFixture(const std::string& path, const std::vector<ZipFixtur
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) return false;
     for (const ZipFixtureEntry& entry : entries) {
-        zip_source_t* source = zip_source_buffer(archive, entry.strData.data(), entry.strData.size(), 0);
-        const zip_int64_t index = source ? zip_file_add(archive, entry.strName.c_str(), source, ZIP_FL_ENC_RAW) : -1;
+        zip_source_t* source =
+            zip_source_buffer(archive, entry.strData.data(), entry.strData.size(), 0);
+        const zip_int64_t index =
+            source ? zip_file_add(archive, entry.strName.c_str(), source, ZIP_FL_ENC_RAW) : -1;
         if (index < 0) {
             zip_source_free(source);
             zip_discard(archive);

@@ -59,7 +59,8 @@ protected:
         // Until the copy itself runs (the shell execs it).
         for (int i = 0; i < 250; ++i) {
             for (const auto& process : m_processes.Snapshot()) {
-                if (process.nPid == pid && process.strExecutable == fs::canonical(path).string()) return;
+                if (process.nPid == pid && process.strExecutable == fs::canonical(path).string())
+                    return;
             }
             usleep(20000);
         }
@@ -104,15 +105,18 @@ TEST_F(CloseProgramsTest, TheUserIsAskedOnceAndOnlyTheProgramFolderCopiesEnd) {
     int pauses = 0;
     CloseProgramsResult result;
     EXPECT_TRUE(CloseRunningPrograms(
-        {Exe("updater.exe"), Exe("lumora.exe"), Exe("missing.exe"), Exe("zel.exe"), Exe("tool.exe")}, Settings(),
-        m_processes, m_services, [&asked] { return ++asked, true; }, [&pauses] { ++pauses; }, result));
+        {Exe("updater.exe"), Exe("lumora.exe"), Exe("missing.exe"), Exe("zel.exe"),
+         Exe("tool.exe")},
+        Settings(), m_processes, m_services, [&asked] { return ++asked, true; },
+        [&pauses] { ++pauses; }, result));
     // A pause after each of the three programs.
     EXPECT_EQ(pauses, 3);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(result.bRecorderClosed);
     EXPECT_TRUE(result.bConsoleClosed);
     EXPECT_FALSE(result.bServiceStopped);
-    for (const char* name : {"lumora.exe", "zel.exe", "tool.exe"}) EXPECT_EQ(EndedBy(Program(name)), SIGTERM) << name;
+    for (const char* name : {"lumora.exe", "zel.exe", "tool.exe"})
+        EXPECT_EQ(EndedBy(Program(name)), SIGTERM) << name;
     EXPECT_EQ(EndedBy(Program("notlisted.exe")), 0);
     EXPECT_EQ(EndedBy(Program("updater.exe")), 0);
     EXPECT_EQ(EndedBy(m_elsewhere.Path() + "/lumora.exe"), 0);
@@ -122,8 +126,9 @@ TEST_F(CloseProgramsTest, CancelEndsNothing) {
     Run(Program("lumora.exe"));
     int asked = 0;
     CloseProgramsResult result;
-    EXPECT_FALSE(CloseRunningPrograms({Exe("lumora.exe")}, Settings(), m_processes, m_services,
-                                      [&asked] { return ++asked, false; }, nullptr, result));
+    EXPECT_FALSE(CloseRunningPrograms(
+        {Exe("lumora.exe")}, Settings(), m_processes, m_services,
+        [&asked] { return ++asked, false; }, nullptr, result));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(result.bRecorderClosed);
     EXPECT_EQ(EndedBy(Program("lumora.exe")), 0);
@@ -136,8 +141,9 @@ TEST_F(CloseProgramsTest, UnattendedAsksNothingAndForcesAProgramThatIgnoresTheRe
     settings.nEndMillis = 300;
     CloseProgramsResult result;
     int asked = 0;
-    EXPECT_TRUE(CloseRunningPrograms({Exe("Zel.exe"), Exe("UPDATER.EXE")}, settings, m_processes, m_services,
-                                     [&asked] { return ++asked, true; }, nullptr, result));
+    EXPECT_TRUE(CloseRunningPrograms(
+        {Exe("Zel.exe"), Exe("UPDATER.EXE")}, settings, m_processes, m_services,
+        [&asked] { return ++asked, true; }, nullptr, result));
     EXPECT_EQ(asked, 0);
     // Not the console program by its exact name: it is not started again.
     EXPECT_FALSE(result.bConsoleClosed);
@@ -148,8 +154,8 @@ TEST_F(CloseProgramsTest, UnattendedAsksNothingAndForcesAProgramThatIgnoresTheRe
 TEST_F(CloseProgramsTest, TheServiceIsStoppedThroughItsManagerNotKilled) {
     Run(Program("Scheduler.exe"));
     CloseProgramsResult result;
-    EXPECT_TRUE(CloseRunningPrograms({Exe("Scheduler.exe", true)}, Settings(true), m_processes, m_services, nullptr,
-                                     nullptr, result));
+    EXPECT_TRUE(CloseRunningPrograms({Exe("Scheduler.exe", true)}, Settings(true), m_processes,
+                                     m_services, nullptr, nullptr, result));
     EXPECT_TRUE(result.bServiceStopped);
     EXPECT_EQ(m_services.state, ServiceState::kStopped);
     EXPECT_EQ(EndedBy(Program("Scheduler.exe")), 0);
@@ -160,8 +166,8 @@ TEST(ScheduleServiceTest, StopAndStartFollowTheService) {
         const char* label;
         ServiceState initial;
         Behaviour behaviour;
-        bool stopped;   // StopScheduleService's answer
-        bool started;   // StartScheduleService's answer, from the stopped state
+        bool stopped;  // StopScheduleService's answer
+        bool started;  // StartScheduleService's answer, from the stopped state
     } cases[] = {
         {"at once", ServiceState::kRunning, Behaviour::kImmediate, true, true},
         {"already stopped", ServiceState::kStopped, Behaviour::kImmediate, true, true},

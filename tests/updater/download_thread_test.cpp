@@ -29,7 +29,8 @@ const std::string kSwapText = "swap me please";
 const char kSwapSha256[] = "3be6920d0921b2c293179a4f63d1a773cd509282c6798c7c431175747a66f5b5";
 const std::string kBigText(3 << 20, 'b');
 
-PatchFile File(const std::string& name, std::vector<std::string> folders, size_t size, std::string sha = {}) {
+PatchFile File(const std::string& name, std::vector<std::string> folders, size_t size,
+               std::string sha = {}) {
     PatchFile file;
     file.strName = name;
     file.folders = std::move(folders);
@@ -55,7 +56,8 @@ public:
     }
     int Count(int id, int row) {
         int count = 0;
-        for (const DownloadEventData& event : Events()) count += event.nId == id && event.nRow == row;
+        for (const DownloadEventData& event : Events())
+            count += event.nId == id && event.nRow == row;
         return count;
     }
 
@@ -77,7 +79,8 @@ protected:
 
     // The service with the tree and the faults of `files` (JSON list items).
     void Serve(const std::string& files = "") {
-        ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+        ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" +
+                                            v7test::TestServer::Quote(Root().Path() + "/tree") +
                                             R"(, "files": [)" + files + "]}"));
     }
     DownloadThreadSettings Settings() const {
@@ -95,7 +98,9 @@ protected:
         ASSERT_TRUE(thread.Start());
         thread.Join();
     }
-    std::string Patch(const std::string& relative) const { return m_patch.Path() + "/patch/" + relative; }
+    std::string Patch(const std::string& relative) const {
+        return m_patch.Path() + "/patch/" + relative;
+    }
 
     CTempDir m_patch;
     CUpdaterState m_state{nullptr};
@@ -117,7 +122,8 @@ TEST(DownloadUrlTest, PathsAreEncodedAndEscapesKept) {
 
     DownloadThreadSettings settings;
     settings.strServer = "host:81";
-    EXPECT_EQ(PatchDownloadUrl(settings, File("n.exe", {}, 1)), "http://host:81/morvanex-idm/patch/n.exe.bin");
+    EXPECT_EQ(PatchDownloadUrl(settings, File("n.exe", {}, 1)),
+              "http://host:81/morvanex-idm/patch/n.exe.bin");
     settings.bHttps = true;
     EXPECT_EQ(PatchDownloadUrl(settings, File("a b.dll", {"plugins", "x"}, 1)),
               "https://host:81/morvanex-idm/patch/plugins/x/a%20b.dll.bin");
@@ -176,12 +182,9 @@ TEST_F(DownloadThreadTest, EveryFaultIsTriedFiveTimesThenFailsAndTheRunEnds) {
         const char* fault;
         const char* sha;  // the manifest's digest, or empty
     } cases[] = {
-        {R"({"status": 404})", ""},
-        {R"({"status": 500})", ""},
-        {R"({"cut": 5})", ""},
-        {R"({"body": "short"})", ""},
-        {R"({"body": "long"})", ""},
-        {R"({"body": "swap"})", kSwapSha256},
+        {R"({"status": 404})", ""},  {R"({"status": 500})", ""},
+        {R"({"cut": 5})", ""},       {R"({"body": "short"})", ""},
+        {R"({"body": "long"})", ""}, {R"({"body": "swap"})", kSwapSha256},
         {R"({"stall": 4})", ""},
     };
     for (const auto& c : cases) {
@@ -214,7 +217,8 @@ TEST_F(DownloadThreadTest, AnUnattendedRunAsksForNothingAfterTheFirstFileLost) {
     // Files the server's tree does not hold: each request is answered 404.
     constexpr int kFiles = 200;
     std::vector<PatchFile> files;
-    for (int n = 0; n < kFiles; ++n) files.push_back(File("gone" + std::to_string(n) + ".txt", {}, 18));
+    for (int n = 0; n < kFiles; ++n)
+        files.push_back(File("gone" + std::to_string(n) + ".txt", {}, 18));
     for (const bool endAtFirstLoss : {true, false}) {
         SCOPED_TRACE(endAtFirstLoss ? "ends at the first loss" : "fetches every file");
         ASSERT_TRUE(s_server->Reset());
@@ -230,13 +234,15 @@ TEST_F(DownloadThreadTest, AnUnattendedRunAsksForNothingAfterTheFirstFileLost) {
 
         int asked = 0;  // files the server was asked for
         for (int n = 0; n < kFiles; ++n) {
-            asked += s_server->Count("/morvanex-idm/patch/gone" + std::to_string(n) + ".txt.bin") > 0;
+            asked +=
+                s_server->Count("/morvanex-idm/patch/gone" + std::to_string(n) + ".txt.bin") > 0;
         }
         const std::vector<DownloadEventData> events = m_events.Events();
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().nId, kDownloadEventEnd);
         int finals = 0;
-        for (const DownloadEventData& event : events) finals += event.nId == kDownloadEventFailed && event.bFinal;
+        for (const DownloadEventData& event : events)
+            finals += event.nId == kDownloadEventFailed && event.bFinal;
         EXPECT_EQ(finals, kFiles) << "every row is reported failed once";
         const bool told = traced.find("installed together or not at all") != std::string::npos;
         if (endAtFirstLoss) {
@@ -253,7 +259,8 @@ TEST_F(DownloadThreadTest, AnUnattendedRunAsksForNothingAfterTheFirstFileLost) {
 TEST_F(DownloadThreadTest, AReplyLargerThanTheManifestIsCutOffWhileItRuns) {
     // Megabytes more than announced, then silence longer than the test's
     // time limit: only ending the transfer at the size lets the run end.
-    Serve(R"({"file": "swap.bin", "fault": {"body": "long", "extra": 4194304, "stall": 600, "after": 2097152}})");
+    Serve(
+        R"({"file": "swap.bin", "fault": {"body": "long", "extra": 4194304, "stall": 600, "after": 2097152}})");
     DownloadThreadSettings settings = Settings();
     settings.nStallSeconds = 600;
     Run({File("swap.bin", {}, kSwapText.size())}, settings);
@@ -310,10 +317,12 @@ protected:
 };
 
 TEST_F(DownloadThreadHttpsTest, AFileSentFromHttpsToHttpFails) {
-    ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") + "}"));
+    ASSERT_TRUE(SetPatch(
+        *s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") + "}"));
     const std::string moved = "/morvanex-idm/patch/top.dll.bin";
-    ASSERT_TRUE(s_server->Script(R"({"path": ")" + moved + R"(", "tls": true, "redirect": "http://)" +
-                                 HostOf(*s_server) + moved + R"("})"));
+    ASSERT_TRUE(s_server->Script(R"({"path": ")" + moved +
+                                 R"(", "tls": true, "redirect": "http://)" + HostOf(*s_server) +
+                                 moved + R"("})"));
     DownloadThreadSettings settings;
     settings.strPatchDir = m_patch.Path() + "/patch";
     settings.strServer = HostOf(*s_server);

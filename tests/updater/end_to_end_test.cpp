@@ -94,9 +94,10 @@ public:
         launch.environment.push_back("XDG_RUNTIME_DIR=" + Home() + "/runtime");
         for (const std::string& entry : m_extraEnv) {
             const std::string name = entry.substr(0, entry.find('=') + 1);
-            launch.environment.erase(std::remove_if(launch.environment.begin(), launch.environment.end(),
-                                                  [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
-                                   launch.environment.end());
+            launch.environment.erase(
+                std::remove_if(launch.environment.begin(), launch.environment.end(),
+                               [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
+                launch.environment.end());
             launch.environment.push_back(entry);
         }
         launch.wholeEnvironment = true;
@@ -143,12 +144,18 @@ TEST(UpdaterEndToEnd, AnUnattendedUpdateReplacesEveryFileAndTheUpdaterItself) {
     // "-skip" it reads the profile's start-up file, which says so.
     fs::copy_file("/bin/bash", program + "/zel.exe");
     // Older than the served one, which is the same program.
-    fs::last_write_time(program + "/zel.exe", fs::file_time_type::clock::now() - std::chrono::hours(24 * 800));
+    fs::last_write_time(program + "/zel.exe",
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 800));
     Write(install.Home() + "/.bashrc", "echo \"$-\" > " + install.Root() + "/console_restarted\n");
-    const pid_t console = install.Spawn({program + "/zel.exe", "-c", "exec </dev/null >/dev/null 2>&1; sleep 60; true"});
+    const pid_t console = install.Spawn(
+        {program + "/zel.exe", "-c", "exec </dev/null >/dev/null 2>&1; sleep 60; true"});
     ASSERT_GT(console, 0);
-    ASSERT_TRUE(WaitUntil([&] { return fs::read_symlink("/proc/" + std::to_string(console) + "/exe") ==
-                                       fs::path(program + "/zel.exe"); }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return fs::read_symlink("/proc/" + std::to_string(console) + "/exe") ==
+                   fs::path(program + "/zel.exe");
+        },
+        10000));
 
     // Level 8.1.2: the component, the console and a new updater build.
     const std::string tree = install.Tree();
@@ -163,22 +170,27 @@ TEST(UpdaterEndToEnd, AnUnattendedUpdateReplacesEveryFileAndTheUpdaterItself) {
     v7test::TestServer server;
     ASSERT_TRUE(server.Start()) << server.Error();
     ASSERT_TRUE(updater_test::SetProtocolAnswer(server, "1"));
-    ASSERT_TRUE(updater_test::SetPatch(server, updater_test::Signed(R"({"tree": )" + v7test::TestServer::Quote(tree) +
-                                                                     R"(, "version": "8", "load": "1", "patch": "2", "files": [
+    ASSERT_TRUE(updater_test::SetPatch(
+        server, updater_test::Signed(R"({"tree": )" + v7test::TestServer::Quote(tree) +
+                                     R"(, "version": "8", "load": "1", "patch": "2", "files": [
         {"file": "stale.dll", "attrs": {"conf": "1"}, "sha256": true},
         {"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "sha256": true},
         {"file": "updater", "attrs": {"conf": "1", "exe": ""}, "sha256": true}]})")));
 
-    const std::vector<std::string> run = {program + "/updater", "-a", "-qms" + updater_test::HostOf(server)};
+    const std::vector<std::string> run = {program + "/updater", "-a",
+                                          "-qms" + updater_test::HostOf(server)};
     const pid_t updater = install.Spawn(run);
     EXPECT_GE(install.Wait(updater, 120000), 0) << "the updater did not end by itself";
     EXPECT_NE(install.Wait(console, 20000), -1) << "the console was not closed";
 
     EXPECT_EQ(Read(program + "/stale.dll"), "the new component");
-    EXPECT_EQ(updater_test::CrudiniGet(program + "/config/version.ini", "conference", "Patch").value_or(""), "2");
+    EXPECT_EQ(updater_test::CrudiniGet(program + "/config/version.ini", "conference", "Patch")
+                  .value_or(""),
+              "2");
     // Started again with "-skip": an interactive shell with -k and -p.
-    EXPECT_TRUE(WaitUntil([&] { return Read(install.Root() + "/console_restarted").find('k') != std::string::npos; },
-                          20000));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Read(install.Root() + "/console_restarted").find('k') != std::string::npos; },
+        20000));
     // patchrunner waits for the updater's end, then puts the new build in place.
     EXPECT_TRUE(WaitUntil([&] { return Read(program + "/updater") == newUpdater; }, 30000));
     EXPECT_TRUE(WaitUntil([&] { return fs::is_empty(install.PatchDir()); }, 10000));
@@ -211,7 +223,8 @@ std::map<std::string, std::pair<std::string, unsigned>> Snapshot(const std::stri
         if (!entry.is_regular_file()) continue;
         struct stat info {};
         ::stat(entry.path().c_str(), &info);
-        files[fs::relative(entry.path(), folder).string()] = {Read(entry.path()), info.st_mode & 07777u};
+        files[fs::relative(entry.path(), folder).string()] = {Read(entry.path()),
+                                                              info.st_mode & 07777u};
     }
     return files;
 }
@@ -222,7 +235,8 @@ std::vector<std::string> OpenToOthers(const std::string& folder) {
     if (!fs::exists(folder)) return open;
     auto check = [&](const fs::path& path) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode) && (info.st_mode & 077) != 0) {
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode) &&
+            (info.st_mode & 077) != 0) {
             open.push_back(path.string());
         }
     };
@@ -243,7 +257,8 @@ protected:
         fs::create_directories(Program() + "/config");
         fs::copy_file(v7test::ProgramDir() + "/updater", Program() + "/updater");
         fs::copy_file(v7test::ProgramDir() + "/patchrunner", Program() + "/patchrunner");
-        Write(Program() + "/config/version.ini", "[conference]\r\nVersion=8\r\nLoad=1\r\nPatch=1\r\n");
+        Write(Program() + "/config/version.ini",
+              "[conference]\r\nVersion=8\r\nLoad=1\r\nPatch=1\r\n");
         Write(Program() + "/config/updater.ini",
               "[Server]\nRequestTimeoutSeconds=" + std::to_string(kTimeoutSeconds) + "\n");
     }
@@ -274,13 +289,15 @@ TEST_F(UpdaterRuns, AnUnattendedRunThatCannotGoOnEndsWithinItsLimit) {
 
     // A server that refuses the connection.
     const int closed = v7test::PickFreePort();
-    EXPECT_EQ(RunUpdater({"-a", "-qms127.0.0.1:" + std::to_string(closed)}, limitMs), kUpdaterFailed);
+    EXPECT_EQ(RunUpdater({"-a", "-qms127.0.0.1:" + std::to_string(closed)}, limitMs),
+              kUpdaterFailed);
 
     // One that takes the connection and never answers.
     v7test::TestServer silent;
     ASSERT_TRUE(silent.Start()) << silent.Error();
     for (const char* path : {"/morvanex-idm/v7/ci/default.asp", "/morvanex-idm/patch/patch.xml"}) {
-        ASSERT_TRUE(silent.Script(std::string(R"({"path": ")") + path + R"(", "body": "x", "fault": {"stall": 120}})"));
+        ASSERT_TRUE(silent.Script(std::string(R"({"path": ")") + path +
+                                  R"(", "body": "x", "fault": {"stall": 120}})"));
     }
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(RunUpdater({"-a", "-qms" + updater_test::HostOf(silent)}, limitMs), kUpdaterFailed);
@@ -290,7 +307,8 @@ TEST_F(UpdaterRuns, AnUnattendedRunThatCannotGoOnEndsWithinItsLimit) {
 
     // server.ini without its default entry: nobody to ask for a server.
     Write(Profile() + "/config/general.ini", "[Proxy]\r\nProxyUseType=0\r\n");
-    Write(Profile() + "/config/server.ini", "[Servers]\r\nCount=1\r\nDefault=2\r\n[Server1]\r\nIP=one.example\r\n");
+    Write(Profile() + "/config/server.ini",
+          "[Servers]\r\nCount=1\r\nDefault=2\r\n[Server1]\r\nIP=one.example\r\n");
     EXPECT_EQ(RunUpdater({"-a"}, limitMs), kUpdaterNotConfigured);
 
     // A component that fails to register.
@@ -307,7 +325,8 @@ TEST_F(UpdaterRuns, AnUnattendedRunThatCannotGoOnEndsWithinItsLimit) {
 TEST_F(UpdaterRuns, AFailedCheckLogsEachReasonOnceOnOneLine) {
     v7test::TestServer dropping;
     ASSERT_TRUE(dropping.Start()) << dropping.Error();
-    ASSERT_TRUE(dropping.Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "fault": {"drop": true}})"));
+    ASSERT_TRUE(
+        dropping.Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "fault": {"drop": true}})"));
     const struct {
         const char* szLabel;
         std::string strServer;
@@ -315,17 +334,21 @@ TEST_F(UpdaterRuns, AFailedCheckLogsEachReasonOnceOnOneLine) {
     } cases[] = {
         {"refused", "127.0.0.1:" + std::to_string(v7test::PickFreePort()),
          "Request failed:Couldn't connect to server"},
-        {"dropped", updater_test::HostOf(dropping), "Request failed:Server returned nothing (no headers, no data)"},
+        {"dropped", updater_test::HostOf(dropping),
+         "Request failed:Server returned nothing (no headers, no data)"},
     };
     const auto count = [](const std::string& text, const std::string& part) {
         int n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        for (size_t at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + part.size()))
+            ++n;
         return n;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szLabel);
         fs::remove(Trace());
-        EXPECT_EQ(RunUpdater({"-a", "-qms" + c.strServer}, (kTimeoutSeconds + 10) * 1000), kUpdaterFailed);
+        EXPECT_EQ(RunUpdater({"-a", "-qms" + c.strServer}, (kTimeoutSeconds + 10) * 1000),
+                  kUpdaterFailed);
         std::vector<std::string> lines;
         std::istringstream trace(Read(Trace()));
         for (std::string line; std::getline(trace, line);) {
@@ -338,8 +361,10 @@ TEST_F(UpdaterRuns, AFailedCheckLogsEachReasonOnceOnOneLine) {
         std::vector<std::string> reasons;
         for (size_t at = line.find("Request failed:"); at != std::string::npos;) {
             const size_t next = line.find("Request failed:", at + 1);
-            std::string reason = line.substr(at, next == std::string::npos ? std::string::npos : next - at);
-            if (reason.size() >= 2 && reason.compare(reason.size() - 2, 2, "; ") == 0) reason.resize(reason.size() - 2);
+            std::string reason =
+                line.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            if (reason.size() >= 2 && reason.compare(reason.size() - 2, 2, "; ") == 0)
+                reason.resize(reason.size() - 2);
             EXPECT_EQ(std::count(reasons.begin(), reasons.end(), reason), 0) << line;
             reasons.push_back(reason);
             at = next;
@@ -360,18 +385,20 @@ protected:
         ::chmod((Program() + "/zel.exe").c_str(), 0755);
         Write(Program() + "/notes.txt", "old notes");
         // Level 8.1.2 serves a new build of each.
-        Write(Tree() + "/webconftwinvale.ocx", Read(Program() + "/webconftwinvale.ocx") + "new build");
+        Write(Tree() + "/webconftwinvale.ocx",
+              Read(Program() + "/webconftwinvale.ocx") + "new build");
         Write(Tree() + "/zel.exe", "#!/bin/sh\necho the new console\n");
         Write(Tree() + "/notes.txt", "new notes, a few bytes longer");
     }
     std::string Tree() const { return m_install.Root() + "/tree"; }
     // The list of 8.1.2 with these files (of the tree), as a patch setup.
     std::string List(const std::string& files) const {
-        return R"({"tree": )" + v7test::TestServer::Quote(Tree()) + R"(, "version": "8", "load": "1", "patch": "2", "files": [)" +
-               files + "]}";
+        return R"({"tree": )" + v7test::TestServer::Quote(Tree()) +
+               R"(, "version": "8", "load": "1", "patch": "2", "files": [)" + files + "]}";
     }
     std::string CodeList() const {
-        return List(R"({"file": "webconftwinvale.ocx", "attrs": {"conf": "1", "component": "1"}, "sha256": true},
+        return List(
+            R"({"file": "webconftwinvale.ocx", "attrs": {"conf": "1", "component": "1"}, "sha256": true},
                        {"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "sha256": true})");
     }
     int Check() { return RunUpdater({"-a", "-qms" + updater_test::HostOf(m_server)}, 120000); }
@@ -398,14 +425,17 @@ TEST_F(UpdaterLists, AnUnsignedListOverHttpIsRefusedAndTheSignedOneInstalls) {
     EXPECT_EQ(Snapshot(Program()), before);
     const std::string trace = Read(Trace());
     EXPECT_NE(trace.find("came over http without a signature"), std::string::npos) << trace;
-    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/webconftwinvale.ocx.bin"), 0) << "nothing was even fetched";
+    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/webconftwinvale.ocx.bin"), 0)
+        << "nothing was even fetched";
 
     updater_test::InstallUpdateKey(Program());
     ASSERT_TRUE(updater_test::SetPatch(m_server, updater_test::Signed(CodeList())));
     EXPECT_EQ(Check(), kUpdaterOk) << Read(Trace());
     EXPECT_EQ(Read(Program() + "/zel.exe"), Read(Tree() + "/zel.exe"));
     EXPECT_EQ(Read(Program() + "/webconftwinvale.ocx"), Read(Tree() + "/webconftwinvale.ocx"));
-    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch").value_or(""), "2");
+    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch")
+                  .value_or(""),
+              "2");
     // The profile the updater made is the user's alone.
     EXPECT_EQ(OpenToOthers(Profile()), std::vector<std::string>{});
 }
@@ -423,9 +453,11 @@ TEST_F(UpdaterLists, AWrongOrMissingSignatureOrAChangedFileInstallsNothing) {
     };
     const Case cases[] = {
         {"missing signature", CodeList()},
-        {"wrong signature", R"({"sign": )" + key + R"(, "signature": "wrong", )" + CodeList().substr(1)},
+        {"wrong signature",
+         R"({"sign": )" + key + R"(, "signature": "wrong", )" + CodeList().substr(1)},
         {"digest differs", updater_test::Signed(List(notes + R"(, "fault": {"body": "swap"}})"))},
-        {"one byte shorter", updater_test::Signed(List(notes + R"(, "fault": {"body": "short"}})"))},
+        {"one byte shorter",
+         updater_test::Signed(List(notes + R"(, "fault": {"body": "short"}})"))},
     };
     const auto before = Snapshot(Program());
     for (const Case& c : cases) {
@@ -452,12 +484,14 @@ TEST_F(UpdaterLists, AnUnsignedListOverHttpInstallsNoLibraryThatTheProgramsLoad)
     const auto before = Snapshot(Program());
     for (const char* name : {"deskwarden.dll", "libslidebridge.so", "twinvale_videocodec.so"}) {
         SCOPED_TRACE(name);
-        fs::copy_file(v7test::TestProgramDir() + "/components/marker/deskwarden.dll", Tree() + "/" + name,
-                      fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(updater_test::SetPatch(m_server, List(notes + R"(, {"file": ")" + name + R"(", "attrs": {"conf": "1"}})")));
+        fs::copy_file(v7test::TestProgramDir() + "/components/marker/deskwarden.dll",
+                      Tree() + "/" + name, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(updater_test::SetPatch(
+            m_server, List(notes + R"(, {"file": ")" + name + R"(", "attrs": {"conf": "1"}})")));
         EXPECT_EQ(Check(), kUpdaterFailed);
         EXPECT_EQ(Snapshot(Program()), before);
-        EXPECT_NE(Read(Trace()).find(std::string(name) + " is a program or a library"), std::string::npos)
+        EXPECT_NE(Read(Trace()).find(std::string(name) + " is a program or a library"),
+                  std::string::npos)
             << Read(Trace());
     }
     EXPECT_EQ(RunUpdater({"-a", "-needreg"}, 60000), kUpdaterOk);
@@ -473,15 +507,19 @@ TEST_F(UpdaterLists, AnUnsignedListOverHttpInstallsNoLibraryThatTheProgramsLoad)
 // neither fetched nor installed.
 TEST_F(UpdaterLists, APlantedKeyIsRefusedAndAListSignedWithItInstallsNoProgram) {
     Write(Tree() + "/config/update_key.pem", Read(v7test::TestDataDir() + "/update_key.pem"));
-    ASSERT_TRUE(updater_test::SetPatch(m_server, List(R"({"file": "config/update_key.pem", "attrs": {"conf": "1"}})")));
+    ASSERT_TRUE(updater_test::SetPatch(
+        m_server, List(R"({"file": "config/update_key.pem", "attrs": {"conf": "1"}})")));
     const auto before = Snapshot(Program());
     EXPECT_EQ(Check(), kUpdaterFailed);
     EXPECT_EQ(Snapshot(Program()), before);
-    EXPECT_NE(Read(Trace()).find("config/update_key.pem is a file below a config folder"), std::string::npos)
+    EXPECT_NE(Read(Trace()).find("config/update_key.pem is a file below a config folder"),
+              std::string::npos)
         << Read(Trace());
 
     ASSERT_TRUE(updater_test::SetPatch(
-        m_server, updater_test::Signed(List(R"({"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "sha256": true})"))));
+        m_server,
+        updater_test::Signed(
+            List(R"({"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "sha256": true})"))));
     EXPECT_EQ(Check(), kUpdaterFailed);
     EXPECT_EQ(Snapshot(Program()), before);
     EXPECT_EQ(m_server.Count("/morvanex-idm/patch/zel.exe.bin"), 0);
@@ -492,12 +530,15 @@ TEST_F(UpdaterLists, APlantedKeyIsRefusedAndAListSignedWithItInstallsNoProgram) 
 // swapped on the way at the same size is never installed.
 TEST_F(UpdaterLists, ASignedListThatGivesNoDigestOfAProgramInstallsNothing) {
     updater_test::InstallUpdateKey(Program());
-    ASSERT_TRUE(updater_test::SetPatch(m_server, updater_test::Signed(List(
-        R"({"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "fault": {"body": "swap"}})"))));
+    ASSERT_TRUE(updater_test::SetPatch(
+        m_server,
+        updater_test::Signed(List(
+            R"({"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "fault": {"body": "swap"}})"))));
     const auto before = Snapshot(Program());
     EXPECT_EQ(Check(), kUpdaterFailed);
     EXPECT_EQ(Snapshot(Program()), before);
-    EXPECT_NE(Read(Trace()).find("gives no SHA-256 for zel.exe"), std::string::npos) << Read(Trace());
+    EXPECT_NE(Read(Trace()).find("gives no SHA-256 for zel.exe"), std::string::npos)
+        << Read(Trace());
     EXPECT_EQ(m_server.Count("/morvanex-idm/patch/zel.exe.bin"), 0);
 }
 
@@ -506,8 +547,10 @@ TEST_F(UpdaterLists, ASignedListThatGivesNoDigestOfAProgramInstallsNothing) {
 // limit and that of every attempt, and installs nothing.
 TEST_F(UpdaterLists, AStalledDownloadEndsTheRunWithinTheLimitOfEachAttempt) {
     updater_test::InstallUpdateKey(Program());
-    ASSERT_TRUE(updater_test::SetPatch(m_server, updater_test::Signed(List(
-        R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true, "fault": {"stall": 120}})"))));
+    ASSERT_TRUE(updater_test::SetPatch(
+        m_server,
+        updater_test::Signed(List(
+            R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true, "fault": {"stall": 120}})"))));
     const auto before = Snapshot(Program());
     // The check, each attempt, and a start under the sanitizers.
     const int limitMs = (1 + kMaxDownloadAttempts) * kTimeoutSeconds * 1000 + 10000;
@@ -515,7 +558,6 @@ TEST_F(UpdaterLists, AStalledDownloadEndsTheRunWithinTheLimitOfEachAttempt) {
     EXPECT_EQ(Snapshot(Program()), before);
     EXPECT_GE(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), kMaxDownloadAttempts);
 }
-
 
 // The organisation's own key pair and list, made with scripts/sign-patch-list:
 // the list installs a program and a library; while one byte of the program is
@@ -530,21 +572,26 @@ TEST_F(UpdaterLists, AListSignedWithTheScriptInstallsAProgramAndALibraryUnlessAB
               0);
     EXPECT_EQ(fs::status(keys + "/signing.pem").permissions(), fs::perms(0600));
     fs::copy_file(keys + "/update_key.pem", Program() + "/config/update_key.pem");
-    fs::copy_file(v7test::TestProgramDir() + "/components/ok/deskwarden.dll", Tree() + "/libslidebridge.so");
+    fs::copy_file(v7test::TestProgramDir() + "/components/ok/deskwarden.dll",
+                  Tree() + "/libslidebridge.so");
     auto entry = [this](const std::string& name, const std::string& flags) {
-        return "  <file name=\"" + name + "\" path=\".\" size=\"" + std::to_string(fs::file_size(Tree() + "/" + name)) +
-               "\" creation=\"2024-01-01 08:00:00\" last_modification=\"2024-01-01 08:00:00\" conf=\"1\"" + flags +
-               " sha256=\"" + updater_test::Sha256OfFile(Tree() + "/" + name) + "\"/>\n";
+        return "  <file name=\"" + name + "\" path=\".\" size=\"" +
+               std::to_string(fs::file_size(Tree() + "/" + name)) +
+               "\" creation=\"2024-01-01 08:00:00\" last_modification=\"2024-01-01 08:00:00\" conf=\"1\"" +
+               flags + " sha256=\"" + updater_test::Sha256OfFile(Tree() + "/" + name) + "\"/>\n";
     };
-    const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<filelist version=\"8\" load=\"1\" patch=\"2\">\n" +
-                             entry("zel.exe", " exe=\"\"") + entry("libslidebridge.so", "") + "</filelist>\n";
+    const std::string list =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<filelist version=\"8\" load=\"1\" patch=\"2\">\n" +
+        entry("zel.exe", " exe=\"\"") + entry("libslidebridge.so", "") + "</filelist>\n";
     Write(keys + "/patch.xml", list);
-    ASSERT_EQ(std::system(("'" + script + "' '" + keys + "/signing.pem' '" + keys + "/patch.xml' >/dev/null").c_str()),
+    ASSERT_EQ(std::system(("'" + script + "' '" + keys + "/signing.pem' '" + keys +
+                           "/patch.xml' >/dev/null")
+                              .c_str()),
               0);
-    ASSERT_TRUE(updater_test::SetPatch(m_server, R"({"tree": )" + v7test::TestServer::Quote(Tree()) +
-                                                     R"(, "manifest": )" + v7test::TestServer::Quote(list) +
-                                                     R"(, "signature": )" +
-                                                     v7test::TestServer::Quote(Read(keys + "/patch.xml.sig")) + "}"));
+    ASSERT_TRUE(updater_test::SetPatch(
+        m_server, R"({"tree": )" + v7test::TestServer::Quote(Tree()) + R"(, "manifest": )" +
+                      v7test::TestServer::Quote(list) + R"(, "signature": )" +
+                      v7test::TestServer::Quote(Read(keys + "/patch.xml.sig")) + "}"));
 
     const std::string program = Read(Tree() + "/zel.exe");
     std::string changed = program;
@@ -561,18 +608,22 @@ TEST_F(UpdaterLists, AListSignedWithTheScriptInstallsAProgramAndALibraryUnlessAB
     // A new library gets a library's mode; the program keeps the installed one's.
     EXPECT_EQ(fs::status(Program() + "/libslidebridge.so").permissions(), fs::perms(0755));
     EXPECT_EQ(fs::status(Program() + "/zel.exe").permissions(), fs::perms(0755));
-    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch").value_or(""), "2");
+    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch")
+                  .value_or(""),
+              "2");
 }
 
 // A run killed between a file's rename and its backup's removal left the new
 // file, its backup and the download. The next run finds the file up to date,
 // installs nothing and clears both.
 TEST_F(UpdaterLists, TheRunAfterAKilledInstallLeavesNoBackupAndNoDownload) {
-    fs::copy_file(Tree() + "/notes.txt", Program() + "/notes.txt", fs::copy_options::overwrite_existing);
+    fs::copy_file(Tree() + "/notes.txt", Program() + "/notes.txt",
+                  fs::copy_options::overwrite_existing);
     fs::last_write_time(Program() + "/notes.txt", fs::last_write_time(Tree() + "/notes.txt"));
     Write(Program() + "/notes.txt_", "old notes");
     Write(Profile() + "/patch/notes.txt", Read(Tree() + "/notes.txt"));
-    ASSERT_TRUE(updater_test::SetPatch(m_server, List(R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true})")));
+    ASSERT_TRUE(updater_test::SetPatch(
+        m_server, List(R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true})")));
     EXPECT_EQ(Check(), kUpdaterOk) << Read(Trace());
     ExpectNothingLeftOfTheInstall();
     EXPECT_EQ(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), 0);
@@ -582,26 +633,33 @@ TEST_F(UpdaterLists, TheRunAfterAKilledInstallLeavesNoBackupAndNoDownload) {
 // would remove the backup, after both renames.
 TEST_F(UpdaterLists, AnUpdaterKilledBeforeItRemovedItsBackupLeavesNothingAfterTheNextRun) {
     const std::string strace = "/usr/bin/strace";
-    if (::access(strace.c_str(), X_OK) != 0 || std::system((strace + " -qq -o /dev/null /bin/true").c_str()) != 0) {
-        GTEST_SKIP() << "strace cannot trace here (scripts/setup installs it; a container may forbid ptrace)";
+    if (::access(strace.c_str(), X_OK) != 0 ||
+        std::system((strace + " -qq -o /dev/null /bin/true").c_str()) != 0) {
+        GTEST_SKIP()
+            << "strace cannot trace here (scripts/setup installs it; a container may forbid ptrace)";
     }
-    ASSERT_TRUE(updater_test::SetPatch(m_server, List(R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true})")));
+    ASSERT_TRUE(updater_test::SetPatch(
+        m_server, List(R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true})")));
     const std::string backup = Program() + "/notes.txt_";
-    const pid_t killed = m_install.Spawn({strace, "-f", "-qq", "-o", "/dev/null", "-P", backup, "-e",
-                                          "trace=unlink,unlinkat", "-e", "inject=unlink,unlinkat:signal=SIGKILL",
-                                          Program() + "/updater", "-a", "-qms" + updater_test::HostOf(m_server)});
+    const pid_t killed =
+        m_install.Spawn({strace, "-f", "-qq", "-o", "/dev/null", "-P", backup, "-e",
+                         "trace=unlink,unlinkat", "-e", "inject=unlink,unlinkat:signal=SIGKILL",
+                         Program() + "/updater", "-a", "-qms" + updater_test::HostOf(m_server)});
     ASSERT_GT(killed, 0);
     EXPECT_EQ(m_install.Wait(killed, 120000), -2) << "not ended by the signal: " << Read(Trace());
     // What the kill left: the new file in place, the old one as its backup, the download.
     ASSERT_EQ(Read(backup), "old notes");
     EXPECT_EQ(Read(Program() + "/notes.txt"), Read(Tree() + "/notes.txt"));
     EXPECT_EQ(Read(Profile() + "/patch/notes.txt"), Read(Tree() + "/notes.txt"));
-    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch").value_or(""), "1");
+    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch")
+                  .value_or(""),
+              "1");
 
     const int fetched = m_server.Count("/morvanex-idm/patch/notes.txt.bin");
     EXPECT_EQ(Check(), kUpdaterOk) << Read(Trace());
     ExpectNothingLeftOfTheInstall();
-    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), fetched) << "the file was fetched again";
+    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), fetched)
+        << "the file was fetched again";
 }
 
 // The server in its TLS mode (one port speaks http and https), its
@@ -610,14 +668,18 @@ class UpdaterOverTls : public UpdaterRuns {
 protected:
     void SetUp() override {
         UpdaterRuns::SetUp();
-        m_server = std::make_unique<v7test::TestServer>(v7test::TestServerOptions{std::string(), true, {}});
+        m_server = std::make_unique<v7test::TestServer>(
+            v7test::TestServerOptions{std::string(), true, {}});
         ASSERT_TRUE(m_server->Start()) << m_server->Error();
         m_install.SetEnv("CURL_CA_BUNDLE=" + m_server->CaFile());
         HttpCurl::SetCaFile(m_server->CaFile());
-        ASSERT_TRUE(updater_test::SetPatch(*m_server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
+        ASSERT_TRUE(updater_test::SetPatch(
+            *m_server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
     }
     void TearDown() override { HttpCurl::SetCaFile(std::string()); }
-    bool Answer(const std::string& json) { return updater_test::PostSetup(*m_server, "/__account/setup", json); }
+    bool Answer(const std::string& json) {
+        return updater_test::PostSetup(*m_server, "/__account/setup", json);
+    }
     std::string Host() const { return updater_test::HostOf(*m_server); }
 
     std::unique_ptr<v7test::TestServer> m_server;
@@ -637,7 +699,8 @@ TEST_F(UpdaterOverTls, AServerThatAnsweredOverHttpsIsNotLoweredToHttp) {
     ASSERT_TRUE(Answer(R"({"protocol_over": {"https": "drop", "http": 0}})"));
     EXPECT_EQ(RunUpdater({"-a", "-qms" + Host()}, (kTimeoutSeconds + 10) * 1000), kUpdaterFailed);
     EXPECT_EQ(m_server->Count(kPatchListPath), 0) << "a patch list was fetched";
-    EXPECT_EQ(m_server->Log("/morvanex-idm/v7/ci/default.asp").find("\"tls\": false"), std::string::npos);
+    EXPECT_EQ(m_server->Log("/morvanex-idm/v7/ci/default.asp").find("\"tls\": false"),
+              std::string::npos);
     const std::string trace = Read(Trace());
     EXPECT_NE(trace.find("fell from https to http"), std::string::npos) << trace;
 }
@@ -647,7 +710,8 @@ TEST_F(UpdaterOverTls, AServerThatAnsweredOverHttpsIsNotLoweredToHttp) {
 TEST_F(UpdaterOverTls, AGivenServerThatTheConfigurationKeepsOnHttpsStaysThere) {
     Write(Profile() + "/config/general.ini", "[Proxy]\r\nProxyUseType=0\r\n");
     Write(Profile() + "/config/server.ini",
-          "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() + "\r\nName=Org\r\nSSL=1\r\n");
+          "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() +
+              "\r\nName=Org\r\nSSL=1\r\n");
     ASSERT_TRUE(Answer(R"({"protocol_type": 0})"));
     EXPECT_EQ(RunUpdater({"-a", "-qms" + Host()}, 60000), kUpdaterOk) << Read(Trace());
     const std::string log = m_server->Log();

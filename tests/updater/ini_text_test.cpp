@@ -47,9 +47,16 @@ TEST(IniTextTest, BytesThatAreNotUtf8AreWindows1252) {
 }
 
 TEST(IniTextTest, ABrokenWideTextIsRefused) {
-    EXPECT_EQ(DecodeIniText(std::string("\xff\xfe" "a", 3)), std::nullopt);              // odd length
-    EXPECT_EQ(DecodeIniText(std::string("\xff\xfe\x00\xd8" "a\x00", 6)), std::nullopt);  // lone surrogate
-    EXPECT_EQ(DecodeIniText(std::string("\xff\xfe\x00\x00\x00\x00\x11\x00", 8)), std::nullopt);  // > U+10FFFF
+    EXPECT_EQ(DecodeIniText(std::string("\xff\xfe"
+                                        "a",
+                                        3)),
+              std::nullopt);  // odd length
+    EXPECT_EQ(DecodeIniText(std::string("\xff\xfe\x00\xd8"
+                                        "a\x00",
+                                        6)),
+              std::nullopt);  // lone surrogate
+    EXPECT_EQ(DecodeIniText(std::string("\xff\xfe\x00\x00\x00\x00\x11\x00", 8)),
+              std::nullopt);  // > U+10FFFF
     EXPECT_EQ(DecodeIniText(std::string("\xff\xfe", 2)), "");
 }
 

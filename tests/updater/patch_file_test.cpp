@@ -9,8 +9,10 @@
 
 namespace {
 
-std::string Manifest(const std::string& files, const std::string& root = R"(version="8" load="2" patch="5")") {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<filelist " + root + ">" + files + "</filelist>";
+std::string Manifest(const std::string& files,
+                     const std::string& root = R"(version="8" load="2" patch="5")") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<filelist " + root + ">" + files +
+           "</filelist>";
 }
 
 PatchFile OnlyFile(const std::string& element) {
@@ -124,8 +126,10 @@ TEST(PatchListParse, ListsBeyondWhatARealOneHoldsAreRefusedBeforeTheyAreParsed) 
     } cases[] = {
         {"a value at the bound", file("name=\"" + value + "\" conf=\"1\""), PatchListResult::kOk},
         {"a value past it", file("name=\"" + value + "v\""), PatchListResult::kNotXml},
-        {"a 32 MiB value", file("path=\"" + std::string(huge, 'v') + "\""), PatchListResult::kNotXml},
-        {"a value never closed", file("name=\"" + std::string(huge, 'v')), PatchListResult::kNotXml},
+        {"a 32 MiB value", file("path=\"" + std::string(huge, 'v') + "\""),
+         PatchListResult::kNotXml},
+        {"a value never closed", file("name=\"" + std::string(huge, 'v')),
+         PatchListResult::kNotXml},
         {"an attribute name at the bound", file(name + "=\"1\""), PatchListResult::kOk},
         {"an attribute name past it", file(name + "n=\"1\""), PatchListResult::kNotXml},
         {"an element name past it", "<" + name + "n/>", PatchListResult::kNotXml},
@@ -134,9 +138,11 @@ TEST(PatchListParse, ListsBeyondWhatARealOneHoldsAreRefusedBeforeTheyAreParsed) 
         {"attributes at the bound", file(many(kMaxPatchAttributes)), PatchListResult::kOk},
         {"one attribute more", file(many(kMaxPatchAttributes + 1)), PatchListResult::kNotXml},
         {"500,000 attributes", file(many(500000)), PatchListResult::kNotXml},
-        {"text between elements", file("") + std::string(4097, 'x') + file(""), PatchListResult::kNotXml},
+        {"text between elements", file("") + std::string(4097, 'x') + file(""),
+         PatchListResult::kNotXml},
         {"32 MiB of text lines", "x" + std::string(huge, '\n'), PatchListResult::kNotXml},
-        {"a long comment", "<!--" + std::string(kMaxPatchValueBytes + 1, '-') + " -->", PatchListResult::kNotXml},
+        {"a long comment", "<!--" + std::string(kMaxPatchValueBytes + 1, '-') + " -->",
+         PatchListResult::kNotXml},
         {"a long CDATA", "<![CDATA[" + std::string(4097, 'c') + "]]>", PatchListResult::kNotXml},
         {"eight levels with the root", nested(7), PatchListResult::kOk},
         {"nine", nested(8), PatchListResult::kNotXml},
@@ -157,14 +163,16 @@ TEST(PatchListParse, HostileEntriesHaveNoTarget) {
         const char* path;
     };
     const Case cases[] = {
-        {"x", "..\\..\\x"}, {"x", ".\\..\\x"},  {"x", ".\\a\\..\\..\\x"}, {"x", "C:\\x"},
-        {"x", "\\\\host\\x"}, {"x", "/etc"},    {"x", "\\x"},           {"x", ".\\a\\\\b"},
-        {"x", "a/./b"},      {"a\\b", "."},     {"..", "."},            {".", "."},
-        {"", "."},           {"a&#9;b", "."},   {"a/b", "."},           {"c:x", "."},
+        {"x", "..\\..\\x"}, {"x", ".\\..\\x"},    {"x", ".\\a\\..\\..\\x"},
+        {"x", "C:\\x"},     {"x", "\\\\host\\x"}, {"x", "/etc"},
+        {"x", "\\x"},       {"x", ".\\a\\\\b"},   {"x", "a/./b"},
+        {"a\\b", "."},      {"..", "."},          {".", "."},
+        {"", "."},          {"a&#9;b", "."},      {"a/b", "."},
+        {"c:x", "."},
     };
     for (const Case& c : cases) {
-        const PatchFile file = OnlyFile(std::string("<file name=\"") + c.name + "\" path=\"" + c.path +
-                                        "\" size=\"1\" conf=\"1\"/>");
+        const PatchFile file = OnlyFile(std::string("<file name=\"") + c.name + "\" path=\"" +
+                                        c.path + "\" size=\"1\" conf=\"1\"/>");
         EXPECT_TRUE(file.IsRefused()) << c.name << " in " << c.path;
         EXPECT_EQ(PatchTargetPath("/opt/suite", file), "") << c.name << " in " << c.path;
         EXPECT_EQ(PatchTargetPath("/home/u/patch", file), "") << c.name << " in " << c.path;
@@ -179,9 +187,15 @@ TEST(PatchListParse, AcceptedFolderForms) {
     };
     // A path without the "." prefix is a sub-folder like any other.
     const Case cases[] = {
-        {"", "/p/n"},          {".", "/p/n"},          {".\\", "/p/n"},
-        {".\\a", "/p/a/n"},    {".\\a\\b\\", "/p/a/b/n"}, {"a\\b", "/p/a/b/n"},
-        {"a/b", "/p/a/b/n"},   {"./a", "/p/a/n"},      {".\\a b\\c", "/p/a b/c/n"},
+        {"", "/p/n"},
+        {".", "/p/n"},
+        {".\\", "/p/n"},
+        {".\\a", "/p/a/n"},
+        {".\\a\\b\\", "/p/a/b/n"},
+        {"a\\b", "/p/a/b/n"},
+        {"a/b", "/p/a/b/n"},
+        {"./a", "/p/a/n"},
+        {".\\a b\\c", "/p/a b/c/n"},
     };
     for (const Case& c : cases) {
         const PatchFile file = OnlyFile(std::string("<file name=\"n\" path=\"") + c.path + "\"/>");
@@ -210,13 +224,15 @@ TEST(PatchListParse, SizesAndDigests) {
         {R"(sha256="e3b0")", true, 0},
     };
     for (const Case& c : cases) {
-        const PatchFile file = OnlyFile(std::string("<file name=\"n\" path=\".\" ") + c.attributes + "/>");
+        const PatchFile file =
+            OnlyFile(std::string("<file name=\"n\" path=\".\" ") + c.attributes + "/>");
         EXPECT_EQ(file.IsRefused(), c.refused) << c.attributes;
         if (!c.refused) {
             EXPECT_EQ(file.nSize, c.size) << c.attributes;
         }
     }
-    const PatchFile digest = OnlyFile(std::string("<file name=\"n\" ") + cases[9].attributes + "/>");
+    const PatchFile digest =
+        OnlyFile(std::string("<file name=\"n\" ") + cases[9].attributes + "/>");
     EXPECT_EQ(digest.strSha256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 

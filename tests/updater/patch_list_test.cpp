@@ -21,8 +21,8 @@ namespace {
 
 using updater_test::CUpdaterFolders;
 using updater_test::HostOf;
-using updater_test::SetPatch;
 using updater_test::InstallUpdateKey;
+using updater_test::SetPatch;
 using updater_test::SetProtocolAnswer;
 using updater_test::Signed;
 
@@ -31,7 +31,8 @@ using Events = std::vector<std::pair<bool, int>>;
 // The dialog's shared state, with its events recorded instead of queued.
 class CRecordingOwner : public CUpdaterState {
 public:
-    CRecordingOwner() : CUpdaterState([this](bool success, int number) { Record(success, number); }) {}
+    CRecordingOwner()
+        : CUpdaterState([this](bool success, int number) { Record(success, number); }) {}
 
     Events TakeEvents() {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -99,7 +100,8 @@ TEST_F(PatchListTest, AGoodManifestGivesItsFilesInOrderAndTheChosenOnes) {
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
 
     const PatchListData& data = owner.Data();
-    for (const ProductVersion& level : data.announced) EXPECT_EQ(level, (ProductVersion{"8", "1", "2"}));
+    for (const ProductVersion& level : data.announced)
+        EXPECT_EQ(level, (ProductVersion{"8", "1", "2"}));
     ASSERT_EQ(data.all.size(), 3u);
     EXPECT_EQ(data.all[0].strName, "lumora.exe");
     EXPECT_EQ(data.all[0].nSize, 300u);
@@ -121,14 +123,17 @@ TEST_F(PatchListTest, UpToDateAndEmptyManifestsChooseNothing) {
     m_folders.Configure(HostOf(*s_server));
     const std::string tree = v7test::TestServer::Quote(Root().Path() + "/tree");
     const std::string setups[] = {
-        R"({"tree": )" + tree + R"(, "version": "8", "load": "1", "patch": "1", "files": [{"file": "readme.txt", "attrs": {"conf": "1"}}]})",
-        R"({"tree": )" + tree + R"(, "version": "9", "load": "1", "patch": "1", "files": [{"file": "readme.txt", "attrs": {"conf": "1"}}]})",
+        R"({"tree": )" + tree +
+            R"(, "version": "8", "load": "1", "patch": "1", "files": [{"file": "readme.txt", "attrs": {"conf": "1"}}]})",
+        R"({"tree": )" + tree +
+            R"(, "version": "9", "load": "1", "patch": "1", "files": [{"file": "readme.txt", "attrs": {"conf": "1"}}]})",
         R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"2\"/>"})",
     };
     for (const std::string& setup : setups) {
         ASSERT_TRUE(SetPatch(*s_server, Signed(setup)));
         CRecordingOwner owner;
-        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}})) << setup;
+        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}))
+            << setup;
         EXPECT_TRUE(owner.Data().selection.files.empty()) << setup;
     }
 }
@@ -145,10 +150,14 @@ TEST_F(PatchListTest, FailuresEndWithOneEvent) {
         {"not XML", Signed(R"({"kind": "not_xml"})"), "", {{true, 99}, {false, 1}}},
         {"another root", Signed(R"({"kind": "wrong_root"})"), "", {{true, 99}, {false, 2}}},
         {"entity bomb", Signed(R"({"kind": "entity_bomb"})"), "", {{true, 99}, {false, 1}}},
-        {"no manifest", Signed(R"({"kind": "not_xml"})"),
-         R"({"path": ")" + path + R"(", "status": 404, "body": "gone"})", {{false, 404}}},
-        {"cut short", Signed(R"({"kind": "not_xml"})"),
-         R"({"path": ")" + path + R"(", "body": ")" + std::string(4000, 'x') + R"(", "fault": {"close_after": 100}})",
+        {"no manifest",
+         Signed(R"({"kind": "not_xml"})"),
+         R"({"path": ")" + path + R"(", "status": 404, "body": "gone"})",
+         {{false, 404}}},
+        {"cut short",
+         Signed(R"({"kind": "not_xml"})"),
+         R"({"path": ")" + path + R"(", "body": ")" + std::string(4000, 'x') +
+             R"(", "fault": {"close_after": 100}})",
          {{false, 0}}},
     };
     for (const Case& c : cases) {
@@ -174,7 +183,8 @@ TEST_F(PatchListTest, ServersThatCannotBeAskedSendNothing) {
     ASSERT_TRUE(closed.Start()) << closed.Error();
     const std::string unreachable = HostOf(closed);
     closed.Stop();
-    const std::string texts[] = {unreachable, "127.0.0.1:1/x?", "http://127.0.0.1", "a b", "127.0.0.1:99999"};
+    const std::string texts[] = {unreachable, "127.0.0.1:1/x?", "http://127.0.0.1", "a b",
+                                 "127.0.0.1:99999"};
     for (const std::string& text : texts) {
         UpdaterConfig::Instance().Reset();
         ResetServerProtocol();
@@ -190,7 +200,8 @@ TEST_F(PatchListTest, ServersThatCannotBeAskedSendNothing) {
 
 TEST_F(PatchListTest, AGivenServerThatFailsOnceIsAskedAgainAndStored) {
     ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
-    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "times": 1, "status": 404})"));
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath +
+                                 R"(", "times": 1, "status": 404})"));
     UpdaterConfig::Instance().SetServer(HostOf(*s_server), false, false);
     CRecordingOwner owner;
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
@@ -218,7 +229,8 @@ TEST_F(PatchListTest, ProtocolAnswersChooseTheScheme) {
         ResetServerProtocol();
         m_folders.Configure(HostOf(*s_server));
         CRecordingOwner owner;
-        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}})) << answer;
+        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}))
+            << answer;
         CRecordingOwner again;
         (void)RunPatchList(again, m_folders.Settings());
         EXPECT_EQ(s_server->Count("/morvanex-idm/v7/ci/default.asp"), 1) << answer;
@@ -229,8 +241,16 @@ TEST_F(PatchListTest, ProtocolAnswersChooseTheScheme) {
 TEST_F(PatchListTest, HostileEntriesAreListedAsRefused) {
     m_folders.Configure(HostOf(*s_server));
     const char* const hostile[][2] = {
-        {"x", "..\\\\..\\\\x"}, {"x", ".\\\\..\\\\x"}, {"x", ".\\\\a\\\\..\\\\..\\\\x"}, {"x", "C:\\\\x"},
-        {"x", "\\\\\\\\host\\\\x"}, {"x", "/etc"}, {"a\\\\b", "."}, {"..", "."}, {"", "."}, {"a\\tb", "."},
+        {"x", "..\\\\..\\\\x"},
+        {"x", ".\\\\..\\\\x"},
+        {"x", ".\\\\a\\\\..\\\\..\\\\x"},
+        {"x", "C:\\\\x"},
+        {"x", "\\\\\\\\host\\\\x"},
+        {"x", "/etc"},
+        {"a\\\\b", "."},
+        {"..", "."},
+        {"", "."},
+        {"a\\tb", "."},
     };
     std::string files;
     for (const auto& entry : hostile) {
@@ -238,8 +258,9 @@ TEST_F(PatchListTest, HostileEntriesAreListedAsRefused) {
         files += std::string(R"({"attrs": {"name": ")") + entry[0] + R"(", "path": ")" + entry[1] +
                  R"(", "size": "1", "conf": "1"}})";
     }
-    ASSERT_TRUE(
-        SetPatch(*s_server, Signed(R"({"version": "8", "load": "1", "patch": "2", "files": [)" + files + "]}")));
+    ASSERT_TRUE(SetPatch(
+        *s_server,
+        Signed(R"({"version": "8", "load": "1", "patch": "2", "files": [)" + files + "]}")));
     CRecordingOwner owner;
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
     const PatchListData& data = owner.Data();
@@ -248,7 +269,8 @@ TEST_F(PatchListTest, HostileEntriesAreListedAsRefused) {
     ASSERT_EQ(data.selection.files.size(), std::size(hostile));
     for (const PatchFile& file : data.selection.files) {
         EXPECT_TRUE(file.IsRefused()) << file.strName << " in " << file.strPath;
-        EXPECT_EQ(PatchTargetPath(m_folders.ProgramDir(), file), "") << file.strName << " in " << file.strPath;
+        EXPECT_EQ(PatchTargetPath(m_folders.ProgramDir(), file), "")
+            << file.strName << " in " << file.strPath;
         EXPECT_EQ(PatchTargetPath(m_folders.ProfileDir() + "/patch", file), "") << file.strName;
     }
     EXPECT_TRUE(data.selection.executables.empty());
@@ -280,7 +302,8 @@ TEST_F(PatchListTest, StoppingDuringAStalledFetchEndsTheThreadAtOnce) {
 TEST_F(PatchListTest, AStalledProtocolQuestionEndsWithItsTimeLimit) {
     m_folders.Configure(HostOf(*s_server));
     ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
-    ASSERT_TRUE(s_server->Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": "x", "fault": {"stall": 120}})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": "x", "fault": {"stall": 120}})"));
     CRecordingOwner owner;
     // No answer counts as plain http; the manifest still comes.
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings(2)), (Events{{true, 99}, {true, 200}}));
@@ -320,7 +343,8 @@ TEST_F(PatchListTest, TheServerSendsEachFileOfTheTreeAndNothingOutsideIt) {
         const std::string file = into.Path() + "/file";
         std::string error;
         int status = 0;
-        (void)curl.DownloadFile(s_server->Url(c.path), file, false, status, error, 10, nullptr, "", "");
+        (void)curl.DownloadFile(s_server->Url(c.path), file, false, status, error, 10, nullptr, "",
+                                "");
         EXPECT_EQ(status == 200, c.found) << c.path << ": " << status;
         if (c.found) {
             EXPECT_EQ(updater_test::ReadFile(file), c.body) << c.path;
@@ -337,18 +361,21 @@ struct TrustCase {
 };
 
 // Runs the thread over a list of readme.txt under each case's attributes.
-void ExpectTrust(v7test::TestServer& server, const std::string& tree, const PatchListSettings& settings,
-                 const TrustCase* cases, size_t count, bool sign) {
+void ExpectTrust(v7test::TestServer& server, const std::string& tree,
+                 const PatchListSettings& settings, const TrustCase* cases, size_t count,
+                 bool sign) {
     for (size_t i = 0; i < count; ++i) {
         const TrustCase& c = cases[i];
         SCOPED_TRACE(c.label);
-        const std::string setup = R"({"tree": )" + v7test::TestServer::Quote(tree) +
-                                  R"(, "version": "8", "load": "1", "patch": "2", "files": [{"file": "readme.txt", "attrs": {"conf": "1", )" +
-                                  c.attrs + "}}]}";
+        const std::string setup =
+            R"({"tree": )" + v7test::TestServer::Quote(tree) +
+            R"(, "version": "8", "load": "1", "patch": "2", "files": [{"file": "readme.txt", "attrs": {"conf": "1", )" +
+            c.attrs + "}}]}";
         ASSERT_TRUE(SetPatch(server, sign ? Signed(setup) : setup));
         CRecordingOwner owner;
-        EXPECT_EQ(RunPatchList(owner, settings), c.refused ? (Events{{true, 99}, {false, kPatchEventUntrustedFile}})
-                                                           : (Events{{true, 99}, {true, 200}}));
+        EXPECT_EQ(RunPatchList(owner, settings),
+                  c.refused ? (Events{{true, 99}, {false, kPatchEventUntrustedFile}})
+                            : (Events{{true, 99}, {true, 200}}));
         EXPECT_EQ(owner.Data().selection.files.empty(), c.refused);
         EXPECT_EQ(owner.Data().strRefusal.empty(), !c.refused) << owner.Data().strRefusal;
     }
@@ -371,7 +398,8 @@ TEST_F(PatchListTest, AnUnsignedListOverHttpInstallsOnlyData) {
         {"data flagged a library", R"("dll": "")", true},
         {"the update key", R"("name": "update_key.pem", "path": ".\\config")", true},
         {"a settings file", R"("name": "general.ini", "path": ".\\config")", true},
-        {"the scheduler's settings", R"("name": "schedule.ini", "path": ".\\schedule\\Config")", true},
+        {"the scheduler's settings", R"("name": "schedule.ini", "path": ".\\schedule\\Config")",
+         true},
         {"a page of the web views", R"("name": "default.htm", "path": ".\\html\\help")", true},
         {"a script", R"("name": "draw-images.sh", "path": ".\\skin")", true},
         {"data", R"("name": "readme.txt")", false},
@@ -386,8 +414,10 @@ TEST_F(PatchListTest, AnUnsignedListOverHttpInstallsOnlyData) {
         {"a page's script", R"("name": "page.js", "path": ".\\skin")", true},
         {"a page's style", R"("name": "page.css")", true},
     };
-    ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), false);
-    EXPECT_EQ(s_server->Count(std::string(kPatchListPath) + ".sig"), 0) << "no key, no signature asked for";
+    ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases),
+                false);
+    EXPECT_EQ(s_server->Count(std::string(kPatchListPath) + ".sig"), 0)
+        << "no key, no signature asked for";
 }
 
 // Signed with the installed key: anything, the key included; but a program
@@ -395,7 +425,8 @@ TEST_F(PatchListTest, AnUnsignedListOverHttpInstallsOnlyData) {
 // over plain http a catalogue, template or page only with its SHA-256 too.
 TEST_F(PatchListTest, ASignedListGivesTheDigestOfEveryProgramAndLibrary) {
     m_folders.Configure(HostOf(*s_server));
-    const std::string digest = R"(, "sha256": "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824")";
+    const std::string digest =
+        R"(, "sha256": "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824")";
     const TrustCase cases[] = {
         {"a program without a digest", R"("name": "lumora.exe", "exe": "")", true},
         {"a library without a digest", R"("name": "libslidebridge.so")", true},
@@ -406,12 +437,15 @@ TEST_F(PatchListTest, ASignedListGivesTheDigestOfEveryProgramAndLibrary) {
         // Over plain http anyone on the way answers the download: a format, a script or a
         // page only with its digest.
         {"a catalogue without a digest", R"("name": "updater.mo", "path": ".\\lang\\de")", true},
-        {"a catalogue with its digest", R"("name": "updater.mo", "path": ".\\lang\\de")" + digest, false},
-        {"a publishing page without a digest", R"("name": "default.htm", "path": ".\\template\\quorvane")", true},
-        {"a publishing page with its digest", R"("name": "default.htm", "path": ".\\template\\quorvane")" + digest,
+        {"a catalogue with its digest", R"("name": "updater.mo", "path": ".\\lang\\de")" + digest,
          false},
+        {"a publishing page without a digest",
+         R"("name": "default.htm", "path": ".\\template\\quorvane")", true},
+        {"a publishing page with its digest",
+         R"("name": "default.htm", "path": ".\\template\\quorvane")" + digest, false},
     };
-    ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), true);
+    ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases),
+                true);
 }
 
 // With the key: only a list whose signature is the key's is taken, whatever
@@ -430,7 +464,9 @@ TEST_F(PatchListTest, WithTheKeyOnlyAValidlySignedListCounts) {
         {"signed", GoodPatch(), {{true, 99}, {true, 200}}},
         {"no signature", unsignedPatch, {{false, 3}}},
         {"missing", R"({"sign": )" + key + R"(, "signature": "missing", )" + tail, {{false, 3}}},
-        {"of other bytes", R"({"sign": )" + key + R"(, "signature": "wrong", )" + tail, {{false, 3}}},
+        {"of other bytes",
+         R"({"sign": )" + key + R"(, "signature": "wrong", )" + tail,
+         {{false, 3}}},
         {"not a signature", R"({"signature": "not base64 at all", )" + tail, {{false, 3}}},
         {"cut", R"({"signature": "AAAA", )" + tail, {{false, 3}}},
     };
@@ -442,7 +478,8 @@ TEST_F(PatchListTest, WithTheKeyOnlyAValidlySignedListCounts) {
         EXPECT_EQ(owner.Data().selection.files.empty(), c.events.size() == 1);
     }
     // A key file that is no key takes no list either.
-    updater_test::WriteFile(m_folders.ProgramDir() + "/config/update_key.pem", "-----BEGIN PUBLIC KEY-----\nAA\n");
+    updater_test::WriteFile(m_folders.ProgramDir() + "/config/update_key.pem",
+                            "-----BEGIN PUBLIC KEY-----\nAA\n");
     ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
     CRecordingOwner owner;
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{false, 3}}));
@@ -477,8 +514,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(SetProtocolAnswer(*s_server, "3"));
-        ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
-                                            R"(, "version": "8", "load": "1", "patch": "2", "files": [
+        ASSERT_TRUE(SetPatch(*s_server,
+                             R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+                                 R"(, "version": "8", "load": "1", "patch": "2", "files": [
                                               {"file": "a.txt", "attrs": {"conf": "1"}}]})"));
         m_folders.Install("conference", "8", "1", "1");
     }
@@ -486,7 +524,8 @@ protected:
 };
 
 TEST_F(PatchListHttpsTest, AnswerThreeFetchesOverHttpsAndStoresSsl) {
-    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "times": 1, "status": 404})"));
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath +
+                                 R"(", "times": 1, "status": 404})"));
     UpdaterConfig::Instance().SetServer(HostOf(*s_server), false, false);
     CRecordingOwner owner;
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
@@ -502,7 +541,8 @@ TEST_F(PatchListHttpsTest, AnswerThreeFetchesOverHttpsAndStoresSsl) {
 // 0 over http and keeps https from answering: nothing is fetched, and the
 // trace says why.
 TEST_F(PatchListHttpsTest, AServerThatAnsweredOverHttpsIsNotLoweredOnTheNextRun) {
-    ASSERT_TRUE(updater_test::PostSetup(*s_server, "/__account/setup", R"({"protocol_over": {"https": 1, "http": 1}})"));
+    ASSERT_TRUE(updater_test::PostSetup(*s_server, "/__account/setup",
+                                        R"({"protocol_over": {"https": 1, "http": 1}})"));
     m_folders.Configure(HostOf(*s_server));
     {
         CRecordingOwner owner;
@@ -512,14 +552,15 @@ TEST_F(PatchListHttpsTest, AServerThatAnsweredOverHttpsIsNotLoweredOnTheNextRun)
         SCOPED_TRACE(overHttps);
         ResetServerProtocol();  // the next run of the program
         ASSERT_TRUE(s_server->Reset());
-        ASSERT_TRUE(updater_test::PostSetup(*s_server, "/__account/setup",
-                                            std::string(R"({"protocol_over": {"https": )") + overHttps +
-                                                R"(, "http": 0}})"));
+        ASSERT_TRUE(updater_test::PostSetup(
+            *s_server, "/__account/setup",
+            std::string(R"({"protocol_over": {"https": )") + overHttps + R"(, "http": 0}})"));
         v7test::CaughtStandardError trace(m_folders.ProfileDir() + "/stderr.txt");
         CRecordingOwner owner;
         EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{false, 0}}));
         EXPECT_EQ(s_server->Count(kPatchListPath), 0) << "no patch list fetched";
-        EXPECT_EQ(s_server->Log("/morvanex-idm/v7/ci/default.asp").find("\"tls\": false"), std::string::npos);
+        EXPECT_EQ(s_server->Log("/morvanex-idm/v7/ci/default.asp").find("\"tls\": false"),
+                  std::string::npos);
         EXPECT_TRUE(GetServerProtocolState().bRefused);
         const std::string text = trace.Text();
         EXPECT_NE(text.find("fell from https to http"), std::string::npos) << text;
@@ -544,18 +585,21 @@ TEST_F(PatchListHttpsTest, OnlyASignedListReplacesTheKeyOrTheUpdatersSettings) {
         {"a library", R"("name": "libslidebridge.so")", false},
         {"a picture", R"("name": "Panel.png", "path": ".\\skin\\images")", false},
     };
-    ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), false);
+    ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases),
+                false);
 }
 
 // With the SSL choice the list is asked for over https; an answer that sends it to http (a
 // 302 to the http form) is no list: nothing is fetched over plain http, and a library that an
 // https list may name is not taken from it.
 TEST_F(PatchListHttpsTest, ARedirectThatLeavesTlsIsNoAnswer) {
-    ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+    ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" +
+                                        v7test::TestServer::Quote(Root().Path() + "/tree") +
                                         R"(, "version": "8", "load": "1", "patch": "2", "files": [
                                           {"file": "a.txt", "attrs": {"conf": "1", "name": "libslidebridge.so"}}]})"));
-    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "tls": true, "redirect": "http://)" +
-                                 HostOf(*s_server) + kPatchListPath + R"("})"));
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath +
+                                 R"(", "tls": true, "redirect": "http://)" + HostOf(*s_server) +
+                                 kPatchListPath + R"("})"));
     UpdaterConfig::Instance().SetServer(HostOf(*s_server), true, false);
     CRecordingOwner owner;
     const Events events = RunPatchList(owner, m_folders.Settings());

@@ -64,7 +64,8 @@ PatchFile ConfFile(const std::string& name, uint64_t size, int64_t modifiedMilli
     file.nSize = size;
     file.bConf = true;
     file.lastModification.strText = ServerText(modifiedMillis);
-    file.lastModification.bValid = ParsePatchTime(file.lastModification.strText, file.lastModification.nMillis);
+    file.lastModification.bValid =
+        ParsePatchTime(file.lastModification.strText, file.lastModification.nMillis);
     return file;
 }
 
@@ -96,9 +97,9 @@ TEST(SelectFiles, SizeAndTimeVerdictsInEveryZone) {
         bool selected;
     };
     const Case cases[] = {
-        {"newer.dll", +5000, 10, false},   {"same.dll", 0, 10, false},
-        {"older60000.dll", -60000, 10, false}, {"older60001.dll", -60001, 10, true},
-        {"bigger.dll", +5000, 11, true},   {"smaller.dll", -60000, 9, true},
+        {"newer.dll", +5000, 10, false},        {"same.dll", 0, 10, false},
+        {"older60000.dll", -60000, 10, false},  {"older60001.dll", -60001, 10, true},
+        {"bigger.dll", +5000, 11, true},        {"smaller.dll", -60000, 9, true},
         {"mucholder.dll", -86400000, 10, true},
     };
     for (const char* zone : kZones) {
@@ -115,7 +116,8 @@ TEST(SelectFiles, SizeAndTimeVerdictsInEveryZone) {
                 if (c.selected) expected.push_back(c.name);
             }
             PatchSelection selection;
-            EXPECT_EQ(SelectFiles(all, Installed(kConference, {"8", "1", "1"}), program.Path(), {}, selection),
+            EXPECT_EQ(SelectFiles(all, Installed(kConference, {"8", "1", "1"}), program.Path(), {},
+                                  selection),
                       all.size());
             EXPECT_EQ(Names(selection.files), expected) << zone << " at " << instant;
         }
@@ -127,9 +129,10 @@ TEST(SelectFiles, MissingFilesProductsAndUnreadableTimes) {
         const CZone inZone(zone);
         CTempDir program;
         const int64_t now = 1772953200000;
-        std::vector<PatchFile> all = {ConfFile("zel.exe", 1, now), ConfFile("Zel.exe", 1, now),
-                                      ConfFile("new.dll", 1, now), ConfFile("live.dll", 1, now),
-                                      ConfFile("undated.dll", 1, now), ConfFile("tool.exe", 1, now)};
+        std::vector<PatchFile> all = {
+            ConfFile("zel.exe", 1, now),     ConfFile("Zel.exe", 1, now),
+            ConfFile("new.dll", 1, now),     ConfFile("live.dll", 1, now),
+            ConfFile("undated.dll", 1, now), ConfFile("tool.exe", 1, now)};
         all[3].bConf = false;
         all[3].bLive = true;
         all[4].lastModification = PatchTime{"last week", false, 0};
@@ -138,16 +141,21 @@ TEST(SelectFiles, MissingFilesProductsAndUnreadableTimes) {
         all[5].strPath = ".\\bin";
 
         PatchSelection selection;
-        (void)SelectFiles(all, Installed(kConference, {"8", "1", "1"}), program.Path(), {}, selection);
-        EXPECT_EQ(Names(selection.files), (std::vector<std::string>{"Zel.exe", "new.dll", "tool.exe"})) << zone;
-        EXPECT_EQ(Names(selection.executables), (std::vector<std::string>{"Zel.exe", "tool.exe"})) << zone;
+        (void)SelectFiles(all, Installed(kConference, {"8", "1", "1"}), program.Path(), {},
+                          selection);
+        EXPECT_EQ(Names(selection.files),
+                  (std::vector<std::string>{"Zel.exe", "new.dll", "tool.exe"}))
+            << zone;
+        EXPECT_EQ(Names(selection.executables), (std::vector<std::string>{"Zel.exe", "tool.exe"}))
+            << zone;
 
         // With the live product installed its file is taken too.
         ProductVersions both = Installed(kConference, {"8", "1", "1"});
         both[kLive] = {"8", "1", "1"};
         PatchSelection withLive;
         (void)SelectFiles(all, both, program.Path(), {}, withLive);
-        EXPECT_EQ(Names(withLive.files), (std::vector<std::string>{"Zel.exe", "new.dll", "live.dll", "tool.exe"}));
+        EXPECT_EQ(Names(withLive.files),
+                  (std::vector<std::string>{"Zel.exe", "new.dll", "live.dll", "tool.exe"}));
     }
 }
 
@@ -160,7 +168,8 @@ TEST(SelectFiles, RefusedEntriesAreListedNeverLookedUp) {
     other.bConf = false;
     other.bLumo = true;  // the recording product is not installed
     PatchSelection selection;
-    (void)SelectFiles({hostile, other}, Installed(kConference, {"8", "1", "1"}), program.Path(), {}, selection);
+    (void)SelectFiles({hostile, other}, Installed(kConference, {"8", "1", "1"}), program.Path(), {},
+                      selection);
     ASSERT_EQ(selection.files.size(), 1u);
     EXPECT_TRUE(selection.files[0].IsRefused());
     EXPECT_TRUE(selection.executables.empty());
@@ -172,8 +181,9 @@ TEST(SelectFiles, StopEndsTheChoosingAtTheNextFile) {
     for (int i = 0; i < 10; ++i) all.push_back(ConfFile("f" + std::to_string(i) + ".dll", 1, 0));
     int asked = 0;
     PatchSelection selection;
-    const size_t looked = SelectFiles(all, Installed(kConference, {"8", "1", "1"}), program.Path(),
-                                      [&] { return ++asked > 3; }, selection);
+    const size_t looked = SelectFiles(
+        all, Installed(kConference, {"8", "1", "1"}), program.Path(), [&] { return ++asked > 3; },
+        selection);
     EXPECT_EQ(looked, 3u);
     EXPECT_EQ(asked, 4);
     EXPECT_EQ(selection.files.size(), 3u);
@@ -199,13 +209,17 @@ TEST(IsUpToDate, LevelsOfTheInstalledProducts) {
         {"version 08 is 8", {"08", "1", "1"}, {"8", "1", "2"}, false},
         {"texts compared as texts", {"8", "1b", "0"}, {"8", "1c", "0"}, false},
         {"empty manifest level", {"8", "1", "1"}, {"", "", ""}, true},
-        {"long numbers", {"8", "99999999999999999999", "0"}, {"8", "100000000000000000000", "0"}, false},
+        {"long numbers",
+         {"8", "99999999999999999999", "0"},
+         {"8", "100000000000000000000", "0"},
+         false},
         {"zeros", {"0", "000", "0"}, {"00", "0", "1"}, false},
     };
     for (const Case& c : cases) {
         ProductVersions announced;
         announced.fill(c.announced);
-        EXPECT_EQ(IsUpToDate(Installed(kConference, c.installed), announced), c.upToDate) << c.label;
+        EXPECT_EQ(IsUpToDate(Installed(kConference, c.installed), announced), c.upToDate)
+            << c.label;
     }
     ProductVersions announced;
     announced.fill({"8", "10", "0"});

@@ -18,7 +18,8 @@
 namespace updater_test {
 
 // POSTs `json` to one of the server's setup pages.
-inline bool PostSetup(v7test::TestServer& server, const std::string& page, const std::string& json) {
+inline bool PostSetup(v7test::TestServer& server, const std::string& page,
+                      const std::string& json) {
     HttpCurl curl;
     curl.SetProxyUseType(0);
     std::string response;
@@ -29,7 +30,9 @@ inline bool PostSetup(v7test::TestServer& server, const std::string& page, const
 
 // The answer of get_protocol_type: a number, or "none" for a reply without one.
 inline bool SetProtocolAnswer(v7test::TestServer& server, const std::string& answer) {
-    if (answer == "none") return PostSetup(server, "/__account/setup", R"({"malformed": {"get_protocol_type": "no_retcode"}})");
+    if (answer == "none")
+        return PostSetup(server, "/__account/setup",
+                         R"({"malformed": {"get_protocol_type": "no_retcode"}})");
     return PostSetup(server, "/__account/setup", "{\"protocol_type\": " + answer + "}");
 }
 
@@ -41,17 +44,23 @@ inline bool SetPatch(v7test::TestServer& server, const std::string& json) {
 // The test key pair of the signed lists (tests/updater/data): the program
 // folder gets the public key as an installation would, and the server signs
 // with the private one (never a key inside the programs).
-inline std::string UpdateSigningKeyPath() { return v7test::TestDataDir() + "/update_signing_key.pem"; }
+inline std::string UpdateSigningKeyPath() {
+    return v7test::TestDataDir() + "/update_signing_key.pem";
+}
 inline void InstallUpdateKey(const std::string& programDir) {
-    WriteFile(programDir + "/config/update_key.pem", ReadFile(v7test::TestDataDir() + "/update_key.pem"));
+    WriteFile(programDir + "/config/update_key.pem",
+              ReadFile(v7test::TestDataDir() + "/update_key.pem"));
 }
 // A patch setup (a JSON object) whose manifest the server signs with the test key.
 inline std::string Signed(const std::string& setup) {
-    return "{\"sign\": " + v7test::TestServer::Quote(UpdateSigningKeyPath()) + ", " + setup.substr(setup.find('{') + 1);
+    return "{\"sign\": " + v7test::TestServer::Quote(UpdateSigningKeyPath()) + ", " +
+           setup.substr(setup.find('{') + 1);
 }
 
 // "127.0.0.1:<port>", the server as a user would type it.
-inline std::string HostOf(const v7test::TestServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
+inline std::string HostOf(const v7test::TestServer& server) {
+    return "127.0.0.1:" + std::to_string(server.Port());
+}
 
 // A profile with general.ini (no proxy) and server.ini, a program folder with
 // version.ini, and the updater's record reset to them.
@@ -77,13 +86,15 @@ public:
 
     // The server as the configured default of server.ini.
     void Configure(const std::string& server) {
-        WriteFile(ServerFile(), "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + server + "\r\nName=Test\r\n");
+        WriteFile(ServerFile(), "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + server +
+                                    "\r\nName=Test\r\n");
         UpdaterConfig::Instance().LoadServers(ServerFile());
     }
     // One installed product: the group of version.ini without its slash.
     void Install(const std::string& group, const std::string& version, const std::string& load,
                  const std::string& patch) {
-        m_strVersions += "[" + group + "]\r\nVersion=" + version + "\r\nLoad=" + load + "\r\nPatch=" + patch + "\r\n";
+        m_strVersions += "[" + group + "]\r\nVersion=" + version + "\r\nLoad=" + load +
+                         "\r\nPatch=" + patch + "\r\n";
         WriteFile(VersionsFile(), m_strVersions);
         for (int index = 0; index < kProductCount; ++index) {
             UpdaterConfig::Instance().LoadProducts(VersionsFile(), index);

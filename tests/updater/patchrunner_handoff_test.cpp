@@ -24,9 +24,9 @@ TEST(PatchrunnerHandOff, TheTimesAreTheManifestsInEveryZone) {
     own.nSize = 1234;
     own.creation = Time("2014-04-23 11:02:29");
     own.lastModification = Time("2014-04-24 00:30:00");
-    const std::vector<std::string> expected = {"/opt/v7/patchrunner", "-nupdater", "-ct2014-04-23_11:02:29",
-                                               "-mt2014-04-24_00:30:00", "-at2014-04-24_00:30:00", "-sz1234",
-                                               "-donotrestart", "-donotkilllumora"};
+    const std::vector<std::string> expected = {
+        "/opt/v7/patchrunner",    "-nupdater", "-ct2014-04-23_11:02:29", "-mt2014-04-24_00:30:00",
+        "-at2014-04-24_00:30:00", "-sz1234",   "-donotrestart",          "-donotkilllumora"};
     const char* const saved = std::getenv("TZ");
     const std::string before = saved ? saved : "";
     for (const char* zone : {"UTC", "America/Los_Angeles", "Asia/Tokyo", "Pacific/Kiritimati"}) {
@@ -49,8 +49,8 @@ TEST(PatchrunnerHandOff, UnreadableTimesAreEmptyAndADigestIsPassedOn) {
     own.creation = Time("yesterday");
     own.strSha256 = "ab12";
     EXPECT_EQ(PatchrunnerArguments("/p", "u", own),
-              (std::vector<std::string>{"/p/patchrunner", "-nu", "-ct", "-mt", "-at", "-sz0", "-sha256ab12",
-                                        "-donotrestart", "-donotkilllumora"}));
+              (std::vector<std::string>{"/p/patchrunner", "-nu", "-ct", "-mt", "-at", "-sz0",
+                                        "-sha256ab12", "-donotrestart", "-donotkilllumora"}));
 }
 
 }  // namespace

@@ -31,12 +31,14 @@ namespace {
 // signal ended it, or -1 when it did not end in time (a window waiting for a
 // person) and had to be stopped.
 int RunUpdater(const std::string& home, const std::vector<std::string>& args,
-               const std::string& program = v7test::ProgramDir() + "/updater", const std::string& language = "") {
+               const std::string& program = v7test::ProgramDir() + "/updater",
+               const std::string& language = "") {
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
         if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
-        if (!language.empty() && (entry.rfind("LANG", 0) == 0 || entry.rfind("LC_", 0) == 0)) continue;
+        if (!language.empty() && (entry.rfind("LANG", 0) == 0 || entry.rfind("LC_", 0) == 0))
+            continue;
         envText.push_back(entry);
     }
     if (!language.empty()) envText.push_back("LC_ALL=" + language);
@@ -57,7 +59,8 @@ int RunUpdater(const std::string& home, const std::vector<std::string>& args,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::kill(pid, SIGKILL);
@@ -82,7 +85,8 @@ TEST(UpdaterProgramTest, StartUpEndsByItselfWithTheStatusOfItsRoad) {
     v7test::TestServer server;
     ASSERT_TRUE(server.Start()) << server.Error();
     ASSERT_TRUE(updater_test::SetProtocolAnswer(server, "1"));
-    ASSERT_TRUE(updater_test::SetPatch(server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
+    ASSERT_TRUE(updater_test::SetPatch(
+        server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
     const int given = RunUpdater(home.Path(), {"-a", "-qms" + updater_test::HostOf(server)});
     EXPECT_EQ(given, kUpdaterOk);
     EXPECT_EQ(server.Count(kPatchListPath), 1);
@@ -102,7 +106,8 @@ TEST(UpdaterProgramTest, StartUpEndsByItselfWithTheStatusOfItsRoad) {
 // The trace the updater wrote in the profile below `home`.
 std::string UpdaterTrace(const std::string& home) {
     for (const auto& entry : fs::recursive_directory_iterator(home)) {
-        if (entry.path().filename() == "updater.log") return updater_test::ReadFile(entry.path().string());
+        if (entry.path().filename() == "updater.log")
+            return updater_test::ReadFile(entry.path().string());
     }
     return std::string();
 }
@@ -138,20 +143,24 @@ TEST(UpdaterProgramTest, ACatalogueThatAsksForOtherArgumentsCostsOnlyItsTranslat
         updater_test::WriteFile(component, "not a library");
         if (c.hostile) {
             std::vector<std::string> formats;
-            ASSERT_TRUE(v7test::WriteHostileCatalogue(german, programDir + "/lang", "de", "updater", &formats));
+            ASSERT_TRUE(v7test::WriteHostileCatalogue(german, programDir + "/lang", "de", "updater",
+                                                      &formats));
             ASSERT_EQ(formats, (std::vector<std::string>{"Failed to register '%s'"}));
         } else {
             fs::create_directories(programDir + "/lang/de");
-            const std::string command =
-                "msgfmt -o '" + programDir + "/lang/de/updater.mo' '" + v7test::SourceDir() + "/lang/updater/de.po'";
+            const std::string command = "msgfmt -o '" + programDir + "/lang/de/updater.mo' '" +
+                                        v7test::SourceDir() + "/lang/updater/de.po'";
             ASSERT_EQ(std::system(command.c_str()), 0);
         }
-        const int status = RunUpdater(home.Path(), {"-needreg", "-a"}, programDir + "/updater", "de_DE.UTF-8");
+        const int status =
+            RunUpdater(home.Path(), {"-needreg", "-a"}, programDir + "/updater", "de_DE.UTF-8");
         EXPECT_EQ(status, kUpdaterFailed) << "-3: a signal ended it";
         const std::string trace = UpdaterTrace(home.Path());
-        const std::string failure = std::string(c.hostile ? c.shown : "'") + component + (c.hostile ? "'" : c.shown);
+        const std::string failure =
+            std::string(c.hostile ? c.shown : "'") + component + (c.hostile ? "'" : c.shown);
         EXPECT_NE(trace.find(failure), std::string::npos) << trace;
-        EXPECT_EQ(trace.find("asks for other arguments than its original") != std::string::npos, c.hostile)
+        EXPECT_EQ(trace.find("asks for other arguments than its original") != std::string::npos,
+                  c.hostile)
             << trace;
     }
 }

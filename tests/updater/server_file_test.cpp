@@ -51,7 +51,8 @@ TEST_F(ServerFileTest, AFileWithoutServersGetsTheGivenOneAsTheOnlyServer) {
 }
 
 TEST_F(ServerFileTest, ListedServersStayAndTheGivenOneIsAddedAsDefault) {
-    for (const auto& [file, count] : {std::pair<const char*, int>{kOneServer, 1}, {kThreeServers, 3}}) {
+    for (const auto& [file, count] :
+         {std::pair<const char*, int>{kOneServer, 1}, {kThreeServers, 3}}) {
         WriteFile(Path(), file);
         UpdaterConfig::Instance().SetServer("new.example", false, true);
         ASSERT_TRUE(UpdaterConfig::Instance().SaveServers(Path()));
@@ -116,7 +117,8 @@ TEST_F(ServerFileTest, AFailedWriteLeavesTheOldFileReadable) {
     EXPECT_EQ(ReadFile(Path()), kThreeServers);
     EXPECT_EQ(Get("Server2", "IP"), "two.example:8080");
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file stays behind";
 }
 
@@ -147,14 +149,17 @@ TEST_F(ServerFileTest, LoadServersFollowsDefaultAndLoadProxyUnscrambles) {
     for (const auto& c : cases) {
         UpdaterConfig::Instance().Reset();
         WriteFile(Path(), c.file);
-        EXPECT_EQ(UpdaterConfig::Instance().LoadServers(Path(), c.fromSchedule), c.loaded) << c.file;
+        EXPECT_EQ(UpdaterConfig::Instance().LoadServers(Path(), c.fromSchedule), c.loaded)
+            << c.file;
         EXPECT_EQ(UpdaterConfig::Instance().GetServerName(), c.name);
         EXPECT_EQ(UpdaterConfig::Instance().GetServerAddress(), c.address);
         EXPECT_FALSE(UpdaterConfig::Instance().UseSsl());
     }
 
-    WriteFile(Path(), "[Proxy]\r\nProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyUsername=carol\r\n"
-                      "ProxyPassword=" + ScramblePassword("pa55word") + "\r\n");
+    WriteFile(Path(),
+              "[Proxy]\r\nProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyUsername=carol\r\n"
+              "ProxyPassword=" +
+                  ScramblePassword("pa55word") + "\r\n");
     ASSERT_TRUE(UpdaterConfig::Instance().LoadProxy(Path()));
     EXPECT_EQ(UpdaterConfig::Instance().GetProxyServer(), "proxy.example");
     EXPECT_EQ(UpdaterConfig::Instance().GetProxyPort(), 3128);

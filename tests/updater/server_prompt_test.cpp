@@ -26,7 +26,8 @@ const auto* const g_environment =
 // The open text-entry box, once it is on the screen.
 wxTextEntryDialog* OpenPrompt() {
     for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = wxDynamicCast(window, wxTextEntryDialog); dialog != nullptr && dialog->IsShown()) {
+        if (auto* dialog = wxDynamicCast(window, wxTextEntryDialog);
+            dialog != nullptr && dialog->IsShown()) {
             return dialog;
         }
     }
@@ -36,7 +37,8 @@ wxTextEntryDialog* OpenPrompt() {
 // Runs `answer` on the prompt from inside its modal loop.
 class CPromptAnswerer : public wxTimer {
 public:
-    explicit CPromptAnswerer(std::function<void(wxTextEntryDialog&)> answer) : m_answer(std::move(answer)) {
+    explicit CPromptAnswerer(std::function<void(wxTextEntryDialog&)> answer)
+        : m_answer(std::move(answer)) {
         Start(50);
     }
     void Notify() override {

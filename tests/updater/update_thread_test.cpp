@@ -37,8 +37,8 @@ using Event = std::tuple<int, std::string, int>;
 
 constexpr int64_t kInstant = 1700000000123;  // ms since 1970
 
-
-PatchFile File(const std::string& name, std::vector<std::string> folders, const std::string& content) {
+PatchFile File(const std::string& name, std::vector<std::string> folders,
+               const std::string& content) {
     PatchFile file;
     file.strName = name;
     file.folders = std::move(folders);
@@ -49,7 +49,9 @@ PatchFile File(const std::string& name, std::vector<std::string> folders, const 
 
 class UpdateThreadTest : public ::testing::Test {
 protected:
-    std::string Program(const std::string& relative) const { return m_program.Path() + "/" + relative; }
+    std::string Program(const std::string& relative) const {
+        return m_program.Path() + "/" + relative;
+    }
     std::string Patch(const std::string& relative) const { return m_patch.Path() + "/" + relative; }
     // Downloads `content` into the patch folder and gives the manifest's record.
     PatchFile Downloaded(const std::string& relative, const std::string& content) {
@@ -61,7 +63,8 @@ protected:
     }
     std::vector<Event> Run(const std::vector<PatchFile>& files) {
         std::vector<Event> events;
-        CUpdateThread thread(files, {m_program.Path(), m_patch.Path(), m_program.Path() + "/updater.exe"},
+        CUpdateThread thread(files,
+                             {m_program.Path(), m_patch.Path(), m_program.Path() + "/updater.exe"},
                              [&events](int number, const std::string& text, int result) {
                                  events.emplace_back(number, text, result);
                              });
@@ -114,7 +117,8 @@ TEST_F(UpdateThreadTest, FilesReplaceTheInstalledOnesWithTheManifestTimes) {
 
     // Nothing is left beside the targets.
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_program.Path())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(m_program.Path()))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"new", "plug.ocx", "top.dll"}));
 }
@@ -129,7 +133,8 @@ TEST_F(UpdateThreadTest, AMissingOrChangedSourceFailsAndTheInstalledFileStays) {
         {"missing", true, nullptr, nullptr},
         {"longer", false, "new bytes and more", nullptr},
         {"shorter", false, "new", nullptr},
-        {"same size, other bytes", false, "NEW BYTES", "0000000000000000000000000000000000000000000000000000000000000000"},
+        {"same size, other bytes", false, "NEW BYTES",
+         "0000000000000000000000000000000000000000000000000000000000000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -139,7 +144,8 @@ TEST_F(UpdateThreadTest, AMissingOrChangedSourceFailsAndTheInstalledFileStays) {
         if (c.remove) fs::remove(Patch("keep.dll"));
         if (c.changed != nullptr) WriteFile(Patch("keep.dll"), c.changed);
         file.bComponent = true;
-        EXPECT_EQ(Run({file}), (std::vector<Event>{{0, Program("keep.dll"), 0}, {kUpdateEventEnd, "", 0}}));
+        EXPECT_EQ(Run({file}),
+                  (std::vector<Event>{{0, Program("keep.dll"), 0}, {kUpdateEventEnd, "", 0}}));
         EXPECT_EQ(ReadFile(Program("keep.dll")), "old bytes");
         EXPECT_FALSE(Exists(Program("keep.dll_")));
     }
@@ -151,7 +157,8 @@ TEST_F(UpdateThreadTest, ATargetThatCannotBeWrittenInFullKeepsTheOldFile) {
     // A file-size limit makes the write fail half-way, as a full disk would.
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
     struct rlimit small = saved;
@@ -164,7 +171,8 @@ TEST_F(UpdateThreadTest, ATargetThatCannotBeWrittenInFullKeepsTheOldFile) {
     EXPECT_EQ(events, (std::vector<Event>{{0, Program("big.dll"), 0}, {kUpdateEventEnd, "", 0}}));
     EXPECT_EQ(ReadFile(Program("big.dll")), "old");
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_program.Path())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(m_program.Path()))
+        names.push_back(entry.path().filename());
     EXPECT_EQ(names, (std::vector<std::string>{"big.dll"}));
 }
 
@@ -181,7 +189,8 @@ TEST_F(UpdateThreadTest, ARunningProgramIsReplacedUnderIt) {
     EXPECT_EQ(Run({file}), (std::vector<Event>{{0, Program("tool"), 1}, {kUpdateEventEnd, "", 0}}));
     EXPECT_EQ(ReadFile(Program("tool")), "#!/bin/sh\n");
     EXPECT_EQ(::kill(pid, 0), 0);  // still running, from the old file
-    EXPECT_EQ(fs::status(Program("tool")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    EXPECT_EQ(fs::status(Program("tool")).permissions() & fs::perms::owner_exec,
+              fs::perms::owner_exec);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
@@ -217,7 +226,8 @@ TEST_F(UpdateThreadTest, ModesComeFromTheInstalledFileItselfWithoutSetuidOrSetgi
             ASSERT_EQ(::symlink(elsewhere.c_str(), Program(c.name).c_str()), 0);
         }
         const PatchFile file = Downloaded(c.name, "new bytes");
-        EXPECT_EQ(Run({file}), (std::vector<Event>{{0, Program(c.name), 1}, {kUpdateEventEnd, "", 0}}));
+        EXPECT_EQ(Run({file}),
+                  (std::vector<Event>{{0, Program(c.name), 1}, {kUpdateEventEnd, "", 0}}));
         struct stat info {};
         ASSERT_EQ(::lstat(Program(c.name).c_str(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link is replaced by the file";
@@ -244,7 +254,8 @@ TEST_F(UpdateThreadTest, TheRunAfterAnInterruptedInstallClearsBackupsAndDownload
     EXPECT_EQ(ReadFile(Program("lib/part000.dll")), "new part");
     EXPECT_FALSE(Exists(Program("lib/part000.dll_")));
     EXPECT_FALSE(Exists(Program("lib/.part000.dll.Ab12Cd")));
-    EXPECT_EQ(ReadFile(Program("gone.dll")), "old, put back") << "a backup without its file is the file";
+    EXPECT_EQ(ReadFile(Program("gone.dll")), "old, put back")
+        << "a backup without its file is the file";
     EXPECT_FALSE(Exists(Program("gone.dll_")));
     EXPECT_FALSE(Exists(Patch("lib/part000.dll")));
     EXPECT_FALSE(Exists(Patch("lib"))) << "the folder the download left empty goes too";
@@ -270,7 +281,8 @@ TEST_F(UpdateThreadTest, ABackupWhoseTargetIsMissingIsPutBackFirst) {
     WriteFile(Program("svc.exe_"), "old service");
     PatchFile missing = File("svc.exe", {}, "new service");
     missing.bService = true;
-    EXPECT_EQ(Run({missing}), (std::vector<Event>{{0, Program("svc.exe"), 0}, {kUpdateEventEnd, "", 0}}));
+    EXPECT_EQ(Run({missing}),
+              (std::vector<Event>{{0, Program("svc.exe"), 0}, {kUpdateEventEnd, "", 0}}));
     EXPECT_EQ(ReadFile(Program("svc.exe")), "old service");
     EXPECT_FALSE(Exists(Program("svc.exe_")));
 
@@ -278,7 +290,8 @@ TEST_F(UpdateThreadTest, ABackupWhoseTargetIsMissingIsPutBackFirst) {
     fs::remove(Program("svc.exe"));
     PatchFile service = Downloaded("svc.exe", "new service");
     service.bService = true;
-    EXPECT_EQ(Run({service}), (std::vector<Event>{{0, Program("svc.exe"), 1}, {kUpdateEventEnd, "", 0}}));
+    EXPECT_EQ(Run({service}),
+              (std::vector<Event>{{0, Program("svc.exe"), 1}, {kUpdateEventEnd, "", 0}}));
     EXPECT_EQ(ReadFile(Program("svc.exe")), "new service");
     EXPECT_FALSE(Exists(Program("svc.exe_")));
 }
@@ -297,7 +310,8 @@ std::string NewBytes(int i) { return std::string(64 * 1024 + i, static_cast<char
 
 std::vector<PatchFile> KillFiles() {
     std::vector<PatchFile> files;
-    for (int i = 0; i < kKillFiles; ++i) files.push_back(File("f" + std::to_string(i) + ".dll", {"sub"}, NewBytes(i)));
+    for (int i = 0; i < kKillFiles; ++i)
+        files.push_back(File("f" + std::to_string(i) + ".dll", {"sub"}, NewBytes(i)));
     return files;
 }
 
@@ -327,9 +341,11 @@ TEST_F(UpdateThreadTest, AnInstallationKilledAtAnyMomentLosesNoFile) {
     };
     const std::string self = fs::read_symlink("/proc/self/exe");
     const std::string filter = "--gtest_filter=UpdateThreadKillHelper.Install";
-    const std::string variable = std::string(kHelperVariable) + "=" + m_program.Path() + "|" + m_patch.Path();
+    const std::string variable =
+        std::string(kHelperVariable) + "=" + m_program.Path() + "|" + m_patch.Path();
     auto spawn = [&] {
-        std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        std::vector<char*> argv = {const_cast<char*>(self.c_str()),
+                                   const_cast<char*>(filter.c_str()), nullptr};
         std::vector<char*> envp;
         for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
         envp.push_back(const_cast<char*>(variable.c_str()));
@@ -348,7 +364,8 @@ TEST_F(UpdateThreadTest, AnInstallationKilledAtAnyMomentLosesNoFile) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t whole = spawn();
     ::waitpid(whole, nullptr, 0);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
     ASSERT_EQ(ReadFile(Program("sub/f0.dll")), NewBytes(0));
 
     unsigned seed = static_cast<unsigned>(::getpid());
@@ -368,7 +385,8 @@ TEST_F(UpdateThreadTest, AnInstallationKilledAtAnyMomentLosesNoFile) {
             const std::string where = Exists(Program(name)) ? Program(name) : Program(name + "_");
             ASSERT_TRUE(Exists(where)) << name;
             const std::string bytes = ReadFile(where);
-            EXPECT_TRUE(bytes == OldBytes(i) || bytes == NewBytes(i)) << name << " has " << bytes.size() << " bytes";
+            EXPECT_TRUE(bytes == OldBytes(i) || bytes == NewBytes(i))
+                << name << " has " << bytes.size() << " bytes";
             anyOld = anyOld || bytes == OldBytes(i);
             anyNew = anyNew || bytes == NewBytes(i);
         }
@@ -393,7 +411,8 @@ TEST_F(UpdateThreadTest, AnInstallationKilledAtAnyMomentLosesNoFile) {
             EXPECT_FALSE(Exists(Patch(name))) << "the download of " << name << " is left";
         }
         // Nor are the killed run's temporary copies left behind.
-        EXPECT_EQ(std::distance(fs::directory_iterator(Program("sub")), fs::directory_iterator()), kKillFiles);
+        EXPECT_EQ(std::distance(fs::directory_iterator(Program("sub")), fs::directory_iterator()),
+                  kKillFiles);
     }
     // Some kills met the installation half-way (the rest before or after it).
     std::printf("kills in the middle of an installation: %d of 16\n", mixed);
@@ -407,14 +426,17 @@ namespace {
 TEST_F(UpdateThreadTest, TheOwnFileIsHandedOnOnlyWhenItMatchesTheManifest) {
     const struct {
         const char* name;
-        uint64_t size;          // 0: the content's own
-        const char* sha256;     // null: none in the manifest
+        uint64_t size;       // 0: the content's own
+        const char* sha256;  // null: none in the manifest
         bool handedOn;
     } cases[] = {
         {"no digest in the list", 0, nullptr, false},
-        {"digest matches", 0, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", true},
-        {"size differs", 3, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", false},
-        {"digest differs", 0, "0000000000000000000000000000000000000000000000000000000000000000", false},
+        {"digest matches", 0, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+         true},
+        {"size differs", 3, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+         false},
+        {"digest differs", 0, "0000000000000000000000000000000000000000000000000000000000000000",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,13 +444,15 @@ TEST_F(UpdateThreadTest, TheOwnFileIsHandedOnOnlyWhenItMatchesTheManifest) {
         if (c.size != 0) own.nSize = c.size;
         if (c.sha256 != nullptr) own.strSha256 = c.sha256;
         std::vector<Event> events;
-        CUpdateThread thread({own}, {m_program.Path(), m_patch.Path(), m_program.Path() + "/updater.exe"},
+        CUpdateThread thread({own},
+                             {m_program.Path(), m_patch.Path(), m_program.Path() + "/updater.exe"},
                              [&events](int number, const std::string& text, int result) {
                                  events.emplace_back(number, text, result);
                              });
         ASSERT_TRUE(thread.Start());
         thread.Join();
-        EXPECT_EQ(events, (std::vector<Event>{{0, "", c.handedOn ? 1 : 0}, {kUpdateEventEnd, "", 0}}));
+        EXPECT_EQ(events,
+                  (std::vector<Event>{{0, "", c.handedOn ? 1 : 0}, {kUpdateEventEnd, "", 0}}));
         EXPECT_EQ(thread.HasOwnFile(), c.handedOn);
         EXPECT_EQ(thread.GetOwnFileRow(), c.handedOn ? 0 : -1);
         EXPECT_FALSE(Exists(Program("updater.exe")));

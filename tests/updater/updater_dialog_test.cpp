@@ -86,8 +86,8 @@ protected:
     // Runs the dialog modally with `step`; its modal result.
     int Run(const std::function<bool(CUpdaterDialog&)>& step, int timeoutSeconds = 10,
             CUpdaterDialog::ThreadFactory download = {}) {
-        CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
-                              CUpdaterDialog::kStyle, Settings(timeoutSeconds));
+        CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition,
+                              wxSize(480, 360), CUpdaterDialog::kStyle, Settings(timeoutSeconds));
         if (download) dialog.SetDownloadThreadFactory(std::move(download));
         CStepper stepper(dialog, step);
         return dialog.ShowModal();
@@ -129,7 +129,8 @@ TEST_F(UpdaterDialogTest, ChecksWithDotsThenListsTheFilesBySize) {
             EXPECT_EQ(list.GetItemText(row, 1), names[row]);
             EXPECT_EQ(list.GetItemText(row, 2), sizes[row]);
             EXPECT_EQ(list.GetItemText(row, 4), "Pending");
-            EXPECT_EQ(list.GetItemBackgroundColour(row), row % 2 == 0 ? *wxWHITE : wxColour(220, 220, 220));
+            EXPECT_EQ(list.GetItemBackgroundColour(row),
+                      row % 2 == 0 ? *wxWHITE : wxColour(220, 220, 220));
         }
         const wxDateTime expected(static_cast<time_t>(1772953201));
         EXPECT_EQ(list.GetItemText(3, 3), expected.Format("%Y-%m-%d %H:%M:%S"));
@@ -159,13 +160,15 @@ TEST_F(UpdaterDialogTest, EveryColumnShowsItsWholeHeadingAndTexts) {
             heading.SetMask(wxLIST_MASK_TEXT);
             list.GetColumn(column, heading);
             std::vector<wxString> texts = {heading.GetText()};
-            for (long row = 0; row < list.GetItemCount(); ++row) texts.push_back(list.GetItemText(row, column));
+            for (long row = 0; row < list.GetItemCount(); ++row)
+                texts.push_back(list.GetItemText(row, column));
             const int width = list.GetColumnWidth(column);
             for (const wxString& text : texts) {
                 const int needed = list.GetTextExtent(text).x + 2 * kInset;
                 if (needed > width) {
-                    cut.push_back(when + ": \"" + text.utf8_string() + "\" needs " + std::to_string(needed) +
-                                  " px, column " + std::to_string(column) + " has " + std::to_string(width));
+                    cut.push_back(when + ": \"" + text.utf8_string() + "\" needs " +
+                                  std::to_string(needed) + " px, column " + std::to_string(column) +
+                                  " has " + std::to_string(width));
                 }
             }
         }
@@ -238,7 +241,8 @@ TEST_F(UpdaterDialogTest, TheCheckingAndBuildingTextsCarryDots) {
 }
 
 TEST_F(UpdaterDialogTest, AFailedCheckLeavesOnlyCancel) {
-    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "status": 404})"));
+    ASSERT_TRUE(
+        s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "status": 404})"));
     int afterFailure = 0;
     const int code = Run([&](CUpdaterDialog& dialog) {
         if (Status(dialog) != "Cannot connect to server " + Server() + ".") return false;
@@ -270,7 +274,8 @@ TEST_F(UpdaterDialogTest, ARefusedListSaysWhyOnItsLastLine) {
              " was refused: the list came over http without a signature, and data/huge.dat is not one of the "
              "kinds of data; such a list installs only data. Nothing was installed."},
         {"no signature with the key", true,
-         "The update list of " + Server() + " is not signed with this installation's key. Nothing was installed."},
+         "The update list of " + Server() +
+             " is not signed with this installation's key. Nothing was installed."},
         {"not a list", false, "Cannot connect to server " + Server() + "."},
     };
     for (const Case& c : cases) {
@@ -279,11 +284,12 @@ TEST_F(UpdaterDialogTest, ARefusedListSaysWhyOnItsLastLine) {
             std::filesystem::remove(m_folders.ProgramDir() + "/config/update_key.pem");
             if (c.bKey) updater_test::InstallUpdateKey(m_folders.ProgramDir());
             ASSERT_TRUE(std::string(c.szLabel) == "not a list"
-                            ? s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "status": 404})")
+                            ? s_server->Script(std::string(R"({"path": ")") + kPatchListPath +
+                                               R"(", "status": 404})")
                             : updater_test::SetPatch(*s_server, kFourFiles));
             SetUpdaterUnattended(unattended);
-            CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
-                                  CUpdaterDialog::kStyle, Settings());
+            CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition,
+                                  wxSize(480, 360), CUpdaterDialog::kStyle, Settings());
             // Unattended, nobody closes it: the stepper's own end after a
             // minute would give -1.
             CStepper stepper(dialog, [&](CUpdaterDialog& d) {
@@ -305,7 +311,8 @@ TEST_F(UpdaterDialogTest, ARefusedListSaysWhyOnItsLastLine) {
 TEST_F(UpdaterDialogTest, NothingToUpdateSavesTheVersionsAndFinishes) {
     // "01" is the announced 1: up to date, and the file gets the announced text.
     m_folders.Install("conference", "8", "1", "01");
-    ASSERT_TRUE(SetPatch(*s_server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
+    ASSERT_TRUE(
+        SetPatch(*s_server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
     int settled = 0;
     const int code = Run([&](CUpdaterDialog& dialog) {
         if (!dialog.GetActionButton()->IsEnabled() || ++settled < 10) return false;
@@ -324,7 +331,8 @@ TEST_F(UpdaterDialogTest, NothingToUpdateSavesTheVersionsAndFinishes) {
 TEST_F(UpdaterDialogTest, UnattendedFinishesAloneOrQueuesUpdate) {
     SetUpdaterUnattended(true);
     m_folders.Install("conference", "8", "1", "1");
-    ASSERT_TRUE(SetPatch(*s_server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
+    ASSERT_TRUE(
+        SetPatch(*s_server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
     EXPECT_EQ(Run([](CUpdaterDialog&) { return false; }), CUpdaterDialog::kFinishCode);
 
     // With files to update the dialog presses Update itself.
@@ -365,7 +373,8 @@ TEST_F(UpdaterDialogTest, ClosingDuringAStalledFetchReturnsSoon) {
 }
 
 TEST_F(UpdaterDialogTest, ClosingDuringAStalledProtocolQuestionWaitsOnlyForItsTimeLimit) {
-    ASSERT_TRUE(s_server->Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": "x", "fault": {"stall": 120}})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": "x", "fault": {"stall": 120}})"));
     const auto started = std::chrono::steady_clock::now();
     const int code = Run(
         [&](CUpdaterDialog& dialog) {
@@ -383,11 +392,18 @@ TEST_F(UpdaterDialogTest, ClosingDuringAStalledProtocolQuestionWaitsOnlyForItsTi
 
 TEST(UpdaterDialogSizeText, UnitsChangeAtEachPowerOf1024) {
     const std::pair<uint64_t, const char*> cases[] = {
-        {0, "0 B"},           {1023, "1023 B"},          {1024, "1.00 KB"},     {1536, "1.50 KB"},
-        {1048575, "1024.00 KB"}, {1048576, "1.00 MB"},   {1073741823, "1024.00 MB"}, {1073741824, "1.00 GB"},
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.00 KB"},
+        {1536, "1.50 KB"},
+        {1048575, "1024.00 KB"},
+        {1048576, "1.00 MB"},
+        {1073741823, "1024.00 MB"},
+        {1073741824, "1.00 GB"},
         {uint64_t{5} << 40, "5120.00 GB"},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(CUpdaterDialog::SizeText(bytes), text) << bytes;
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(CUpdaterDialog::SizeText(bytes), text) << bytes;
 }
 
 }  // namespace
@@ -434,19 +450,21 @@ TEST_F(UpdaterDownloadDialogTest, UpdateDownloadsChecksAndInstallsEachFileOrNone
         std::vector<std::string> messages;
     };
     auto update = [this](const std::string& badFault) {
-        EXPECT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
-                                            R"(, "version": "8", "load": "1", "patch": "2", "files": [
+        EXPECT_TRUE(SetPatch(*s_server,
+                             R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+                                 R"(, "version": "8", "load": "1", "patch": "2", "files": [
             {"file": "plugins/x/a b.dll", "attrs": {"conf": "1"}, "sha256": true},
             {"file": "new.dll", "attrs": {"conf": "1"}, "sha256": true},
-            {"file": "bad.dll", "attrs": {"conf": "1"}, "sha256": true)" + badFault + "}]}"));
+            {"file": "bad.dll", "attrs": {"conf": "1"}, "sha256": true)" +
+                                 badFault + "}]}"));
         Outcome outcome;
         bool clicked = false;
         UpdaterDialogSettings settings;
         settings.strProgramDir = m_folders.ProgramDir();
         settings.strProfileDir = m_folders.ProfileDir();
         settings.nRequestTimeoutSeconds = 10;
-        CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
-                              CUpdaterDialog::kStyle, settings);
+        CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition,
+                              wxSize(480, 360), CUpdaterDialog::kStyle, settings);
         dialog.SetMessageSink([&outcome](const wxString& text, const wxString&, long) {
             outcome.messages.push_back(text.utf8_string());
             return wxOK;
@@ -461,15 +479,18 @@ TEST_F(UpdaterDownloadDialogTest, UpdateDownloadsChecksAndInstallsEachFileOrNone
             }
             const long good = RowOf(list, "a b.dll");
             const long bad = RowOf(list, "bad.dll");
-            if (list.GetItemText(good, 4) == "Downloaded" && list.GetItemTextColour(good) == wxColour(0, 0, 222)) {
+            if (list.GetItemText(good, 4) == "Downloaded" &&
+                list.GetItemTextColour(good) == wxColour(0, 0, 222)) {
                 outcome.sawDownloaded = true;
             }
-            if (list.GetItemText(bad, 4) == "Failed, retrying" && list.GetItemTextColour(bad) == wxColour(222, 0, 0)) {
+            if (list.GetItemText(bad, 4) == "Failed, retrying" &&
+                list.GetItemTextColour(bad) == wxColour(222, 0, 0)) {
                 outcome.sawRetrying = true;
             }
             if (d.GetActionButton()->GetId() != CUpdaterDialog::kFinishId) return false;
             for (long row = 0; row < list.GetItemCount(); ++row) {
-                outcome.final[list.GetItemText(row, 1).utf8_string()] = list.GetItemText(row, 4).utf8_string();
+                outcome.final[list.GetItemText(row, 1).utf8_string()] =
+                    list.GetItemText(row, 4).utf8_string();
             }
             Click(d, CUpdaterDialog::kFinishId);
             return true;
@@ -482,24 +503,29 @@ TEST_F(UpdaterDownloadDialogTest, UpdateDownloadsChecksAndInstallsEachFileOrNone
     const Outcome swapped = update(R"(, "fault": {"body": "swap"})");
     EXPECT_TRUE(swapped.sawDownloaded);
     EXPECT_TRUE(swapped.sawRetrying);
-    EXPECT_EQ(swapped.final, (std::map<std::string, std::string>{
-                                 {"a b.dll", "Downloaded"}, {"new.dll", "Downloaded"}, {"bad.dll", "Failed"}}));
+    EXPECT_EQ(swapped.final,
+              (std::map<std::string, std::string>{
+                  {"a b.dll", "Downloaded"}, {"new.dll", "Downloaded"}, {"bad.dll", "Failed"}}));
     EXPECT_EQ(swapped.messages,
-              std::vector<std::string>{"Some files failed to update, please run 'Check for updates' again."});
+              std::vector<std::string>{
+                  "Some files failed to update, please run 'Check for updates' again."});
     EXPECT_FALSE(std::filesystem::exists(m_folders.ProgramDir() + "/plugins"));
     EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/new.dll"), "old");
     EXPECT_FALSE(std::filesystem::exists(m_folders.ProgramDir() + "/bad.dll"));
     EXPECT_EQ(updater_test::CrudiniGet(m_folders.VersionsFile(), "conference", "Patch"), "1");
 
     const Outcome whole = update("");
-    EXPECT_EQ(whole.final, (std::map<std::string, std::string>{
-                               {"a b.dll", "Successful"}, {"new.dll", "Successful"}, {"bad.dll", "Successful"}}));
+    EXPECT_EQ(whole.final, (std::map<std::string, std::string>{{"a b.dll", "Successful"},
+                                                               {"new.dll", "Successful"},
+                                                               {"bad.dll", "Successful"}}));
     EXPECT_TRUE(whole.messages.empty());
-    EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/plugins/x/a b.dll"), "plug-in of x");
+    EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/plugins/x/a b.dll"),
+              "plug-in of x");
     EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/new.dll"), std::string(4000, 'n'));
     EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/bad.dll"), "checked by its digest");
     EXPECT_EQ(updater_test::CrudiniGet(m_folders.VersionsFile(), "conference", "Patch"), "2");
-    EXPECT_NE(s_server->Log().find("/morvanex-idm/patch/plugins/x/a%20b.dll.bin"), std::string::npos);
+    EXPECT_NE(s_server->Log().find("/morvanex-idm/patch/plugins/x/a%20b.dll.bin"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ protected:
     // Runs the dialog until its list is built, then `step` until it is true;
     // the modal result.
     // `after` sees the dialog once its loop has ended.
-    int Run(const std::function<bool(CUpdaterDialog&)>& step, const CloseProgramsResult& closed = {},
+    int Run(const std::function<bool(CUpdaterDialog&)>& step,
+            const CloseProgramsResult& closed = {},
             const std::function<void(CUpdaterDialog&)>& after = {}) {
         UpdaterDialogSettings settings;
         settings.strProgramDir = m_folders.ProgramDir();
@@ -94,8 +95,8 @@ protected:
         settings.nServiceLimitMillis = 2000;
         // The program folder's own file: the test program under its name.
         settings.strOwnExecutable = m_folders.ProgramDir() + "/" + OwnName();
-        CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
-                              CUpdaterDialog::kStyle, settings);
+        CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition,
+                              wxSize(480, 360), CUpdaterDialog::kStyle, settings);
         dialog.SetMessageSink([this](const wxString& text, const wxString& caption, long style) {
             m_messages.push_back({text.utf8_string(), caption.utf8_string(), style});
             return wxOK;
@@ -108,7 +109,8 @@ protected:
             ~CNoDownload() override { Join(); }
             void Entry() override {}
         };
-        dialog.SetDownloadThreadFactory([](CUpdaterDialog&) { return std::make_unique<CNoDownload>(); });
+        dialog.SetDownloadThreadFactory(
+            [](CUpdaterDialog&) { return std::make_unique<CNoDownload>(); });
         bool listed = false;
         CStepper stepper(dialog, [&](CUpdaterDialog& d) {
             if (!listed) {
@@ -121,7 +123,10 @@ protected:
         if (after) after(dialog);
         return code;
     }
-    std::string SavedPatch() const { return updater_test::CrudiniGet(m_folders.VersionsFile(), "conference", "Patch").value_or(""); }
+    std::string SavedPatch() const {
+        return updater_test::CrudiniGet(m_folders.VersionsFile(), "conference", "Patch")
+            .value_or("");
+    }
 
     CUpdaterFolders m_folders;
     std::vector<Message> m_messages;
@@ -137,8 +142,8 @@ long RowOf(wxListCtrl& list, const std::string& name) {
 }
 
 TEST_F(UpdaterFinishTest, RowsCountsMessageAndVersionsFollowTheResults) {
-    const Message failed{"Some files failed to update, please run 'Check for updates' again.", "Message",
-                         wxOK | wxICON_INFORMATION};
+    const Message failed{"Some files failed to update, please run 'Check for updates' again.",
+                         "Message", wxOK | wxICON_INFORMATION};
     const struct {
         const char* name;
         bool unattended;
@@ -161,38 +166,44 @@ TEST_F(UpdaterFinishTest, RowsCountsMessageAndVersionsFollowTheResults) {
         SetUpdaterUnattended(c.unattended);
         bool posted = false;
         bool checked = false;
-        const int code = Run([&](CUpdaterDialog& d) {
-            wxListCtrl& list = *d.GetFileList();
-            if (!posted) {
-                posted = true;
-                PostResult(d, static_cast<int>(RowOf(list, "a.dll")), "", 1);
-                PostResult(d, static_cast<int>(RowOf(list, "webconftwinvale.ocx")), "", c.pluginResult);
-                PostResult(d, static_cast<int>(RowOf(list, "c.dll")), "", 1);
-                PostResult(d, 7, "", 0);  // not a row: ignored
-                PostResult(d, kUpdateEventEnd, "", 0);
-                return false;
-            }
-            if (c.unattended) return true;  // the queued Finish ends it
-            if (d.GetActionButton()->GetId() != CUpdaterDialog::kFinishId) return false;
-            if (!c.pluginResult) (void)v7test::SaveWindowSnapshot(&d, Artifact("updater_failed_rows.png"));
-            d.EndModal(-1);
-            return true;
-        }, {}, [&](CUpdaterDialog& d) {
-            checked = true;
-            wxListCtrl& list = *d.GetFileList();
-            const long plugin = RowOf(list, "webconftwinvale.ocx");
-            const long other = RowOf(list, "a.dll");
-            EXPECT_EQ(list.GetItemText(other, 4), "Successful");
-            EXPECT_EQ(list.GetItemTextColour(other), wxColour(0, 144, 0));
-            EXPECT_EQ(list.GetItemText(plugin, 4), c.pluginResult ? "Successful" : "Failed");
-            EXPECT_EQ(list.GetItemTextColour(plugin), c.pluginResult ? wxColour(0, 144, 0) : wxColour(222, 0, 0));
-            EXPECT_EQ(d.GetSucceededCount(), c.pluginResult ? 3 : 2);
-            EXPECT_EQ(d.GetFailedCount(), c.pluginResult ? 0 : 1);
-            EXPECT_TRUE(d.GetActionButton()->IsEnabled());
-            EXPECT_EQ(d.GetActionButton()->GetId(), CUpdaterDialog::kFinishId);
-            EXPECT_EQ(d.GetActionButton()->GetLabel(), "Finish");
-            EXPECT_FALSE(d.IsShown());
-        });
+        const int code = Run(
+            [&](CUpdaterDialog& d) {
+                wxListCtrl& list = *d.GetFileList();
+                if (!posted) {
+                    posted = true;
+                    PostResult(d, static_cast<int>(RowOf(list, "a.dll")), "", 1);
+                    PostResult(d, static_cast<int>(RowOf(list, "webconftwinvale.ocx")), "",
+                               c.pluginResult);
+                    PostResult(d, static_cast<int>(RowOf(list, "c.dll")), "", 1);
+                    PostResult(d, 7, "", 0);  // not a row: ignored
+                    PostResult(d, kUpdateEventEnd, "", 0);
+                    return false;
+                }
+                if (c.unattended) return true;  // the queued Finish ends it
+                if (d.GetActionButton()->GetId() != CUpdaterDialog::kFinishId) return false;
+                if (!c.pluginResult)
+                    (void)v7test::SaveWindowSnapshot(&d, Artifact("updater_failed_rows.png"));
+                d.EndModal(-1);
+                return true;
+            },
+            {},
+            [&](CUpdaterDialog& d) {
+                checked = true;
+                wxListCtrl& list = *d.GetFileList();
+                const long plugin = RowOf(list, "webconftwinvale.ocx");
+                const long other = RowOf(list, "a.dll");
+                EXPECT_EQ(list.GetItemText(other, 4), "Successful");
+                EXPECT_EQ(list.GetItemTextColour(other), wxColour(0, 144, 0));
+                EXPECT_EQ(list.GetItemText(plugin, 4), c.pluginResult ? "Successful" : "Failed");
+                EXPECT_EQ(list.GetItemTextColour(plugin),
+                          c.pluginResult ? wxColour(0, 144, 0) : wxColour(222, 0, 0));
+                EXPECT_EQ(d.GetSucceededCount(), c.pluginResult ? 3 : 2);
+                EXPECT_EQ(d.GetFailedCount(), c.pluginResult ? 0 : 1);
+                EXPECT_TRUE(d.GetActionButton()->IsEnabled());
+                EXPECT_EQ(d.GetActionButton()->GetId(), CUpdaterDialog::kFinishId);
+                EXPECT_EQ(d.GetActionButton()->GetLabel(), "Finish");
+                EXPECT_FALSE(d.IsShown());
+            });
         EXPECT_TRUE(checked);
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(SavedPatch(), c.saved ? "2" : "1");
@@ -205,8 +216,10 @@ TEST_F(UpdaterFinishTest, RowsCountsMessageAndVersionsFollowTheResults) {
 // answer it): the failure goes to the log and the run ends with its failure status.
 TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterUnattendedIsLoggedAndFailsTheRun) {
     const std::string program = m_folders.ProgramDir();
-    fs::copy_file(v7test::TestProgramDir() + "/components/negative/webconftwinvale.ocx", program + "/webconftwinvale.ocx");
-    fs::copy_file(v7test::TestProgramDir() + "/components/ok/deskwarden.dll", program + "/deskwarden.dll");
+    fs::copy_file(v7test::TestProgramDir() + "/components/negative/webconftwinvale.ocx",
+                  program + "/webconftwinvale.ocx");
+    fs::copy_file(v7test::TestProgramDir() + "/components/ok/deskwarden.dll",
+                  program + "/deskwarden.dll");
     ASSERT_TRUE(SetPatch(*s_server, kThreeFiles));
     SetUpdaterUnattended(true);
     bool posted = false;
@@ -228,7 +241,9 @@ TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterUnattendedIsLoggedAndFail
     const std::string logged = caught.Text();
     EXPECT_EQ(code, CUpdaterDialog::kFinishCode);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front().text;
-    EXPECT_NE(logged.find("Failed to register '" + program + "/webconftwinvale.ocx'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Failed to register '" + program + "/webconftwinvale.ocx'"),
+              std::string::npos)
+        << logged;
     EXPECT_EQ(status, kUpdaterFailed);
     // The row kept its "Successful": no failure, so version.ini advanced.
     EXPECT_EQ(SavedPatch(), "2");
@@ -237,7 +252,8 @@ TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterUnattendedIsLoggedAndFail
 // Attended, the same failure is the user's box.
 TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterIsShownWhenSomeoneWatches) {
     const std::string program = m_folders.ProgramDir();
-    fs::copy_file(v7test::TestProgramDir() + "/components/negative/webconftwinvale.ocx", program + "/webconftwinvale.ocx");
+    fs::copy_file(v7test::TestProgramDir() + "/components/negative/webconftwinvale.ocx",
+                  program + "/webconftwinvale.ocx");
     ASSERT_TRUE(SetPatch(*s_server, kThreeFiles));
     SetUpdaterUnattended(false);
     bool posted = false;
@@ -255,8 +271,9 @@ TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterIsShownWhenSomeoneWatches
             return false;
         },
         {}, [&](CUpdaterDialog& d) { status = d.GetExitStatus(); });
-    EXPECT_EQ(m_messages, (std::vector<Message>{{"Failed to register '" + program + "/webconftwinvale.ocx'",
-                                                 "updater", wxOK | wxICON_ERROR}}));
+    EXPECT_EQ(m_messages,
+              (std::vector<Message>{{"Failed to register '" + program + "/webconftwinvale.ocx'",
+                                     "updater", wxOK | wxICON_ERROR}}));
     EXPECT_EQ(status, kUpdaterFailed);
 }
 
@@ -292,20 +309,26 @@ TEST_F(UpdaterFinishTest, OnlyWhatWasClosedIsStartedAgain) {
                   CUpdaterDialog::kFinishCode);
         EXPECT_EQ(m_services.Starts() - startsBefore, c.starts);
         // The recorder is never started again.
-        const auto expected = c.console ? std::vector<std::vector<std::string>>{{m_folders.ProgramDir() + "/zel.exe", "-skip"}}
-                                        : std::vector<std::vector<std::string>>{};
+        const auto expected =
+            c.console ? std::vector<std::vector<std::string>>{{m_folders.ProgramDir() + "/zel.exe",
+                                                               "-skip"}}
+                      : std::vector<std::vector<std::string>>{};
         EXPECT_EQ(m_launcher.Started(), expected);
     }
 }
 
 TEST_F(UpdaterFinishTest, TheCheckedOwnFileIsHandedToPatchrunner) {
     const std::string content = "the new updater";
-    const std::string kContentSha256 = "87a19497d49b441f69e7141baab5167651b6919bfbf3e2eec86628fe972be12c";
+    const std::string kContentSha256 =
+        "87a19497d49b441f69e7141baab5167651b6919bfbf3e2eec86628fe972be12c";
     updater_test::WriteFile(m_folders.ProfileDir() + "/patch/" + OwnName(), content);
     ASSERT_TRUE(SetPatch(*s_server, R"({"version": "8", "load": "1", "patch": "2", "files": [
-        {"attrs": {"name": ")" + OwnName() + R"(", "path": ".", "size": ")" + std::to_string(content.size()) +
+        {"attrs": {"name": ")" + OwnName() +
+                                        R"(", "path": ".", "size": ")" +
+                                        std::to_string(content.size()) +
                                         R"(", "conf": "1", "creation": "2014-04-23 11:02:29",
-                   "last_modification": "2014-04-24 08:00:00", "sha256": ")" + kContentSha256 + R"("}}]})"));
+                   "last_modification": "2014-04-24 08:00:00", "sha256": ")" +
+                                        kContentSha256 + R"("}}]})"));
     bool posted = false;
     bool checked = false;
     const int code = Run([&](CUpdaterDialog& d) {
@@ -329,12 +352,12 @@ TEST_F(UpdaterFinishTest, TheCheckedOwnFileIsHandedToPatchrunner) {
     EXPECT_EQ(SavedPatch(), "2");
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(m_launcher.Started(),
-              (std::vector<std::vector<std::string>>{{m_folders.ProgramDir() + "/patchrunner", "-n" + OwnName(),
-                                                       "-ct2014-04-23_11:02:29", "-mt2014-04-24_08:00:00",
-                                                       "-at2014-04-24_08:00:00", "-sz" + std::to_string(content.size()),
-                                                       // The list's digest, which patchrunner checks its copy against.
-                                                       "-sha256" + kContentSha256, "-donotrestart",
-                                                       "-donotkilllumora"}}));
+              (std::vector<std::vector<std::string>>{
+                  {m_folders.ProgramDir() + "/patchrunner", "-n" + OwnName(),
+                   "-ct2014-04-23_11:02:29", "-mt2014-04-24_08:00:00", "-at2014-04-24_08:00:00",
+                   "-sz" + std::to_string(content.size()),
+                   // The list's digest, which patchrunner checks its copy against.
+                   "-sha256" + kContentSha256, "-donotrestart", "-donotkilllumora"}}));
     // Left for patchrunner.
     EXPECT_TRUE(fs::exists(m_folders.ProfileDir() + "/patch/" + OwnName()));
 }

@@ -67,8 +67,8 @@ protected:
         WriteFile(ServerFilePath(m_folders), server);
     }
     void Component(const std::string& kind, const std::string& name) {
-        fs::copy_file(v7test::TestProgramDir() + "/components/" + kind + "/" + name, m_folders.strProgramDir + "/" + name,
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(v7test::TestProgramDir() + "/components/" + kind + "/" + name,
+                      m_folders.strProgramDir + "/" + name, fs::copy_options::overwrite_existing);
     }
 
     CTempDir m_dir;
@@ -78,15 +78,17 @@ protected:
     int m_nExitStatus = -1;
 };
 
-const char kServerIni[] = "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=conf.example\r\nName=Conf\r\n";
-const char kNotConfigured[] = "Product may not be configured, or may be installed incorrectly, or other fatal error.";
+const char kServerIni[] =
+    "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=conf.example\r\nName=Conf\r\n";
+const char kNotConfigured[] =
+    "Product may not be configured, or may be installed incorrectly, or other fatal error.";
 
 TEST_F(UpdaterStartupTest, AConfiguredProfileGoesStraightToTheDialog) {
     WriteGeneralAndServer(kServerIni);
     WriteFile(VersionsFilePath(m_folders), "[lumora]\r\nVersion=7\r\nLoad=1\r\nPatch=2\r\n");
     EXPECT_EQ(Run({}), UpdaterEnd::kDialogClosed);
-    EXPECT_EQ(m_services.m_steps, (std::vector<std::string>{"language", "instance", "http init", "images", "dialog",
-                                                            "http cleanup"}));
+    EXPECT_EQ(m_services.m_steps, (std::vector<std::string>{"language", "instance", "http init",
+                                                            "images", "dialog", "http cleanup"}));
     EXPECT_EQ(m_services.m_strServerAtDialog, "conf.example");
     EXPECT_EQ(UpdaterConfig::Instance().GetProxyServer(), "gp");
     EXPECT_EQ(UpdaterConfig::Instance().GetProducts()[0], (ProductVersion{"7", "1", "2"}));
@@ -106,14 +108,39 @@ TEST_F(UpdaterStartupTest, TheConfigurationIsChosenInItsOrder) {
     const std::vector<Case> cases = {
         {"profile", true, true, true, {}, UpdaterEnd::kDialogClosed, {}, "conf.example"},
         {"schedule alone", false, false, true, {}, UpdaterEnd::kDialogClosed, {}, "sched.example"},
-        {"general without server", true, false, true, {}, UpdaterEnd::kDialogClosed, {}, "sched.example"},
-        {"neither, -qms", false, false, false, {"-qms127.0.0.1:8080"}, UpdaterEnd::kDialogClosed, {},
+        {"general without server",
+         true,
+         false,
+         true,
+         {},
+         UpdaterEnd::kDialogClosed,
+         {},
+         "sched.example"},
+        {"neither, -qms",
+         false,
+         false,
+         false,
+         {"-qms127.0.0.1:8080"},
+         UpdaterEnd::kDialogClosed,
+         {},
          "127.0.0.1:8080"},
-        {"neither, attended", false, false, false, {}, UpdaterEnd::kNotConfigured,
-         {{"message", kNotConfigured, "Message"}}, ""},
+        {"neither, attended",
+         false,
+         false,
+         false,
+         {},
+         UpdaterEnd::kNotConfigured,
+         {{"message", kNotConfigured, "Message"}},
+         ""},
         {"neither, unattended", false, false, false, {"-a"}, UpdaterEnd::kNotConfigured, {}, ""},
-        {"neither, bad -qms", false, false, false, {"-qmsno way"}, UpdaterEnd::kNotConfigured,
-         {{"message", kNotConfigured, "Message"}}, ""},
+        {"neither, bad -qms",
+         false,
+         false,
+         false,
+         {"-qmsno way"},
+         UpdaterEnd::kNotConfigured,
+         {{"message", kNotConfigured, "Message"}},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -133,8 +160,9 @@ TEST_F(UpdaterStartupTest, TheConfigurationIsChosenInItsOrder) {
 
 TEST_F(UpdaterStartupTest, TheCommandLineServerAndItsSslChoice) {
     // server.ini keeps a second server on https.
-    const std::string twoServers = std::string(kServerIni).replace(std::string(kServerIni).find("Count=1"), 7, "Count=2") +
-                                   "[Server2]\r\nIP=Kept.Example\r\nSSL=1\r\n";
+    const std::string twoServers =
+        std::string(kServerIni).replace(std::string(kServerIni).find("Count=1"), 7, "Count=2") +
+        "[Server2]\r\nIP=Kept.Example\r\nSSL=1\r\n";
     struct Case {
         std::vector<std::string> args;
         std::string given;
@@ -176,11 +204,14 @@ TEST_F(UpdaterStartupTest, AnotherUpdaterEndsStartUpAtOnce) {
 TEST_F(UpdaterStartupTest, ThePromptAsksUntilItGetsAServer) {
     // Default names a group that does not exist: no server, so the prompt.
     WriteGeneralAndServer("[Servers]\r\nCount=1\r\nDefault=2\r\n[Server1]\r\nIP=one\r\n");
-    m_box.m_answers = {std::string(" \t "), std::string("not a/host"), std::string("  typed.example \t\r\n")};
+    m_box.m_answers = {std::string(" \t "), std::string("not a/host"),
+                       std::string("  typed.example \t\r\n")};
     EXPECT_EQ(Run({}), UpdaterEnd::kDialogClosed);
-    const CAnsweringMessageBox::Shown prompt{"prompt", "Please input server hostname or IP", "updater"};
+    const CAnsweringMessageBox::Shown prompt{"prompt", "Please input server hostname or IP",
+                                             "updater"};
     const CAnsweringMessageBox::Shown again{"message", "Please input server", "updater"};
-    EXPECT_EQ(m_box.m_shown, (std::vector<CAnsweringMessageBox::Shown>{prompt, again, prompt, again, prompt}));
+    EXPECT_EQ(m_box.m_shown,
+              (std::vector<CAnsweringMessageBox::Shown>{prompt, again, prompt, again, prompt}));
     EXPECT_EQ(m_box.m_values, (std::vector<std::string>{"", "", ""})) << "every box starts empty";
     // Trailing white space goes, leading blanks stay; it may be saved.
     EXPECT_EQ(UpdaterConfig::Instance().GetGivenServer(), "  typed.example");
@@ -193,8 +224,8 @@ TEST_F(UpdaterStartupTest, ThePromptAsksUntilItGetsAServer) {
 TEST_F(UpdaterStartupTest, CancellingThePromptEndsAfterReleasingTheTransfers) {
     WriteFile(ScheduleFilePath(m_folders), "[Server]\r\nName=no address\r\n");
     EXPECT_EQ(Run({}), UpdaterEnd::kCancelled);
-    EXPECT_EQ(m_services.m_steps,
-              (std::vector<std::string>{"language", "instance", "http init", "images", "http cleanup"}));
+    EXPECT_EQ(m_services.m_steps, (std::vector<std::string>{"language", "instance", "http init",
+                                                            "images", "http cleanup"}));
     EXPECT_EQ(UpdaterConfig::Instance().GetGivenServer(), "");
 }
 
@@ -203,7 +234,8 @@ TEST_F(UpdaterStartupTest, NeedregReportsEachFailureAndSuccessOnlyWithoutOne) {
     const std::string dll = "deskwarden.dll";
     const std::string ocxPath = m_folders.strProgramDir + "/" + ocx;
     const std::string dllPath = m_folders.strProgramDir + "/" + dll;
-    const CAnsweringMessageBox::Shown success{"message", "Register components successfully", "Updater"};
+    const CAnsweringMessageBox::Shown success{"message", "Register components successfully",
+                                              "Updater"};
     auto failed = [](const std::string& path) {
         return CAnsweringMessageBox::Shown{"error", "Failed to register '" + path + "'", "updater"};
     };
@@ -227,17 +259,21 @@ TEST_F(UpdaterStartupTest, NeedregReportsEachFailureAndSuccessOnlyWithoutOne) {
         fs::remove(ocxPath);
         fs::remove(dllPath);
         for (const auto& [kind, name] : {std::pair{c.ocxKind, ocx}, std::pair{c.dllKind, dll}}) {
-            if (kind == "text") WriteFile(m_folders.strProgramDir + "/" + name, "not a shared object\n");
-            else if (!kind.empty()) Component(kind, name);
+            if (kind == "text")
+                WriteFile(m_folders.strProgramDir + "/" + name, "not a shared object\n");
+            else if (!kind.empty())
+                Component(kind, name);
         }
         m_box.m_shown.clear();
         m_services.m_steps.clear();
-        EXPECT_EQ(Run({"-needreg"}), c.bFails ? UpdaterEnd::kRegistrationFailed : UpdaterEnd::kRegistered);
+        EXPECT_EQ(Run({"-needreg"}),
+                  c.bFails ? UpdaterEnd::kRegistrationFailed : UpdaterEnd::kRegistered);
         EXPECT_EQ(m_nExitStatus, c.bFails ? kUpdaterFailed : kUpdaterOk);
         EXPECT_EQ(m_box.m_shown, c.shown);
         // Unattended, the same outcome without a box: nobody would close it.
         m_box.m_shown.clear();
-        EXPECT_EQ(Run({"-a", "-needreg"}), c.bFails ? UpdaterEnd::kRegistrationFailed : UpdaterEnd::kRegistered);
+        EXPECT_EQ(Run({"-a", "-needreg"}),
+                  c.bFails ? UpdaterEnd::kRegistrationFailed : UpdaterEnd::kRegistered);
         EXPECT_EQ(m_nExitStatus, c.bFails ? kUpdaterFailed : kUpdaterOk);
         EXPECT_TRUE(m_box.m_shown.empty());
         // The program folder is all it needs: no profile, no transfers.
@@ -290,7 +326,8 @@ TEST(ComponentRegistrationTest, OnlyAnAbsolutePathIsLoaded) {
     EXPECT_FALSE(v7::platform::RegisterComponent("webconftwinvale.ocx"));
     EXPECT_FALSE(v7::platform::RegisterComponent("ok/webconftwinvale.ocx"));
     EXPECT_FALSE(v7::platform::RegisterComponent(""));
-    EXPECT_TRUE(v7::platform::RegisterComponent(v7test::TestProgramDir() + "/components/ok/webconftwinvale.ocx"));
+    EXPECT_TRUE(v7::platform::RegisterComponent(v7test::TestProgramDir() +
+                                                "/components/ok/webconftwinvale.ocx"));
 }
 
 TEST_F(UpdaterStartupTest, TheProxyPasswordNeverReachesTheTrace) {

@@ -51,8 +51,10 @@ std::string Sha256OfFile(const std::string& path) {
     return read ? copy.strSha256 : std::string();
 }
 
-std::optional<std::string> CrudiniGet(const std::string& path, const std::string& group, const std::string& key) {
-    const std::string command = "crudini --get '" + path + "' '" + group + "' '" + key + "' 2>/dev/null";
+std::optional<std::string> CrudiniGet(const std::string& path, const std::string& group,
+                                      const std::string& key) {
+    const std::string command =
+        "crudini --get '" + path + "' '" + group + "' '" + key + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return std::nullopt;
     std::string out;

@@ -30,7 +30,8 @@ std::string ReadFile(const std::string& path);
 // The lower-case hex SHA-256 of the file at `path`; empty when it cannot be read.
 std::string Sha256OfFile(const std::string& path);
 // `crudini --get path group key` (the group without its slash); nullopt when it fails.
-std::optional<std::string> CrudiniGet(const std::string& path, const std::string& group, const std::string& key);
+std::optional<std::string> CrudiniGet(const std::string& path, const std::string& group,
+                                      const std::string& key);
 
 // Records every box and answers prompts from a list (an empty list answers Cancel).
 class CAnsweringMessageBox : public IMessageBox {
@@ -40,7 +41,8 @@ public:
         std::string strText;
         std::string strCaption;
         bool operator==(const Shown& other) const {
-            return strKind == other.strKind && strText == other.strText && strCaption == other.strCaption;
+            return strKind == other.strKind && strText == other.strText &&
+                   strCaption == other.strCaption;
         }
     };
 

@@ -74,12 +74,14 @@ TEST_F(VersionFileTest, FiveProductsLoadAndAGroupWithoutVersionIsNotInstalled) {
 
 TEST_F(VersionFileTest, AMissingFileLeavesEveryProductNotInstalled) {
     LoadAll();
-    for (const auto& product : UpdaterConfig::Instance().GetProducts()) EXPECT_FALSE(product.IsInstalled());
+    for (const auto& product : UpdaterConfig::Instance().GetProducts())
+        EXPECT_FALSE(product.IsInstalled());
     ProductVersions records;
     records[0] = {"8", "1", "0"};
     EXPECT_FALSE(UpdaterConfig::Instance().SaveProduct(Path(), records, 0));
     EXPECT_FALSE(std::filesystem::exists(Path())) << "a missing file is never created";
-    EXPECT_TRUE(SaveVersions(Path(), UpdaterConfig::Instance().GetProducts(), {"8", "1", "0"}).empty());
+    EXPECT_TRUE(
+        SaveVersions(Path(), UpdaterConfig::Instance().GetProducts(), {"8", "1", "0"}).empty());
 }
 
 TEST_F(VersionFileTest, EveryEncodingReadsTheSameProducts) {
@@ -96,20 +98,28 @@ TEST_F(VersionFileTest, EveryEncodingReadsTheSameProducts) {
         return out;
     };
     auto wide32 = [&](bool bigEndian) {
-        std::string out = bigEndian ? std::string("\x00\x00\xfe\xff", 4) : std::string("\xff\xfe\x00\x00", 4);
+        std::string out =
+            bigEndian ? std::string("\x00\x00\xfe\xff", 4) : std::string("\xff\xfe\x00\x00", 4);
         for (const char32_t c : U"[conference]\r\nVersion=6\r\nLoad=\u00e9\u20ac\r\n") {
             if (c == 0) break;
-            for (int i = 0; i < 4; ++i) out += static_cast<char>(c >> (8 * (bigEndian ? 3 - i : i)));
+            for (int i = 0; i < 4; ++i)
+                out += static_cast<char>(c >> (8 * (bigEndian ? 3 - i : i)));
         }
         return out;
     };
-    const std::string files[] = {utf8, "\xef\xbb\xbf" + utf8, wide(false), wide(true), wide32(false), wide32(true),
+    const std::string files[] = {utf8,
+                                 "\xef\xbb\xbf" + utf8,
+                                 wide(false),
+                                 wide(true),
+                                 wide32(false),
+                                 wide32(true),
                                  "[conference]\r\nVersion=6\r\nLoad=\xe9\x80\r\n"};
     for (const auto& bytes : files) {
         UpdaterConfig::Instance().Reset();
         WriteFile(Path(), bytes);
         UpdaterConfig::Instance().LoadProducts(Path(), 2);
-        EXPECT_EQ(UpdaterConfig::Instance().GetProducts()[2], (ProductVersion{"6", "\u00e9\u20ac", ""}));
+        EXPECT_EQ(UpdaterConfig::Instance().GetProducts()[2],
+                  (ProductVersion{"6", "\u00e9\u20ac", ""}));
     }
 }
 
@@ -173,7 +183,8 @@ TEST_F(VersionFileTest, SaveVersionsKeepsALevelThatWasNotInstalled) {
         {{"7", "121", "0"}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.announced.strVersion + "." + c.announced.strLoad + "." + c.announced.strPatch);
+        SCOPED_TRACE(c.announced.strVersion + "." + c.announced.strLoad + "." +
+                     c.announced.strPatch);
         WriteFile(Path(), "[lumora]\r\nVersion=7\r\nLoad=120\r\nPatch=3\r\n");
         UpdaterConfig::Instance().Reset();
         LoadAll();

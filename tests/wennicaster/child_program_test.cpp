@@ -85,11 +85,13 @@ TEST(ChildProgram, NoOtherDescriptorIsInherited) {
     const std::string mark = folder / "mark";
     const std::string detached = "{ " + probe + "; } > \"$0.part\"; mv \"$0.part\" \"$0\"";
     ASSERT_TRUE(v7::platform::StartProgramDetached({"sh", "-c", detached, mark}));
-    for (int i = 0; i < 400 && wtest::ReadFile(mark).empty(); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 400 && wtest::ReadFile(mark).empty(); ++i)
+        std::this_thread::sleep_for(50ms);
     EXPECT_EQ(wtest::ReadFile(mark), closed);
     ::unlink(mark.c_str());
     ASSERT_TRUE(v7::platform::StartProgramDetached({"sh", "-c", detached, mark}, secret));
-    for (int i = 0; i < 400 && wtest::ReadFile(mark).empty(); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 400 && wtest::ReadFile(mark).empty(); ++i)
+        std::this_thread::sleep_for(50ms);
     EXPECT_EQ(wtest::ReadFile(mark), secretOnly);
     ::close(leaked);
 }
@@ -158,7 +160,8 @@ TEST(ChildProgram, ASecretTravelsOnAnInheritedPipe) {
         "tr '\\0' '\\n' < /proc/$$/environ | grep -c 'Kq8-top-secret'; } > \"$1.part\"\n"
         "mv \"$1.part\" \"$1\"\n");
     ::chmod(script.c_str(), 0755);
-    ASSERT_TRUE(v7::platform::StartProgramDetached({script, record}, {"SECRET_FD", "Kq8-top-secret"}));
+    ASSERT_TRUE(
+        v7::platform::StartProgramDetached({script, record}, {"SECRET_FD", "Kq8-top-secret"}));
     for (int i = 0; i < 400 && !wtest::Exists(record); ++i) std::this_thread::sleep_for(25ms);
     EXPECT_EQ(wtest::ReadFile(record), "var=3\nKq8-top-secret\nargs=" + record + "\n0\n");
     // Too long, or no variable to name it: not started.
@@ -173,18 +176,20 @@ TEST(ChildProgram, ASecretTravelsOnAnInheritedPipe) {
 // starts nothing.
 TEST(ChildProgram, AWaitedForProgramGetsItsSecretOnAnInheritedPipe) {
     wtest::TempFolder folder;
-    const std::string script = wtest::WriteFile(
-        folder / "reader.sh",
-        "#!/bin/sh\necho \"var=$SECRET_FD\"; cat <&3; echo; echo \"args=$*\"; "
-        "tr '\\0' '\\n' < /proc/$$/environ | grep -c 'Kq8-top-secret'; exit 7\n");
+    const std::string script =
+        wtest::WriteFile(folder / "reader.sh",
+                         "#!/bin/sh\necho \"var=$SECRET_FD\"; cat <&3; echo; echo \"args=$*\"; "
+                         "tr '\\0' '\\n' < /proc/$$/environ | grep -c 'Kq8-top-secret'; exit 7\n");
     ::chmod(script.c_str(), 0755);
-    const auto run = RunProgramForOutput({script, "a b"}, {"SECRET_FD", "Kq8-top-secret"}, 10s, 4096);
+    const auto run =
+        RunProgramForOutput({script, "a b"}, {"SECRET_FD", "Kq8-top-secret"}, 10s, 4096);
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->nExitCode, 7);
     EXPECT_EQ(run->strOut, "var=3\nKq8-top-secret\nargs=a b\n0\n");
     EXPECT_FALSE(RunProgramForOutput({script}, {"A=B", "x"}, 10s, 0).has_value());
     EXPECT_FALSE(
-        RunProgramForOutput({script}, {"SECRET_FD", std::string(v7::platform::kMaxProgramSecret + 1, 'x')}, 10s, 0)
+        RunProgramForOutput(
+            {script}, {"SECRET_FD", std::string(v7::platform::kMaxProgramSecret + 1, 'x')}, 10s, 0)
             .has_value());
 }
 
@@ -194,7 +199,8 @@ TEST(ChildProgram, AnInheritedSecretIsTakenOnceAndItsVariableGoes) {
     ASSERT_EQ(::write(fds[1], "4711", 4), 4);
     ::close(fds[1]);
     ::setenv("V7_TEST_SECRET_FD", std::to_string(fds[0]).c_str(), 1);
-    EXPECT_EQ(v7::platform::TakeInheritedSecret("V7_TEST_SECRET_FD"), std::optional<std::string>("4711"));
+    EXPECT_EQ(v7::platform::TakeInheritedSecret("V7_TEST_SECRET_FD"),
+              std::optional<std::string>("4711"));
     EXPECT_EQ(std::getenv("V7_TEST_SECRET_FD"), nullptr);
     EXPECT_EQ(::fcntl(fds[0], F_GETFD), -1) << "the descriptor is closed";
     EXPECT_EQ(v7::platform::TakeInheritedSecret("V7_TEST_SECRET_FD"), std::nullopt);

@@ -272,7 +272,8 @@ TEST_F(WennicasterProgram, TheAccessCodeOnAPipeNeverShowsInTheProcessList) {
     const auto run = wtest::RunProgramWithPipe(argv, env, code, [&](pid_t pid) {
         // The first try is recorded once the code has been read.
         for (int i = 0; i < 400 && !seenRunning; ++i) {
-            for (const auto& call : Calls()) seenRunning = seenRunning || call.strCall == "GetRunningObject";
+            for (const auto& call : Calls())
+                seenRunning = seenRunning || call.strCall == "GetRunningObject";
             if (!seenRunning) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         commandLine = wtest::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
@@ -316,7 +317,8 @@ protected:
             "mv \"$OPENER_RECORD.part\" \"$OPENER_RECORD\"\n");
         fs::permissions(stub, fs::perms::owner_all);
         // One planted first in PATH is never started.
-        const std::string planted = wtest::WriteFile(m_folder / "bin/xdg-open", "#!/bin/sh\ntouch \"$OPENER_RECORD.planted\"\n");
+        const std::string planted = wtest::WriteFile(
+            m_folder / "bin/xdg-open", "#!/bin/sh\ntouch \"$OPENER_RECORD.planted\"\n");
         fs::permissions(planted, fs::perms::owner_all);
         m_env["PATH"] = (m_folder / "bin") + ":/usr/bin:/bin";
         m_env["OPENER_RECORD"] = OpenerRecord();

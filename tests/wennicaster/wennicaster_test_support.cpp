@@ -123,9 +123,10 @@ ProgramRun RunProgram(const std::vector<std::string>& argv,
     return RunProgramWithPipe(argv, env, std::string(), nullptr, timeoutSeconds);
 }
 
-ProgramRun RunProgramWithPipe(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                              const std::string& secret, const std::function<void(pid_t)>& whileRunning,
-                              int timeoutSeconds) {
+ProgramRun RunProgramWithPipe(const std::vector<std::string>& argv,
+                              const std::map<std::string, std::string>& env,
+                              const std::string& secret,
+                              const std::function<void(pid_t)>& whileRunning, int timeoutSeconds) {
     std::map<std::string, std::string> all = env;
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name); value != nullptr && all.count(name) == 0)
@@ -153,7 +154,8 @@ ProgramRun RunProgramWithPipe(const std::vector<std::string>& argv, const std::m
         ::close(pipeFds[1]);
         ::posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 3);
     }
-    const int spawned = ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+    const int spawned =
+        ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     if (pipeFds[0] >= 0) ::close(pipeFds[0]);
     if (spawned != 0) return run;

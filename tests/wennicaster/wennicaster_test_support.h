@@ -62,8 +62,10 @@ ProgramRun RunProgram(const std::vector<std::string>& argv,
 // The same with `secret` written into a pipe whose read end the program gets
 // as descriptor 3; `whileRunning` is called with its process id once it is
 // started, before it is waited for.
-ProgramRun RunProgramWithPipe(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                              const std::string& secret, const std::function<void(pid_t)>& whileRunning,
+ProgramRun RunProgramWithPipe(const std::vector<std::string>& argv,
+                              const std::map<std::string, std::string>& env,
+                              const std::string& secret,
+                              const std::function<void(pid_t)>& whileRunning,
                               int timeoutSeconds = 60);
 
 }  // namespace wtest

@@ -11,8 +11,8 @@ constexpr int kMaxEncodings = 3;
 constexpr size_t kMaxReference = 10;
 
 bool EndsAddress(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '"' || c == '\'' ||
-           c == '<' || c == '>' || c == '\0';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '"' ||
+           c == '\'' || c == '<' || c == '>' || c == '\0';
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -64,7 +64,8 @@ bool ReferenceAt(std::string_view text, size_t at, char& c, size_t& end) {
     const size_t digits = i;
     unsigned long value = 0;
     while (i < text.size() && i - at < kMaxReference) {
-        const int d = hex ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        const int d =
+            hex ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (d < 0) break;
         value = value * (hex ? 16 : 10) + static_cast<unsigned long>(d);
         ++i;
@@ -85,7 +86,8 @@ Unit UnitAt(std::string_view text, size_t at) {
         size_t end = 0;
         if (unit.c == '%' && unit.end + 1 < text.size() && HexValue(text[unit.end]) >= 0 &&
             HexValue(text[unit.end + 1]) >= 0) {
-            decoded = static_cast<char>(HexValue(text[unit.end]) * 16 + HexValue(text[unit.end + 1]));
+            decoded =
+                static_cast<char>(HexValue(text[unit.end]) * 16 + HexValue(text[unit.end + 1]));
             end = unit.end + 2;
         } else if (unit.c != '&' || !ReferenceAt(text, unit.end, decoded, end)) {
             break;
@@ -150,12 +152,12 @@ enum class Ending { Query, Colon, Element };
 
 bool EndsValue(char c, Ending ending) {
     switch (ending) {
-    case Ending::Query:
-        return EndsAddress(c) || c == '&' || c == ';' || c == ',';
-    case Ending::Colon:
-        return EndsAddress(c) || c == ',' || c == '}' || c == ']';
-    case Ending::Element:
-        return c == '<';
+        case Ending::Query:
+            return EndsAddress(c) || c == '&' || c == ';' || c == ',';
+        case Ending::Colon:
+            return EndsAddress(c) || c == ',' || c == '}' || c == ']';
+        case Ending::Element:
+            return c == '<';
     }
     return true;
 }
@@ -176,7 +178,8 @@ Span ValueAt(std::string_view text, size_t at, Ending ending, int depth) {
         Span span{at + quote, at + quote};
         while (span.end < text.size() && text.compare(span.end, quote, closing) != 0) {
             // An escaped character inside a quoted value is part of it.
-            span.end += (text[span.end] == '\\' && span.end + 1 < text.size() && quote == 1) ? 2 : 1;
+            span.end +=
+                (text[span.end] == '\\' && span.end + 1 < text.size() && quote == 1) ? 2 : 1;
         }
         span.end = std::min(span.end, text.size());
         return span;
@@ -185,7 +188,8 @@ Span ValueAt(std::string_view text, size_t at, Ending ending, int depth) {
     while (span.end < text.size()) {
         const Unit unit = UnitAt(text, span.end);
         bool ends = false;
-        for (int n = 0; n <= std::min(depth, unit.depth); ++n) ends = ends || EndsValue(unit.written[n], ending);
+        for (int n = 0; n <= std::min(depth, unit.depth); ++n)
+            ends = ends || EndsValue(unit.written[n], ending);
         if (ends) break;
         span.end = unit.end;
     }
@@ -238,7 +242,9 @@ Follows FindValue(std::string_view text, size_t at, bool bElementName, Span& val
     return quote != 0 ? Follows::FieldValue : Follows::Nothing;
 }
 
-bool EndsAddressAt(std::string_view text, size_t at) { return at >= text.size() || EndsAddress(text[at]); }
+bool EndsAddressAt(std::string_view text, size_t at) {
+    return at >= text.size() || EndsAddress(text[at]);
+}
 
 std::string WithoutSecretValues(std::string_view text, bool bAddresses);
 
@@ -339,7 +345,8 @@ std::string WithoutSecretValues(std::string_view text, bool bAddresses) {
         }
         if (unit.c == '<') {
             bInElementName = true;
-        } else if (!(IsAlnum(unit.c) || unit.c == ':' || unit.c == '_' || unit.c == '-' || unit.c == '.')) {
+        } else if (!(IsAlnum(unit.c) || unit.c == ':' || unit.c == '_' || unit.c == '-' ||
+                     unit.c == '.')) {
             bInElementName = false;
         }
         previous = unit.c;

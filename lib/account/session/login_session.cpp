@@ -113,8 +113,9 @@ bool CLoginSession::IsSslChosen(const std::string& server) const {
     if (m_currentEntry.strIP == server) {
         return m_currentEntry.bSSL;
     }
-    return std::any_of(m_serverList.begin(), m_serverList.end(),
-                       [&](const ServerEntry& entry) { return entry.strIP == server && entry.bSSL; });
+    return std::any_of(m_serverList.begin(), m_serverList.end(), [&](const ServerEntry& entry) {
+        return entry.strIP == server && entry.bSSL;
+    });
 }
 
 bool CLoginSession::IsHttpsRequired(const std::string& server) const {

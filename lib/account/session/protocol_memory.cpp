@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr char kHeader[] = "# Servers that answered the protocol question over https, and their highest answer.\n";
+constexpr char kHeader[] =
+    "# Servers that answered the protocol question over https, and their highest answer.\n";
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -91,7 +92,8 @@ bool CProtocolMemoryFile::Remember(const std::string& server, int type) const {
     const auto found = memory.find(key);
     if (found != memory.end() && found->second >= type) return true;
     // A full file makes room for the new server: the last in order goes.
-    if (found == memory.end() && memory.size() >= kMaxProtocolMemoryServers) memory.erase(std::prev(memory.end()));
+    if (found == memory.end() && memory.size() >= kMaxProtocolMemoryServers)
+        memory.erase(std::prev(memory.end()));
     memory[key] = type;
     if (::mkdir(m_strDir.c_str(), 0700) != 0 && errno != EEXIST) return false;
     // Read refuses a link, so a link planted at the path is replaced, never

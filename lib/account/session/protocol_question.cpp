@@ -16,7 +16,8 @@ constexpr char kHttp[] = "http://";
 ProtocolAnswer Refused(const std::string& server, const std::string& why) {
     ProtocolAnswer answer;
     answer.outcome = ProtocolOutcome::kRefused;
-    answer.strDiagnostic = "the protocol of " + server + " fell from https to http (" + why + "); refused";
+    answer.strDiagnostic =
+        "the protocol of " + server + " fell from https to http (" + why + "); refused";
     V7_LOG_WARN("protocol question", "%s", WithoutSecrets(answer.strDiagnostic).c_str());
     return answer;
 }
@@ -40,7 +41,8 @@ ProtocolAnswer NoAnswer(std::string diagnostic, bool alwaysHttps) {
 
 bool IsHttpsProtocolType(int type) { return type == 1 || type == 3; }
 
-bool RequestProtocolType(const ProtocolQuestion& question, const char* scheme, int& type, std::string& diagnostic) {
+bool RequestProtocolType(const ProtocolQuestion& question, const char* scheme, int& type,
+                         std::string& diagnostic) {
     HttpCurl curl;
     curl.SetProxy(question.proxy);
     curl.SetTimeout(question.nTimeoutSeconds);
@@ -50,11 +52,12 @@ bool RequestProtocolType(const ProtocolQuestion& question, const char* scheme, i
     std::string response;
     std::string error;
     int status = 0;
-    const std::string url = question.fnAddress
-                                ? question.fnAddress(scheme)
-                                : BuildServerRequestUrl(scheme, question.strServer, "get_protocol_type", {});
+    const std::string url = question.fnAddress ? question.fnAddress(scheme)
+                                               : BuildServerRequestUrl(scheme, question.strServer,
+                                                                       "get_protocol_type", {});
     if (!curl.Request(url, response, status, error)) {
-        diagnostic = std::string("get_protocol_type over ") + scheme + " failed: " + HttpCurl::EachFailureOnce(error);
+        diagnostic = std::string("get_protocol_type over ") + scheme +
+                     " failed: " + HttpCurl::EachFailureOnce(error);
         return false;
     }
     CServerReply reply;
@@ -72,7 +75,8 @@ bool RequestProtocolType(const ProtocolQuestion& question, const char* scheme, i
 ProtocolAnswer AskProtocolType(const ProtocolQuestion& question) {
     const std::string& server = question.strServer;
     if (!IsServerAddressValid(server)) {
-        return NoAnswer("not a host with an optional port: [" + server.substr(0, 256) + "]", question.bSslChosen);
+        return NoAnswer("not a host with an optional port: [" + server.substr(0, 256) + "]",
+                        question.bSslChosen);
     }
     const CProtocolMemoryFile memory(question.strConfigDir);
     const std::optional<int> remembered = memory.Recall(server);
@@ -89,11 +93,13 @@ ProtocolAnswer AskProtocolType(const ProtocolQuestion& question) {
             return NoAnswer(diagnostic, true);
         }
         if (!IsHttpsProtocolType(type) && knownHttps && !question.bSslChosen) {
-            return Refused(server, "it answered " + std::to_string(*remembered) + " over https before and " +
-                                       std::to_string(type) + " now");
+            return Refused(server, "it answered " + std::to_string(*remembered) +
+                                       " over https before and " + std::to_string(type) + " now");
         }
         if (!memory.Remember(server, type))
-            V7_LOG_WARN("account", "the protocol of %s was not remembered: it is asked again next time", server.c_str());
+            V7_LOG_WARN("account",
+                        "the protocol of %s was not remembered: it is asked again next time",
+                        server.c_str());
         return Answered(type, question.bSslChosen);
     }
 
@@ -104,6 +110,7 @@ ProtocolAnswer AskProtocolType(const ProtocolQuestion& question) {
     int confirmed = 0;
     if (!RequestProtocolType(question, kHttps, confirmed, diagnostic)) return Answered(type, false);
     if (IsHttpsProtocolType(confirmed) && !memory.Remember(server, confirmed))
-        V7_LOG_WARN("account", "the protocol of %s was not remembered: it is asked again next time", server.c_str());
+        V7_LOG_WARN("account", "the protocol of %s was not remembered: it is asked again next time",
+                    server.c_str());
     return Answered(confirmed, false);
 }

@@ -19,12 +19,12 @@
 [[nodiscard]] bool IsHttpsProtocolType(int type);
 
 struct ProtocolQuestion {
-    std::string strServer;         // host with an optional port; anything else is not asked
-    bool bSslChosen = false;       // the user's SSL choice for this server
+    std::string strServer;    // host with an optional port; anything else is not asked
+    bool bSslChosen = false;  // the user's SSL choice for this server
     ProxySettings proxy;
-    int nTimeoutSeconds = 30;      // each request, connection included
-    std::function<bool()> fnAbort; // true ends a running request at once
-    std::string strConfigDir;      // where the protocol memory lies
+    int nTimeoutSeconds = 30;       // each request, connection included
+    std::function<bool()> fnAbort;  // true ends a running request at once
+    std::string strConfigDir;       // where the protocol memory lies
     // The question's address for a scheme ("https://"); BuildServerRequestUrl
     // with the server when not set.
     std::function<std::string(const char* scheme)> fnAddress;
@@ -50,5 +50,5 @@ struct ProtocolAnswer {
 
 // One get_protocol_type request over `scheme`: true with the RetCode read as a
 // number; false with the reason. Exposed for the callers' tests.
-[[nodiscard]] bool RequestProtocolType(const ProtocolQuestion& question, const char* scheme, int& type,
-                                       std::string& diagnostic);
+[[nodiscard]] bool RequestProtocolType(const ProtocolQuestion& question, const char* scheme,
+                                       int& type, std::string& diagnostic);

@@ -141,7 +141,8 @@ bool IsMarkupAcceptable(const std::string& text, const ReplyLimits& limits) {
     std::size_t textStart = 0;  // where the run of text before the next '<' began
     const std::size_t n = text.size();
     // The end of a construct that `close` ends, if it is within `limit` bytes.
-    const auto within = [&](std::size_t from, const char* close, std::size_t limit, std::size_t& end) {
+    const auto within = [&](std::size_t from, const char* close, std::size_t limit,
+                            std::size_t& end) {
         end = text.find(close, from);
         return end != std::string::npos && end - from <= limit;
     };
@@ -153,13 +154,15 @@ bool IsMarkupAcceptable(const std::string& text, const ReplyLimits& limits) {
         if (i - textStart > limits.nMaxTextBytes) return false;
         std::size_t end = 0;
         if (StartsWith(text, i, "<!--")) {
-            if (!within(i + 4, "-->", limits.nMaxOtherBytes, end) || ++nodes > limits.nMaxNodes) return false;
+            if (!within(i + 4, "-->", limits.nMaxOtherBytes, end) || ++nodes > limits.nMaxNodes)
+                return false;
             i = end + 3;
         } else if (StartsWith(text, i, "<![CDATA[")) {
             if (!within(i + 9, "]]>", limits.nMaxTextBytes, end)) return false;
             i = end + 3;
         } else if (StartsWith(text, i, "<?")) {
-            if (!within(i + 2, "?>", limits.nMaxOtherBytes, end) || ++nodes > limits.nMaxNodes) return false;
+            if (!within(i + 2, "?>", limits.nMaxOtherBytes, end) || ++nodes > limits.nMaxNodes)
+                return false;
             i = end + 2;
         } else if (StartsWith(text, i, "<!")) {
             return false;  // <!DOCTYPE, <!ENTITY and the like
@@ -185,8 +188,11 @@ bool IsMarkupAcceptable(const std::string& text, const ReplyLimits& limits) {
                     break;
                 }
                 const std::size_t nameStart = j;
-                while (j < n && !IsXmlSpace(text[j]) && text[j] != '=' && text[j] != '>' && text[j] != '/') ++j;
-                if (j == nameStart || j - nameStart > limits.nMaxNameBytes || ++attributes > limits.nMaxAttributes) {
+                while (j < n && !IsXmlSpace(text[j]) && text[j] != '=' && text[j] != '>' &&
+                       text[j] != '/')
+                    ++j;
+                if (j == nameStart || j - nameStart > limits.nMaxNameBytes ||
+                    ++attributes > limits.nMaxAttributes) {
                     return false;
                 }
                 while (j < n && IsXmlSpace(text[j])) ++j;
@@ -258,7 +264,8 @@ std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text, std::s
                                                  std::size_t maxBytes) {
     ReplyLimits limits;
     limits.nMaxBytes = maxBytes;
-    limits.nMaxValueBytes = limits.nMaxTextBytes = limits.nMaxOtherBytes = limits.nMaxNodes = maxBytes;
+    limits.nMaxValueBytes = limits.nMaxTextBytes = limits.nMaxOtherBytes = limits.nMaxNodes =
+        maxBytes;
     return LoadReplyDocument(text, diagnostic, limits);
 }
 

@@ -72,10 +72,10 @@ struct ReplyLimits {
 // the received text, cut short when it is long). No root name check. A
 // document that is larger by design (the update manifest) gives its own limit,
 // or limits of its own.
+[[nodiscard]] std::unique_ptr<wxXmlDocument> LoadReplyDocument(
+    const std::string& text, std::string& diagnostic, std::size_t maxBytes = kMaxServerReplyBytes);
 [[nodiscard]] std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text,
                                                                std::string& diagnostic,
-                                                               std::size_t maxBytes = kMaxServerReplyBytes);
-[[nodiscard]] std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text, std::string& diagnostic,
                                                                const ReplyLimits& limits);
 
 // A parsed "VelMsg" reply.

@@ -276,8 +276,9 @@ void logindlg::UpdateLoginFields(bool emptyBoxes) {
 }
 
 void logindlg::ShowAllFieldRows() {
-    for (wxWindow* label : {static_cast<wxWindow*>(m_pCompanyLabel), static_cast<wxWindow*>(m_pUserLabel),
-                            static_cast<wxWindow*>(m_pPasswordLabel)}) {
+    for (wxWindow* label :
+         {static_cast<wxWindow*>(m_pCompanyLabel), static_cast<wxWindow*>(m_pUserLabel),
+          static_cast<wxWindow*>(m_pPasswordLabel)}) {
         label->Show();
     }
     for (wxTextCtrl* box : {m_pCompanyBox, m_pUserBox, m_pPasswordBox}) {
@@ -339,7 +340,8 @@ void logindlg::OnOK(wxCommandEvent&) {
     entry.strType = type;
     // Each field goes into the entry in turn; the first required one left
     // empty stops the login with its hint.
-    const auto take = [this](std::string& field, const wxTextEntry* box, bool required, const wxString& hint) {
+    const auto take = [this](std::string& field, const wxTextEntry* box, bool required,
+                             const wxString& hint) {
         field = ToUtf8(box->GetValue());
         if (field.empty() && required) {
             ShowHint(true, hint, kHintRed);
@@ -347,10 +349,13 @@ void logindlg::OnOK(wxCommandEvent&) {
         }
         return true;
     };
-    if (!take(entry.strIP, m_pServerBox, true, wxGetTranslation("Please provide server name or IP.")) ||
-        !take(entry.strCompany, m_pCompanyBox, companyRequired, wxGetTranslation("Please provide Company.")) ||
+    if (!take(entry.strIP, m_pServerBox, true,
+              wxGetTranslation("Please provide server name or IP.")) ||
+        !take(entry.strCompany, m_pCompanyBox, companyRequired,
+              wxGetTranslation("Please provide Company.")) ||
         !take(entry.strUser, m_pUserBox, userRequired, wxGetTranslation("Please provide User.")) ||
-        !take(entry.strPassword, m_pPasswordBox, passwordRequired, wxGetTranslation("Please provide Password."))) {
+        !take(entry.strPassword, m_pPasswordBox, passwordRequired,
+              wxGetTranslation("Please provide Password."))) {
         return;
     }
     entry.bAutoLogin = m_pAutoLoginBox->GetValue();
@@ -402,7 +407,8 @@ void logindlg::ShowHint(bool shown, const wxString& text, const wxColour& colour
     if (shown && GetSizer()) {
         const wxSize needed = GetSizer()->GetMinSize();
         const wxSize client = GetClientSize();
-        if (needed.GetHeight() > client.GetHeight()) SetClientSize(client.GetWidth(), needed.GetHeight());
+        if (needed.GetHeight() > client.GetHeight())
+            SetClientSize(client.GetWidth(), needed.GetHeight());
         Layout();
     }
 }

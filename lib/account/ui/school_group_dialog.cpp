@@ -302,9 +302,10 @@ bool AddSchoolGroup::QueryGroups(int page, int pageSize) {
     }
 
     // A server total near 2^31 must not overflow on the way to the page count.
-    m_nPageCount = pageSize < 1 ? 1
-                                : static_cast<int>((static_cast<long long>(m_nTotal) + pageSize - 1) /
-                                                   pageSize);
+    m_nPageCount =
+        pageSize < 1
+            ? 1
+            : static_cast<int>((static_cast<long long>(m_nTotal) + pageSize - 1) / pageSize);
     if (m_nPageCount < 1) {
         m_nPageCount = 1;
     }

@@ -51,7 +51,8 @@ public:
 class IVelAudioMixerEvent {
 public:
     // Volumes 0..100; a volume is -1 when the call is not about it.
-    virtual void OnMixerChange(int captureMute, int playbackMute, int captureVolume, int playbackVolume) = 0;
+    virtual void OnMixerChange(int captureMute, int playbackMute, int captureVolume,
+                               int playbackVolume) = 0;
     virtual ~IVelAudioMixerEvent() = default;
 };
 
@@ -91,8 +92,9 @@ public:
     // a chunk is not a whole number of frames, when
     // the noise suppressor cannot be made, for a codec id CreateAudioCodec does
     // not know, and when no device layer can be made.
-    virtual bool Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs, int chunkMs,
-                      int rate, int bytesPerSample, int spare1, int spare2, int spare3) = 0;
+    virtual bool Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs,
+                      int chunkMs, int rate, int bytesPerSample, int spare1, int spare2,
+                      int spare3) = 0;
     // Slots 2, 3 (device): with null records `*count` gets the number of devices;
     // with an array of `*count` records they are filled.
     virtual bool GetCaptureDevices(short* count, AudioDeviceInfo* records) = 0;
@@ -103,8 +105,8 @@ public:
     virtual void SetTestMode(bool on) = 0;
     // Slot 5 (device): opens both devices at 16000 Hz with 20 ms frames, whatever
     // Init was given, empties the received streams' queues and starts.
-    virtual bool Start(const AudioDeviceInfo* capture, const AudioDeviceInfo* playback, bool useCapture,
-                       bool usePlayback) = 0;
+    virtual bool Start(const AudioDeviceInfo* capture, const AudioDeviceInfo* playback,
+                       bool useCapture, bool usePlayback) = 0;
     virtual bool Stop() = 0;  // slot 6 (device)
     // Slot 7: plays a raw sound file (16-bit mono samples at the session's rate,
     // no header; a trailing partial frame is left out) in test mode, or with a
@@ -128,7 +130,8 @@ public:
     virtual bool SwitchCodec(int codecId) = 0;
     virtual int GetReservedValue() = 0;  // slot 17: always 0
     // Slots 18-22: the received streams (see CVelAudioSessionMixer).
-    virtual bool AddStream(uint16_t streamId, int codecId, const uint8_t* config, int configLength) = 0;
+    virtual bool AddStream(uint16_t streamId, int codecId, const uint8_t* config,
+                           int configLength) = 0;
     virtual bool RemoveStream(uint16_t streamId) = 0;
     virtual bool RemoveAllStreams() = 0;
     virtual void ReceiveStreamData(uint16_t streamId, const uint8_t* data, int length) = 0;
@@ -145,7 +148,8 @@ public:
     // Slot 29: the system volume of the devices with these descriptions (null:
     // the defaults), and the 200 ms poll that raises the mixer event. False when
     // neither line can be opened or no control can be made.
-    virtual bool OpenVolumeControl(const char* captureName, const char* playbackName, int ignored) = 0;
+    virtual bool OpenVolumeControl(const char* captureName, const char* playbackName,
+                                   int ignored) = 0;
     virtual bool HasPlaybackVolume() = 0;  // slot 30
     virtual bool HasCaptureVolume() = 0;   // slot 31
     virtual bool IsStarted() = 0;          // slot 32
@@ -167,7 +171,8 @@ public:
     virtual void SetAudioTuning(float gain, float gainDefault, int audioDelay, float aecRatio) = 0;
     // Slot 45: the same four values; the ceiling comes back 1.1 times what is stored
     // (10 when that lies outside (0, 10]).
-    virtual void GetAudioTuning(float* gain, float* gainDefault, int* audioDelay, float* aecRatio) = 0;
+    virtual void GetAudioTuning(float* gain, float* gainDefault, int* audioDelay,
+                                float* aecRatio) = 0;
     // Slot 46: switches raw-audio delivery on with `listener` or off. False when
     // the switch is as asked already, and when switched on without a listener (it
     // stays on, delivering nothing).

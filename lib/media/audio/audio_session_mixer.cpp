@@ -45,7 +45,8 @@ std::unique_ptr<CVelAudioSessionMixer::Stream> CVelAudioSessionMixer::MakeStream
         // playback tick does not grow it for the usual sizes.
         stream->store.reserve(kStoreReserveBytes);
         stream->decoder.reset(CreateAudioCodec(codecId));
-        if (!stream->decoder || !stream->queue.Open(kStreamQueueBytes, false, false)) return nullptr;
+        if (!stream->decoder || !stream->queue.Open(kStreamQueueBytes, false, false))
+            return nullptr;
         return stream;
     } catch (const std::bad_alloc&) {
         V7_LOG_ERROR("audio", "no memory for a remote audio stream");
@@ -53,13 +54,15 @@ std::unique_ptr<CVelAudioSessionMixer::Stream> CVelAudioSessionMixer::MakeStream
     }
 }
 
-bool CVelAudioSessionMixer::AddStream(int codecId, uint16_t streamId, const uint8_t* config, int configLength) {
+bool CVelAudioSessionMixer::AddStream(int codecId, uint16_t streamId, const uint8_t* config,
+                                      int configLength) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_streams.size() >= size_t(kMaxStreams) || m_streams.count(streamId)) return false;
     std::unique_ptr<Stream> stream = MakeStream(codecId);
     if (!stream) return false;
     if (codecId == kAudioCodecAACDecoder && config && configLength > 0) {
-        stream->decoder->SetCodecConfig(config, std::min(configLength, AudioCodecConfig::kCapacity));
+        stream->decoder->SetCodecConfig(config,
+                                        std::min(configLength, AudioCodecConfig::kCapacity));
     }
     m_streams.emplace(streamId, std::move(stream));
     return true;
@@ -93,7 +96,8 @@ int CVelAudioSessionMixer::StreamFrameBytes(const Stream& stream) const {
     const CAudioCodec& decoder = *stream.decoder;
     if (decoder.FrameSize() <= 0 || decoder.CodecRate() <= 0) return m_nFrameBytes;
     // The frame as the decoder hands it out: at the caller's rate, channels interleaved.
-    const int64_t samples = int64_t(decoder.FrameSize()) * decoder.CallerRate() / decoder.CodecRate();
+    const int64_t samples =
+        int64_t(decoder.FrameSize()) * decoder.CallerRate() / decoder.CodecRate();
     const int64_t bytes = samples * std::max(decoder.Channels(), 1) * 2;
     return bytes > 0 && bytes <= kStreamQueueBytes / 2 ? int(bytes) : m_nFrameBytes;
 }
@@ -116,14 +120,16 @@ void CVelAudioSessionMixer::ReceiveStreamData(uint16_t streamId, const uint8_t* 
         for (int at = 0; at < n; at += frameBytes) {
             const int bytes = std::min(frameBytes, n - at);
             if (aac && m_bAacQueueHigh &&
-                !m_vad.DetectVoice(bytes / 2, reinterpret_cast<const int16_t*>(m_decodeBuffer.data() + at),
+                !m_vad.DetectVoice(bytes / 2,
+                                   reinterpret_cast<const int16_t*>(m_decodeBuffer.data() + at),
                                    &m_fSpeechLevel)) {
                 continue;
             }
             stream.queue.Push(m_decodeBuffer.data() + at, bytes);
         }
     }
-    if (IVelAudioSessionVolumeEvent* event = m_pVolumeEvent.load()) event->OnLevel(streamId, level, true);
+    if (IVelAudioSessionVolumeEvent* event = m_pVolumeEvent.load())
+        event->OnLevel(streamId, level, true);
 }
 
 void CVelAudioSessionMixer::ResetQueues() {
@@ -134,7 +140,9 @@ void CVelAudioSessionMixer::ResetQueues() {
     }
 }
 
-void CVelAudioSessionMixer::SetVolumeEvent(IVelAudioSessionVolumeEvent* event) { m_pVolumeEvent = event; }
+void CVelAudioSessionMixer::SetVolumeEvent(IVelAudioSessionVolumeEvent* event) {
+    m_pVolumeEvent = event;
+}
 
 void CVelAudioSessionMixer::TrackAacBacklog(Stream& stream) {
     if (m_bFirstAacRead) {

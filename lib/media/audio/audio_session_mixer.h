@@ -37,11 +37,11 @@ class IVelAudioSessionVolumeEvent;
 class CVelAudioSessionMixer {
 public:
     static constexpr int kMaxStreams = 1024;
-    static constexpr int kMaxMixBytes = 131072;     // the most MixStreams mixes in one call
-    static constexpr int kDecodeBytes = 262144;     // decoder output of one packet
+    static constexpr int kMaxMixBytes = 131072;  // the most MixStreams mixes in one call
+    static constexpr int kDecodeBytes = 262144;  // decoder output of one packet
     static constexpr int kStreamQueueBytes = 0x20000;
-    static constexpr int kAacHighBytes = 0x4FFF;    // above: silent AAC frames are trimmed
-    static constexpr int kAacLowBytes = 4096;       // at or below: no longer
+    static constexpr int kAacHighBytes = 0x4FFF;  // above: silent AAC frames are trimmed
+    static constexpr int kAacLowBytes = 4096;     // at or below: no longer
     static constexpr int kVoiceThresholdDb = 12;
     static constexpr size_t kStoreReserveBytes = 4096;
 

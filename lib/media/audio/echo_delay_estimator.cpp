@@ -55,7 +55,8 @@ int EchoDelayEstimator::OnCapture(int level, uint32_t time, int* delay, float* r
         m_capturePeaks.MeasurePeaks(0);
         const std::vector<LevelPeak> played = m_playbackPeaks.CollectPeaks(0, 0);
         if (!played.empty()) {
-            const std::vector<LevelPeak> captured = m_capturePeaks.CollectPeaks(0, played.front().time + 100);
+            const std::vector<LevelPeak> captured =
+                m_capturePeaks.CollectPeaks(0, played.front().time + 100);
             result = Match(played, captured, delay, ratio, &m_nLastDelay);
         }
     }
@@ -63,8 +64,9 @@ int EchoDelayEstimator::OnCapture(int level, uint32_t time, int* delay, float* r
     return result;
 }
 
-int EchoDelayEstimator::Match(const std::vector<LevelPeak>& played, const std::vector<LevelPeak>& captured,
-                              int* delay, float* ratio, int* lastDelay) {
+int EchoDelayEstimator::Match(const std::vector<LevelPeak>& played,
+                              const std::vector<LevelPeak>& captured, int* delay, float* ratio,
+                              int* lastDelay) {
     std::vector<const LevelPeak*> rising;  // the played peaks that rose from their valley
     for (const LevelPeak& peak : played) {
         if (peak.ratio > 1.0f) rising.push_back(&peak);
@@ -135,7 +137,8 @@ int EchoDelayEstimator::Match(const std::vector<LevelPeak>& played, const std::v
         playedSum += uint32_t(pair.playedLevel);
         capturedSum += uint32_t(pair.capturedLevel);
     }
-    const float found = playedSum != 0 && capturedSum != 0 ? float(double(capturedSum) / double(playedSum)) : 0.0f;
+    const float found =
+        playedSum != 0 && capturedSum != 0 ? float(double(capturedSum) / double(playedSum)) : 0.0f;
     const int meanDelay = inWindow > 0 ? int(delaySum / inWindow) : 0;
     if (inWindow > 0 && lastDelay) *lastDelay = meanDelay;
     if (double(inWindow) / double(pairs.size()) < 0.7) return kNothingYet;

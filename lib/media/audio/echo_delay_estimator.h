@@ -21,11 +21,11 @@ class EchoDelayEstimator {
 public:
     // OnCapture's results.
     enum Result : int {
-        kNothingYet = 0,     // the cycle ended without a match good enough
-        kEstimated = 1,      // the cycle ended with the delay and ratio written
-        kCollecting = 2,     // the cycle goes on
-        kTooFewPeaks = 3,    // the far end spoke but the microphone showed too few peaks
-        kNoPlayback = 5,     // nothing has been played since the last cycle
+        kNothingYet = 0,   // the cycle ended without a match good enough
+        kEstimated = 1,    // the cycle ended with the delay and ratio written
+        kCollecting = 2,   // the cycle goes on
+        kTooFewPeaks = 3,  // the far end spoke but the microphone showed too few peaks
+        kNoPlayback = 5,   // nothing has been played since the last cycle
     };
 
     // The match window of a peak's echo, ms after it, and how far the rises of a
@@ -44,8 +44,8 @@ public:
 
     // The matching of one cycle's playback peaks `played` with its capture peaks
     // `captured` (both in time order): a Result.
-    static int Match(const std::vector<LevelPeak>& played, const std::vector<LevelPeak>& captured, int* delay,
-                     float* ratio, int* lastDelay);
+    static int Match(const std::vector<LevelPeak>& played, const std::vector<LevelPeak>& captured,
+                     int* delay, float* ratio, int* lastDelay);
 
     int LastDelay() const;
 

@@ -66,7 +66,8 @@ bool EchoSuppressor::IsEcho(int level, uint32_t time) {
     for (int i = 0; i < m_nCount; ++i) {
         const Played& played = m_history[i];
         const auto apart = int32_t(echoOf - played.time);
-        if (played.level > 0 && std::abs(apart) <= kCandidateWindowMs) loudest = std::max(loudest, played.level);
+        if (played.level > 0 && std::abs(apart) <= kCandidateWindowMs)
+            loudest = std::max(loudest, played.level);
     }
     if (loudest < 0) return false;
     const int bound = m_fMultiplier > 0 ? int(m_fMultiplier * float(loudest)) : 0;

@@ -59,7 +59,7 @@ private:
     float m_fRatio = 0;
     int m_nDelay = 0;
     bool m_bDoubleTalk = false;
-    int m_nRun = 0;              // frames in a row that passed the double-talk test
+    int m_nRun = 0;               // frames in a row that passed the double-talk test
     int m_nDoubleTalkFrames = 0;  // frames of double talk since the last such pair
     bool m_bSuppressing = false;  // the last frames were gated
 };

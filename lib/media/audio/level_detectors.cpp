@@ -26,7 +26,8 @@ void TopTenLevels::Insert(int level) {
         return;
     }
     for (int i = 0; i < kSize; ++i) {
-        const bool fits = i + 1 < kSize ? levels[i] < level && level < levels[i + 1] : levels[i] < level;
+        const bool fits =
+            i + 1 < kSize ? levels[i] < level && level < levels[i + 1] : levels[i] < level;
         if (!fits) continue;
         std::copy(levels + 1, levels + i + 1, levels);
         levels[i] = level;

@@ -39,14 +39,16 @@ void LevelPeakList::MarkPeaks() {
     std::lock_guard<std::mutex> lock(m_lock);
     for (size_t i = 0; i < m_nodes.size(); ++i) {
         m_nodes[i].previous = int(i) - 1;
-        m_nodes[i].peak = i + 1 < m_nodes.size() && m_nodes[i].ratio > 0 && m_nodes[i + 1].ratio <= 0;
+        m_nodes[i].peak =
+            i + 1 < m_nodes.size() && m_nodes[i].ratio > 0 && m_nodes[i + 1].ratio <= 0;
     }
 }
 
 void LevelPeakList::MarkValleys() {
     std::lock_guard<std::mutex> lock(m_lock);
     for (size_t i = 1; i + 1 < m_nodes.size(); ++i) {
-        m_nodes[i].valley = m_nodes[i].level < m_nodes[i - 1].level && m_nodes[i].level < m_nodes[i + 1].level;
+        m_nodes[i].valley =
+            m_nodes[i].level < m_nodes[i - 1].level && m_nodes[i].level < m_nodes[i + 1].level;
     }
 }
 

@@ -47,6 +47,6 @@ public:
     std::vector<LevelPeak> Nodes() const;
 
 private:
-    mutable std::mutex m_lock;      // guards m_nodes
+    mutable std::mutex m_lock;       // guards m_nodes
     std::vector<LevelPeak> m_nodes;  // oldest first
 };

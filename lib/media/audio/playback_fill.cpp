@@ -26,7 +26,8 @@ int FillPlaybackFrame(CVelAudioSession* session, uint8_t* frame, int bytes) {
     }
     // The echo analysers hear what the loudspeaker plays, silence as level 0.
     if (session->m_bEchoSuppression) {
-        const int level = silent ? 0 : AverageMagnitude(reinterpret_cast<const int16_t*>(frame), bytes / 2);
+        const int level =
+            silent ? 0 : AverageMagnitude(reinterpret_cast<const int16_t*>(frame), bytes / 2);
         session->m_echoEstimator.OnPlayback(level, now);
         session->m_pEchoSuppressor->AddPlayback(level, now);
     }

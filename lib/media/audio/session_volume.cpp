@@ -26,7 +26,8 @@ struct MixerChange {
 
 }  // namespace
 
-bool CVelAudioSession::OpenVolumeControl(const char* captureName, const char* playbackName, int /*ignored*/) {
+bool CVelAudioSession::OpenVolumeControl(const char* captureName, const char* playbackName,
+                                         int /*ignored*/) {
     CloseVolumeControl();
     {
         std::lock_guard<std::mutex> lock(m_lockE);
@@ -40,7 +41,8 @@ bool CVelAudioSession::OpenVolumeControl(const char* captureName, const char* pl
         if (!captureName || !*captureName) m_bCaptureVolumeAvailable = false;
         m_pVolumeControl->SetCaptureName(captureName ? captureName : "");
         m_pVolumeControl->SetPlaybackName(playbackName ? playbackName : "");
-        if (!m_pVolumeControl->Open(IVelAudioVolumeControl::kCaptureLine)) m_bCaptureVolumeAvailable = false;
+        if (!m_pVolumeControl->Open(IVelAudioVolumeControl::kCaptureLine))
+            m_bCaptureVolumeAvailable = false;
         if (!m_pVolumeControl->Open(IVelAudioVolumeControl::kPlaybackLine)) {
             m_bPlaybackVolumeAvailable = false;
             if (!m_bCaptureVolumeAvailable) {
@@ -48,7 +50,8 @@ bool CVelAudioSession::OpenVolumeControl(const char* captureName, const char* pl
                 return false;
             }
         }
-        if (!m_pVolumeControl->Open(IVelAudioVolumeControl::kWaveLine)) m_bWaveLineAvailable = false;
+        if (!m_pVolumeControl->Open(IVelAudioVolumeControl::kWaveLine))
+            m_bWaveLineAvailable = false;
         m_bVolumeControlClosed = false;
     }
     if (!m_volumePoll.IsRunning() && !m_volumePoll.Start(kPollPeriod, [this] { PollVolume(); })) {
@@ -86,7 +89,8 @@ void CVelAudioSession::SetPlaybackVolumeLocked(int volume) {
     if (!m_pVolumeControl || !m_bPlaybackVolumeAvailable) return;
     const short clamped = ClampVolume(volume);
     m_pVolumeControl->SetVolume(clamped, IVelAudioVolumeControl::kPlaybackLine);
-    if (m_bWaveLineAvailable) m_pVolumeControl->SetVolume(clamped, IVelAudioVolumeControl::kWaveLine);
+    if (m_bWaveLineAvailable)
+        m_pVolumeControl->SetVolume(clamped, IVelAudioVolumeControl::kWaveLine);
     m_nPlaybackVolume = clamped;
 }
 
@@ -165,12 +169,16 @@ void CVelAudioSession::PollVolume() {
         char playbackMute = 0;
         short playbackVolume = 0;
         short captureVolume = 0;
-        GetMuteLocked(&playbackMute, IVelAudioVolumeControl::kPlaybackLine, m_bPlaybackVolumeAvailable);
-        GetVolumeLocked(&playbackVolume, IVelAudioVolumeControl::kPlaybackLine, m_bPlaybackVolumeAvailable);
-        GetVolumeLocked(&captureVolume, IVelAudioVolumeControl::kCaptureLine, m_bCaptureVolumeAvailable);
+        GetMuteLocked(&playbackMute, IVelAudioVolumeControl::kPlaybackLine,
+                      m_bPlaybackVolumeAvailable);
+        GetVolumeLocked(&playbackVolume, IVelAudioVolumeControl::kPlaybackLine,
+                        m_bPlaybackVolumeAvailable);
+        GetVolumeLocked(&captureVolume, IVelAudioVolumeControl::kCaptureLine,
+                        m_bCaptureVolumeAvailable);
         if (playbackMute != m_nPlaybackMute) {
             SetPlaybackMuteLocked(playbackMute);
-            changes.push_back({m_nCaptureMute, m_nPlaybackMute, m_nCaptureVolume, m_nPlaybackVolume});
+            changes.push_back(
+                {m_nCaptureMute, m_nPlaybackMute, m_nCaptureVolume, m_nPlaybackVolume});
         }
         if (playbackVolume != m_nPlaybackVolume) {
             SetPlaybackVolumeLocked(playbackVolume);
@@ -184,6 +192,7 @@ void CVelAudioSession::PollVolume() {
     IVelAudioMixerEvent* event = m_pMixerEvent.load();
     if (!event) return;
     for (const MixerChange& change : changes) {
-        event->OnMixerChange(change.captureMute, change.playbackMute, change.captureVolume, change.playbackVolume);
+        event->OnMixerChange(change.captureMute, change.playbackMute, change.captureVolume,
+                             change.playbackVolume);
     }
 }

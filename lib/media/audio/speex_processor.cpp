@@ -28,5 +28,6 @@ bool CVelAudioSessionSpeexProcessor::Init(int samplesPerFrame, int rate) {
 void CVelAudioSessionSpeexProcessor::Process(int bytes, int16_t* samples) {
     if (!m_pState || !samples || bytes <= 0) return;
     const int frames = bytes / BytesPerFrame();
-    for (int i = 0; i < frames; ++i) speex_preprocess_run(m_pState, samples + i * m_nSamplesPerFrame);
+    for (int i = 0; i < frames; ++i)
+        speex_preprocess_run(m_pState, samples + i * m_nSamplesPerFrame);
 }

@@ -41,7 +41,8 @@ void CVelAudioSession::CloseTestSound() {
 
 // Reads the whole file, cut into frames of the session's bytes per frame (a
 // trailing partial frame is left out), into `frames`.
-bool CVelAudioSession::LoadTestSound(const char* path, std::vector<std::vector<uint8_t>>* frames) const {
+bool CVelAudioSession::LoadTestSound(const char* path,
+                                     std::vector<std::vector<uint8_t>>* frames) const {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         V7_LOG_ERROR("audio session", "cannot open the test sound %s", path);

@@ -26,7 +26,9 @@ float ClampGain(float gain) {
 }
 
 // A gain ceiling outside (0, 10] (a NaN included) is 10.
-float ClampGainDefault(float gainDefault) { return gainDefault > 0 && gainDefault <= 10.0f ? gainDefault : 10.0f; }
+float ClampGainDefault(float gainDefault) {
+    return gainDefault > 0 && gainDefault <= 10.0f ? gainDefault : 10.0f;
+}
 
 }  // namespace
 
@@ -39,8 +41,9 @@ CVelAudioSession::CVelAudioSession()
 // poll ends here, and the members go after it.
 CVelAudioSession::~CVelAudioSession() { CloseVolumeControl(); }
 
-bool CVelAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs, int chunkMs,
-                            int rate, int bytesPerSample, int spare1, int spare2, int spare3) {
+bool CVelAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId,
+                            int frameMs, int chunkMs, int rate, int bytesPerSample, int spare1,
+                            int spare2, int spare3) {
     const int64_t frameBytes = SizeOf(rate, frameMs, bytesPerSample);
     const int64_t chunkBytes = SizeOf(rate, chunkMs, bytesPerSample);
     if (frameBytes <= 0 || chunkBytes <= 0 || frameBytes > CVelAudioSessionMixer::kMaxMixBytes ||
@@ -139,7 +142,8 @@ void CVelAudioSession::SendToEncodedDataSink(const uint8_t* data, int length, in
     if (sideband) m_pSink->SetSideband(false);
 }
 
-bool CVelAudioSession::AddStream(uint16_t streamId, int codecId, const uint8_t* config, int configLength) {
+bool CVelAudioSession::AddStream(uint16_t streamId, int codecId, const uint8_t* config,
+                                 int configLength) {
     return m_mixer.AddStream(codecId, streamId, config, configLength);
 }
 
@@ -168,7 +172,8 @@ void CVelAudioSession::SetOutputTestEvent(IVelAudioSessionOutputTestEvent* event
     m_pOutputTestEvent = event;
 }
 
-void CVelAudioSession::SetAudioTuning(float gain, float gainDefault, int audioDelay, float aecRatio) {
+void CVelAudioSession::SetAudioTuning(float gain, float gainDefault, int audioDelay,
+                                      float aecRatio) {
     if (m_pEchoSuppressor) m_pEchoSuppressor->Set(audioDelay, aecRatio);
     m_fGain = ClampGain(gain);
     m_fGainDefault = ClampGainDefault(gainDefault);
@@ -177,7 +182,8 @@ void CVelAudioSession::SetAudioTuning(float gain, float gainDefault, int audioDe
 // The ceiling is read back 10 % above what is stored: the device tester saves
 // these four values and hands them back at its next start, so every save and
 // reload raises the ceiling by a tenth, up to 10.
-void CVelAudioSession::GetAudioTuning(float* gain, float* gainDefault, int* audioDelay, float* aecRatio) {
+void CVelAudioSession::GetAudioTuning(float* gain, float* gainDefault, int* audioDelay,
+                                      float* aecRatio) {
     if (audioDelay) *audioDelay = m_pEchoSuppressor ? m_pEchoSuppressor->Delay() : 0;
     if (aecRatio) *aecRatio = m_pEchoSuppressor ? m_pEchoSuppressor->Ratio() : 0.0f;
     if (gain) *gain = ClampGain(m_fGain);

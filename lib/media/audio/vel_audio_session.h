@@ -63,8 +63,9 @@ public:
     CVelAudioSession();
     ~CVelAudioSession() override;
 
-    bool Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs, int chunkMs, int rate,
-              int bytesPerSample, int spare1, int spare2, int spare3) override;
+    bool Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs,
+              int chunkMs, int rate, int bytesPerSample, int spare1, int spare2,
+              int spare3) override;
     void SetTestMode(bool on) override;
     bool PlayTestSound(const char* path) override;
     bool StopTestSound() override;
@@ -75,7 +76,8 @@ public:
     bool SetCodec(int codecId) override;
     int GetCodec() override { return m_nCodecId; }
     bool SwitchCodec(int codecId) override;
-    bool AddStream(uint16_t streamId, int codecId, const uint8_t* config, int configLength) override;
+    bool AddStream(uint16_t streamId, int codecId, const uint8_t* config,
+                   int configLength) override;
     bool RemoveStream(uint16_t streamId) override;
     bool RemoveAllStreams() override;
     void ReceiveStreamData(uint16_t streamId, const uint8_t* data, int length) override;
@@ -223,18 +225,18 @@ private:
     int m_nBytesPerChunk = 1280;
 
     std::mutex m_lockA;
-    std::deque<std::vector<uint8_t>> m_loopbackFrames;       // A: captured in loopback, oldest first
+    std::deque<std::vector<uint8_t>> m_loopbackFrames;  // A: captured in loopback, oldest first
     IVelAudioSessionOutputTestEvent* m_pOutputTestEvent = nullptr;  // A
-    bool m_bTestSoundActive = false;                          // A
-    bool m_bTestSoundFromFile = false;                        // A: false is the loopback
-    std::vector<std::vector<uint8_t>> m_testFrames;          // A: the test sound, frame by frame
-    int m_nTestFrameCursor = 0;                               // A: the next frame to play
+    bool m_bTestSoundActive = false;                                // A
+    bool m_bTestSoundFromFile = false;                              // A: false is the loopback
+    std::vector<std::vector<uint8_t>> m_testFrames;  // A: the test sound, frame by frame
+    int m_nTestFrameCursor = 0;                      // A: the next frame to play
 
     std::mutex m_lockB;
-    AudioCodecPtr m_pEncoder;               // B
-    std::vector<uint8_t> m_codedBuffer;     // B
-    EncodedAudioSink* m_pSink = nullptr;    // B
-    std::vector<uint8_t> m_chunkBuffer;     // the capture chain's, made by Init
+    AudioCodecPtr m_pEncoder;             // B
+    std::vector<uint8_t> m_codedBuffer;   // B
+    EncodedAudioSink* m_pSink = nullptr;  // B
+    std::vector<uint8_t> m_chunkBuffer;   // the capture chain's, made by Init
 
     std::atomic<IVelAudioSessionVolumeEvent*> m_pVolumeEvent{nullptr};
     std::atomic<IVelAudioSessionTestEvent*> m_pTestEvent{nullptr};
@@ -248,10 +250,10 @@ private:
     std::atomic<bool> m_bMicTestDone{false};
     std::atomic<uint32_t> m_nMicTestStart{0};  // tick of the test's start, 0 = not started
     std::mutex m_lockC;
-    MicTestDetector m_micTest;                 // C
-    GainLevelDetector m_gainDetector;          // the capture chain's
+    MicTestDetector m_micTest;         // C
+    GainLevelDetector m_gainDetector;  // the capture chain's
     EchoDelayEstimator m_echoEstimator;
-    int m_nEstimatorMisses = 0;                // the capture chain's
+    int m_nEstimatorMisses = 0;  // the capture chain's
 
     std::unique_ptr<EchoSuppressor> m_pEchoSuppressor;
     std::unique_ptr<CVelAudioSessionSpeexProcessor> m_pSpeexProcessor;
@@ -261,23 +263,23 @@ private:
     float m_fSpeechLevel = 0;
 
     std::mutex m_lockD;
-    bool m_bRawAudioEnabled = false;           // D
-    bool m_bRawAudioRunning = false;           // D
+    bool m_bRawAudioEnabled = false;             // D
+    bool m_bRawAudioRunning = false;             // D
     RawAudioListener* m_pRawListener = nullptr;  // D
-    std::vector<uint8_t> m_substitute;         // D: FillNoise's frames, the capture chain's substitute
-    std::minstd_rand m_noise;                  // D
+    std::vector<uint8_t> m_substitute;  // D: FillNoise's frames, the capture chain's substitute
+    std::minstd_rand m_noise;           // D
 
     std::mutex m_lockE;
     std::unique_ptr<IVelAudioVolumeControl> m_pVolumeControl;  // E
-    bool m_bPlaybackVolumeAvailable = true;    // E
-    bool m_bCaptureVolumeAvailable = true;     // E
-    bool m_bWaveLineAvailable = true;          // E
-    bool m_bVolumeControlClosed = false;       // E
-    bool m_bNewerSystem = true;                // "newer Windows": always on this system
-    char m_nPlaybackMute = 0;                  // E: the values the poll last saw
-    char m_nCaptureMute = 0;                   // E
-    short m_nPlaybackVolume = 0;               // E
-    short m_nCaptureVolume = 0;                // E
+    bool m_bPlaybackVolumeAvailable = true;                    // E
+    bool m_bCaptureVolumeAvailable = true;                     // E
+    bool m_bWaveLineAvailable = true;                          // E
+    bool m_bVolumeControlClosed = false;                       // E
+    bool m_bNewerSystem = true;   // "newer Windows": always on this system
+    char m_nPlaybackMute = 0;     // E: the values the poll last saw
+    char m_nCaptureMute = 0;      // E
+    short m_nPlaybackVolume = 0;  // E
+    short m_nCaptureVolume = 0;   // E
     std::atomic<IVelAudioMixerEvent*> m_pMixerEvent{nullptr};
     v7::platform::PeriodicTimer m_volumePoll;  // caller's thread
 };
@@ -289,8 +291,9 @@ public:
     // session) and frees it before any of the session's members go.
     ~CVelWinAudioSession() override;
 
-    bool Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs, int chunkMs, int rate,
-              int bytesPerSample, int spare1, int spare2, int spare3) override;
+    bool Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs,
+              int chunkMs, int rate, int bytesPerSample, int spare1, int spare2,
+              int spare3) override;
     bool GetCaptureDevices(short* count, AudioDeviceInfo* records) override;
     bool GetPlaybackDevices(short* count, AudioDeviceInfo* records) override;
     bool Start(const AudioDeviceInfo* capture, const AudioDeviceInfo* playback, bool useCapture,

@@ -24,7 +24,9 @@ VoiceDetectorState& Detector() {
     return state;
 }
 
-double EnergyDb(uint32_t energy) { return 10.0 * std::log10(double(std::max<uint32_t>(energy, 1))) - kFullScaleDb; }
+double EnergyDb(uint32_t energy) {
+    return 10.0 * std::log10(double(std::max<uint32_t>(energy, 1))) - kFullScaleDb;
+}
 
 // One chunk of `n` samples: whether it is voice; `levelDb` gets its peak energy.
 bool DetectChunk(VoiceDetectorState& s, const int16_t* samples, int n, float* levelDb) {

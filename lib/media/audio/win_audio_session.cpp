@@ -24,7 +24,8 @@ bool Guarded(const char* what, Call call) {
 
 // A record's id text, ended within its field whatever the caller left there.
 std::string IdText(const AudioDeviceInfo* record) {
-    return record ? std::string(record->id, strnlen(record->id, sizeof(record->id))) : std::string();
+    return record ? std::string(record->id, strnlen(record->id, sizeof(record->id)))
+                  : std::string();
 }
 
 }  // namespace
@@ -43,12 +44,13 @@ void CVelWinAudioSession::ReleaseDevice() {
 // frame size, which the device's ticks use: the device stops and goes first. A
 // session that was running starts its new device on the same devices again, so
 // capture goes on with the new settings.
-bool CVelWinAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs,
-                               int chunkMs, int rate, int bytesPerSample, int spare1, int spare2, int spare3) {
+bool CVelWinAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId,
+                               int frameMs, int chunkMs, int rate, int bytesPerSample, int spare1,
+                               int spare2, int spare3) {
     const bool wasStarted = m_bStarted;
     ReleaseDevice();
-    if (!CVelAudioSession::Init(echoSuppression, autoGain, spareFlag, codecId, frameMs, chunkMs, rate, bytesPerSample,
-                                spare1, spare2, spare3)) {
+    if (!CVelAudioSession::Init(echoSuppression, autoGain, spareFlag, codecId, frameMs, chunkMs,
+                                rate, bytesPerSample, spare1, spare2, spare3)) {
         return false;
     }
     IVelWinAudio* device = nullptr;
@@ -60,20 +62,22 @@ bool CVelWinAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFl
     AttachSession(m_pDevice.get(), this);
     if (!wasStarted) return true;
     const StartRecords last = m_lastStart;
-    return Start(last.hasCapture ? &last.capture : nullptr, last.hasPlayback ? &last.playback : nullptr,
-                 last.useCapture, last.usePlayback);
+    return Start(last.hasCapture ? &last.capture : nullptr,
+                 last.hasPlayback ? &last.playback : nullptr, last.useCapture, last.usePlayback);
 }
 
 bool CVelWinAudioSession::GetCaptureDevices(short* count, AudioDeviceInfo* records) {
-    return m_pDevice && Guarded("GetCaptureDevices", [&] { return m_pDevice->GetCaptureDevices(count, records); });
+    return m_pDevice && Guarded("GetCaptureDevices",
+                                [&] { return m_pDevice->GetCaptureDevices(count, records); });
 }
 
 bool CVelWinAudioSession::GetPlaybackDevices(short* count, AudioDeviceInfo* records) {
-    return m_pDevice && Guarded("GetPlaybackDevices", [&] { return m_pDevice->GetPlaybackDevices(count, records); });
+    return m_pDevice && Guarded("GetPlaybackDevices",
+                                [&] { return m_pDevice->GetPlaybackDevices(count, records); });
 }
 
-bool CVelWinAudioSession::Start(const AudioDeviceInfo* capture, const AudioDeviceInfo* playback, bool useCapture,
-                                bool usePlayback) {
+bool CVelWinAudioSession::Start(const AudioDeviceInfo* capture, const AudioDeviceInfo* playback,
+                                bool useCapture, bool usePlayback) {
     if (!m_pDevice) return false;
     m_lastStart.hasCapture = capture != nullptr;
     m_lastStart.hasPlayback = playback != nullptr;
@@ -85,8 +89,9 @@ bool CVelWinAudioSession::Start(const AudioDeviceInfo* capture, const AudioDevic
     const std::string captureId = IdText(capture);
     const std::string playbackId = IdText(playback);
     const bool opened = Guarded("Open", [&] {
-        return m_pDevice->Open(capture ? captureId.c_str() : nullptr, playback ? playbackId.c_str() : nullptr,
-                               kDeviceRate, kDeviceFrameMs, useCapture, usePlayback);
+        return m_pDevice->Open(capture ? captureId.c_str() : nullptr,
+                               playback ? playbackId.c_str() : nullptr, kDeviceRate, kDeviceFrameMs,
+                               useCapture, usePlayback);
     });
     if (!opened) {
         m_bStarted = false;

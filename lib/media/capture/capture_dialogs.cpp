@@ -31,9 +31,10 @@ std::vector<v4l2_queryctrl> ListControls(IV4l2Device& device) {
     v4l2_queryctrl query{};
     query.id = V4L2_CTRL_FLAG_NEXT_CTRL;
     while (controls.size() < 128 && device.Ioctl(VIDIOC_QUERYCTRL, &query) == 0) {
-        const bool shown = (query.flags & V4L2_CTRL_FLAG_DISABLED) == 0 &&
-                           (query.type == V4L2_CTRL_TYPE_INTEGER || query.type == V4L2_CTRL_TYPE_BOOLEAN ||
-                            query.type == V4L2_CTRL_TYPE_MENU);
+        const bool shown =
+            (query.flags & V4L2_CTRL_FLAG_DISABLED) == 0 &&
+            (query.type == V4L2_CTRL_TYPE_INTEGER || query.type == V4L2_CTRL_TYPE_BOOLEAN ||
+             query.type == V4L2_CTRL_TYPE_MENU);
         if (shown) controls.push_back(query);
         const uint32_t last = query.id;
         query = {};
@@ -61,7 +62,8 @@ void SetValue(IV4l2Device& device, uint32_t id, int32_t value) {
 void LayOutClosable(wxDialog* dialog, wxBoxSizer* top) {
     top->Add(dialog->CreateButtonSizer(wxCLOSE), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
     dialog->SetSizerAndFit(top);
-    dialog->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->Destroy(); }, wxID_CLOSE);
+    dialog->Bind(
+        wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->Destroy(); }, wxID_CLOSE);
     dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Destroy(); });
     dialog->SetEscapeId(wxID_CLOSE);
     dialog->Move(30, 30);
@@ -70,14 +72,15 @@ void LayOutClosable(wxDialog* dialog, wxBoxSizer* top) {
 class ControlsDialog : public wxDialog {
 public:
     ControlsDialog(wxWindow* parent, std::shared_ptr<IV4l2Device> device, const std::string& name)
-        : wxDialog(parent, wxID_ANY, wxString::FromUTF8(ControlsDialogTitle(name)), wxDefaultPosition,
-                   wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+        : wxDialog(parent, wxID_ANY, wxString::FromUTF8(ControlsDialogTitle(name)),
+                   wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
           m_device(std::move(device)) {
         auto* grid = new wxFlexGridSizer(2, 8, 12);
         grid->AddGrowableCol(1, 1);
         const std::vector<v4l2_queryctrl> controls = ListControls(*m_device);
         for (const v4l2_queryctrl& control : controls) {
-            const wxString label = wxString::FromUTF8(FieldText(control.name, sizeof(control.name)));
+            const wxString label =
+                wxString::FromUTF8(FieldText(control.name, sizeof(control.name)));
             const int32_t value = CurrentValue(*m_device, control);
             const uint32_t id = control.id;
             if (control.type == V4L2_CTRL_TYPE_BOOLEAN) {
@@ -94,7 +97,8 @@ public:
             if (control.type == V4L2_CTRL_TYPE_MENU) {
                 auto* choice = new wxChoice(this, wxID_ANY);
                 std::vector<int32_t> values;
-                for (int32_t item = control.minimum; item <= control.maximum && values.size() < 64; ++item) {
+                for (int32_t item = control.minimum; item <= control.maximum && values.size() < 64;
+                     ++item) {
                     v4l2_querymenu menu{};
                     menu.id = id;
                     menu.index = static_cast<uint32_t>(item);
@@ -114,8 +118,9 @@ public:
             // An integer: steps of the control's own size.
             const int32_t step = control.step > 0 ? control.step : 1;
             const int steps = static_cast<int>((int64_t{control.maximum} - control.minimum) / step);
-            auto* slider = new wxSlider(this, wxID_ANY, static_cast<int>((int64_t{value} - control.minimum) / step), 0,
-                                        std::max(steps, 1), wxDefaultPosition, wxSize(240, -1),
+            auto* slider = new wxSlider(this, wxID_ANY,
+                                        static_cast<int>((int64_t{value} - control.minimum) / step),
+                                        0, std::max(steps, 1), wxDefaultPosition, wxSize(240, -1),
                                         wxSL_HORIZONTAL | wxSL_LABELS);
             slider->SetName(label);
             const int32_t minimum = control.minimum;
@@ -124,7 +129,8 @@ public:
             });
             grid->Add(slider, 1, wxEXPAND);
         }
-        if (controls.empty()) grid->Add(new wxStaticText(this, wxID_ANY, "This device has no settings."));
+        if (controls.empty())
+            grid->Add(new wxStaticText(this, wxID_ANY, "This device has no settings."));
         auto* top = new wxBoxSizer(wxVERTICAL);
         top->Add(grid, 1, wxEXPAND | wxALL, 12);
         LayOutClosable(this, top);
@@ -137,7 +143,8 @@ private:
 class InputsDialog : public wxDialog {
 public:
     InputsDialog(wxWindow* parent, std::shared_ptr<IV4l2Device> device, const std::string& name)
-        : wxDialog(parent, wxID_ANY, wxString::FromUTF8(InputsDialogTitle(name))), m_device(std::move(device)) {
+        : wxDialog(parent, wxID_ANY, wxString::FromUTF8(InputsDialogTitle(name))),
+          m_device(std::move(device)) {
         auto* choice = new wxChoice(this, wxID_ANY);
         int current = 0;
         m_device->Ioctl(VIDIOC_G_INPUT, &current);
@@ -147,14 +154,16 @@ public:
             if (m_device->Ioctl(VIDIOC_ENUMINPUT, &input) != 0) break;
             choice->Append(wxString::FromUTF8(FieldText(input.name, sizeof(input.name))));
         }
-        if (current >= 0 && static_cast<unsigned>(current) < choice->GetCount()) choice->SetSelection(current);
+        if (current >= 0 && static_cast<unsigned>(current) < choice->GetCount())
+            choice->SetSelection(current);
         choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
             int index = event.GetSelection();
             if (index >= 0) m_device->Ioctl(VIDIOC_S_INPUT, &index);
         });
         auto* top = new wxBoxSizer(wxVERTICAL);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(this, wxID_ANY, "Input:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        row->Add(new wxStaticText(this, wxID_ANY, "Input:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                 8);
         row->Add(choice, 1, wxEXPAND);
         top->Add(row, 1, wxEXPAND | wxALL, 12);
         LayOutClosable(this, top);
@@ -192,8 +201,8 @@ CaptureDialogs::~CaptureDialogs() {
 namespace {
 
 template <typename Dialog>
-bool ShowDialog(wxWeakRef<wxDialog>& slot, std::shared_ptr<IV4l2Device> device, const std::string& name,
-                wxWindow* parent) {
+bool ShowDialog(wxWeakRef<wxDialog>& slot, std::shared_ptr<IV4l2Device> device,
+                const std::string& name, wxWindow* parent) {
     // Without a running application there is no GUI thread to show a dialog on.
     if (wxTheApp == nullptr) return false;
     bool shown = false;
@@ -212,8 +221,8 @@ bool ShowDialog(wxWeakRef<wxDialog>& slot, std::shared_ptr<IV4l2Device> device, 
 
 }  // namespace
 
-bool CaptureDialogs::ShowControls(std::shared_ptr<IV4l2Device> device, const std::string& deviceName,
-                                  wxWindow* parent) {
+bool CaptureDialogs::ShowControls(std::shared_ptr<IV4l2Device> device,
+                                  const std::string& deviceName, wxWindow* parent) {
     return ShowDialog<ControlsDialog>(m_windows->controls, std::move(device), deviceName, parent);
 }
 

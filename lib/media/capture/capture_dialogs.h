@@ -24,10 +24,10 @@ public:
     CaptureDialogs& operator=(const CaptureDialogs&) = delete;
 
     // Opens (or brings up again) the controls dialog; false when it could not be made.
-    bool ShowControls(std::shared_ptr<v7::platform::IV4l2Device> device, const std::string& deviceName,
-                      wxWindow* parent);
-    bool ShowInputs(std::shared_ptr<v7::platform::IV4l2Device> device, const std::string& deviceName,
-                    wxWindow* parent);
+    bool ShowControls(std::shared_ptr<v7::platform::IV4l2Device> device,
+                      const std::string& deviceName, wxWindow* parent);
+    bool ShowInputs(std::shared_ptr<v7::platform::IV4l2Device> device,
+                    const std::string& deviceName, wxWindow* parent);
     // The open dialogs, null when closed; for the GUI thread.
     wxDialog* Controls() const;
     wxDialog* Inputs() const;

@@ -15,7 +15,9 @@ CaptureClock SteadyCaptureClock() {
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     };
-    clock.sleepMs = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
+    clock.sleepMs = [](int milliseconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    };
     return clock;
 }
 
@@ -56,7 +58,9 @@ void IVelVideoSessionCaptureManager::NudgePacing() {
     m_pacingWake.notify_all();
 }
 
-int IVelVideoSessionCaptureManager::DeliveredFormat() const { return CropMode ? kPictureI420 : m_nFormat; }
+int IVelVideoSessionCaptureManager::DeliveredFormat() const {
+    return CropMode ? kPictureI420 : m_nFormat;
+}
 
 void IVelVideoSessionCaptureManager::StartPacing() {
     if (m_pacing.joinable()) return;
@@ -92,7 +96,8 @@ void IVelVideoSessionCaptureManager::PacingLoop() {
                 continue;
             }
             std::unique_lock<std::mutex> hold(m_pacingLock);
-            m_pacingWake.wait_for(hold, std::chrono::microseconds(int64_t{period} * 1000 - elapsedUs),
+            m_pacingWake.wait_for(hold,
+                                  std::chrono::microseconds(int64_t{period} * 1000 - elapsedUs),
                                   [this] { return m_bPacingNudged || !m_bRunning; });
             m_bPacingNudged = false;
         }
@@ -103,17 +108,20 @@ bool IVelVideoSessionCaptureManager::MakeFrameBuffer() {
     const int format = DeliveredFormat();
     const int64_t size = GetPictureSize(format, m_nWidth, m_nHeight);
     if (size <= 0 || size > (int64_t{1} << 30)) {
-        V7_LOG_ERROR("capture", "no frame buffer for a picture of %lld bytes", static_cast<long long>(size));
+        V7_LOG_ERROR("capture", "no frame buffer for a picture of %lld bytes",
+                     static_cast<long long>(size));
         return false;
     }
     try {
         m_frame.assign(static_cast<size_t>(size), 0);
     } catch (const std::bad_alloc&) {
-        V7_LOG_ERROR("capture", "no memory for a frame buffer of %lld bytes", static_cast<long long>(size));
+        V7_LOG_ERROR("capture", "no memory for a frame buffer of %lld bytes",
+                     static_cast<long long>(size));
         return false;
     }
     m_nFrameSize = static_cast<int>(size);
-    if (m_pOwner == nullptr || !m_pOwner->OnCaptureFormat(format, m_nWidth, m_nHeight)) return false;
+    if (m_pOwner == nullptr || !m_pOwner->OnCaptureFormat(format, m_nWidth, m_nHeight))
+        return false;
     FillBlackPicture(m_frame.data(), m_nFrameSize, format, m_nWidth, m_nHeight);
     return true;
 }
@@ -134,9 +142,11 @@ bool IVelVideoSessionCaptureManager::SetUpCrop() {
         m_nSourceSize = static_cast<int>(sourceSize);
         m_nSourceUsed = 0;
         m_pConvertor = std::make_unique<CFormatConvertor>();
-        m_bSameAspect = ClassifyAspect(m_nWidth, m_nHeight) == ClassifyAspect(NativeWidth, NativeHeight);
-        if (m_bSameAspect) return m_pConvertor->Open(NativeWidth, NativeHeight, m_nFormat, m_nWidth, m_nHeight,
-                                                     kPictureI420, false);
+        m_bSameAspect =
+            ClassifyAspect(m_nWidth, m_nHeight) == ClassifyAspect(NativeWidth, NativeHeight);
+        if (m_bSameAspect)
+            return m_pConvertor->Open(NativeWidth, NativeHeight, m_nFormat, m_nWidth, m_nHeight,
+                                      kPictureI420, false);
         const float targetWidth = static_cast<float>(m_nWidth);
         const float targetHeight = static_cast<float>(m_nHeight);
         const int heightFit = static_cast<int>(targetWidth / static_cast<float>(NativeWidth) *
@@ -146,18 +156,20 @@ bool IVelVideoSessionCaptureManager::SetUpCrop() {
             m_nIntermediateWidth = m_nWidth;
             m_nIntermediateHeight = heightFit + (heightFit & 1);
         } else {
-            const int widthFit = static_cast<int>(static_cast<float>(NativeWidth) *
-                                                  (targetHeight / static_cast<float>(NativeHeight)));
+            const int widthFit =
+                static_cast<int>(static_cast<float>(NativeWidth) *
+                                 (targetHeight / static_cast<float>(NativeHeight)));
             if (widthFit < m_nWidth) return false;
             m_bFitWidth = false;
             m_nIntermediateWidth = widthFit + (widthFit & 1);
             m_nIntermediateHeight = m_nHeight;
         }
         // RGB sources are bottom-up and I420 top-down: the convertor turns them over itself.
-        if (!m_pConvertor->Open(NativeWidth, NativeHeight, m_nFormat, m_nIntermediateWidth, m_nIntermediateHeight,
-                                kPictureI420, false))
+        if (!m_pConvertor->Open(NativeWidth, NativeHeight, m_nFormat, m_nIntermediateWidth,
+                                m_nIntermediateHeight, kPictureI420, false))
             return false;
-        const int64_t intermediate = GetPictureSize(kPictureI420, m_nIntermediateWidth, m_nIntermediateHeight);
+        const int64_t intermediate =
+            GetPictureSize(kPictureI420, m_nIntermediateWidth, m_nIntermediateHeight);
         m_intermediate.assign(static_cast<size_t>(intermediate), 0);
         m_nIntermediateSize = static_cast<int>(intermediate);
         m_pCrop = std::make_unique<CVelCropPicture>();
@@ -173,11 +185,13 @@ bool IVelVideoSessionCaptureManager::CropFrame() {
     if (!CropMode || !m_pConvertor || m_frame.empty()) return false;
     const int sourceLength = m_nFormat == kPictureMJPG ? m_nSourceUsed : m_nSourceSize;
     if (m_bSameAspect) return m_pConvertor->Convert(m_source.data(), sourceLength, m_frame.data());
-    if (!m_pCrop || !m_pConvertor->Convert(m_source.data(), sourceLength, m_intermediate.data())) return false;
+    if (!m_pCrop || !m_pConvertor->Convert(m_source.data(), sourceLength, m_intermediate.data()))
+        return false;
     const int top = m_bFitWidth ? (m_nIntermediateHeight - m_nHeight) / 2 : 0;
     const int left = m_bFitWidth ? 0 : (m_nIntermediateWidth - m_nWidth) / 2;
     return m_pCrop->Crop(m_frame.data(), m_nFrameSize, m_intermediate.data(), m_nIntermediateSize,
-                         m_nIntermediateWidth, m_nIntermediateHeight, kPictureI420, top, left, m_nWidth, m_nHeight);
+                         m_nIntermediateWidth, m_nIntermediateHeight, kPictureI420, top, left,
+                         m_nWidth, m_nHeight);
 }
 
 void IVelVideoSessionCaptureManager::ReleaseCrop() {

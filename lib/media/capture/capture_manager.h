@@ -62,11 +62,13 @@ public:
     IVelVideoSessionCaptureManager& operator=(const IVelVideoSessionCaptureManager&) = delete;
 
     void OnDisplayError(IVideoRenderBase* renderer, int kind) override;
-    virtual bool Start(const VideoDeviceRecord* device, int format, int width, int height, wxWindow* preview) = 0;
+    virtual bool Start(const VideoDeviceRecord* device, int format, int width, int height,
+                       wxWindow* preview) = 0;
     virtual void Stop() = 0;
     virtual bool Pause() = 0;
     virtual bool Resume() = 0;
-    virtual bool Restart(const VideoDeviceRecord* device, int format, int width, int height, bool force) = 0;
+    virtual bool Restart(const VideoDeviceRecord* device, int format, int width, int height,
+                         bool force) = 0;
     // One picture from the grabber to the owner: the frame size delivered, -1
     // when the picture is larger than the buffer that would take it (the
     // previous picture goes to the owner instead), 0 when nothing was delivered.

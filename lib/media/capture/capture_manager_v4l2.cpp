@@ -20,7 +20,9 @@ namespace {
 bool SameRecordText(const char* a, const char* b) { return std::strncmp(a, b, 512) == 0; }
 
 // Bytes of one packed row of a raw format, and of the whole packed picture.
-int64_t PackedSize(int format, int width, int height) { return GetPictureSize(format, width, height); }
+int64_t PackedSize(int format, int width, int height) {
+    return GetPictureSize(format, width, height);
+}
 
 }  // namespace
 
@@ -43,10 +45,12 @@ int64_t CVelVideoSessionCaptureManager_V4l2::GrabbedSequence() const {
     return m_nGrabbed != 0 ? m_nGrabbedSequence : -1;
 }
 
-bool CVelVideoSessionCaptureManager_V4l2::Start(const VideoDeviceRecord* device, int format, int width, int height,
-                                                wxWindow* preview) {
-    if (device == nullptr || format == 0 || width == 0 || height == 0 || m_pOwner == nullptr) return false;
-    if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+bool CVelVideoSessionCaptureManager_V4l2::Start(const VideoDeviceRecord* device, int format,
+                                                int width, int height, wxWindow* preview) {
+    if (device == nullptr || format == 0 || width == 0 || height == 0 || m_pOwner == nullptr)
+        return false;
+    if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return false;
     std::lock_guard<std::recursive_mutex> hold(m_stateLock);
     if (m_bGraphRunning) StopCapture(true);
     m_pDevice = device;
@@ -62,7 +66,8 @@ bool CVelVideoSessionCaptureManager_V4l2::Start(const VideoDeviceRecord* device,
         return false;
     }
     // A renderer kept from before (a restart) shows the new pictures in its window.
-    if (IVideoRenderBase* kept = m_pPreview.load(); kept != nullptr && m_pPreviewWindow != preview) {
+    if (IVideoRenderBase* kept = m_pPreview.load();
+        kept != nullptr && m_pPreviewWindow != preview) {
         m_pPreview = nullptr;
         kept->SetHostWindow(nullptr);
         DestroyVideoRender(kept);
@@ -100,8 +105,8 @@ bool CVelVideoSessionCaptureManager_V4l2::Start(const VideoDeviceRecord* device,
 }
 
 bool CVelVideoSessionCaptureManager_V4l2::OpenDevice() {
-    std::unique_ptr<IV4l2Device> device = v7::media::OpenCaptureDevice(m_pDevice->szDevicePath,
-                                                                       m_pDevice->szFriendlyName);
+    std::unique_ptr<IV4l2Device> device =
+        v7::media::OpenCaptureDevice(m_pDevice->szDevicePath, m_pDevice->szFriendlyName);
     if (!device) return false;
     std::lock_guard<std::mutex> hold(m_deviceLock);
     m_device = std::move(device);
@@ -141,7 +146,8 @@ bool CVelVideoSessionCaptureManager_V4l2::SetCaptureFormat() {
         return false;
     // Whole frames only: interleaved fields are one picture, fields one at a time are not.
     const bool wholeFrames = got.field == V4L2_FIELD_NONE || got.field == V4L2_FIELD_ANY ||
-                             got.field == V4L2_FIELD_INTERLACED || got.field == V4L2_FIELD_INTERLACED_TB ||
+                             got.field == V4L2_FIELD_INTERLACED ||
+                             got.field == V4L2_FIELD_INTERLACED_TB ||
                              got.field == V4L2_FIELD_INTERLACED_BT;
     if (!wholeFrames) return false;
     const int64_t packedLine = m_nFormat == kPictureMJPG ? 0
@@ -242,18 +248,21 @@ void CVelVideoSessionCaptureManager_V4l2::StreamLoop() {
         }
         if (buffer.index < m_mappings.size()) {
             const Mapping& mapping = m_mappings[buffer.index];
-            const bool fits = buffer.bytesused <= mapping.length && buffer.bytesused <= buffer.length;
+            const bool fits =
+                buffer.bytesused <= mapping.length && buffer.bytesused <= buffer.length;
             const bool damaged = (buffer.flags & V4L2_BUF_FLAG_ERROR) != 0;
             // A picture of a wrong length or marked damaged is dropped, as is one
             // the grabber does not take.
             if (fits && !damaged)
-                TakePicture(static_cast<const uint8_t*>(mapping.address), buffer.bytesused, buffer.sequence);
+                TakePicture(static_cast<const uint8_t*>(mapping.address), buffer.bytesused,
+                            buffer.sequence);
         }
         device->Ioctl(VIDIOC_QBUF, &buffer);
     }
 }
 
-bool CVelVideoSessionCaptureManager_V4l2::TakePicture(const uint8_t* data, uint32_t used, uint32_t sequence) {
+bool CVelVideoSessionCaptureManager_V4l2::TakePicture(const uint8_t* data, uint32_t used,
+                                                      uint32_t sequence) {
     std::lock_guard<std::mutex> hold(m_grabberLock);
     if (m_nFormat == kPictureMJPG) {
         if (used == 0 || used > m_grabber.size()) return false;
@@ -277,14 +286,17 @@ bool CVelVideoSessionCaptureManager_V4l2::TakePicture(const uint8_t* data, uint3
             std::memcpy(out, from, lumaLine);
         const size_t chromaStride = m_nBytesPerLine / 2;
         for (int plane = 0; plane < 2; ++plane)
-            for (int row = 0; row < m_nNativeHeight / 2; ++row, from += chromaStride, out += chromaLine)
+            for (int row = 0; row < m_nNativeHeight / 2;
+                 ++row, from += chromaStride, out += chromaLine)
                 std::memcpy(out, from, chromaLine);
     } else {
-        const size_t line = static_cast<size_t>(int64_t{m_nNativeWidth} * BitsPerPixel(m_nFormat) / 8);
+        const size_t line =
+            static_cast<size_t>(int64_t{m_nNativeWidth} * BitsPerPixel(m_nFormat) / 8);
         const bool bottomUp = IsBottomUp(m_nFormat);
         for (int row = 0; row < m_nNativeHeight; ++row) {
             const int source = bottomUp ? m_nNativeHeight - 1 - row : row;
-            std::memcpy(out + line * static_cast<size_t>(row), data + int64_t{m_nBytesPerLine} * source, line);
+            std::memcpy(out + line * static_cast<size_t>(row),
+                        data + int64_t{m_nBytesPerLine} * source, line);
         }
     }
     m_nGrabbed = static_cast<size_t>(packed);
@@ -301,7 +313,8 @@ int CVelVideoSessionCaptureManager_V4l2::GrabFrame() {
             std::lock_guard<std::mutex> grabber(m_grabberLock);
             if (m_nGrabbed == 0) return 0;
             std::vector<uint8_t>& receiving = CropMode ? m_source : m_frame;
-            const size_t room = CropMode ? static_cast<size_t>(m_nSourceSize) : static_cast<size_t>(m_nFrameSize);
+            const size_t room =
+                CropMode ? static_cast<size_t>(m_nSourceSize) : static_cast<size_t>(m_nFrameSize);
             if (room < m_nGrabbed || receiving.size() < m_nGrabbed) {
                 delivered = -1;
             } else if (CropMode) {
@@ -316,7 +329,8 @@ int CVelVideoSessionCaptureManager_V4l2::GrabFrame() {
             }
         }
         if (delivered == -1) {
-            if (!m_frame.empty() && m_pOwner != nullptr) m_pOwner->OnCaptureFrame(m_frame.data(), m_nFrameSize);
+            if (!m_frame.empty() && m_pOwner != nullptr)
+                m_pOwner->OnCaptureFrame(m_frame.data(), m_nFrameSize);
             return -1;
         }
         // A failed conversion leaves the previous cropped picture.
@@ -395,16 +409,17 @@ bool CVelVideoSessionCaptureManager_V4l2::Resume() {
     return true;
 }
 
-bool CVelVideoSessionCaptureManager_V4l2::Restart(const VideoDeviceRecord* device, int format, int width,
-                                                  int height, bool force) {
+bool CVelVideoSessionCaptureManager_V4l2::Restart(const VideoDeviceRecord* device, int format,
+                                                  int width, int height, bool force) {
     std::lock_guard<std::recursive_mutex> hold(m_stateLock);
     if (!m_bGraphRunning || m_pDevice == nullptr) return false;
-    const bool deviceDiffers = device != nullptr &&
-                               (!SameRecordText(device->szFriendlyName, m_pDevice->szFriendlyName) ||
-                                !SameRecordText(device->szDevicePath, m_pDevice->szDevicePath));
+    const bool deviceDiffers =
+        device != nullptr && (!SameRecordText(device->szFriendlyName, m_pDevice->szFriendlyName) ||
+                              !SameRecordText(device->szDevicePath, m_pDevice->szDevicePath));
     const bool formatDiffers = format != m_nFormat;
     const bool sizeDiffers = width != m_nWidth || height != m_nHeight;
-    if (!deviceDiffers && !formatDiffers && !force) return sizeDiffers ? ChangeSize(width, height) : true;
+    if (!deviceDiffers && !formatDiffers && !force)
+        return sizeDiffers ? ChangeSize(width, height) : true;
     const VideoDeviceRecord* next = device != nullptr ? device : m_pDevice;
     wxWindow* preview = m_pPreviewWindow;
     // The preview renderer stays bound to its window across the restart: a
@@ -418,7 +433,8 @@ bool CVelVideoSessionCaptureManager_V4l2::Restart(const VideoDeviceRecord* devic
 }
 
 bool CVelVideoSessionCaptureManager_V4l2::ChangeSize(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return false;
     std::lock_guard<std::recursive_mutex> hold(m_stateLock);
     ReleaseCrop();
     FreeFrameBuffer();
@@ -430,7 +446,8 @@ bool CVelVideoSessionCaptureManager_V4l2::ChangeSize(int width, int height) {
     return true;
 }
 
-bool CVelVideoSessionCaptureManager_V4l2::ShowCaptureFilterPage(const VideoDeviceRecord* device, wxWindow* parent) {
+bool CVelVideoSessionCaptureManager_V4l2::ShowCaptureFilterPage(const VideoDeviceRecord* device,
+                                                                wxWindow* parent) {
     if (device == nullptr) return false;
     std::shared_ptr<IV4l2Device> node = m_bGraphRunning ? Device() : nullptr;
     if (!node) node = v7::media::OpenCaptureDevice(device->szDevicePath, device->szFriendlyName);
@@ -439,7 +456,8 @@ bool CVelVideoSessionCaptureManager_V4l2::ShowCaptureFilterPage(const VideoDevic
     return m_dialogs->ShowControls(node, device->szFriendlyName, parent);
 }
 
-bool CVelVideoSessionCaptureManager_V4l2::ShowCrossbarPage(const VideoDeviceRecord* device, wxWindow* parent) {
+bool CVelVideoSessionCaptureManager_V4l2::ShowCrossbarPage(const VideoDeviceRecord* device,
+                                                           wxWindow* parent) {
     if (device == nullptr) return false;
     std::shared_ptr<IV4l2Device> node = m_bGraphRunning ? Device() : nullptr;
     if (!node) return true;  // only while capturing

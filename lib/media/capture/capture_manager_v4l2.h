@@ -25,11 +25,13 @@ public:
     CVelVideoSessionCaptureManager_V4l2();
     ~CVelVideoSessionCaptureManager_V4l2() override;
 
-    bool Start(const VideoDeviceRecord* device, int format, int width, int height, wxWindow* preview) override;
+    bool Start(const VideoDeviceRecord* device, int format, int width, int height,
+               wxWindow* preview) override;
     void Stop() override;
     bool Pause() override;
     bool Resume() override;
-    bool Restart(const VideoDeviceRecord* device, int format, int width, int height, bool force) override;
+    bool Restart(const VideoDeviceRecord* device, int format, int width, int height,
+                 bool force) override;
     int GrabFrame() override;
     bool ShowCaptureFilterPage(const VideoDeviceRecord* device, wxWindow* parent) override;
     bool ShowCrossbarPage(const VideoDeviceRecord* device, wxWindow* parent) override;

@@ -17,8 +17,9 @@ std::string FieldText(const uint8_t* field, size_t size) {
 }
 
 bool IsCaptureNode(const v4l2_capability& capability) {
-    const uint32_t caps =
-        (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps : capability.capabilities;
+    const uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0
+                              ? capability.device_caps
+                              : capability.capabilities;
     return (caps & V4L2_CAP_VIDEO_CAPTURE) != 0 && (caps & V4L2_CAP_STREAMING) != 0;
 }
 
@@ -30,7 +31,9 @@ std::vector<std::pair<int, int>> StandardSizesIn(const v4l2_frmsize_stepwise& ra
     for (const auto& size : standard) {
         const uint32_t w = static_cast<uint32_t>(size[0]);
         const uint32_t h = static_cast<uint32_t>(size[1]);
-        if (w < range.min_width || w > range.max_width || h < range.min_height || h > range.max_height) continue;
+        if (w < range.min_width || w > range.max_width || h < range.min_height ||
+            h > range.max_height)
+            continue;
         if (range.step_width > 1 && (w - range.min_width) % range.step_width != 0) continue;
         if (range.step_height > 1 && (h - range.min_height) % range.step_height != 0) continue;
         sizes.emplace_back(size[0], size[1]);
@@ -40,7 +43,8 @@ std::vector<std::pair<int, int>> StandardSizesIn(const v4l2_frmsize_stepwise& ra
 
 // Discrete intervals of one size count one entry each; a step-wise or
 // continuous interval range counts once.
-int IntervalCount(v7::platform::IV4l2Device& device, uint32_t fourcc, int width, int height, int limit) {
+int IntervalCount(v7::platform::IV4l2Device& device, uint32_t fourcc, int width, int height,
+                  int limit) {
     int count = 0;
     for (uint32_t index = 0; count < limit; ++index) {
         v4l2_frmivalenum interval{};
@@ -80,8 +84,9 @@ std::vector<CaptureNodeName> NameCaptureNodes() {
     return names;
 }
 
-std::unique_ptr<v7::platform::IV4l2Device> OpenCaptureDevice(const std::string& path, const std::string& name,
-                                                              std::string* node) {
+std::unique_ptr<v7::platform::IV4l2Device> OpenCaptureDevice(const std::string& path,
+                                                             const std::string& name,
+                                                             std::string* node) {
     std::vector<CaptureNodeName> named;
     for (CaptureNodeName& entry : NameCaptureNodes())
         if (entry.capture && entry.name == name) named.push_back(std::move(entry));
@@ -102,7 +107,8 @@ std::unique_ptr<v7::platform::IV4l2Device> OpenCaptureDevice(const std::string& 
 
 std::vector<ProbedEntry> ProbeCaptureEntries(v7::platform::IV4l2Device& device, int limit) {
     std::vector<ProbedEntry> entries;
-    for (uint32_t formatIndex = 0; static_cast<int>(entries.size()) < limit && formatIndex < 256; ++formatIndex) {
+    for (uint32_t formatIndex = 0; static_cast<int>(entries.size()) < limit && formatIndex < 256;
+         ++formatIndex) {
         v4l2_fmtdesc description{};
         description.index = formatIndex;
         description.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -115,17 +121,21 @@ std::vector<ProbedEntry> ProbeCaptureEntries(v7::platform::IV4l2Device& device, 
             for (int i = 0; i < repeats && static_cast<int>(entries.size()) < limit; ++i)
                 entries.push_back({format, description.pixelformat, width, height});
         };
-        for (uint32_t sizeIndex = 0; static_cast<int>(entries.size()) < limit && sizeIndex < 4096; ++sizeIndex) {
+        for (uint32_t sizeIndex = 0; static_cast<int>(entries.size()) < limit && sizeIndex < 4096;
+             ++sizeIndex) {
             v4l2_frmsizeenum size{};
             size.index = sizeIndex;
             size.pixel_format = description.pixelformat;
             if (device.Ioctl(VIDIOC_ENUM_FRAMESIZES, &size) != 0) break;
             if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-                if (format != 0) add(static_cast<int>(size.discrete.width), static_cast<int>(size.discrete.height));
+                if (format != 0)
+                    add(static_cast<int>(size.discrete.width),
+                        static_cast<int>(size.discrete.height));
                 continue;
             }
             if (format != 0)
-                for (const auto& standard : StandardSizesIn(size.stepwise)) add(standard.first, standard.second);
+                for (const auto& standard : StandardSizesIn(size.stepwise))
+                    add(standard.first, standard.second);
             break;
         }
     }
@@ -153,8 +163,9 @@ namespace {
 bool SameText(const char* a, const char* b) { return std::strncmp(a, b, 512) == 0; }
 
 bool Lists(const VideoFormatEntry& format, int width, int height) {
-    return std::any_of(format.sizes.begin(), format.sizes.end(),
-                       [&](const VideoSizeEntry& size) { return size.width == width && size.height == height; });
+    return std::any_of(format.sizes.begin(), format.sizes.end(), [&](const VideoSizeEntry& size) {
+        return size.width == width && size.height == height;
+    });
 }
 
 const int kFormatOrder[] = {1, 2, 3, 4, 5, 6, 7, 8, 12};
@@ -175,7 +186,8 @@ bool IVelVideoSessionDeviceManager::GetDevices(uint16_t& count, VideoDeviceInfo*
         VideoDeviceInfo& out = devices[i];
         // Both records hold the texts in fields of the same size.
         static_assert(sizeof out.szDevicePath == sizeof m_devices[i]->szDevicePath, "same field");
-        static_assert(sizeof out.szFriendlyName == sizeof m_devices[i]->szFriendlyName, "same field");
+        static_assert(sizeof out.szFriendlyName == sizeof m_devices[i]->szFriendlyName,
+                      "same field");
         std::memcpy(out.szDevicePath, m_devices[i]->szDevicePath, sizeof out.szDevicePath);
         out.szDevicePath[sizeof out.szDevicePath - 1] = '\0';
         std::memcpy(out.szFriendlyName, m_devices[i]->szFriendlyName, sizeof out.szFriendlyName);
@@ -187,7 +199,8 @@ bool IVelVideoSessionDeviceManager::GetDevices(uint16_t& count, VideoDeviceInfo*
     return true;
 }
 
-bool IVelVideoSessionDeviceManager::FindDevice(const VideoDeviceInfo* device, VideoDeviceRecord*& record) {
+bool IVelVideoSessionDeviceManager::FindDevice(const VideoDeviceInfo* device,
+                                               VideoDeviceRecord*& record) {
     record = nullptr;
     if (!m_bInitialised || device == nullptr) return false;
     if (m_devices.empty() && !EnumerateDevices()) return false;
@@ -206,18 +219,22 @@ int IVelVideoSessionDeviceManager::IsDeviceProbed(const VideoDeviceInfo* device)
     return FindDevice(device, record) ? record->nProbed : 0;
 }
 
-bool IVelVideoSessionDeviceManager::HasCaptureSize(const VideoDeviceInfo* device, int width, int height) {
+bool IVelVideoSessionDeviceManager::HasCaptureSize(const VideoDeviceInfo* device, int width,
+                                                   int height) {
     VideoDeviceRecord* record = nullptr;
     if (!FindDevice(device, record)) return false;
-    return std::any_of(record->formats.begin(), record->formats.end(),
-                       [&](const VideoFormatEntry& format) { return Lists(format, width, height); });
+    return std::any_of(
+        record->formats.begin(), record->formats.end(),
+        [&](const VideoFormatEntry& format) { return Lists(format, width, height); });
 }
 
-int IVelVideoSessionDeviceManager::FirstFormatListing(const VideoDeviceRecord& record, int width, int height) const {
+int IVelVideoSessionDeviceManager::FirstFormatListing(const VideoDeviceRecord& record, int width,
+                                                      int height) const {
     auto lists = [&](int id) {
-        return std::any_of(record.formats.begin(), record.formats.end(), [&](const VideoFormatEntry& format) {
-            return format.format == id && Lists(format, width, height);
-        });
+        return std::any_of(record.formats.begin(), record.formats.end(),
+                           [&](const VideoFormatEntry& format) {
+                               return format.format == id && Lists(format, width, height);
+                           });
     };
     if (m_bPreferredFormat && m_nPreferredFormat != kCaptureFormatCrop && lists(m_nPreferredFormat))
         return m_nPreferredFormat;
@@ -226,8 +243,9 @@ int IVelVideoSessionDeviceManager::FirstFormatListing(const VideoDeviceRecord& r
     return 0;
 }
 
-int IVelVideoSessionDeviceManager::ChooseCaptureFormat(const VideoDeviceInfo* device, int width, int height,
-                                                       bool& needsCrop, VideoSize& captureSize) {
+int IVelVideoSessionDeviceManager::ChooseCaptureFormat(const VideoDeviceInfo* device, int width,
+                                                       int height, bool& needsCrop,
+                                                       VideoSize& captureSize) {
     needsCrop = false;
     captureSize = {width, height};
     VideoDeviceRecord* record = nullptr;
@@ -247,8 +265,8 @@ int IVelVideoSessionDeviceManager::ChooseCaptureFormat(const VideoDeviceInfo* de
     return 0;
 }
 
-int IVelVideoSessionDeviceManager::ChooseCropSource(const VideoDeviceRecord* record, int width, int height,
-                                                    VideoSize& captureSize) {
+int IVelVideoSessionDeviceManager::ChooseCropSource(const VideoDeviceRecord* record, int width,
+                                                    int height, VideoSize& captureSize) {
     if (record == nullptr) return 0;
     const int aspect = ClassifyAspect(width, height);
     bool found = false;
@@ -285,8 +303,9 @@ int IVelVideoSessionDeviceManager::ChooseCropSource(const VideoDeviceRecord* rec
     return found ? FirstFormatListing(*record, captureSize.width, captureSize.height) : 0;
 }
 
-bool IVelVideoSessionDeviceManager::FindNearestSize(const VideoDeviceInfo* device, int width, int height,
-                                                    int& nearestWidth, int& nearestHeight) {
+bool IVelVideoSessionDeviceManager::FindNearestSize(const VideoDeviceInfo* device, int width,
+                                                    int height, int& nearestWidth,
+                                                    int& nearestHeight) {
     VideoDeviceRecord* record = nullptr;
     if (!FindDevice(device, record)) return false;
     const int64_t asked = int64_t{width} * height;
@@ -332,7 +351,8 @@ void IVelVideoSessionDeviceManager::GetFixedSizes(std::vector<VideoSize>& sizes)
     static const int fixed[][2] = {{160, 120}, {240, 180}, {320, 240}, {480, 360},
                                    {640, 480}, {960, 720}, {1280, 720}};
     for (const auto& size : fixed)
-        if (size[0] <= m_nFixedWidth && size[1] <= m_nFixedHeight) sizes.push_back({size[0], size[1]});
+        if (size[0] <= m_nFixedWidth && size[1] <= m_nFixedHeight)
+            sizes.push_back({size[0], size[1]});
 }
 
 void IVelVideoSessionDeviceManager::SetPreferredFormat(bool on, int format) {
@@ -358,16 +378,18 @@ bool CVelVideoSessionDeviceManager_V4l2::EnumerateDevices() {
         auto record = std::make_unique<VideoDeviceRecord>();
         CopyDeviceText(record->szFriendlyName, sizeof(record->szFriendlyName), node.name);
         CopyDeviceText(record->szDevicePath, sizeof(record->szDevicePath), node.path);
-        const bool known = std::any_of(m_devices.begin(), m_devices.end(), [&](const auto& existing) {
-            return SameText(existing->szFriendlyName, record->szFriendlyName) &&
-                   SameText(existing->szDevicePath, record->szDevicePath);
-        });
+        const bool known =
+            std::any_of(m_devices.begin(), m_devices.end(), [&](const auto& existing) {
+                return SameText(existing->szFriendlyName, record->szFriendlyName) &&
+                       SameText(existing->szDevicePath, record->szDevicePath);
+            });
         if (!known) m_devices.push_back(std::move(record));
     }
     return true;
 }
 
-bool CVelVideoSessionDeviceManager_V4l2::GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes,
+bool CVelVideoSessionDeviceManager_V4l2::GetCaptureSizes(VideoDeviceInfo* device,
+                                                         std::vector<VideoSize>& sizes,
                                                          bool cropSizes) {
     if (!m_bInitialised || device == nullptr) return false;
     m_bCropSizes = cropSizes;
@@ -381,13 +403,16 @@ bool CVelVideoSessionDeviceManager_V4l2::GetCaptureSizes(VideoDeviceInfo* device
         std::unique_ptr<v7::platform::IV4l2Device> node =
             v7::media::OpenCaptureDevice(record->szDevicePath, record->szFriendlyName);
         if (!node) return false;
-        const std::vector<v7::media::ProbedEntry> entries = v7::media::ProbeCaptureEntries(*node, kMaxProbedEntries);
+        const std::vector<v7::media::ProbedEntry> entries =
+            v7::media::ProbeCaptureEntries(*node, kMaxProbedEntries);
         record->bHasCrossbar = v7::media::CountCaptureInputs(*node) > 1 ? 1 : 0;
         node.reset();
         for (const v7::media::ProbedEntry& entry : entries) {
-            const VideoSizeEntry size{entry.width, entry.height, ClassifyAspect(entry.width, entry.height)};
-            auto format = std::find_if(record->formats.begin(), record->formats.end(),
-                                       [&](const VideoFormatEntry& f) { return f.format == entry.format; });
+            const VideoSizeEntry size{entry.width, entry.height,
+                                      ClassifyAspect(entry.width, entry.height)};
+            auto format =
+                std::find_if(record->formats.begin(), record->formats.end(),
+                             [&](const VideoFormatEntry& f) { return f.format == entry.format; });
             if (format != record->formats.end()) {
                 format->sizes.push_back(size);
             } else {
@@ -405,25 +430,30 @@ bool CVelVideoSessionDeviceManager_V4l2::GetCaptureSizes(VideoDeviceInfo* device
             for (const VideoFormatEntry& format : record->formats) {
                 for (const VideoSizeEntry& size : format.sizes) {
                     VideoSize& top = largest[std::clamp(size.aspect, 0, 2)];
-                    if (size.width > top.width && size.height > top.height) top = {size.width, size.height};
+                    if (size.width > top.width && size.height > top.height)
+                        top = {size.width, size.height};
                     const bool wide = (size.width == 1280 && size.height == 720) ||
                                       (size.width == 1920 && size.height == 1080);
                     if (IsStandardSize(size.width, size.height) && size.aspect == (wide ? 1 : 0))
                         native.emplace_back(size.width, size.height);
                 }
             }
-            static const int standard[][2] = {{160, 120}, {240, 180}, {320, 240},  {480, 360},  {640, 480},
-                                              {800, 600}, {960, 720}, {1280, 720}, {1920, 1080}};
+            static const int standard[][2] = {{160, 120}, {240, 180},  {320, 240},
+                                              {480, 360}, {640, 480},  {800, 600},
+                                              {960, 720}, {1280, 720}, {1920, 1080}};
             VideoFormatEntry crop;
             crop.format = kCaptureFormatCrop;
             crop.name = CaptureFormatName(kCaptureFormatCrop);
             for (const auto& size : standard) {
-                if (std::find(native.begin(), native.end(), std::make_pair(size[0], size[1])) != native.end())
+                if (std::find(native.begin(), native.end(), std::make_pair(size[0], size[1])) !=
+                    native.end())
                     continue;
-                const bool reachable = std::any_of(std::begin(largest), std::end(largest), [&](const VideoSize& top) {
-                    return top.width >= size[0] && top.height >= size[1];
-                });
-                if (reachable) crop.sizes.push_back({size[0], size[1], ClassifyAspect(size[0], size[1])});
+                const bool reachable =
+                    std::any_of(std::begin(largest), std::end(largest), [&](const VideoSize& top) {
+                        return top.width >= size[0] && top.height >= size[1];
+                    });
+                if (reachable)
+                    crop.sizes.push_back({size[0], size[1], ClassifyAspect(size[0], size[1])});
             }
             if (!crop.sizes.empty()) record->formats.push_back(std::move(crop));
         }
@@ -436,12 +466,12 @@ bool CVelVideoSessionDeviceManager_V4l2::GetCaptureSizes(VideoDeviceInfo* device
     return true;
 }
 
-void CVelVideoSessionDeviceManager_V4l2::ListSizes(VideoDeviceRecord& record, std::vector<VideoSize>& sizes,
-                                                   bool cropSizes) {
+void CVelVideoSessionDeviceManager_V4l2::ListSizes(VideoDeviceRecord& record,
+                                                   std::vector<VideoSize>& sizes, bool cropSizes) {
     if (m_bFixedSize) {
-        const bool listed = std::any_of(record.formats.begin(), record.formats.end(), [&](const VideoFormatEntry& f) {
-            return Lists(f, m_nFixedWidth, m_nFixedHeight);
-        });
+        const bool listed = std::any_of(
+            record.formats.begin(), record.formats.end(),
+            [&](const VideoFormatEntry& f) { return Lists(f, m_nFixedWidth, m_nFixedHeight); });
         if (!listed) m_bFixedSize = false;
     }
     if (m_bFixedSize) {

@@ -25,7 +25,8 @@ public:
     // Probes the device once (later calls list the cached sizes) and appends
     // its sizes to `sizes`; writes the crossbar flag into `device`. True when
     // `sizes` is not empty afterwards.
-    virtual bool GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes, bool cropSizes) = 0;
+    virtual bool GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes,
+                                 bool cropSizes) = 0;
     virtual bool EnumerateDevices() = 0;
 
     // With a null array the device count goes into `count`; otherwise `count`
@@ -37,7 +38,8 @@ public:
     // `needsCrop` and the native `captureSize` to cut from.
     int ChooseCaptureFormat(const VideoDeviceInfo* device, int width, int height, bool& needsCrop,
                             VideoSize& captureSize);
-    int ChooseCropSource(const VideoDeviceRecord* record, int width, int height, VideoSize& captureSize);
+    int ChooseCropSource(const VideoDeviceRecord* record, int width, int height,
+                         VideoSize& captureSize);
     bool FindDevice(const VideoDeviceInfo* device, VideoDeviceRecord*& record);
     bool HasCaptureSize(const VideoDeviceInfo* device, int width, int height);
     bool FindNearestSize(const VideoDeviceInfo* device, int width, int height, int& nearestWidth,
@@ -67,7 +69,8 @@ public:
     ~CVelVideoSessionDeviceManager_V4l2() override;
     bool Init() override;
     void Uninit() override;
-    bool GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes, bool cropSizes) override;
+    bool GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes,
+                         bool cropSizes) override;
     bool EnumerateDevices() override;
 
     // At most this many (format, size, interval) entries are read per probe.
@@ -95,8 +98,9 @@ std::vector<CaptureNodeName> NameCaptureNodes();
 // Opens a device by name and path: the only capture device of that name
 // whatever its path, or, where several share the name, the one with that path.
 // Null when none matches. `node` receives the node opened.
-std::unique_ptr<v7::platform::IV4l2Device> OpenCaptureDevice(const std::string& path, const std::string& name,
-                                                              std::string* node = nullptr);
+std::unique_ptr<v7::platform::IV4l2Device> OpenCaptureDevice(const std::string& path,
+                                                             const std::string& name,
+                                                             std::string* node = nullptr);
 
 // The native (format, size) entries a device offers, in the order the device
 // lists them: one per discrete frame interval (a size repeats for each),

@@ -34,12 +34,15 @@ std::string FourccText(uint32_t fourcc) {
     return text;
 }
 
-CInProcessCaptureDevice::CInProcessCaptureDevice(InProcessDeviceSpec camera) : m_spec(std::move(camera)) {
+CInProcessCaptureDevice::CInProcessCaptureDevice(InProcessDeviceSpec camera)
+    : m_spec(std::move(camera)) {
     for (InProcessControl& control : m_spec.controls) control.value = control.defaultValue;
     if (!m_spec.formats.empty()) {
         const InProcessFormat& first = m_spec.formats.front();
-        const uint32_t width = first.sizes.empty() ? first.stepwise.max_width : first.sizes.front().width;
-        const uint32_t height = first.sizes.empty() ? first.stepwise.max_height : first.sizes.front().height;
+        const uint32_t width =
+            first.sizes.empty() ? first.stepwise.max_width : first.sizes.front().width;
+        const uint32_t height =
+            first.sizes.empty() ? first.stepwise.max_height : first.sizes.front().height;
         DescribeFormat(first.fourcc, width, height, m_format);
     }
 }
@@ -93,63 +96,82 @@ int64_t CInProcessCaptureDevice::DueFrameLocked() const {
 }
 
 int CInProcessCaptureDevice::Ioctl(unsigned long request, void* argument) {
-    if (argument == nullptr && request != VIDIOC_STREAMON && request != VIDIOC_STREAMOFF) return EFAULT;
+    if (argument == nullptr && request != VIDIOC_STREAMON && request != VIDIOC_STREAMOFF)
+        return EFAULT;
     std::lock_guard<std::mutex> hold(m_lock);
     switch (request) {
-    case VIDIOC_QUERYCAP: return QueryCapability(static_cast<v4l2_capability*>(argument));
-    case VIDIOC_ENUM_FMT: return EnumerateFormat(static_cast<v4l2_fmtdesc*>(argument));
-    case VIDIOC_ENUM_FRAMESIZES: return EnumerateSize(static_cast<v4l2_frmsizeenum*>(argument));
-    case VIDIOC_ENUM_FRAMEINTERVALS: return EnumerateInterval(static_cast<v4l2_frmivalenum*>(argument));
-    case VIDIOC_G_FMT: {
-        auto* format = static_cast<v4l2_format*>(argument);
-        if (format->type != V4L2_BUF_TYPE_VIDEO_CAPTURE) return EINVAL;
-        format->fmt.pix = m_format;
-        return 0;
-    }
-    case VIDIOC_S_FMT: return SetFormat(static_cast<v4l2_format*>(argument), false);
-    case VIDIOC_TRY_FMT: return SetFormat(static_cast<v4l2_format*>(argument), true);
-    case VIDIOC_G_PARM: {
-        auto* parameters = static_cast<v4l2_streamparm*>(argument);
-        if (m_spec.frameRateRule == 3) return ENOTTY;
-        if (parameters->type != V4L2_BUF_TYPE_VIDEO_CAPTURE) return EINVAL;
-        std::memset(&parameters->parm, 0, sizeof(parameters->parm));
-        parameters->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
-        parameters->parm.capture.timeperframe.numerator = m_nRateNumerator;
-        parameters->parm.capture.timeperframe.denominator = m_nRateDenominator;
-        return 0;
-    }
-    case VIDIOC_S_PARM: return SetFrameRate(static_cast<v4l2_streamparm*>(argument));
-    case VIDIOC_REQBUFS: return RequestBuffers(static_cast<v4l2_requestbuffers*>(argument));
-    case VIDIOC_QUERYBUF: return QueryBuffer(static_cast<v4l2_buffer*>(argument));
-    case VIDIOC_QBUF: return QueueBuffer(static_cast<v4l2_buffer*>(argument));
-    case VIDIOC_DQBUF: return DequeueBuffer(static_cast<v4l2_buffer*>(argument));
-    case VIDIOC_STREAMON: return Stream(true);
-    case VIDIOC_STREAMOFF: return Stream(false);
-    case VIDIOC_ENUMINPUT: {
-        auto* input = static_cast<v4l2_input*>(argument);
-        if (input->index >= m_spec.inputs.size()) return EINVAL;
-        const uint32_t index = input->index;
-        std::memset(input, 0, sizeof(*input));
-        input->index = index;
-        CopyText(input->name, sizeof(input->name), m_spec.inputs[index]);
-        input->type = V4L2_INPUT_TYPE_CAMERA;
-        return 0;
-    }
-    case VIDIOC_G_INPUT:
-        *static_cast<int*>(argument) = m_nInput;
-        return 0;
-    case VIDIOC_S_INPUT: {
-        const int index = *static_cast<int*>(argument);
-        if (index < 0 || static_cast<size_t>(index) >= m_spec.inputs.size()) return EINVAL;
-        m_nInput = index;
-        Record("S_INPUT " + std::to_string(index));
-        return 0;
-    }
-    case VIDIOC_QUERYCTRL: return QueryControl(static_cast<v4l2_queryctrl*>(argument));
-    case VIDIOC_QUERYMENU: return QueryMenu(static_cast<v4l2_querymenu*>(argument));
-    case VIDIOC_G_CTRL: return GetControl(static_cast<v4l2_control*>(argument));
-    case VIDIOC_S_CTRL: return SetControl(static_cast<v4l2_control*>(argument));
-    default: return ENOTTY;
+        case VIDIOC_QUERYCAP:
+            return QueryCapability(static_cast<v4l2_capability*>(argument));
+        case VIDIOC_ENUM_FMT:
+            return EnumerateFormat(static_cast<v4l2_fmtdesc*>(argument));
+        case VIDIOC_ENUM_FRAMESIZES:
+            return EnumerateSize(static_cast<v4l2_frmsizeenum*>(argument));
+        case VIDIOC_ENUM_FRAMEINTERVALS:
+            return EnumerateInterval(static_cast<v4l2_frmivalenum*>(argument));
+        case VIDIOC_G_FMT: {
+            auto* format = static_cast<v4l2_format*>(argument);
+            if (format->type != V4L2_BUF_TYPE_VIDEO_CAPTURE) return EINVAL;
+            format->fmt.pix = m_format;
+            return 0;
+        }
+        case VIDIOC_S_FMT:
+            return SetFormat(static_cast<v4l2_format*>(argument), false);
+        case VIDIOC_TRY_FMT:
+            return SetFormat(static_cast<v4l2_format*>(argument), true);
+        case VIDIOC_G_PARM: {
+            auto* parameters = static_cast<v4l2_streamparm*>(argument);
+            if (m_spec.frameRateRule == 3) return ENOTTY;
+            if (parameters->type != V4L2_BUF_TYPE_VIDEO_CAPTURE) return EINVAL;
+            std::memset(&parameters->parm, 0, sizeof(parameters->parm));
+            parameters->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+            parameters->parm.capture.timeperframe.numerator = m_nRateNumerator;
+            parameters->parm.capture.timeperframe.denominator = m_nRateDenominator;
+            return 0;
+        }
+        case VIDIOC_S_PARM:
+            return SetFrameRate(static_cast<v4l2_streamparm*>(argument));
+        case VIDIOC_REQBUFS:
+            return RequestBuffers(static_cast<v4l2_requestbuffers*>(argument));
+        case VIDIOC_QUERYBUF:
+            return QueryBuffer(static_cast<v4l2_buffer*>(argument));
+        case VIDIOC_QBUF:
+            return QueueBuffer(static_cast<v4l2_buffer*>(argument));
+        case VIDIOC_DQBUF:
+            return DequeueBuffer(static_cast<v4l2_buffer*>(argument));
+        case VIDIOC_STREAMON:
+            return Stream(true);
+        case VIDIOC_STREAMOFF:
+            return Stream(false);
+        case VIDIOC_ENUMINPUT: {
+            auto* input = static_cast<v4l2_input*>(argument);
+            if (input->index >= m_spec.inputs.size()) return EINVAL;
+            const uint32_t index = input->index;
+            std::memset(input, 0, sizeof(*input));
+            input->index = index;
+            CopyText(input->name, sizeof(input->name), m_spec.inputs[index]);
+            input->type = V4L2_INPUT_TYPE_CAMERA;
+            return 0;
+        }
+        case VIDIOC_G_INPUT:
+            *static_cast<int*>(argument) = m_nInput;
+            return 0;
+        case VIDIOC_S_INPUT: {
+            const int index = *static_cast<int*>(argument);
+            if (index < 0 || static_cast<size_t>(index) >= m_spec.inputs.size()) return EINVAL;
+            m_nInput = index;
+            Record("S_INPUT " + std::to_string(index));
+            return 0;
+        }
+        case VIDIOC_QUERYCTRL:
+            return QueryControl(static_cast<v4l2_queryctrl*>(argument));
+        case VIDIOC_QUERYMENU:
+            return QueryMenu(static_cast<v4l2_querymenu*>(argument));
+        case VIDIOC_G_CTRL:
+            return GetControl(static_cast<v4l2_control*>(argument));
+        case VIDIOC_S_CTRL:
+            return SetControl(static_cast<v4l2_control*>(argument));
+        default:
+            return ENOTTY;
     }
 }
 
@@ -165,7 +187,8 @@ int CInProcessCaptureDevice::QueryCapability(v4l2_capability* capability) {
 }
 
 int CInProcessCaptureDevice::EnumerateFormat(v4l2_fmtdesc* description) {
-    if (description->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || description->index >= m_spec.formats.size())
+    if (description->type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
+        description->index >= m_spec.formats.size())
         return EINVAL;
     const InProcessFormat& format = m_spec.formats[description->index];
     const uint32_t index = description->index;
@@ -185,20 +208,23 @@ const InProcessFormat* CInProcessCaptureDevice::FindFormat(uint32_t fourcc) cons
     return nullptr;
 }
 
-bool CInProcessCaptureDevice::OffersSize(const InProcessFormat& format, uint32_t width, uint32_t height) const {
+bool CInProcessCaptureDevice::OffersSize(const InProcessFormat& format, uint32_t width,
+                                         uint32_t height) const {
     if (format.stepwise.max_width != 0) {
         const v4l2_frmsize_stepwise& s = format.stepwise;
-        return width >= s.min_width && width <= s.max_width && height >= s.min_height && height <= s.max_height &&
+        return width >= s.min_width && width <= s.max_width && height >= s.min_height &&
+               height <= s.max_height &&
                (s.step_width == 0 || (width - s.min_width) % s.step_width == 0) &&
                (s.step_height == 0 || (height - s.min_height) % s.step_height == 0);
     }
-    return std::any_of(format.sizes.begin(), format.sizes.end(), [&](const InProcessFrameSize& size) {
-        return size.width == width && size.height == height;
-    });
+    return std::any_of(format.sizes.begin(), format.sizes.end(),
+                       [&](const InProcessFrameSize& size) {
+                           return size.width == width && size.height == height;
+                       });
 }
 
-std::vector<uint32_t> CInProcessCaptureDevice::RatesOf(const InProcessFormat& format, uint32_t width,
-                                                       uint32_t height) const {
+std::vector<uint32_t> CInProcessCaptureDevice::RatesOf(const InProcessFormat& format,
+                                                       uint32_t width, uint32_t height) const {
     if (format.stepwise.max_width != 0) return {format.stepwiseFramesPerSecond};
     for (const InProcessFrameSize& size : format.sizes)
         if (size.width == width && size.height == height) return size.framesPerSecond;
@@ -254,7 +280,8 @@ void CInProcessCaptureDevice::DescribeFormat(uint32_t fourcc, uint32_t width, ui
         return;
     }
     const bool planar = engine == kPictureI420 || engine == kPictureYV12;
-    const uint32_t packedLine = planar ? width : width * static_cast<uint32_t>(BitsPerPixel(engine)) / 8;
+    const uint32_t packedLine =
+        planar ? width : width * static_cast<uint32_t>(BitsPerPixel(engine)) / 8;
     pix.bytesperline = packedLine + m_spec.linePadding;
     pix.sizeimage = planar ? pix.bytesperline * height * 3 / 2 : pix.bytesperline * height;
 }
@@ -297,8 +324,9 @@ int CInProcessCaptureDevice::SetFrameRate(v4l2_streamparm* parameters) {
     v4l2_fract& asked = parameters->parm.capture.timeperframe;
     Record("S_PARM " + std::to_string(asked.numerator) + "/" + std::to_string(asked.denominator));
     const InProcessFormat* format = FindFormat(m_format.pixelformat);
-    const std::vector<uint32_t> rates =
-        format != nullptr ? RatesOf(*format, m_format.width, m_format.height) : std::vector<uint32_t>{};
+    const std::vector<uint32_t> rates = format != nullptr
+                                            ? RatesOf(*format, m_format.width, m_format.height)
+                                            : std::vector<uint32_t>{};
     if (asked.numerator == 0 || asked.denominator == 0) return EINVAL;
     if (m_spec.frameRateRule == 2) return EINVAL;
     if (m_spec.frameRateRule == 1 &&
@@ -311,7 +339,8 @@ int CInProcessCaptureDevice::SetFrameRate(v4l2_streamparm* parameters) {
 }
 
 int CInProcessCaptureDevice::RequestBuffers(v4l2_requestbuffers* request) {
-    if (request->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || request->memory != V4L2_MEMORY_MMAP) return EINVAL;
+    if (request->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || request->memory != V4L2_MEMORY_MMAP)
+        return EINVAL;
     if (m_bStreaming) return EBUSY;
     const uint32_t count = std::min(request->count, kMaxBuffers);
     Record("REQBUFS " + std::to_string(count));
@@ -326,7 +355,8 @@ int CInProcessCaptureDevice::RequestBuffers(v4l2_requestbuffers* request) {
 }
 
 int CInProcessCaptureDevice::QueryBuffer(v4l2_buffer* buffer) {
-    if (buffer->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || buffer->index >= m_buffers.size()) return EINVAL;
+    if (buffer->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || buffer->index >= m_buffers.size())
+        return EINVAL;
     buffer->memory = V4L2_MEMORY_MMAP;
     buffer->length = static_cast<uint32_t>(m_buffers[buffer->index].bytes.size());
     buffer->m.offset = static_cast<uint32_t>(buffer->index * m_nBufferStride);
@@ -347,7 +377,8 @@ int CInProcessCaptureDevice::DequeueBuffer(v4l2_buffer* buffer) {
     if (!m_bStreaming) return EINVAL;
     const int64_t due = DueFrameLocked();
     if (due < 0) return EAGAIN;
-    auto queued = std::find_if(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; });
+    auto queued =
+        std::find_if(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; });
     if (queued == m_buffers.end()) return EAGAIN;
     const uint32_t sequence = static_cast<uint32_t>(due);
     m_nNextSequence = due + 1;
@@ -389,7 +420,8 @@ int CInProcessCaptureDevice::QueryControl(v4l2_queryctrl* control) {
     if ((control->id & V4L2_CTRL_FLAG_NEXT_CTRL) != 0) {
         const uint32_t after = control->id & ~V4L2_CTRL_FLAG_NEXT_CTRL;
         for (const InProcessControl& candidate : m_spec.controls)
-            if (candidate.id > after && (found == nullptr || candidate.id < found->id)) found = &candidate;
+            if (candidate.id > after && (found == nullptr || candidate.id < found->id))
+                found = &candidate;
     } else {
         for (const InProcessControl& candidate : m_spec.controls)
             if (candidate.id == control->id) found = &candidate;
@@ -439,7 +471,8 @@ int CInProcessCaptureDevice::SetControl(v4l2_control* control) {
 
 void* CInProcessCaptureDevice::Map(size_t length, int64_t offset) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_nBufferStride == 0 || offset < 0 || offset % static_cast<int64_t>(m_nBufferStride) != 0) return nullptr;
+    if (m_nBufferStride == 0 || offset < 0 || offset % static_cast<int64_t>(m_nBufferStride) != 0)
+        return nullptr;
     const size_t index = static_cast<size_t>(offset) / m_nBufferStride;
     if (index >= m_buffers.size() || length > m_buffers[index].bytes.size()) return nullptr;
     return m_buffers[index].bytes.data();
@@ -448,28 +481,32 @@ void* CInProcessCaptureDevice::Map(size_t length, int64_t offset) {
 void CInProcessCaptureDevice::Unmap(void*, size_t) {}
 
 int CInProcessCaptureDevice::Poll(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     for (;;) {
         auto wait = std::chrono::microseconds(1000);
         {
             std::lock_guard<std::mutex> hold(m_lock);
             if (!m_bStreaming) return -1;
-            const bool bufferQueued =
-                std::any_of(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; });
+            const bool bufferQueued = std::any_of(m_buffers.begin(), m_buffers.end(),
+                                                  [](const Buffer& b) { return b.queued; });
             if (bufferQueued && DueFrameLocked() >= 0) return 1;
             // On the steady clock the next frame's time is known: one sleep takes
             // the wait to it, as a driver's poll sleeps until a buffer is filled.
             // A clock of the caller's own is looked at every millisecond.
             if (bufferQueued && !m_clock && m_nRateNumerator != 0 && m_nRateDenominator != 0) {
-                const double dueUs = double(m_nStreamStartUs) + std::ceil(double(m_nNextSequence) * 1e6 *
-                                                                          m_nRateNumerator / m_nRateDenominator);
-                const double untilUs = std::max(1.0, std::min(dueUs - double(Now()), 1000.0 * timeoutMs));
+                const double dueUs =
+                    double(m_nStreamStartUs) + std::ceil(double(m_nNextSequence) * 1e6 *
+                                                         m_nRateNumerator / m_nRateDenominator);
+                const double untilUs =
+                    std::max(1.0, std::min(dueUs - double(Now()), 1000.0 * timeoutMs));
                 wait = std::chrono::microseconds(int64_t(untilUs));
             }
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return 0;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(wait, deadline - now));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(wait, deadline - now));
     }
 }
 

@@ -88,7 +88,8 @@ protected:
     // Writes frame `sequence` of the current format into `data` (capacity
     // bytes, rows `bytesPerLine` apart) and returns the bytes used. The base
     // writes a flat picture whose bytes are the sequence's low byte.
-    virtual size_t FillFrame(uint8_t* data, size_t capacity, uint32_t sequence, const v4l2_pix_format& format);
+    virtual size_t FillFrame(uint8_t* data, size_t capacity, uint32_t sequence,
+                             const v4l2_pix_format& format);
     // Called with the device's lock held.
     int32_t ControlValueLocked(uint32_t id) const;
     int CurrentInputLocked() const { return m_nInput; }
@@ -118,8 +119,10 @@ private:
 
     const InProcessFormat* FindFormat(uint32_t fourcc) const;
     bool OffersSize(const InProcessFormat& format, uint32_t width, uint32_t height) const;
-    std::vector<uint32_t> RatesOf(const InProcessFormat& format, uint32_t width, uint32_t height) const;
-    void DescribeFormat(uint32_t fourcc, uint32_t width, uint32_t height, v4l2_pix_format& pix) const;
+    std::vector<uint32_t> RatesOf(const InProcessFormat& format, uint32_t width,
+                                  uint32_t height) const;
+    void DescribeFormat(uint32_t fourcc, uint32_t width, uint32_t height,
+                        v4l2_pix_format& pix) const;
     int64_t Now() const;
     int64_t DueFrameLocked() const;  // -1 when none is due yet
     void Record(std::string entry);

@@ -14,7 +14,7 @@ struct Yuv {
     uint8_t y, u, v;
 };
 // 75 % colour bars, BT.601 limited range.
-constexpr Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44},  {112, 72, 58},
+constexpr Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
                           {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
 
 uint32_t Mix(uint32_t value) {
@@ -26,7 +26,9 @@ uint32_t Mix(uint32_t value) {
     return value;
 }
 
-uint8_t Clamp(int value, int low = 16, int high = 235) { return static_cast<uint8_t>(std::clamp(value, low, high)); }
+uint8_t Clamp(int value, int low = 16, int high = 235) {
+    return static_cast<uint8_t>(std::clamp(value, low, high));
+}
 
 int BlockWidth(int width) { return std::max(1, width / 20); }
 
@@ -72,10 +74,12 @@ private:
         return camera;
     }
 
-    size_t FillFrame(uint8_t* data, size_t capacity, uint32_t sequence, const v4l2_pix_format& format) override {
+    size_t FillFrame(uint8_t* data, size_t capacity, uint32_t sequence,
+                     const v4l2_pix_format& format) override {
         const int width = static_cast<int>(format.width);
         const int height = static_cast<int>(format.height);
-        DrawTestPattern(m_picture, width, height, sequence, ControlValueLocked(kTestCameraBrightness),
+        DrawTestPattern(m_picture, width, height, sequence,
+                        ControlValueLocked(kTestCameraBrightness),
                         ControlValueLocked(kTestCameraPattern), CurrentInputLocked());
         if (format.pixelformat == V4L2_PIX_FMT_MJPEG) return Encode(data, capacity, width, height);
         const uint8_t* luma = m_picture.data();
@@ -99,14 +103,15 @@ private:
 
     size_t Encode(uint8_t* data, size_t capacity, int width, int height) {
         if (!m_encoder || m_encoder->width != width || m_encoder->height != height) {
-            m_encoder = OpenCodecContext(avcodec_find_encoder(AV_CODEC_ID_MJPEG), [&](AVCodecContext& context) {
-                context.width = width;
-                context.height = height;
-                context.pix_fmt = AV_PIX_FMT_YUVJ420P;
-                context.time_base = {1, 30};
-                context.flags |= AV_CODEC_FLAG_QSCALE;
-                context.global_quality = FF_QP2LAMBDA * 2;
-            });
+            m_encoder = OpenCodecContext(avcodec_find_encoder(AV_CODEC_ID_MJPEG),
+                                         [&](AVCodecContext& context) {
+                                             context.width = width;
+                                             context.height = height;
+                                             context.pix_fmt = AV_PIX_FMT_YUVJ420P;
+                                             context.time_base = {1, 30};
+                                             context.flags |= AV_CODEC_FLAG_QSCALE;
+                                             context.global_quality = FF_QP2LAMBDA * 2;
+                                         });
             m_frame.reset(av_frame_alloc());
             m_packet.reset(av_packet_alloc());
             if (!m_encoder || !m_frame || !m_packet) return 0;
@@ -122,7 +127,8 @@ private:
             const int w = p == 0 ? width : width / 2;
             const int h = p == 0 ? height : height / 2;
             for (int row = 0; row < h; ++row) {
-                uint8_t* out = m_frame->data[p] + static_cast<ptrdiff_t>(row) * m_frame->linesize[p];
+                uint8_t* out =
+                    m_frame->data[p] + static_cast<ptrdiff_t>(row) * m_frame->linesize[p];
                 for (int x = 0; x < w; ++x) {
                     const int value = plane[static_cast<size_t>(row) * w + x];
                     out[x] = p == 0 ? Clamp((value - 16) * 255 / 219, 0, 255)
@@ -152,12 +158,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<v7::platform::IV4l2Device> MakeTestPatternCamera() { return std::make_unique<TestPatternCamera>(); }
+std::unique_ptr<v7::platform::IV4l2Device> MakeTestPatternCamera() {
+    return std::make_unique<TestPatternCamera>();
+}
 
 int TestPatternCodeRows(int height) { return std::max(8, height / 30 / 8 * 8); }
 
-void DrawTestPattern(std::vector<uint8_t>& i420, int width, int height, uint32_t frame, int brightness, int pattern,
-                     int input) {
+void DrawTestPattern(std::vector<uint8_t>& i420, int width, int height, uint32_t frame,
+                     int brightness, int pattern, int input) {
     const size_t lumaSize = static_cast<size_t>(width) * height;
     i420.assign(lumaSize * 3 / 2, 128);
     uint8_t* luma = i420.data();
@@ -169,7 +177,11 @@ void DrawTestPattern(std::vector<uint8_t>& i420, int width, int height, uint32_t
     const int block = BlockWidth(width);
     const int square = height / 6 / 2 * 2;
     const int squareTop = height / 3 / 2 * 2;
-    const int squareLeft = square > 0 ? static_cast<int>((frame * 8U) % static_cast<uint32_t>(std::max(2, width - square))) / 2 * 2 : 0;
+    const int squareLeft =
+        square > 0
+            ? static_cast<int>((frame * 8U) % static_cast<uint32_t>(std::max(2, width - square))) /
+                  2 * 2
+            : 0;
     for (int row = 0; row < height; ++row) {
         uint8_t* y = luma + static_cast<size_t>(row) * width;
         for (int x = 0; x < width; ++x) {
@@ -180,13 +192,18 @@ void DrawTestPattern(std::vector<uint8_t>& i420, int width, int height, uint32_t
                 const bool one = bit >= 0 && bit < 16 && ((frame >> (15 - bit)) & 1U) != 0;
                 value = one ? 235 : 16;
             } else if (row >= noiseTop && pattern == 0) {
-                value = Clamp(16 + static_cast<int>(Mix(frame * 0x9E3779B9U ^ static_cast<uint32_t>(row * 4099 + x)) % 220) + offset);
+                value = Clamp(
+                    16 +
+                    static_cast<int>(
+                        Mix(frame * 0x9E3779B9U ^ static_cast<uint32_t>(row * 4099 + x)) % 220) +
+                    offset);
             } else {
                 int bar = std::min(7, x * 8 / width);
                 if (input == 1) bar = 7 - bar;
                 colour = kBars[bar];
-                const bool inSquare = pattern == 0 && row >= squareTop && row < squareTop + square &&
-                                      x >= squareLeft && x < squareLeft + square;
+                const bool inSquare = pattern == 0 && row >= squareTop &&
+                                      row < squareTop + square && x >= squareLeft &&
+                                      x < squareLeft + square;
                 if (inSquare) colour = {235, 128, 128};
                 value = Clamp(colour.y + offset);
             }

@@ -18,15 +18,17 @@
 namespace v7::media {
 
 constexpr const char kTestCameraName[] = "Test Pattern Camera";
-constexpr uint32_t kTestCameraBrightness = V4L2_CID_BRIGHTNESS;  // 0-255, 128 leaves the picture as drawn
-constexpr uint32_t kTestCameraPattern = V4L2_CID_TEST_PATTERN;   // 0 bars, square and noise; 1 bars only
+constexpr uint32_t kTestCameraBrightness =
+    V4L2_CID_BRIGHTNESS;  // 0-255, 128 leaves the picture as drawn
+constexpr uint32_t kTestCameraPattern =
+    V4L2_CID_TEST_PATTERN;  // 0 bars, square and noise; 1 bars only
 
 std::unique_ptr<v7::platform::IV4l2Device> MakeTestPatternCamera();
 
 // Picture `frame` of the camera as an I420 picture of width x height (both even).
 // `input` 1 draws the bars in reverse order.
-void DrawTestPattern(std::vector<uint8_t>& i420, int width, int height, uint32_t frame, int brightness = 128,
-                     int pattern = 0, int input = 0);
+void DrawTestPattern(std::vector<uint8_t>& i420, int width, int height, uint32_t frame,
+                     int brightness = 128, int pattern = 0, int input = 0);
 
 // The frame number coded in a picture, read from its luma samples (`stride`
 // bytes a row, `step` bytes from one sample to the next: 1 planar, 2 YUYV);

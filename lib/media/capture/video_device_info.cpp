@@ -24,33 +24,53 @@ bool IsStandardSize(int width, int height) {
 
 int FormatFromFourcc(uint32_t fourcc) {
     switch (fourcc) {
-    case V4L2_PIX_FMT_YUV420: return kPictureI420;
-    case V4L2_PIX_FMT_YVU420: return kPictureYV12;
-    case V4L2_PIX_FMT_YUYV: return kPictureYUY2;
-    case V4L2_PIX_FMT_YVYU: return kPictureYVYU;
-    case V4L2_PIX_FMT_UYVY: return kPictureUYVY;
-    case V4L2_PIX_FMT_BGR24: return kPictureRGB24;
-    case V4L2_PIX_FMT_BGR32:
-    case V4L2_PIX_FMT_XBGR32: return kPictureRGB32;
-    case V4L2_PIX_FMT_RGB555: return kPictureRGB16;
-    case V4L2_PIX_FMT_MJPEG:
-    case V4L2_PIX_FMT_JPEG: return kPictureMJPG;
-    default: return 0;
+        case V4L2_PIX_FMT_YUV420:
+            return kPictureI420;
+        case V4L2_PIX_FMT_YVU420:
+            return kPictureYV12;
+        case V4L2_PIX_FMT_YUYV:
+            return kPictureYUY2;
+        case V4L2_PIX_FMT_YVYU:
+            return kPictureYVYU;
+        case V4L2_PIX_FMT_UYVY:
+            return kPictureUYVY;
+        case V4L2_PIX_FMT_BGR24:
+            return kPictureRGB24;
+        case V4L2_PIX_FMT_BGR32:
+        case V4L2_PIX_FMT_XBGR32:
+            return kPictureRGB32;
+        case V4L2_PIX_FMT_RGB555:
+            return kPictureRGB16;
+        case V4L2_PIX_FMT_MJPEG:
+        case V4L2_PIX_FMT_JPEG:
+            return kPictureMJPG;
+        default:
+            return 0;
     }
 }
 
 std::vector<uint32_t> FourccsOfFormat(int format) {
     switch (format) {
-    case kPictureI420: return {V4L2_PIX_FMT_YUV420};
-    case kPictureYV12: return {V4L2_PIX_FMT_YVU420};
-    case kPictureYUY2: return {V4L2_PIX_FMT_YUYV};
-    case kPictureYVYU: return {V4L2_PIX_FMT_YVYU};
-    case kPictureUYVY: return {V4L2_PIX_FMT_UYVY};
-    case kPictureRGB24: return {V4L2_PIX_FMT_BGR24};
-    case kPictureRGB32: return {V4L2_PIX_FMT_XBGR32, V4L2_PIX_FMT_BGR32};
-    case kPictureRGB16: return {V4L2_PIX_FMT_RGB555};
-    case kPictureMJPG: return {V4L2_PIX_FMT_MJPEG, V4L2_PIX_FMT_JPEG};
-    default: return {};
+        case kPictureI420:
+            return {V4L2_PIX_FMT_YUV420};
+        case kPictureYV12:
+            return {V4L2_PIX_FMT_YVU420};
+        case kPictureYUY2:
+            return {V4L2_PIX_FMT_YUYV};
+        case kPictureYVYU:
+            return {V4L2_PIX_FMT_YVYU};
+        case kPictureUYVY:
+            return {V4L2_PIX_FMT_UYVY};
+        case kPictureRGB24:
+            return {V4L2_PIX_FMT_BGR24};
+        case kPictureRGB32:
+            return {V4L2_PIX_FMT_XBGR32, V4L2_PIX_FMT_BGR32};
+        case kPictureRGB16:
+            return {V4L2_PIX_FMT_RGB555};
+        case kPictureMJPG:
+            return {V4L2_PIX_FMT_MJPEG, V4L2_PIX_FMT_JPEG};
+        default:
+            return {};
     }
 }
 

@@ -4,7 +4,8 @@ namespace v7::media {
 
 namespace {
 
-constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                          22050, 16000, 12000, 11025, 8000,  7350};
 constexpr int kObjectTypeLC = 2;
 
 }  // namespace
@@ -19,7 +20,8 @@ int AdtsRateIndex(int sampleRate) {
 bool WriteAdtsHeader(uint8_t* out, int sampleRate, int channels, int payloadBytes) {
     const int rateIndex = AdtsRateIndex(sampleRate);
     const int frameBytes = kAdtsHeaderBytes + payloadBytes;
-    if (rateIndex < 0 || channels < 1 || channels > 7 || payloadBytes < 0 || payloadBytes > kAdtsMaxFrameBytes - kAdtsHeaderBytes) {
+    if (rateIndex < 0 || channels < 1 || channels > 7 || payloadBytes < 0 ||
+        payloadBytes > kAdtsMaxFrameBytes - kAdtsHeaderBytes) {
         return false;
     }
     const int profile = kObjectTypeLC - 1;

@@ -35,21 +35,22 @@ void CAudioCodec::FreeStaging() {
 CAudioCodec* CreateAudioCodec(int codecId) {
     using namespace v7::media;
     switch (codecId) {
-    case kAudioCodecG711A:
-    case kAudioCodecG711U:
-        return NewG711Codec(codecId);
-    case kAudioCodecILBC20:
-    case kAudioCodecILBC30:
-        return NewIlbcCodec(codecId);
-    case kAudioCodecMP3:
-        return NewMp3Codec(codecId);
-    case kAudioCodecAACEncoder:
-        return NewAacEncoder(codecId);
-    case kAudioCodecAACDecoder:
-        return NewAacDecoder(codecId);
-    default:
-        if (codecId >= kAudioCodecSpeexNB8k && codecId <= kAudioCodecSpeexWB24kVbr) return NewSpeexCodec(codecId);
-        return nullptr;
+        case kAudioCodecG711A:
+        case kAudioCodecG711U:
+            return NewG711Codec(codecId);
+        case kAudioCodecILBC20:
+        case kAudioCodecILBC30:
+            return NewIlbcCodec(codecId);
+        case kAudioCodecMP3:
+            return NewMp3Codec(codecId);
+        case kAudioCodecAACEncoder:
+            return NewAacEncoder(codecId);
+        case kAudioCodecAACDecoder:
+            return NewAacDecoder(codecId);
+        default:
+            if (codecId >= kAudioCodecSpeexNB8k && codecId <= kAudioCodecSpeexWB24kVbr)
+                return NewSpeexCodec(codecId);
+            return nullptr;
     }
 }
 

@@ -20,23 +20,23 @@
 // The codec ids: the whole vocabulary of CreateAudioCodec. Ids 3 to 8 and every
 // id not listed give no codec.
 enum AudioCodecId : int {
-    kAudioCodecG711A = 1,          // A-law, at the caller's rate
-    kAudioCodecG711U = 2,          // µ-law, at the caller's rate
-    kAudioCodecILBC20 = 9,         // 8000 Hz, 160-sample frames of 38 bytes (decoding only)
-    kAudioCodecILBC30 = 10,        // 8000 Hz, 240-sample frames of 50 bytes (decoding only)
-    kAudioCodecSpeexNB8k = 11,     // Speex narrowband (8000 Hz), 8000 bit/s
-    kAudioCodecSpeexNB12k = 12,    // narrowband, 12000 bit/s
-    kAudioCodecSpeexNB16k = 13,    // narrowband, 16000 bit/s
-    kAudioCodecSpeexNB16kVbr = 14, // narrowband, variable, at most 16000 bit/s
-    kAudioCodecSpeexWB8k = 15,     // Speex wideband (16000 Hz), 8000 bit/s
-    kAudioCodecSpeexWB12k = 16,    // wideband, 12000 bit/s
-    kAudioCodecSpeexWB16k = 17,    // wideband, 16000 bit/s: the session's own codec
-    kAudioCodecSpeexWB20k = 18,    // wideband, 20000 bit/s
-    kAudioCodecSpeexWB24k = 19,    // wideband, 24000 bit/s
-    kAudioCodecSpeexWB24kVbr = 20, // wideband, variable, at most 24000 bit/s
-    kAudioCodecMP3 = 21,           // MP3 at 16000 Hz, average 32 kbit/s, mono
-    kAudioCodecAACEncoder = 22,    // AAC-LC at the caller's rate, each frame behind an ADTS header
-    kAudioCodecAACDecoder = 23,    // AAC decoder of raw access units, set up by CodecConfig
+    kAudioCodecG711A = 1,           // A-law, at the caller's rate
+    kAudioCodecG711U = 2,           // µ-law, at the caller's rate
+    kAudioCodecILBC20 = 9,          // 8000 Hz, 160-sample frames of 38 bytes (decoding only)
+    kAudioCodecILBC30 = 10,         // 8000 Hz, 240-sample frames of 50 bytes (decoding only)
+    kAudioCodecSpeexNB8k = 11,      // Speex narrowband (8000 Hz), 8000 bit/s
+    kAudioCodecSpeexNB12k = 12,     // narrowband, 12000 bit/s
+    kAudioCodecSpeexNB16k = 13,     // narrowband, 16000 bit/s
+    kAudioCodecSpeexNB16kVbr = 14,  // narrowband, variable, at most 16000 bit/s
+    kAudioCodecSpeexWB8k = 15,      // Speex wideband (16000 Hz), 8000 bit/s
+    kAudioCodecSpeexWB12k = 16,     // wideband, 12000 bit/s
+    kAudioCodecSpeexWB16k = 17,     // wideband, 16000 bit/s: the session's own codec
+    kAudioCodecSpeexWB20k = 18,     // wideband, 20000 bit/s
+    kAudioCodecSpeexWB24k = 19,     // wideband, 24000 bit/s
+    kAudioCodecSpeexWB24kVbr = 20,  // wideband, variable, at most 24000 bit/s
+    kAudioCodecMP3 = 21,            // MP3 at 16000 Hz, average 32 kbit/s, mono
+    kAudioCodecAACEncoder = 22,     // AAC-LC at the caller's rate, each frame behind an ADTS header
+    kAudioCodecAACDecoder = 23,     // AAC decoder of raw access units, set up by CodecConfig
 };
 
 // Negative results of Encode and Decode.

@@ -25,7 +25,7 @@ int ConfiguredChannels(const uint8_t* config, int length) {
         }
         return value;
     };
-    if (read(5) == 31 && read(6) < 0) return -1;  // an object type past 30 takes six bits more
+    if (read(5) == 31 && read(6) < 0) return -1;   // an object type past 30 takes six bits more
     if (read(4) == 15 && read(24) < 0) return -1;  // a rate given in full rather than by index
     return read(4);
 }
@@ -51,7 +51,8 @@ bool CAudioCodec_FAAD2::Open() {
     const unsigned long configBytes = static_cast<unsigned long>(config.length);
     const int configured = ConfiguredChannels(config.bytes, config.length);
     mp4AudioSpecificConfig specific{};
-    if (configured < 0 || NeAACDecAudioSpecificConfig(config.bytes, configBytes, &specific) < 0) return false;
+    if (configured < 0 || NeAACDecAudioSpecificConfig(config.bytes, configBytes, &specific) < 0)
+        return false;
     m_pDecoder = NeAACDecOpen();
     if (!m_pDecoder) return false;
     NeAACDecConfigurationPtr settings = NeAACDecGetCurrentConfiguration(m_pDecoder);
@@ -63,7 +64,8 @@ bool CAudioCodec_FAAD2::Open() {
     unsigned long rate = 0;
     unsigned char channels = 0;
     if (!NeAACDecSetConfiguration(m_pDecoder, settings) ||
-        NeAACDecInit2(m_pDecoder, config.bytes, configBytes, &rate, &channels) < 0 || rate == 0 || channels == 0) {
+        NeAACDecInit2(m_pDecoder, config.bytes, configBytes, &rate, &channels) < 0 || rate == 0 ||
+        channels == 0) {
         Close();
         return false;
     }
@@ -92,8 +94,8 @@ void CAudioCodec_FAAD2::Close() {
 int CAudioCodec_FAAD2::Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, int pcmCapacity) {
     if (!data || dataBytes <= 0 || !pcm || pcmCapacity < 0 || !Open()) return kAudioCodecFailed;
     NeAACDecFrameInfo info{};
-    const auto* samples = static_cast<const int16_t*>(
-        NeAACDecDecode(m_pDecoder, &info, const_cast<uint8_t*>(data), static_cast<unsigned long>(dataBytes)));
+    const auto* samples = static_cast<const int16_t*>(NeAACDecDecode(
+        m_pDecoder, &info, const_cast<uint8_t*>(data), static_cast<unsigned long>(dataBytes)));
     m_nLastError = info.error;
     if (!samples || info.error != 0) return kAudioCodecFailed;
     if (info.samples == 0) return 0;
@@ -106,7 +108,8 @@ int CAudioCodec_FAAD2::Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, 
         std::memcpy(pcm, samples, static_cast<size_t>(perChannel * m_nChannels) * 2);
     } else {
         for (long i = 0; i < perChannel; ++i) {
-            std::memcpy(pcm + 2 * i * m_nChannels, samples + i * frameChannels, static_cast<size_t>(m_nChannels) * 2);
+            std::memcpy(pcm + 2 * i * m_nChannels, samples + i * frameChannels,
+                        static_cast<size_t>(m_nChannels) * 2);
         }
     }
     return static_cast<int>(perChannel * m_nChannels * 2);
@@ -115,7 +118,8 @@ int CAudioCodec_FAAD2::Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, 
 }  // namespace
 
 CAudioCodec* NewAacDecoder(int codecId) {
-    return codecId == kAudioCodecAACDecoder ? new (std::nothrow) CAudioCodec_FAAD2(codecId) : nullptr;
+    return codecId == kAudioCodecAACDecoder ? new (std::nothrow) CAudioCodec_FAAD2(codecId)
+                                            : nullptr;
 }
 
 }  // namespace v7::media

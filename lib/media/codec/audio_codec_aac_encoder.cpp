@@ -42,20 +42,20 @@ bool CAudioCodec_AACEncoder::Open() {
     m_nCodecRate = m_nCallerRate;
     if (m_nChannels < 1 || m_nChannels > 7 || AdtsRateIndex(m_nCodecRate) < 0) return false;
     // Mid/side stays the encoder's choice, the bandwidth too; no temporal noise shaping.
-    m_pEncoder = OpenCodecContext(
-        avcodec_find_encoder_by_name("aac"),
-        [this](AVCodecContext& context) {
-            context.sample_rate = m_nCodecRate;
-            av_channel_layout_default(&context.ch_layout, m_nChannels);
-            context.sample_fmt = AV_SAMPLE_FMT_FLTP;
-            context.bit_rate = m_nBitRate;
-            context.profile = FF_PROFILE_AAC_LOW;
-            context.time_base = AVRational{1, m_nCodecRate};
-        },
-        {{"aac_tns", "0"}});
+    m_pEncoder = OpenCodecContext(avcodec_find_encoder_by_name("aac"),
+                                  [this](AVCodecContext& context) {
+                                      context.sample_rate = m_nCodecRate;
+                                      av_channel_layout_default(&context.ch_layout, m_nChannels);
+                                      context.sample_fmt = AV_SAMPLE_FMT_FLTP;
+                                      context.bit_rate = m_nBitRate;
+                                      context.profile = FF_PROFILE_AAC_LOW;
+                                      context.time_base = AVRational{1, m_nCodecRate};
+                                  },
+                                  {{"aac_tns", "0"}});
     m_pFrame.reset(av_frame_alloc());
     m_pPacket.reset(av_packet_alloc());
-    if (!m_pEncoder || !m_pFrame || !m_pPacket || m_pEncoder->frame_size <= 0 || !AllocateStaging()) {
+    if (!m_pEncoder || !m_pFrame || !m_pPacket || m_pEncoder->frame_size <= 0 ||
+        !AllocateStaging()) {
         Close();
         return false;
     }
@@ -84,12 +84,14 @@ void CAudioCodec_AACEncoder::Close() {
 
 // The encoder holds its first frames back (it looks ahead): a frame that gives no
 // coded frame yet is normal, and the frames after it are coded all the same.
-int CAudioCodec_AACEncoder::Encode(const uint8_t* pcm, int pcmBytes, uint8_t* out, int outCapacity) {
+int CAudioCodec_AACEncoder::Encode(const uint8_t* pcm, int pcmBytes, uint8_t* out,
+                                   int outCapacity) {
     if (!pcm || pcmBytes <= 0 || !out || outCapacity < 0 || !Open()) return kAudioCodecFailed;
     int written = 0;
     return CodeWholeFrames(m_encodeStaging, pcm, pcmBytes, m_nInputSamples * m_nChannels * 2,
                            [&](const uint8_t* frame) {
-                               const int n = EncodeFrame(frame, out + written, outCapacity - written);
+                               const int n =
+                                   EncodeFrame(frame, out + written, outCapacity - written);
                                if (n > 0) written += n;
                                return n;
                            });
@@ -112,7 +114,8 @@ int CAudioCodec_AACEncoder::EncodeFrame(const uint8_t* pcm, uint8_t* out, int ro
         const bool fits = size <= room - written - kAdtsHeaderBytes &&
                           WriteAdtsHeader(out + written, m_nCodecRate, m_nChannels, size);
         if (fits) {
-            std::memcpy(out + written + kAdtsHeaderBytes, m_pPacket->data, static_cast<size_t>(size));
+            std::memcpy(out + written + kAdtsHeaderBytes, m_pPacket->data,
+                        static_cast<size_t>(size));
             written += kAdtsHeaderBytes + size;
         }
         av_packet_unref(m_pPacket.get());
@@ -124,7 +127,8 @@ int CAudioCodec_AACEncoder::EncodeFrame(const uint8_t* pcm, uint8_t* out, int ro
 }  // namespace
 
 CAudioCodec* NewAacEncoder(int codecId) {
-    return codecId == kAudioCodecAACEncoder ? new (std::nothrow) CAudioCodec_AACEncoder(codecId) : nullptr;
+    return codecId == kAudioCodecAACEncoder ? new (std::nothrow) CAudioCodec_AACEncoder(codecId)
+                                            : nullptr;
 }
 
 }  // namespace v7::media

@@ -45,11 +45,12 @@ private:
 bool CAudioCodec_iLBC::Open() {
     if (m_bOpen) return true;
     m_nFrameSize = m_nModeMs == 20 ? 160 : 240;
-    m_pDecoder = OpenCodecContext(avcodec_find_decoder(AV_CODEC_ID_ILBC), [this](AVCodecContext& context) {
-        context.block_align = CodedFrameBytes();  // tells the decoder its mode
-        context.sample_rate = m_nCodecRate;
-        av_channel_layout_default(&context.ch_layout, 1);
-    });
+    m_pDecoder =
+        OpenCodecContext(avcodec_find_decoder(AV_CODEC_ID_ILBC), [this](AVCodecContext& context) {
+            context.block_align = CodedFrameBytes();  // tells the decoder its mode
+            context.sample_rate = m_nCodecRate;
+            av_channel_layout_default(&context.ch_layout, 1);
+        });
     m_pFrame.reset(av_frame_alloc());
     m_pPacket.reset(av_packet_alloc());
     if (!m_pDecoder || !m_pFrame || !m_pPacket || !AllocateStaging() ||
@@ -70,11 +71,14 @@ void CAudioCodec_iLBC::Close() {
     m_bOpen = false;
 }
 
-int CAudioCodec_iLBC::Encode(const uint8_t* /*pcm*/, int /*pcmBytes*/, uint8_t* /*out*/, int /*outCapacity*/) {
+int CAudioCodec_iLBC::Encode(const uint8_t* /*pcm*/, int /*pcmBytes*/, uint8_t* /*out*/,
+                             int /*outCapacity*/) {
     if (!m_bEncodeRefusalTraced) {
         m_bEncodeRefusalTraced = true;
-        v7::platform::DebugTrace("iLBC: encoding is not available in this build (no iLBC encoder on this system); "
-                                 "codec " + std::to_string(CodecId()) + " only decodes");
+        v7::platform::DebugTrace(
+            "iLBC: encoding is not available in this build (no iLBC encoder on this system); "
+            "codec " +
+            std::to_string(CodecId()) + " only decodes");
     }
     return kAudioCodecFailed;
 }
@@ -83,15 +87,18 @@ int CAudioCodec_iLBC::Encode(const uint8_t* /*pcm*/, int /*pcmBytes*/, uint8_t* 
 // them all the result is -3 and nothing is taken from the input.
 int CAudioCodec_iLBC::Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, int pcmCapacity) {
     if (!data || dataBytes <= 0 || !pcm || pcmCapacity < 0 || !Open()) return kAudioCodecFailed;
-    if (WholeFrames(m_decodeStaging, dataBytes, CodedFrameBytes()) * m_resampler.CallerFrameBytes() > pcmCapacity) {
+    if (WholeFrames(m_decodeStaging, dataBytes, CodedFrameBytes()) *
+            m_resampler.CallerFrameBytes() >
+        pcmCapacity) {
         return kAudioCodecNoRoom;
     }
     int written = 0;
-    return CodeWholeFrames(m_decodeStaging, data, dataBytes, CodedFrameBytes(), [&](const uint8_t* coded) {
-        const int n = DecodeFrame(coded, pcm + written);
-        if (n > 0) written += n;
-        return n;
-    });
+    return CodeWholeFrames(m_decodeStaging, data, dataBytes, CodedFrameBytes(),
+                           [&](const uint8_t* coded) {
+                               const int n = DecodeFrame(coded, pcm + written);
+                               if (n > 0) written += n;
+                               return n;
+                           });
 }
 
 // One coded frame into one frame of caller PCM: its bytes, or -1.
@@ -109,9 +116,11 @@ int CAudioCodec_iLBC::DecodeFrame(const uint8_t* coded, uint8_t* pcm) {
         const int received = avcodec_receive_frame(m_pDecoder.get(), m_pFrame.get());
         if (received == AVERROR(EAGAIN)) break;
         if (received < 0) return kAudioCodecFailed;
-        const bool whole = m_pFrame->nb_samples == m_nFrameSize && m_pFrame->format == AV_SAMPLE_FMT_S16 &&
-                           written == 0;
-        if (whole) written = m_resampler.ToCaller(reinterpret_cast<const int16_t*>(m_pFrame->data[0]), pcm);
+        const bool whole = m_pFrame->nb_samples == m_nFrameSize &&
+                           m_pFrame->format == AV_SAMPLE_FMT_S16 && written == 0;
+        if (whole)
+            written =
+                m_resampler.ToCaller(reinterpret_cast<const int16_t*>(m_pFrame->data[0]), pcm);
         av_frame_unref(m_pFrame.get());
         if (!whole) return kAudioCodecFailed;
     }

@@ -59,9 +59,9 @@ private:
     lame_t m_pEncoder = nullptr;
     hip_t m_pDecoder = nullptr;
     long m_nBytesWithoutFrame = 0;
-    bool m_bDecodedAny = false;  // whether this decoder has given samples yet
-    std::unique_ptr<int16_t[]> m_pFrame;     // one input frame, its channels interleaved
-    std::unique_ptr<int16_t[]> m_pLeftOut;   // decoded samples, made with the decoder
+    bool m_bDecodedAny = false;             // whether this decoder has given samples yet
+    std::unique_ptr<int16_t[]> m_pFrame;    // one input frame, its channels interleaved
+    std::unique_ptr<int16_t[]> m_pLeftOut;  // decoded samples, made with the decoder
     std::unique_ptr<int16_t[]> m_pRightOut;
 };
 
@@ -96,7 +96,8 @@ bool CAudioCodec_MP3::Open() {
         return false;
     }
     m_nFrameSize = lame_get_framesize(m_pEncoder);
-    if (m_nFrameSize > 0) m_pFrame.reset(new (std::nothrow) int16_t[static_cast<size_t>(m_nFrameSize * m_nChannels)]);
+    if (m_nFrameSize > 0)
+        m_pFrame.reset(new (std::nothrow) int16_t[static_cast<size_t>(m_nFrameSize * m_nChannels)]);
     if (!m_pFrame || !AllocateStaging()) {
         Close();
         return false;
@@ -128,7 +129,8 @@ void CAudioCodec_MP3::ReleaseDecoder() {
 int64_t CAudioCodec_MP3::WorstCaseBytes(int64_t samples) const {
     // Below its output rate LAME makes more samples than it is given.
     const int64_t upsampling =
-        m_nInputRate > 0 ? std::max<int64_t>(1, (m_nCodecRate + m_nInputRate - 1) / m_nInputRate) : 1;
+        m_nInputRate > 0 ? std::max<int64_t>(1, (m_nCodecRate + m_nInputRate - 1) / m_nInputRate)
+                         : 1;
     return (samples * upsampling * 5 + 3) / 4 + 7200;
 }
 
@@ -148,28 +150,31 @@ int CAudioCodec_MP3::Encode(const uint8_t* pcm, int pcmBytes, uint8_t* out, int 
     if (frames > 0 && outCapacity < WorstCaseBytes(frames * m_nFrameSize)) return kAudioCodecFailed;
     int written = 0;
     bool broken = false;
-    const int result = CodeWholeFrames(m_encodeStaging, pcm, pcmBytes, frameBytes, [&](const uint8_t* frame) {
-        // Room 0 would mean "unlimited" to LAME.
-        const int room = outCapacity - written;
-        if (room <= 0) {
-            broken = true;
-            return static_cast<int>(kAudioCodecFailed);
-        }
-        std::memcpy(m_pFrame.get(), frame, static_cast<size_t>(frameBytes));
-        int n = 0;
-        if (m_nChannels == 1) {
-            // The second channel is not read with one input channel.
-            n = lame_encode_buffer(m_pEncoder, m_pFrame.get(), m_pFrame.get(), m_nFrameSize, out + written, room);
-        } else {
-            n = lame_encode_buffer_interleaved(m_pEncoder, m_pFrame.get(), m_nFrameSize, out + written, room);
-        }
-        if (n < 0 || n > room) {
-            broken = true;
-            return static_cast<int>(kAudioCodecFailed);
-        }
-        written += n;
-        return n;
-    });
+    const int result =
+        CodeWholeFrames(m_encodeStaging, pcm, pcmBytes, frameBytes, [&](const uint8_t* frame) {
+            // Room 0 would mean "unlimited" to LAME.
+            const int room = outCapacity - written;
+            if (room <= 0) {
+                broken = true;
+                return static_cast<int>(kAudioCodecFailed);
+            }
+            std::memcpy(m_pFrame.get(), frame, static_cast<size_t>(frameBytes));
+            int n = 0;
+            if (m_nChannels == 1) {
+                // The second channel is not read with one input channel.
+                n = lame_encode_buffer(m_pEncoder, m_pFrame.get(), m_pFrame.get(), m_nFrameSize,
+                                       out + written, room);
+            } else {
+                n = lame_encode_buffer_interleaved(m_pEncoder, m_pFrame.get(), m_nFrameSize,
+                                                   out + written, room);
+            }
+            if (n < 0 || n > room) {
+                broken = true;
+                return static_cast<int>(kAudioCodecFailed);
+            }
+            written += n;
+            return n;
+        });
     if (broken) {
         // A LAME that refused within its own bound holds samples it will not let
         // go of: the next call starts a new one rather than feed this one more.
@@ -212,7 +217,8 @@ int CAudioCodec_MP3::Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, in
     int written = 0;
     int waits = 0;
     for (;;) {
-        const int samples = hip_decode1(m_pDecoder, input, inputBytes, m_pLeftOut.get(), m_pRightOut.get());
+        const int samples =
+            hip_decode1(m_pDecoder, input, inputBytes, m_pLeftOut.get(), m_pRightOut.get());
         inputBytes = 0;  // later calls only drain what the decoder holds
         if (samples == 0) {
             // Before its first frame the decoder asks for more after a tag frame

@@ -23,16 +23,26 @@ struct SpeexSettings {
 
 SpeexSettings SettingsOf(int codecId) {
     switch (codecId) {
-    case kAudioCodecSpeexNB8k: return {SPEEX_MODEID_NB, 8000, false};
-    case kAudioCodecSpeexNB12k: return {SPEEX_MODEID_NB, 12000, false};
-    case kAudioCodecSpeexNB16k: return {SPEEX_MODEID_NB, 16000, false};
-    case kAudioCodecSpeexNB16kVbr: return {SPEEX_MODEID_NB, 16000, true};
-    case kAudioCodecSpeexWB8k: return {SPEEX_MODEID_WB, 8000, false};
-    case kAudioCodecSpeexWB12k: return {SPEEX_MODEID_WB, 12000, false};
-    case kAudioCodecSpeexWB16k: return {SPEEX_MODEID_WB, 16000, false};
-    case kAudioCodecSpeexWB20k: return {SPEEX_MODEID_WB, 20000, false};
-    case kAudioCodecSpeexWB24k: return {SPEEX_MODEID_WB, 24000, false};
-    default: return {SPEEX_MODEID_WB, 24000, true};
+        case kAudioCodecSpeexNB8k:
+            return {SPEEX_MODEID_NB, 8000, false};
+        case kAudioCodecSpeexNB12k:
+            return {SPEEX_MODEID_NB, 12000, false};
+        case kAudioCodecSpeexNB16k:
+            return {SPEEX_MODEID_NB, 16000, false};
+        case kAudioCodecSpeexNB16kVbr:
+            return {SPEEX_MODEID_NB, 16000, true};
+        case kAudioCodecSpeexWB8k:
+            return {SPEEX_MODEID_WB, 8000, false};
+        case kAudioCodecSpeexWB12k:
+            return {SPEEX_MODEID_WB, 12000, false};
+        case kAudioCodecSpeexWB16k:
+            return {SPEEX_MODEID_WB, 16000, false};
+        case kAudioCodecSpeexWB20k:
+            return {SPEEX_MODEID_WB, 20000, false};
+        case kAudioCodecSpeexWB24k:
+            return {SPEEX_MODEID_WB, 24000, false};
+        default:
+            return {SPEEX_MODEID_WB, 24000, true};
     }
 }
 
@@ -124,17 +134,20 @@ void CAudioCodec_Speex::Close() {
 int CAudioCodec_Speex::Encode(const uint8_t* pcm, int pcmBytes, uint8_t* out, int outCapacity) {
     if (!pcm || pcmBytes <= 0 || !out || outCapacity < 0 || !Open()) return kAudioCodecFailed;
     int written = 0;
-    return CodeWholeFrames(m_encodeStaging, pcm, pcmBytes, m_resampler.CallerFrameBytes(), [&](const uint8_t* frame) {
-        speex_bits_reset(&m_encodeBits);
-        speex_encode_int(m_pEncoder, m_resampler.ToCodec(frame), &m_encodeBits);
-        speex_bits_insert_terminator(&m_encodeBits);
-        const int bytes = speex_bits_nbytes(&m_encodeBits);
-        if (bytes > kMaxFrameBytes || bytes > outCapacity - written) return static_cast<int>(kAudioCodecFailed);
-        const int n = speex_bits_write(&m_encodeBits, reinterpret_cast<char*>(out + written), bytes);
-        if (n < 1) return static_cast<int>(kAudioCodecFailed);
-        written += n;
-        return n;
-    });
+    return CodeWholeFrames(
+        m_encodeStaging, pcm, pcmBytes, m_resampler.CallerFrameBytes(), [&](const uint8_t* frame) {
+            speex_bits_reset(&m_encodeBits);
+            speex_encode_int(m_pEncoder, m_resampler.ToCodec(frame), &m_encodeBits);
+            speex_bits_insert_terminator(&m_encodeBits);
+            const int bytes = speex_bits_nbytes(&m_encodeBits);
+            if (bytes > kMaxFrameBytes || bytes > outCapacity - written)
+                return static_cast<int>(kAudioCodecFailed);
+            const int n =
+                speex_bits_write(&m_encodeBits, reinterpret_cast<char*>(out + written), bytes);
+            if (n < 1) return static_cast<int>(kAudioCodecFailed);
+            written += n;
+            return n;
+        });
 }
 
 // Frames of Speex carry no length: each step decodes one frame from the bytes
@@ -154,7 +167,8 @@ int CAudioCodec_Speex::Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, 
         const int left = total - at;
         const int read = std::min(left, kMaxFrameBytes);
         speex_bits_reset(&m_decodeBits);
-        speex_bits_read_from(&m_decodeBits, reinterpret_cast<char*>(const_cast<uint8_t*>(begin + at)), read);
+        speex_bits_read_from(&m_decodeBits,
+                             reinterpret_cast<char*>(const_cast<uint8_t*>(begin + at)), read);
         const int result = speex_decode_int(m_pDecoder, &m_decodeBits, m_pDecoded.get());
         const int bitsLeft = speex_bits_remaining(&m_decodeBits);
         if (result == -2 || (bitsLeft < 0 && read < left)) {

@@ -22,7 +22,8 @@ void UpsampleTwice(const int16_t* in, int count, int16_t* out) {
         out[1] = in[0];
         return;
     }
-    const int next = 2 * static_cast<int>(out[2 * count - 2]) - static_cast<int>(out[2 * count - 3]);
+    const int next =
+        2 * static_cast<int>(out[2 * count - 2]) - static_cast<int>(out[2 * count - 3]);
     out[2 * count - 1] = static_cast<int16_t>(std::clamp(next, -32768, 32767));
 }
 
@@ -42,7 +43,8 @@ bool FrameResampler::Prepare(int callerRate, int codecRate, int codecSamples) {
         m_nCallerSamples = codecSamples;
     }
     // A doubled frame needs an even number of codec samples.
-    if (codecSamples <= 0 || (m_change == Change::CodecIsTwice && codecSamples % 2 != 0)) return false;
+    if (codecSamples <= 0 || (m_change == Change::CodecIsTwice && codecSamples % 2 != 0))
+        return false;
     m_nCodecSamples = codecSamples;
     m_pCodec.reset(new (std::nothrow) int16_t[static_cast<size_t>(codecSamples)]);
     m_pCaller.reset(new (std::nothrow) int16_t[static_cast<size_t>(m_nCallerSamples)]);

@@ -12,8 +12,9 @@ void CodecContextFree::operator()(AVCodecContext* context) const {
     avcodec_free_context(&context);
 }
 
-CodecContextPtr OpenCodecContext(const AVCodec* codec, const std::function<void(AVCodecContext&)>& configure,
-                                 std::initializer_list<std::pair<const char*, const char*>> options) {
+CodecContextPtr OpenCodecContext(
+    const AVCodec* codec, const std::function<void(AVCodecContext&)>& configure,
+    std::initializer_list<std::pair<const char*, const char*>> options) {
     if (!codec) return nullptr;
     CodecContextPtr context(avcodec_alloc_context3(codec));
     if (!context) return nullptr;

@@ -34,8 +34,9 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 // A context for `codec` that `configure` fills in, opened under CodecOpenLock
 // with the codec's private `options` ("name", "value" pairs); null when the codec
 // is missing or does not open.
-CodecContextPtr OpenCodecContext(const AVCodec* codec, const std::function<void(AVCodecContext&)>& configure,
-                                 std::initializer_list<std::pair<const char*, const char*>> options = {});
+CodecContextPtr OpenCodecContext(
+    const AVCodec* codec, const std::function<void(AVCodecContext&)>& configure,
+    std::initializer_list<std::pair<const char*, const char*>> options = {});
 
 // Interleaved 16-bit PCM (`samples` per channel) into the planes of a planar float
 // frame of `channels` channels, scaled to [-1, 1).

@@ -15,7 +15,7 @@ namespace v7::media {
 namespace {
 
 struct RepeatState {
-    std::mutex mutex;   // guards both fields
+    std::mutex mutex;    // guards both fields
     std::string strKey;  // the last message traced
     long nRepeats = 0;   // how often it came again since
 };

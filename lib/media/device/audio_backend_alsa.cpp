@@ -34,14 +34,18 @@ public:
         if (m_direction == AudioDirection::kCapture) {
             *bytes = int(avail) * 2;
         } else {
-            *bytes = int(snd_pcm_sframes_t(m_nBufferFrames) > avail ? snd_pcm_sframes_t(m_nBufferFrames) - avail : 0) * 2;
+            *bytes = int(snd_pcm_sframes_t(m_nBufferFrames) > avail
+                             ? snd_pcm_sframes_t(m_nBufferFrames) - avail
+                             : 0) *
+                     2;
         }
         return true;
     }
 
     bool Read(uint8_t* data, int bytes) override {
         snd_pcm_sframes_t got = snd_pcm_readi(m_pPcm, data, snd_pcm_uframes_t(bytes / 2));
-        if (got < 0 && snd_pcm_recover(m_pPcm, int(got), 1) == 0) got = snd_pcm_readi(m_pPcm, data, snd_pcm_uframes_t(bytes / 2));
+        if (got < 0 && snd_pcm_recover(m_pPcm, int(got), 1) == 0)
+            got = snd_pcm_readi(m_pPcm, data, snd_pcm_uframes_t(bytes / 2));
         return got == bytes / 2;
     }
 
@@ -52,7 +56,8 @@ public:
     bool Write(const uint8_t* data, int bytes) override {
         snd_pcm_sframes_t put = snd_pcm_writei(m_pPcm, data, snd_pcm_uframes_t(bytes / 2));
         if (put == -EAGAIN) return true;  // full: the frame is late, not lost to an error
-        if (put < 0 && snd_pcm_recover(m_pPcm, int(put), 1) == 0) put = snd_pcm_writei(m_pPcm, data, snd_pcm_uframes_t(bytes / 2));
+        if (put < 0 && snd_pcm_recover(m_pPcm, int(put), 1) == 0)
+            put = snd_pcm_writei(m_pPcm, data, snd_pcm_uframes_t(bytes / 2));
         return put >= 0;
     }
 
@@ -92,13 +97,15 @@ bool CAlsaAudioBackend::Enumerate(AudioDirection direction, std::vector<AudioEnd
     return true;
 }
 
-std::unique_ptr<IAudioStream> CAlsaAudioBackend::Open(AudioDirection direction, const std::string& id,
+std::unique_ptr<IAudioStream> CAlsaAudioBackend::Open(AudioDirection direction,
+                                                      const std::string& id,
                                                       const AudioStreamFormat& format) {
     v7::platform::QuietSoundLibraries();
     if (format.rate <= 0 || format.bufferBytes <= 0) return nullptr;
     snd_pcm_t* pcm = nullptr;
     const std::string name = id.empty() ? "default" : id;
-    const snd_pcm_stream_t stream = direction == AudioDirection::kCapture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
+    const snd_pcm_stream_t stream =
+        direction == AudioDirection::kCapture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
     if (snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK) < 0) {
         V7_LOG_WARN("audio device", "no ALSA device '%s' answers", name.c_str());
         return nullptr;
@@ -106,8 +113,8 @@ std::unique_ptr<IAudioStream> CAlsaAudioBackend::Open(AudioDirection direction, 
     const unsigned latencyUs = unsigned(int64_t(format.bufferBytes / 2) * 1000000 / format.rate);
     snd_pcm_uframes_t bufferFrames = 0;
     snd_pcm_uframes_t periodFrames = 0;
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, unsigned(format.rate), 1,
-                           latencyUs) < 0 ||
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                           unsigned(format.rate), 1, latencyUs) < 0 ||
         snd_pcm_get_params(pcm, &bufferFrames, &periodFrames) < 0 ||
         (direction == AudioDirection::kCapture && snd_pcm_start(pcm) < 0)) {
         V7_LOG_ERROR("audio device", "ALSA device '%s' did not open", name.c_str());

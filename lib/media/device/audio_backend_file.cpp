@@ -29,7 +29,10 @@ int64_t BytesSince(int64_t startUs, int64_t nowUs, int rate) {
 class FileCaptureStream final : public IAudioStream {
 public:
     FileCaptureStream(std::vector<uint8_t> samples, int rate, CFileAudioBackend::Clock clock)
-        : m_samples(std::move(samples)), m_nRate(rate), m_clock(std::move(clock)), m_nStartUs(m_clock()) {}
+        : m_samples(std::move(samples)),
+          m_nRate(rate),
+          m_clock(std::move(clock)),
+          m_nStartUs(m_clock()) {}
 
     bool BytesReady(int* bytes) override {
         const int64_t ready = BytesSince(m_nStartUs, m_clock(), m_nRate) - m_nConsumed;
@@ -63,7 +66,10 @@ private:
 class FilePlaybackStream final : public IAudioStream {
 public:
     FilePlaybackStream(FilePtr file, int rate, CFileAudioBackend::Clock clock)
-        : m_file(std::move(file)), m_nRate(rate), m_clock(std::move(clock)), m_nStartUs(m_clock()) {}
+        : m_file(std::move(file)),
+          m_nRate(rate),
+          m_clock(std::move(clock)),
+          m_nStartUs(m_clock()) {}
 
     bool BytesReady(int* bytes) override {
         const int64_t queued = m_nWritten - BytesSince(m_nStartUs, m_clock(), m_nRate);
@@ -76,7 +82,8 @@ public:
 
     bool Write(const uint8_t* data, int bytes) override {
         if (bytes <= 0) return true;
-        if (std::fwrite(data, 1, size_t(bytes), m_file.get()) != size_t(bytes) || std::fflush(m_file.get()) != 0) {
+        if (std::fwrite(data, 1, size_t(bytes), m_file.get()) != size_t(bytes) ||
+            std::fflush(m_file.get()) != 0) {
             return false;
         }
         m_nWritten += bytes;
@@ -96,7 +103,8 @@ private:
 
 }  // namespace
 
-bool ReadCaptureFile(const std::string& path, int rate, std::vector<uint8_t>* samples, std::string* error) {
+bool ReadCaptureFile(const std::string& path, int rate, std::vector<uint8_t>* samples,
+                     std::string* error) {
     FilePtr file(std::fopen(path.c_str(), "rb"));
     struct stat info {};
     if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -118,19 +126,21 @@ bool ReadCaptureFile(const std::string& path, int rate, std::vector<uint8_t>* sa
             *error = path + " is not a WAV file that can be read";
             return false;
         }
-        if (wav.formatTag != 1 || wav.channels != 1 || wav.bitsPerSample != 16 || wav.rate != rate) {
+        if (wav.formatTag != 1 || wav.channels != 1 || wav.bitsPerSample != 16 ||
+            wav.rate != rate) {
             *error = path + " is not 16-bit mono PCM at " + std::to_string(rate) + " Hz";
             return false;
         }
-        samples->assign(bytes.begin() + long(wav.dataOffset), bytes.begin() + long(wav.dataOffset + wav.dataBytes));
+        samples->assign(bytes.begin() + long(wav.dataOffset),
+                        bytes.begin() + long(wav.dataOffset + wav.dataBytes));
         return true;
     }
     *samples = std::move(bytes);
     return true;
 }
 
-CFileAudioBackend::CFileAudioBackend(std::vector<FileAudioEndpoint> capture, std::vector<FileAudioEndpoint> playback,
-                                     Clock clock)
+CFileAudioBackend::CFileAudioBackend(std::vector<FileAudioEndpoint> capture,
+                                     std::vector<FileAudioEndpoint> playback, Clock clock)
     : m_capture(std::move(capture)), m_playback(std::move(playback)), m_clock(std::move(clock)) {
     if (!m_clock) {
         m_clock = [] {
@@ -144,21 +154,25 @@ CFileAudioBackend::CFileAudioBackend(std::vector<FileAudioEndpoint> capture, std
 bool CFileAudioBackend::Enumerate(AudioDirection direction, std::vector<AudioEndpoint>* endpoints) {
     if (!endpoints) return false;
     endpoints->clear();
-    for (const FileAudioEndpoint& e : direction == AudioDirection::kCapture ? m_capture : m_playback) {
+    for (const FileAudioEndpoint& e :
+         direction == AudioDirection::kCapture ? m_capture : m_playback) {
         endpoints->push_back({e.id, e.description, e.isDefault});
     }
     return true;
 }
 
-const FileAudioEndpoint* CFileAudioBackend::Find(AudioDirection direction, const std::string& id) const {
-    const std::vector<FileAudioEndpoint>& list = direction == AudioDirection::kCapture ? m_capture : m_playback;
+const FileAudioEndpoint* CFileAudioBackend::Find(AudioDirection direction,
+                                                 const std::string& id) const {
+    const std::vector<FileAudioEndpoint>& list =
+        direction == AudioDirection::kCapture ? m_capture : m_playback;
     for (const FileAudioEndpoint& e : list) {
         if (id.empty() ? e.isDefault : e.id == id) return &e;
     }
     return id.empty() && !list.empty() ? &list.front() : nullptr;
 }
 
-std::unique_ptr<IAudioStream> CFileAudioBackend::Open(AudioDirection direction, const std::string& id,
+std::unique_ptr<IAudioStream> CFileAudioBackend::Open(AudioDirection direction,
+                                                      const std::string& id,
                                                       const AudioStreamFormat& format) {
     const FileAudioEndpoint* endpoint = Find(direction, id);
     if (!endpoint || format.rate <= 0) return nullptr;

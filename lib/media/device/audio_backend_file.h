@@ -44,8 +44,8 @@ public:
     // The largest capture file read, in bytes (about 35 minutes at 16,000 Hz).
     static constexpr size_t kMaxCaptureFileBytes = 64u << 20;
 
-    CFileAudioBackend(std::vector<FileAudioEndpoint> capture, std::vector<FileAudioEndpoint> playback,
-                      Clock clock = {});
+    CFileAudioBackend(std::vector<FileAudioEndpoint> capture,
+                      std::vector<FileAudioEndpoint> playback, Clock clock = {});
 
     bool Enumerate(AudioDirection direction, std::vector<AudioEndpoint>* endpoints) override;
     std::unique_ptr<IAudioStream> Open(AudioDirection direction, const std::string& id,
@@ -70,4 +70,5 @@ std::shared_ptr<IAudioBackend> MakeFileAudioBackendFromEnvironment();
 
 // The samples of a capture file: a WAV file's data when it is 16-bit mono PCM at
 // `rate`, or a raw file as it is; false (with `error`) otherwise.
-bool ReadCaptureFile(const std::string& path, int rate, std::vector<uint8_t>* samples, std::string* error);
+bool ReadCaptureFile(const std::string& path, int rate, std::vector<uint8_t>* samples,
+                     std::string* error);

@@ -18,8 +18,8 @@ template <typename Info>
 void AddEndpoint(pa_context*, const Info* info, int eol, void* data) {
     auto* reply = static_cast<ListReply*>(data);
     if (eol == 0 && info) {
-        reply->endpoints->push_back({info->name ? info->name : "", info->description ? info->description : "",
-                                     false});
+        reply->endpoints->push_back(
+            {info->name ? info->name : "", info->description ? info->description : "", false});
     }
     pa_threaded_mainloop_signal(reply->loop, 0);
 }
@@ -39,13 +39,18 @@ void ServerInfo(pa_context*, const pa_server_info* info, void* data) {
     pa_threaded_mainloop_signal(reply->loop, 0);
 }
 
-void SignalStream(pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+void SignalStream(pa_stream*, void* loop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
 
 class PulseStream final : public IAudioStream {
 public:
-    PulseStream(std::shared_ptr<CPulseConnection> connection, pa_stream* stream, AudioDirection direction,
-                const AudioStreamFormat& format)
-        : m_pConnection(std::move(connection)), m_pStream(stream), m_direction(direction), m_format(format) {}
+    PulseStream(std::shared_ptr<CPulseConnection> connection, pa_stream* stream,
+                AudioDirection direction, const AudioStreamFormat& format)
+        : m_pConnection(std::move(connection)),
+          m_pStream(stream),
+          m_direction(direction),
+          m_format(format) {}
 
     ~PulseStream() override {
         CPulseConnection::Lock lock(*m_pConnection);
@@ -78,8 +83,9 @@ public:
     }
 
     void Skip(int bytes) override {
-        m_captured.erase(m_captured.begin(), m_captured.begin() + std::min<size_t>(size_t(std::max(bytes, 0)),
-                                                                                 m_captured.size()));
+        m_captured.erase(
+            m_captured.begin(),
+            m_captured.begin() + std::min<size_t>(size_t(std::max(bytes, 0)), m_captured.size()));
     }
 
     bool Write(const uint8_t* data, int bytes) override {
@@ -110,7 +116,8 @@ private:
             }
             pa_stream_drop(m_pStream);
             const size_t cap = size_t(std::max(m_format.bufferBytes, m_format.bytesPerFrame));
-            if (m_captured.size() > cap) m_captured.erase(m_captured.begin(), m_captured.end() - long(cap));
+            if (m_captured.size() > cap)
+                m_captured.erase(m_captured.begin(), m_captured.end() - long(cap));
         }
     }
 
@@ -126,7 +133,8 @@ private:
 CPulseAudioBackend::CPulseAudioBackend(std::shared_ptr<CPulseConnection> connection)
     : m_pConnection(std::move(connection)) {}
 
-bool CPulseAudioBackend::Enumerate(AudioDirection direction, std::vector<AudioEndpoint>* endpoints) {
+bool CPulseAudioBackend::Enumerate(AudioDirection direction,
+                                   std::vector<AudioEndpoint>* endpoints) {
     if (!endpoints) return false;
     endpoints->clear();
     CPulseConnection& c = *m_pConnection;
@@ -139,19 +147,23 @@ bool CPulseAudioBackend::Enumerate(AudioDirection direction, std::vector<AudioEn
             ? pa_context_get_source_info_list(c.Context(), AddEndpoint<pa_source_info>, &list)
             : pa_context_get_sink_info_list(c.Context(), AddEndpoint<pa_sink_info>, &list);
     if (!c.Finish(op)) return false;
-    const std::string& defaultName = direction == AudioDirection::kCapture ? server.defaultSource : server.defaultSink;
+    const std::string& defaultName =
+        direction == AudioDirection::kCapture ? server.defaultSource : server.defaultSink;
     for (AudioEndpoint& endpoint : *endpoints) endpoint.isDefault = endpoint.id == defaultName;
     return true;
 }
 
-std::unique_ptr<IAudioStream> CPulseAudioBackend::Open(AudioDirection direction, const std::string& id,
+std::unique_ptr<IAudioStream> CPulseAudioBackend::Open(AudioDirection direction,
+                                                       const std::string& id,
                                                        const AudioStreamFormat& format) {
-    if (format.rate <= 0 || format.bytesPerFrame <= 0 || format.bufferBytes < format.bytesPerFrame) return nullptr;
+    if (format.rate <= 0 || format.bytesPerFrame <= 0 || format.bufferBytes < format.bytesPerFrame)
+        return nullptr;
     CPulseConnection& c = *m_pConnection;
     CPulseConnection::Lock lock(c);
     if (!c.IsReady()) return nullptr;
     pa_sample_spec sampling{PA_SAMPLE_S16LE, uint32_t(format.rate), 1};
-    pa_stream* stream = pa_stream_new(c.Context(), "Pellinord7 conference audio", &sampling, nullptr);
+    pa_stream* stream =
+        pa_stream_new(c.Context(), "Pellinord7 conference audio", &sampling, nullptr);
     if (!stream) return nullptr;
     pa_stream_set_state_callback(stream, SignalStream, c.Loop());
     pa_buffer_attr attr{};
@@ -176,7 +188,8 @@ std::unique_ptr<IAudioStream> CPulseAudioBackend::Open(AudioDirection direction,
     }
     const bool ready = result == 0 && c.WaitUntil([&] {
         const pa_stream_state_t state = pa_stream_get_state(stream);
-        return state == PA_STREAM_READY || state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED;
+        return state == PA_STREAM_READY || state == PA_STREAM_FAILED ||
+               state == PA_STREAM_TERMINATED;
     }) && pa_stream_get_state(stream) == PA_STREAM_READY;
     if (!ready) {
         V7_LOG_ERROR("audio device", "PulseAudio stream on '%s' did not open: %s", id.c_str(),

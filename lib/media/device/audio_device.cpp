@@ -102,7 +102,8 @@ int LatencyMsFromText(const char* text) {
     if (!text) return kDefaultLatencyMs;
     const size_t length = strnlen(text, kLatencyTextLimit + 1);
     if (length == 0 || length > kLatencyTextLimit) return kDefaultLatencyMs;
-    if (!std::all_of(text, text + length, [](char c) { return c >= '0' && c <= '9'; })) return kDefaultLatencyMs;
+    if (!std::all_of(text, text + length, [](char c) { return c >= '0' && c <= '9'; }))
+        return kDefaultLatencyMs;
     // At most 31 digits: anything longer than the clamp's digits is above it.
     long long value = 0;
     for (size_t i = 0; i < length; ++i) {

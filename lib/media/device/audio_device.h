@@ -60,20 +60,20 @@ public:
     virtual bool GetCaptureDevices(short* count, AudioDeviceInfo* records) = 0;
     virtual bool GetPlaybackDevices(short* count, AudioDeviceInfo* records) = 0;
     // Slot 3: the ids are AudioDeviceInfo id texts, null for no device that way.
-    virtual bool Open(const char* captureId, const char* playbackId, int rate, int frameMs, bool useCapture,
-                      bool usePlayback) = 0;
-    virtual bool Close() = 0;                                            // slot 4
-    virtual bool Start() = 0;                                            // slot 5
-    virtual bool Stop() = 0;                                             // slot 6
+    virtual bool Open(const char* captureId, const char* playbackId, int rate, int frameMs,
+                      bool useCapture, bool usePlayback) = 0;
+    virtual bool Close() = 0;                                                // slot 4
+    virtual bool Start() = 0;                                                // slot 5
+    virtual bool Stop() = 0;                                                 // slot 6
     virtual bool Reopen(const char* captureId, const char* playbackId) = 0;  // slot 7
-    virtual bool OnCaptureTick() = 0;                                    // slot 8
-    virtual bool OnPlaybackTick() = 0;                                   // slot 9
-    virtual bool StopCapture() = 0;                                      // slot 10
-    virtual bool StopPlayback() = 0;                                     // slot 11
-    virtual bool SetEchoCancel(bool on) = 0;                             // slot 12
-    virtual bool SetAutoGain(bool on) = 0;                               // slot 13
-    virtual bool IsEchoCancel() = 0;                                     // slot 14
-    virtual bool IsAutoGain() = 0;                                       // slot 15
+    virtual bool OnCaptureTick() = 0;                                        // slot 8
+    virtual bool OnPlaybackTick() = 0;                                       // slot 9
+    virtual bool StopCapture() = 0;                                          // slot 10
+    virtual bool StopPlayback() = 0;                                         // slot 11
+    virtual bool SetEchoCancel(bool on) = 0;                                 // slot 12
+    virtual bool SetAutoGain(bool on) = 0;                                   // slot 13
+    virtual bool IsEchoCancel() = 0;                                         // slot 14
+    virtual bool IsAutoGain() = 0;                                           // slot 15
 
     // The session's legacy device mode, copied in before each Open.
     void SetLegacyMode(bool on) { m_bLegacyMode = on; }

@@ -5,20 +5,22 @@
 #include "media/device/speex_capture_effects.h"
 #include "platform/core/log.h"
 
-CVelDirectSound::CVelDirectSound(std::shared_ptr<IAudioBackend> backend) : CVelSoundDevice(std::move(backend)) {}
+CVelDirectSound::CVelDirectSound(std::shared_ptr<IAudioBackend> backend)
+    : CVelSoundDevice(std::move(backend)) {}
 
 CVelDirectSound::~CVelDirectSound() { Close(); }
 
-bool CVelDirectSound::Open(const char* captureId, const char* playbackId, int rate, int frameMs, bool useCapture,
-                           bool usePlayback) {
+bool CVelDirectSound::Open(const char* captureId, const char* playbackId, int rate, int frameMs,
+                           bool useCapture, bool usePlayback) {
     if (captureId) m_pEffects.reset();
-    if (!OpenStreams(captureId, playbackId, rate, frameMs, useCapture, usePlayback, captureId ? captureId : "",
-                     playbackId ? playbackId : "")) {
+    if (!OpenStreams(captureId, playbackId, rate, frameMs, useCapture, usePlayback,
+                     captureId ? captureId : "", playbackId ? playbackId : "")) {
         return false;
     }
     m_reference.Clear();
     if (m_pCaptureStream && m_pPlaybackStream && captureId && playbackId) {
-        auto effects = std::unique_ptr<CSpeexCaptureEffects>(new (std::nothrow) CSpeexCaptureEffects());
+        auto effects =
+            std::unique_ptr<CSpeexCaptureEffects>(new (std::nothrow) CSpeexCaptureEffects());
         if (m_bEffectsRefused || !effects ||
             !effects->Init(m_nSamplesPerFrame, m_nRate, m_nEchoCancel != 0, m_bNoiseSuppression)) {
             // Full duplex goes on without its effects.
@@ -39,7 +41,8 @@ bool CVelDirectSound::Open(const char* captureId, const char* playbackId, int ra
 void CVelDirectSound::OnCapturedFrame(uint8_t* frame) {
     if (m_pEffects) {
         m_reference.Pop(m_referenceFrame.data(), m_nBytesPerFrame);
-        m_pEffects->Process(reinterpret_cast<int16_t*>(frame), reinterpret_cast<const int16_t*>(m_referenceFrame.data()),
+        m_pEffects->Process(reinterpret_cast<int16_t*>(frame),
+                            reinterpret_cast<const int16_t*>(m_referenceFrame.data()),
                             reinterpret_cast<int16_t*>(m_cleanFrame.data()));
     }
     CaptureFrameToSession(frame, m_nBytesPerFrame);

@@ -11,11 +11,14 @@
 namespace {
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
-std::string FieldText(const char (&field)[512]) { return std::string(field, strnlen(field, sizeof(field))); }
+std::string FieldText(const char (&field)[512]) {
+    return std::string(field, strnlen(field, sizeof(field)));
+}
 
 // A device record that names an endpoint by its id alone.
 AudioDeviceInfo RecordForId(const char* id) {
@@ -28,11 +31,12 @@ AudioDeviceInfo RecordForId(const char* id) {
 
 bool DeviceNameMatches(const std::string& name, const std::string& wanted) {
     if (wanted.empty()) return false;
-    return Lower(name).find(Lower(wanted)) != std::string::npos;  // equal ignoring case is contained too
+    return Lower(name).find(Lower(wanted)) !=
+           std::string::npos;  // equal ignoring case is contained too
 }
 
-int FindEndpointIndex(const std::vector<AudioEndpoint>& endpoints, AudioDirection flow, const AudioDeviceInfo& record,
-                      bool useDefault) {
+int FindEndpointIndex(const std::vector<AudioEndpoint>& endpoints, AudioDirection flow,
+                      const AudioDeviceInfo& record, bool useDefault) {
     const std::string id = FieldText(record.id);
     const std::string description = FieldText(record.description);
     for (size_t i = 0; i < endpoints.size(); ++i) {
@@ -44,8 +48,9 @@ int FindEndpointIndex(const std::vector<AudioEndpoint>& endpoints, AudioDirectio
         if (id.empty() && description.empty()) return -1;
         if (!description.empty() && !DeviceNameMatches(endpoint.description, description)) continue;
         if (!id.empty()) {
-            const bool idMatches = flow == AudioDirection::kCapture ? Lower(endpoint.id) == Lower(id)
-                                                                    : endpoint.id.find(id) != std::string::npos;
+            const bool idMatches = flow == AudioDirection::kCapture
+                                       ? Lower(endpoint.id) == Lower(id)
+                                       : endpoint.id.find(id) != std::string::npos;
             if (!idMatches) continue;
         }
         return int(i);
@@ -53,7 +58,8 @@ int FindEndpointIndex(const std::vector<AudioEndpoint>& endpoints, AudioDirectio
     return -1;
 }
 
-int FindEndpointIndex(IAudioBackend& backend, AudioDirection flow, const AudioDeviceInfo& record, bool useDefault) {
+int FindEndpointIndex(IAudioBackend& backend, AudioDirection flow, const AudioDeviceInfo& record,
+                      bool useDefault) {
     std::vector<AudioEndpoint> endpoints;
     if (!backend.Enumerate(flow, &endpoints)) return -1;
     return FindEndpointIndex(endpoints, flow, record, useDefault);
@@ -73,8 +79,8 @@ bool CVelDirectMediaObjectSound::Close() {
     return true;
 }
 
-bool CVelDirectMediaObjectSound::Open(const char* captureId, const char* playbackId, int rate, int frameMs,
-                                      bool useCapture, bool usePlayback) {
+bool CVelDirectMediaObjectSound::Open(const char* captureId, const char* playbackId, int rate,
+                                      int frameMs, bool useCapture, bool usePlayback) {
     if (!useCapture) m_bCapturePresent = false;
     if (!usePlayback) m_bPlaybackPresent = false;
     if (captureId) {
@@ -89,27 +95,30 @@ bool CVelDirectMediaObjectSound::Open(const char* captureId, const char* playbac
     const bool withCapture = m_bCapturePresent && captureId;
     const bool withPlayback = m_bPlaybackPresent && playbackId;
     if (withCapture) Backend().Enumerate(AudioDirection::kCapture, &captureEndpoints);
-    if (withCapture || withPlayback) Backend().Enumerate(AudioDirection::kPlayback, &playbackEndpoints);
+    if (withCapture || withPlayback)
+        Backend().Enumerate(AudioDirection::kPlayback, &playbackEndpoints);
     // An empty playback id, or the one of the default, stands for the default playback endpoint.
     const std::string playbackText = playbackId ? playbackId : "";
     const bool useDefault = playbackText.empty() || playbackText == m_defaultPlaybackId;
     int captureIndex = -1;
     int renderIndex = -1;
     if (withCapture) {
-        captureIndex = FindEndpointIndex(captureEndpoints, AudioDirection::kCapture, RecordForId(captureId), false);
-        renderIndex = FindEndpointIndex(playbackEndpoints, AudioDirection::kPlayback, RecordForId(playbackId),
-                                        useDefault);
+        captureIndex = FindEndpointIndex(captureEndpoints, AudioDirection::kCapture,
+                                         RecordForId(captureId), false);
+        renderIndex = FindEndpointIndex(playbackEndpoints, AudioDirection::kPlayback,
+                                        RecordForId(playbackId), useDefault);
         if (captureIndex < 0 && renderIndex < 0) return false;
     }
     if (withPlayback) {
-        renderIndex = FindEndpointIndex(playbackEndpoints, AudioDirection::kPlayback, RecordForId(playbackId),
-                                        useDefault);
+        renderIndex = FindEndpointIndex(playbackEndpoints, AudioDirection::kPlayback,
+                                        RecordForId(playbackId), useDefault);
         if (renderIndex < 0) return false;
     }
     // A capture endpoint that is not found is the default one, as long as the
     // playback side was found.
     std::string captureEndpoint;
-    if (withCapture && captureIndex >= 0) captureEndpoint = captureEndpoints[size_t(captureIndex)].id;
+    if (withCapture && captureIndex >= 0)
+        captureEndpoint = captureEndpoints[size_t(captureIndex)].id;
     const std::string playbackEndpoint =
         renderIndex >= 0 ? playbackEndpoints[size_t(renderIndex)].id : std::string();
     if (!OpenStreams(captureId, playbackId, rate, frameMs, useCapture, usePlayback, captureEndpoint,
@@ -125,8 +134,10 @@ bool CVelDirectMediaObjectSound::Open(const char* captureId, const char* playbac
             return false;
         }
         const bool echoCancel = m_nEchoCancel == 1 && m_pPlaybackStream != nullptr;
-        auto processor = std::unique_ptr<CWebrtcVoiceProcessor>(new (std::nothrow) CWebrtcVoiceProcessor());
-        if (!processor || !processor->Init(m_nRate, echoCancel, m_bNoiseSuppression, !echoCancel && m_nAutoGain == 1)) {
+        auto processor =
+            std::unique_ptr<CWebrtcVoiceProcessor>(new (std::nothrow) CWebrtcVoiceProcessor());
+        if (!processor || !processor->Init(m_nRate, echoCancel, m_bNoiseSuppression,
+                                           !echoCancel && m_nAutoGain == 1)) {
             m_pCaptureStream.reset();
             return false;
         }

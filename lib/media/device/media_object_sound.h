@@ -45,9 +45,9 @@ private:
     void OnPlayedFrame(const uint8_t* frame) override;
 
     std::unique_ptr<CWebrtcVoiceProcessor> m_pProcessor;  // made by Open, used on the capture tick
-    CByteRingBuffer m_ring;                                // processed sound on its way to the session
+    CByteRingBuffer m_ring;  // processed sound on its way to the session
     CEchoReference m_reference;
-    std::vector<uint8_t> m_referenceFrame;                 // the capture tick's
+    std::vector<uint8_t> m_referenceFrame;  // the capture tick's
     int m_nSystemMode = -1;
 };
 
@@ -56,9 +56,10 @@ private:
 // match: its description equals the endpoint's ignoring case or occurs in it,
 // and its id equals the endpoint's ignoring case (capture) or occurs in it
 // (playback). A record with neither text names nothing.
-int FindEndpointIndex(IAudioBackend& backend, AudioDirection flow, const AudioDeviceInfo& record, bool useDefault);
-// The same over a list of endpoints.
-int FindEndpointIndex(const std::vector<AudioEndpoint>& endpoints, AudioDirection flow, const AudioDeviceInfo& record,
+int FindEndpointIndex(IAudioBackend& backend, AudioDirection flow, const AudioDeviceInfo& record,
                       bool useDefault);
+// The same over a list of endpoints.
+int FindEndpointIndex(const std::vector<AudioEndpoint>& endpoints, AudioDirection flow,
+                      const AudioDeviceInfo& record, bool useDefault);
 // `name` matches `wanted`: equal ignoring case, or `wanted` occurs in it ignoring case.
 bool DeviceNameMatches(const std::string& name, const std::string& wanted);

@@ -2,7 +2,9 @@
 
 namespace {
 
-void SignalLoop(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+void SignalLoop(pa_context*, void* loop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
 
 struct Deadline {
     pa_threaded_mainloop* loop;
@@ -21,7 +23,8 @@ std::shared_ptr<CPulseConnection> CPulseConnection::Connect(std::string* error) 
     std::shared_ptr<CPulseConnection> connection(new CPulseConnection());
     connection->m_pLoop = pa_threaded_mainloop_new();
     if (!connection->m_pLoop) return nullptr;
-    connection->m_pContext = pa_context_new(pa_threaded_mainloop_get_api(connection->m_pLoop), "Pellinord7");
+    connection->m_pContext =
+        pa_context_new(pa_threaded_mainloop_get_api(connection->m_pLoop), "Pellinord7");
     if (!connection->m_pContext) return nullptr;
     pa_context_set_state_callback(connection->m_pContext, SignalLoop, connection->m_pLoop);
     if (pa_context_connect(connection->m_pContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
@@ -49,10 +52,11 @@ CPulseConnection::~CPulseConnection() {
 
 bool CPulseConnection::IsReady() { return pa_context_get_state(m_pContext) == PA_CONTEXT_READY; }
 
-bool CPulseConnection::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool CPulseConnection::WaitUntil(const std::function<bool()>& done,
+                                 std::chrono::milliseconds limit) {
     Deadline deadline{m_pLoop};
-    pa_time_event* timer = pa_context_rttime_new(m_pContext, pa_rtclock_now() + pa_usec_t(limit.count()) * 1000,
-                                                 DeadlinePassed, &deadline);
+    pa_time_event* timer = pa_context_rttime_new(
+        m_pContext, pa_rtclock_now() + pa_usec_t(limit.count()) * 1000, DeadlinePassed, &deadline);
     bool ok = false;
     for (;;) {
         if (done()) {
@@ -70,10 +74,14 @@ bool CPulseConnection::WaitUntil(const std::function<bool()>& done, std::chrono:
 bool CPulseConnection::Finish(pa_operation* operation, std::chrono::milliseconds limit) {
     if (!operation) return false;
     pa_operation_set_state_callback(
-        operation, [](pa_operation*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+        operation,
+        [](pa_operation*, void* loop) {
+            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        },
         m_pLoop);
     const bool done =
-        WaitUntil([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; }, limit) &&
+        WaitUntil([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; },
+                  limit) &&
         pa_operation_get_state(operation) == PA_OPERATION_DONE;
     pa_operation_set_state_callback(operation, nullptr, nullptr);
     if (!done) pa_operation_cancel(operation);

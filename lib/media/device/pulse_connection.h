@@ -25,7 +25,9 @@ public:
 
     class Lock {
     public:
-        explicit Lock(CPulseConnection& c) : m_loop(c.m_pLoop) { pa_threaded_mainloop_lock(m_loop); }
+        explicit Lock(CPulseConnection& c) : m_loop(c.m_pLoop) {
+            pa_threaded_mainloop_lock(m_loop);
+        }
         ~Lock() { pa_threaded_mainloop_unlock(m_loop); }
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
@@ -38,7 +40,8 @@ public:
     pa_threaded_mainloop* Loop() { return m_pLoop; }
     // With the lock held: waits until `done` holds, the context fails or the
     // limit passes; true when `done` holds. Callbacks signal the loop.
-    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kReplyLimit);
+    bool WaitUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = kReplyLimit);
     // With the lock held: runs the operation to its end within the limit.
     bool Finish(pa_operation* operation, std::chrono::milliseconds limit = kReplyLimit);
     bool IsReady();

@@ -19,7 +19,8 @@ void CopyDeviceText(char (&field)[512], const std::string& text) {
     std::memset(field + length, 0, sizeof(field) - length);
 }
 
-CVelSoundDevice::CVelSoundDevice(std::shared_ptr<IAudioBackend> backend) : m_pBackend(std::move(backend)) {}
+CVelSoundDevice::CVelSoundDevice(std::shared_ptr<IAudioBackend> backend)
+    : m_pBackend(std::move(backend)) {}
 
 CVelSoundDevice::~CVelSoundDevice() { JoinTimers(); }
 
@@ -54,7 +55,8 @@ bool CVelSoundDevice::Enumerate(AudioDirection direction, short* count, AudioDev
     if (direction == AudioDirection::kPlayback) m_defaultPlaybackId.clear();
     for (int i = 0; i < int(endpoints.size()); ++i) {
         const AudioEndpoint& endpoint = endpoints[size_t(i)];
-        if (direction == AudioDirection::kPlayback && endpoint.isDefault) m_defaultPlaybackId = endpoint.id;
+        if (direction == AudioDirection::kPlayback && endpoint.isDefault)
+            m_defaultPlaybackId = endpoint.id;
         if (!records || i >= found) continue;
         CopyDeviceText(records[i].id, endpoint.id);
         CopyDeviceText(records[i].description, endpoint.description);
@@ -85,12 +87,14 @@ bool CVelSoundDevice::SetFormat(int rate, int frameMs) {
     m_nRate = rate;
     m_nFrameMs = frameMs;
     m_nBytesPerFrame = m_nSamplesPerFrame * 2;
-    m_nCaptureBufferBytes = m_nPlaybackBufferBytes = BufferBytes(m_nRate, m_nSamplesPerFrame, m_nBytesPerFrame);
+    m_nCaptureBufferBytes = m_nPlaybackBufferBytes =
+        BufferBytes(m_nRate, m_nSamplesPerFrame, m_nBytesPerFrame);
     return true;
 }
 
-bool CVelSoundDevice::OpenStreams(const char* captureId, const char* playbackId, int rate, int frameMs,
-                                  bool useCapture, bool usePlayback, const std::string& captureEndpoint,
+bool CVelSoundDevice::OpenStreams(const char* captureId, const char* playbackId, int rate,
+                                  int frameMs, bool useCapture, bool usePlayback,
+                                  const std::string& captureEndpoint,
                                   const std::string& playbackEndpoint) {
     if (!useCapture) m_bCapturePresent = false;
     if (!usePlayback) m_bPlaybackPresent = false;
@@ -173,7 +177,8 @@ bool CVelSoundDevice::Stop() {
     return true;
 }
 
-bool CVelSoundDevice::StopDirection(std::atomic<bool>& open, const std::atomic<bool>& other, CTickTimer& timer) {
+bool CVelSoundDevice::StopDirection(std::atomic<bool>& open, const std::atomic<bool>& other,
+                                    CTickTimer& timer) {
     if (!m_bRunning || !open) return true;
     open = false;
     if (!other) m_bRunning = false;
@@ -181,9 +186,13 @@ bool CVelSoundDevice::StopDirection(std::atomic<bool>& open, const std::atomic<b
     return true;
 }
 
-bool CVelSoundDevice::StopCapture() { return StopDirection(m_bCaptureOpen, m_bPlaybackOpen, m_captureTimer); }
+bool CVelSoundDevice::StopCapture() {
+    return StopDirection(m_bCaptureOpen, m_bPlaybackOpen, m_captureTimer);
+}
 
-bool CVelSoundDevice::StopPlayback() { return StopDirection(m_bPlaybackOpen, m_bCaptureOpen, m_playbackTimer); }
+bool CVelSoundDevice::StopPlayback() {
+    return StopDirection(m_bPlaybackOpen, m_bCaptureOpen, m_playbackTimer);
+}
 
 bool CVelSoundDevice::Close() {
     Stop();
@@ -204,7 +213,8 @@ bool CVelSoundDevice::OnCaptureTick() {
     if (!m_pCaptureStream->BytesReady(&bytes)) return false;
     int ready = std::max(bytes, 0) / frameBytes;
     if (ready > FrameLimit(frameBytes)) {
-        m_pCaptureStream->Skip((ready - 1) * frameBytes);  // only the newest whole frame is worth reading
+        m_pCaptureStream->Skip((ready - 1) *
+                               frameBytes);  // only the newest whole frame is worth reading
         ready = 1;
     }
     for (int i = 0; i < ready; ++i) {

@@ -66,8 +66,9 @@ protected:
     // of the directions named are released, and opened again on the endpoints
     // given (empty: the default) when their direction is present and wanted.
     // False for arguments out of range, no id at all, or a stream that will not open.
-    bool OpenStreams(const char* captureId, const char* playbackId, int rate, int frameMs, bool useCapture,
-                     bool usePlayback, const std::string& captureEndpoint, const std::string& playbackEndpoint);
+    bool OpenStreams(const char* captureId, const char* playbackId, int rate, int frameMs,
+                     bool useCapture, bool usePlayback, const std::string& captureEndpoint,
+                     const std::string& playbackEndpoint);
     // What Open found after its shared part: the frame buffers, the open flags.
     void FinishOpen(bool captureId, bool playbackId);
     // Works out the frame format of an Open (legacy mode: 22,050 Hz, 1,024

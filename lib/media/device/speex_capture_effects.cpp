@@ -16,7 +16,8 @@ CSpeexCaptureEffects::~CSpeexCaptureEffects() {
     if (m_pEcho) speex_echo_state_destroy(m_pEcho);
 }
 
-bool CSpeexCaptureEffects::Init(int samplesPerFrame, int rate, bool echoCancel, bool noiseSuppression) {
+bool CSpeexCaptureEffects::Init(int samplesPerFrame, int rate, bool echoCancel,
+                                bool noiseSuppression) {
     if (samplesPerFrame <= 0 || rate <= 0) return false;
     m_nSamples = samplesPerFrame;
     if (echoCancel) {

@@ -31,19 +31,22 @@ bool CTickTimer::Start(std::chrono::milliseconds period, std::function<void()> t
     }
     m_bStopAsked = false;
     try {
-        m_thread = std::thread([this, tick = std::move(tick), timerFd = m_nTimerFd, stopFd = m_nStopFd] {
-            pollfd fds[2] = {{timerFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-            while (!m_bStopAsked) {
-                if (poll(fds, 2, -1) < 0) {
-                    if (errno == EINTR) continue;
-                    break;
+        m_thread =
+            std::thread([this, tick = std::move(tick), timerFd = m_nTimerFd, stopFd = m_nStopFd] {
+                pollfd fds[2] = {{timerFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+                while (!m_bStopAsked) {
+                    if (poll(fds, 2, -1) < 0) {
+                        if (errno == EINTR) continue;
+                        break;
+                    }
+                    if (fds[1].revents != 0 || m_bStopAsked) break;
+                    uint64_t expirations = 0;
+                    if (read(timerFd, &expirations, sizeof(expirations)) !=
+                        ssize_t(sizeof(expirations)))
+                        continue;
+                    tick();
                 }
-                if (fds[1].revents != 0 || m_bStopAsked) break;
-                uint64_t expirations = 0;
-                if (read(timerFd, &expirations, sizeof(expirations)) != ssize_t(sizeof(expirations))) continue;
-                tick();
-            }
-        });
+            });
     } catch (const std::system_error& e) {
         V7_LOG_ERROR("device", "no thread for the tick timer: %s", e.what());
         CloseFds();

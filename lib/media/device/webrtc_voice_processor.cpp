@@ -9,7 +9,8 @@
 CWebrtcVoiceProcessor::CWebrtcVoiceProcessor() = default;
 CWebrtcVoiceProcessor::~CWebrtcVoiceProcessor() = default;
 
-bool CWebrtcVoiceProcessor::Init(int rate, bool echoCancel, bool noiseSuppression, bool gainControl) {
+bool CWebrtcVoiceProcessor::Init(int rate, bool echoCancel, bool noiseSuppression,
+                                 bool gainControl) {
     if (rate != 8000 && rate != 16000 && rate != 32000 && rate != 48000) return false;
     webrtc::Config config;
     // The two ticks run apart, so the delay between played and captured frames
@@ -18,7 +19,8 @@ bool CWebrtcVoiceProcessor::Init(int rate, bool echoCancel, bool noiseSuppressio
     config.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(true));
     m_pApm.reset(webrtc::AudioProcessing::Create(config));
     if (!m_pApm) return false;
-    if (m_pApm->Initialize(rate, rate, rate, webrtc::AudioProcessing::kMono, webrtc::AudioProcessing::kMono,
+    if (m_pApm->Initialize(rate, rate, rate, webrtc::AudioProcessing::kMono,
+                           webrtc::AudioProcessing::kMono,
                            webrtc::AudioProcessing::kMono) != webrtc::AudioProcessing::kNoError) {
         return false;
     }
@@ -33,7 +35,8 @@ bool CWebrtcVoiceProcessor::Init(int rate, bool echoCancel, bool noiseSuppressio
     }
     ok = ok && m_pApm->noise_suppression()->Enable(noiseSuppression) == 0;
     ok = ok && m_pApm->noise_suppression()->set_level(webrtc::NoiseSuppression::kModerate) == 0;
-    if (gainControl) ok = ok && m_pApm->gain_control()->set_mode(webrtc::GainControl::kAdaptiveDigital) == 0;
+    if (gainControl)
+        ok = ok && m_pApm->gain_control()->set_mode(webrtc::GainControl::kAdaptiveDigital) == 0;
     ok = ok && m_pApm->gain_control()->Enable(gainControl) == 0;
     return ok;
 }
@@ -45,9 +48,12 @@ bool CWebrtcVoiceProcessor::Process(int16_t* captured, const int16_t* played) {
     for (int half = 0; half < 2; ++half) {
         const int offset = half * m_nBlockSamples;
         if (m_bEchoCancel) {
-            frame.UpdateFrame(0, 0, nullptr, size_t(m_nBlockSamples), m_nRate, webrtc::AudioFrame::kNormalSpeech,
-                              webrtc::AudioFrame::kVadUnknown, 1);
-            if (played) std::memcpy(frame.data_, played + offset, size_t(m_nBlockSamples) * sizeof(int16_t));
+            frame.UpdateFrame(0, 0, nullptr, size_t(m_nBlockSamples), m_nRate,
+                              webrtc::AudioFrame::kNormalSpeech, webrtc::AudioFrame::kVadUnknown,
+                              1);
+            if (played)
+                std::memcpy(frame.data_, played + offset,
+                            size_t(m_nBlockSamples) * sizeof(int16_t));
             ok = m_pApm->ProcessReverseStream(&frame) == 0 && ok;
             m_pApm->set_stream_delay_ms(0);
         }

@@ -81,8 +81,9 @@ std::vector<uint8_t> BuildAvcConfig(const std::vector<std::vector<uint8_t>>& seq
         sequenceSets.front().size() < 4)
         return {};
     const std::vector<uint8_t>& first = sequenceSets.front();
-    std::vector<uint8_t> record = {1, first[1], first[2], first[3], 0xFC | 3,
-                                   static_cast<uint8_t>(0xE0 | sequenceSets.size())};
+    std::vector<uint8_t> record = {1,        first[1],
+                                   first[2], first[3],
+                                   0xFC | 3, static_cast<uint8_t>(0xE0 | sequenceSets.size())};
     auto append = [&](const std::vector<uint8_t>& set) {
         if (set.empty() || set.size() > 0xFFFF) return false;
         record.push_back(static_cast<uint8_t>(set.size() >> 8));

@@ -30,10 +30,9 @@ bool IsContainer(const char* type) {
 }
 
 bool IsFullBox(const char* type) {
-    static const char* const kFull[] = {"mvhd", "tkhd", "mdhd", "hdlr", "vmhd", "smhd",
-                                        "dref", "stsd", "stts", "stss", "stsc", "stsz",
-                                        "stco", "co64", "iods", "esds", "elst", "meta",
-                                        "ctts"};
+    static const char* const kFull[] = {"mvhd", "tkhd", "mdhd", "hdlr", "vmhd", "smhd", "dref",
+                                        "stsd", "stts", "stss", "stsc", "stsz", "stco", "co64",
+                                        "iods", "esds", "elst", "meta", "ctts"};
     for (const char* full : kFull) {
         if (std::memcmp(type, full, 4) == 0) return true;
     }
@@ -120,7 +119,8 @@ void ReadMovieFacts(const uint8_t* moov, size_t size, Mp4MovieFacts* facts) {
             std::vector<Mp4OffsetRun>& runs = facts->trackOffsets.back();
             uint64_t first = 1;
             uint64_t at = box.nPayload + 4;
-            for (uint32_t i = 0; i < count && inside(box, at, 8) && first <= UINT32_MAX; ++i, at += 8) {
+            for (uint32_t i = 0; i < count && inside(box, at, 8) && first <= UINT32_MAX;
+                 ++i, at += 8) {
                 const uint32_t samples = BigEndian32(moov + at);
                 if (samples == 0) continue;
                 const auto offset = static_cast<int32_t>(BigEndian32(moov + at + 4));
@@ -130,12 +130,15 @@ void ReadMovieFacts(const uint8_t* moov, size_t size, Mp4MovieFacts* facts) {
             }
             // Offsets that are all 0 say nothing.
             if (runs.size() == 1 && runs[0].nOffset == 0) runs.clear();
-        } else if (box.strPath == "moov/trak/edts/elst" && !edits.empty() && inside(box, box.nPayload, 4)) {
+        } else if (box.strPath == "moov/trak/edts/elst" && !edits.empty() &&
+                   inside(box, box.nPayload, 4)) {
             const uint32_t count = BigEndian32(moov + box.nPayload);
             const uint64_t entryBytes = version == 1 ? 20 : 12;
             uint64_t at = box.nPayload + 4;
-            for (uint32_t i = 0; i < count && i < 2 && inside(box, at, entryBytes); ++i, at += entryBytes) {
-                const uint64_t duration = version == 1 ? BigEndian64(moov + at) : BigEndian32(moov + at);
+            for (uint32_t i = 0; i < count && i < 2 && inside(box, at, entryBytes);
+                 ++i, at += entryBytes) {
+                const uint64_t duration =
+                    version == 1 ? BigEndian64(moov + at) : BigEndian32(moov + at);
                 const int64_t mediaTime = version == 1
                                               ? static_cast<int64_t>(BigEndian64(moov + at + 8))
                                               : static_cast<int32_t>(BigEndian32(moov + at + 4));
@@ -153,8 +156,8 @@ void ReadMovieFacts(const uint8_t* moov, size_t size, Mp4MovieFacts* facts) {
         // A delay beyond a day is taken for a broken list, not a wait.
         if (edit.nEmpty > 0 && facts->nTimeScale > 0 && edit.nTrackScale > 0 &&
             edit.nEmpty / facts->nTimeScale < 86400)
-            start += static_cast<int64_t>(static_cast<unsigned __int128>(edit.nEmpty) * edit.nTrackScale /
-                                          facts->nTimeScale);
+            start += static_cast<int64_t>(static_cast<unsigned __int128>(edit.nEmpty) *
+                                          edit.nTrackScale / facts->nTimeScale);
         facts->trackStarts.push_back(start);
     }
 }

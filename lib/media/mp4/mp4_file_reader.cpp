@@ -64,8 +64,8 @@ struct Mp4FileReader::Impl {
     IoContextPtr io;
     FormatContextPtr format;  // closed before the I/O context and the file
     std::vector<Mp4TrackInfo> tracks;
-    std::vector<int64_t> firstTimes;                      // per track: the index's first time stamp
-    std::vector<std::vector<Mp4OffsetRun>> offsets;      // per track, from the ctts box
+    std::vector<int64_t> firstTimes;                 // per track: the index's first time stamp
+    std::vector<std::vector<Mp4OffsetRun>> offsets;  // per track, from the ctts box
     // Per track with offsets, (presentation time, sample id) in presentation order; made
     // at the first search.
     mutable std::vector<std::vector<std::pair<int64_t, uint32_t>>> presentation;
@@ -91,8 +91,9 @@ struct Mp4FileReader::Impl {
 
     int32_t Offset(int track, uint32_t sampleId) const {
         const std::vector<Mp4OffsetRun>& runs = offsets[size_t(track)];
-        auto after = std::upper_bound(runs.begin(), runs.end(), sampleId,
-                                      [](uint32_t id, const Mp4OffsetRun& run) { return id < run.nFirstSample; });
+        auto after = std::upper_bound(
+            runs.begin(), runs.end(), sampleId,
+            [](uint32_t id, const Mp4OffsetRun& run) { return id < run.nFirstSample; });
         return after == runs.begin() ? 0 : std::prev(after)->nOffset;
     }
 
@@ -155,7 +156,8 @@ bool Mp4FileReader::Open(const std::string& path, std::string* error) {
         }
         const uint32_t tag = stream->codecpar->codec_tag;
         if (tag != 0) {
-            for (int shift = 0; shift < 32; shift += 8) info.strCodec.push_back(static_cast<char>((tag >> shift) & 0xFF));
+            for (int shift = 0; shift < 32; shift += 8)
+                info.strCodec.push_back(static_cast<char>((tag >> shift) & 0xFF));
         }
         if (stream->codecpar->codec_id == AV_CODEC_ID_AAC) info.nObjectType = 0x40;
         if (stream->codecpar->codec_id == AV_CODEC_ID_MP3) info.nObjectType = 0x6B;
@@ -175,7 +177,8 @@ bool Mp4FileReader::Open(const std::string& path, std::string* error) {
         if (i < facts.trackOffsets.size()) offsets = std::move(facts.trackOffsets[i]);
         info.bCompositionOffsets = !offsets.empty();
         impl.firstTimes.push_back(
-            entries > 0 ? avformat_index_get_entry(const_cast<AVStream*>(stream), 0)->timestamp : 0);
+            entries > 0 ? avformat_index_get_entry(const_cast<AVStream*>(stream), 0)->timestamp
+                        : 0);
         impl.offsets.push_back(std::move(offsets));
         impl.tracks.push_back(info);
     }
@@ -213,7 +216,8 @@ bool Mp4FileReader::GetSampleInfo(int track, uint32_t sampleId, Mp4SampleInfo* i
     info->bSync = (entry->flags & AVINDEX_KEYFRAME) != 0;
     info->nPosition = entry->pos;
     int64_t end = trackInfo->nDuration;
-    if (sampleId < trackInfo->nSampleCount) end = m_pImpl->EntryTime(stream, track, static_cast<int>(sampleId));
+    if (sampleId < trackInfo->nSampleCount)
+        end = m_pImpl->EntryTime(stream, track, static_cast<int>(sampleId));
     info->nDuration = std::max<int64_t>(0, end - info->nTime);
     return true;
 }
@@ -305,13 +309,15 @@ uint32_t Mp4FileReader::SampleIdFromPresentationTime(int track, int64_t ticks) c
         const uint32_t count = Track(track)->nSampleCount;
         order.reserve(count);
         for (uint32_t id = 1; id <= count; ++id) {
-            const int64_t shown = m_pImpl->EntryTime(stream, track, static_cast<int>(id - 1)) + m_pImpl->Offset(track, id);
+            const int64_t shown = m_pImpl->EntryTime(stream, track, static_cast<int>(id - 1)) +
+                                  m_pImpl->Offset(track, id);
             order.emplace_back(shown, id);
         }
         std::sort(order.begin(), order.end());
     }
-    auto after = std::upper_bound(order.begin(), order.end(), ticks,
-                                  [](int64_t t, const std::pair<int64_t, uint32_t>& e) { return t < e.first; });
+    auto after = std::upper_bound(
+        order.begin(), order.end(), ticks,
+        [](int64_t t, const std::pair<int64_t, uint32_t>& e) { return t < e.first; });
     return after == order.begin() ? order.front().second : std::prev(after)->second;
 }
 

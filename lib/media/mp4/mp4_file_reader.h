@@ -44,7 +44,7 @@ struct Mp4TrackInfo {
 
 struct Mp4SampleInfo {
     uint32_t nSize = 0;
-    int64_t nTime = 0;      // decoding time, ticks; sample 1 decodes at 0
+    int64_t nTime = 0;  // decoding time, ticks; sample 1 decodes at 0
     // Ticks from the decoding time to the presentation time, before the track's edit list
     // (the sample's ctts entry; 0 without one).
     int32_t nCompositionOffset = 0;

@@ -68,7 +68,9 @@ struct Mp4FileWriter::Impl {
     // The output's write errors stay in its I/O context until it goes.
     int WriteError() const {
         if (writeError < 0) return writeError;
-        return format != nullptr && format->pb != nullptr && format->pb->error < 0 ? format->pb->error : 0;
+        return format != nullptr && format->pb != nullptr && format->pb->error < 0
+                   ? format->pb->error
+                   : 0;
     }
 
     void Free() {
@@ -238,8 +240,8 @@ bool Mp4FileWriter::WriteSampleWithOffset(int track, const uint8_t* data, uint32
     packet->size = static_cast<int>(size);
     packet->stream_index = track;
     // The muxer writes the edit list from the first sample's time.
-    packet->dts =
-        static_cast<int64_t>(impl.nextTime[size_t(track)]) + impl.index.tracks[size_t(track)].nStartTime;
+    packet->dts = static_cast<int64_t>(impl.nextTime[size_t(track)]) +
+                  impl.index.tracks[size_t(track)].nStartTime;
     packet->pts = packet->dts + compositionOffset;
     packet->duration = duration;
     packet->flags = sync ? AV_PKT_FLAG_KEY : 0;
@@ -333,10 +335,11 @@ uint64_t Mp4FileWriter::MovieDuration() const {
     for (size_t i = 0; i < impl.index.tracks.size(); ++i) {
         const uint32_t scale = impl.index.tracks[i].nTimeScale;
         if (scale == 0) continue;
-        const int64_t shown = static_cast<int64_t>(impl.nextTime[i]) + impl.index.tracks[i].nStartTime;
+        const int64_t shown =
+            static_cast<int64_t>(impl.nextTime[i]) + impl.index.tracks[i].nStartTime;
         if (shown <= 0) continue;
-        const uint64_t ticks = static_cast<uint64_t>(
-            static_cast<unsigned __int128>(shown) * impl.index.nMovieTimeScale / scale);
+        const uint64_t ticks = static_cast<uint64_t>(static_cast<unsigned __int128>(shown) *
+                                                     impl.index.nMovieTimeScale / scale);
         longest = std::max(longest, ticks);
     }
     return longest;

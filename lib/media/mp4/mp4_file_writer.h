@@ -74,7 +74,8 @@ public:
     // box. Negative offsets are refused (nothing written): a caller shifts them into the
     // track's start instead.
     [[nodiscard]] bool WriteSampleWithOffset(int track, const uint8_t* data, uint32_t size,
-                                             uint32_t duration, bool sync, int32_t compositionOffset,
+                                             uint32_t duration, bool sync,
+                                             int32_t compositionOffset,
                                              std::string* error = nullptr);
     // Everything written so far reaches the file. False on a write error.
     [[nodiscard]] bool Flush();

@@ -221,7 +221,8 @@ void WriteSampleTables(BoxWriter& w, const Mp4IndexTrack& track) {
 
 // The track's place on the movie's time line: an empty edit for a delay, the media from
 // the skipped ticks on for a skip.
-void WriteEditList(BoxWriter& w, const Mp4Index& index, const Mp4IndexTrack& track, uint64_t duration) {
+void WriteEditList(BoxWriter& w, const Mp4Index& index, const Mp4IndexTrack& track,
+                   uint64_t duration) {
     if (track.nStartTime == 0) return;
     const uint64_t skip = track.nStartTime < 0 ? uint64_t(-track.nStartTime) : 0;
     const uint64_t shown = duration > skip ? duration - skip : 0;
@@ -242,7 +243,8 @@ void WriteEditList(BoxWriter& w, const Mp4Index& index, const Mp4IndexTrack& tra
 
 void WriteTrack(BoxWriter& w, const Mp4Index& index, const Mp4IndexTrack& track, uint32_t trackId) {
     const uint64_t duration = TrackDuration(track);
-    const uint64_t movieDuration = ToMovieTicks(PresentedDuration(track), track.nTimeScale, index.nMovieTimeScale);
+    const uint64_t movieDuration =
+        ToMovieTicks(PresentedDuration(track), track.nTimeScale, index.nMovieTimeScale);
     w.Open("trak");
     w.OpenFull("tkhd", 1, 0x000003);  // enabled, in the movie
     w.U64(index.nCreationTime);
@@ -319,8 +321,9 @@ uint64_t Mp4TimeFromUnix(int64_t unixSeconds) {
 std::vector<uint8_t> BuildMoovBox(const Mp4Index& index) {
     uint64_t movieDuration = 0;
     for (const Mp4IndexTrack& track : index.tracks) {
-        movieDuration = std::max(movieDuration, ToMovieTicks(PresentedDuration(track), track.nTimeScale,
-                                                             index.nMovieTimeScale));
+        movieDuration = std::max(
+            movieDuration,
+            ToMovieTicks(PresentedDuration(track), track.nTimeScale, index.nMovieTimeScale));
     }
     BoxWriter w;
     w.Open("moov");

@@ -9,13 +9,16 @@ using v7::media::DescribePicture;
 using v7::media::PictureLayout;
 
 bool CVelCropPicture::Crop(uint8_t* dst, int dstSize, const uint8_t* src, int srcSize, int srcWidth,
-                           int srcHeight, int format, int top, int left, int cropWidth, int cropHeight) {
-    if (!dst || !src || dstSize <= 0 || srcSize <= 0 || srcWidth <= 0 || srcHeight <= 0) return false;
+                           int srcHeight, int format, int top, int left, int cropWidth,
+                           int cropHeight) {
+    if (!dst || !src || dstSize <= 0 || srcSize <= 0 || srcWidth <= 0 || srcHeight <= 0)
+        return false;
     if (top < 0 || left < 0 || cropWidth < 0 || cropHeight < 0) return false;
     if (int64_t(left) + cropWidth > srcWidth || int64_t(top) + cropHeight > srcHeight) return false;
     if (format < kPictureI420 || format > kPictureYUV444P) return false;
     PictureLayout source;
-    if (!DescribePicture(format, srcWidth, srcHeight, source) || srcSize < source.size) return false;
+    if (!DescribePicture(format, srcWidth, srcHeight, source) || srcSize < source.size)
+        return false;
 
     const bool offset = top > 0 || left > 0;
     const bool sized = cropWidth > 0 || cropHeight > 0;
@@ -24,12 +27,14 @@ bool CVelCropPicture::Crop(uint8_t* dst, int dstSize, const uint8_t* src, int sr
     const int height = sized ? cropHeight : srcHeight - top;
     PictureLayout cut;
     if (!DescribePicture(format, width, height, cut) || dstSize < cut.size) return false;
-    const bool packed422 = format == kPictureYUY2 || format == kPictureYVYU || format == kPictureUYVY;
+    const bool packed422 =
+        format == kPictureYUY2 || format == kPictureYVYU || format == kPictureUYVY;
     if (packed422 && left % 2 != 0) return false;  // would start inside a pixel pair
 
     // The cut is made in the kept buffer and then handed over whole, so a
     // destination that overlaps the source still gets a clean picture.
-    if (width != m_nTargetWidth || height != m_nTargetHeight || m_target.size() != size_t(cut.size)) {
+    if (width != m_nTargetWidth || height != m_nTargetHeight ||
+        m_target.size() != size_t(cut.size)) {
         m_target.assign(size_t(cut.size), 0);
         m_nTargetWidth = width;
         m_nTargetHeight = height;

@@ -18,8 +18,9 @@ public:
     // a source shorter than its picture, a destination shorter than the cut, and
     // a cut whose width (or for 4:2:0 height, or for packed 4:2:2 left edge) its
     // chroma cannot halve.
-    [[nodiscard]] bool Crop(uint8_t* dst, int dstSize, const uint8_t* src, int srcSize, int srcWidth,
-                            int srcHeight, int format, int top, int left, int cropWidth, int cropHeight);
+    [[nodiscard]] bool Crop(uint8_t* dst, int dstSize, const uint8_t* src, int srcSize,
+                            int srcWidth, int srcHeight, int format, int top, int left,
+                            int cropWidth, int cropHeight);
 
 private:
     // Bytes of the last cut, kept while the cut size stays the same.

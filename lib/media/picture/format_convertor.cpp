@@ -94,7 +94,8 @@ bool CFormatConvertor::Open(int srcWidth, int srcHeight, int srcFormat, int dstW
     if (!DescribePicture(dstFormat, dstWidth, dstHeight, m_dst)) return false;
     m_nSrcFormat = srcFormat;
     if (srcFormat == kPictureMJPG) {
-        if (srcWidth < 1 || srcHeight < 1 || srcWidth > kMaxPictureSide || srcHeight > kMaxPictureSide)
+        if (srcWidth < 1 || srcHeight < 1 || srcWidth > kMaxPictureSide ||
+            srcHeight > kMaxPictureSide)
             return false;
         m_src = v7::media::PictureLayout{};
         m_src.format = srcFormat;
@@ -130,8 +131,8 @@ bool CFormatConvertor::MakeScaler(int srcWidth, int srcHeight, int srcPixelForma
     m_scaler.reset();
     const auto srcFormat = static_cast<AVPixelFormat>(srcPixelFormat);
     if (!sws_isSupportedInput(srcFormat)) return false;
-    m_scaler.reset(sws_getContext(srcWidth, srcHeight, srcFormat, m_dst.width, m_dst.height, m_dst.pixelFormat,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr));
+    m_scaler.reset(sws_getContext(srcWidth, srcHeight, srcFormat, m_dst.width, m_dst.height,
+                                  m_dst.pixelFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
     m_bReady = m_scaler != nullptr;
     return m_bReady;
 }
@@ -173,7 +174,8 @@ void CFormatConvertor::DestinationPlanes(uint8_t* dst, uint8_t* planes[4], int s
 }
 
 bool CFormatConvertor::DecodeJpeg(const uint8_t* src, int srcLength) {
-    if (!m_decoder || srcLength <= 0 || srcLength > GetPictureSize(kPictureMJPG, m_src.width, m_src.height))
+    if (!m_decoder || srcLength <= 0 ||
+        srcLength > GetPictureSize(kPictureMJPG, m_src.width, m_src.height))
         return false;
     // The decoder reads up to its padding past the end; the copy has it zeroed.
     const size_t padded = size_t(srcLength) + AV_INPUT_BUFFER_PADDING_SIZE;
@@ -188,7 +190,8 @@ bool CFormatConvertor::DecodeJpeg(const uint8_t* src, int srcLength) {
     if (avcodec_receive_frame(m_decoder.get(), m_decoded.get()) < 0) return false;
     const AVFrame& frame = *m_decoded;
     if (frame.width < 1 || frame.height < 1) return false;
-    if (frame.width != m_nDecodedWidth || frame.height != m_nDecodedHeight || frame.format != m_nDecodedFormat) {
+    if (frame.width != m_nDecodedWidth || frame.height != m_nDecodedHeight ||
+        frame.format != m_nDecodedFormat) {
         // The first picture, or one of another size or pixel format.
         m_nDecodedWidth = frame.width;
         m_nDecodedHeight = frame.height;
@@ -249,11 +252,14 @@ bool CFormatConvertor::Convert(const uint8_t* src, int srcLength, uint8_t* dst, 
 // picture that is the next row, but after the last row of the last plane it is past the end of
 // the caller's buffer, which may be the end of readable memory (a picture of whole pages). The
 // last rows are then scaled as a second slice, from a copy with room after each plane.
-int CFormatConvertor::ScaleRows(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight,
-                                uint8_t* const outPlanes[4], const int outStrides[4], bool stageTail) {
-    if (!stageTail) return sws_scale(m_scaler.get(), inPlanes, inStrides, 0, inHeight, outPlanes, outStrides);
+int CFormatConvertor::ScaleRows(const uint8_t* const inPlanes[4], const int inStrides[4],
+                                int inHeight, uint8_t* const outPlanes[4], const int outStrides[4],
+                                bool stageTail) {
+    if (!stageTail)
+        return sws_scale(m_scaler.get(), inPlanes, inStrides, 0, inHeight, outPlanes, outStrides);
     constexpr size_t kReadRoom = 256;
-    const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(m_src.pixelFormat));
+    const AVPixFmtDescriptor* described =
+        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(m_src.pixelFormat));
     const AVPixFmtDescriptor* made = av_pix_fmt_desc_get(m_dst.pixelFormat);
     const int chromaShift = described ? described->log2_chroma_h : 1;
     // A slice starts on a whole row of every plane, of the source's and of the picture made.
@@ -265,12 +271,14 @@ int CFormatConvertor::ScaleRows(const uint8_t* const inPlanes[4], const int inSt
     for (int p = 0; p < m_src.planes; ++p) {
         const int first = (p == 1 || p == 2) ? body >> chromaShift : body;
         offsets[p] = total;
-        total += size_t(std::max(0, m_src.rows[p] - first)) * size_t(std::abs(inStrides[p])) + kReadRoom;
+        total +=
+            size_t(std::max(0, m_src.rows[p] - first)) * size_t(std::abs(inStrides[p])) + kReadRoom;
     }
     if (m_tail.size() < total) m_tail.assign(total, 0);
     for (int p = 0; p < m_src.planes; ++p) {
         const int first = (p == 1 || p == 2) ? body >> chromaShift : body;
-        const size_t bytes = size_t(std::max(0, m_src.rows[p] - first)) * size_t(std::abs(inStrides[p]));
+        const size_t bytes =
+            size_t(std::max(0, m_src.rows[p] - first)) * size_t(std::abs(inStrides[p]));
         std::memcpy(m_tail.data() + offsets[p], inPlanes[p] + int64_t(first) * inStrides[p], bytes);
         tailPlanes[p] = m_tail.data() + offsets[p];
     }
@@ -279,7 +287,8 @@ int CFormatConvertor::ScaleRows(const uint8_t* const inPlanes[4], const int inSt
         rows = sws_scale(m_scaler.get(), inPlanes, inStrides, 0, body, outPlanes, outStrides);
         if (rows < 0) return rows;
     }
-    const int rest = sws_scale(m_scaler.get(), tailPlanes, inStrides, body, inHeight - body, outPlanes, outStrides);
+    const int rest = sws_scale(m_scaler.get(), tailPlanes, inStrides, body, inHeight - body,
+                               outPlanes, outStrides);
     return rest < 0 ? rest : rows + rest;
 }
 
@@ -293,14 +302,15 @@ bool CFormatConvertor::Scale(const uint8_t* const inPlanes[4], const int inStrid
         m_src.width == m_dst.width && m_src.height == m_dst.height && inHeight == m_dst.height) {
         // Each pixel only gains its fourth byte; the strides turn the rows over where asked.
         for (int row = 0; row < m_dst.height; ++row)
-            PadRow(inPlanes[0] + int64_t(row) * inStrides[0], outPlanes[0] + int64_t(row) * outStrides[0],
-                   m_dst.width);
+            PadRow(inPlanes[0] + int64_t(row) * inStrides[0],
+                   outPlanes[0] + int64_t(row) * outStrides[0], m_dst.width);
         return true;
     }
     constexpr int kBlock = 64;
     bool direct = true;
     for (int p = 0; p < m_dst.planes; ++p) direct = direct && std::abs(outStrides[p]) % kBlock == 0;
-    if (direct) return ScaleRows(inPlanes, inStrides, inHeight, outPlanes, outStrides, stageTail) > 0;
+    if (direct)
+        return ScaleRows(inPlanes, inStrides, inHeight, outPlanes, outStrides, stageTail) > 0;
     uint8_t* roomy[4] = {};
     int roomyStrides[4] = {};
     size_t total = 0;
@@ -315,8 +325,8 @@ bool CFormatConvertor::Scale(const uint8_t* const inPlanes[4], const int inStrid
     if (ScaleRows(inPlanes, inStrides, inHeight, roomy, roomyStrides, stageTail) <= 0) return false;
     for (int p = 0; p < m_dst.planes; ++p) {
         for (int row = 0; row < m_dst.rows[p]; ++row)
-            std::memcpy(outPlanes[p] + int64_t(row) * outStrides[p], roomy[p] + int64_t(row) * roomyStrides[p],
-                        size_t(m_dst.stride[p]));
+            std::memcpy(outPlanes[p] + int64_t(row) * outStrides[p],
+                        roomy[p] + int64_t(row) * roomyStrides[p], size_t(m_dst.stride[p]));
     }
     return true;
 }

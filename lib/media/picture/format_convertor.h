@@ -52,8 +52,9 @@ public:
     // for a JPEG source) the scaler reads and writes those planes, and `src`,
     // `srcLength` and `dst` are not used. False, writing nothing, when the
     // convertor is not ready or the JPEG gives no picture.
-    [[nodiscard]] bool Convert(const uint8_t* src, int srcLength, uint8_t* dst, bool swapChroma = false,
-                               const PicturePlanes* srcPlanes = nullptr, const PicturePlanes* dstPlanes = nullptr);
+    [[nodiscard]] bool Convert(const uint8_t* src, int srcLength, uint8_t* dst,
+                               bool swapChroma = false, const PicturePlanes* srcPlanes = nullptr,
+                               const PicturePlanes* dstPlanes = nullptr);
 
     // Frees the decoder, its picture and the scaler; safe when closed.
     void Close();
@@ -76,11 +77,12 @@ private:
 
     bool MakeScaler(int srcWidth, int srcHeight, int srcPixelFormat);
     bool DecodeJpeg(const uint8_t* src, int srcLength);
-    void SourcePlanes(const uint8_t* src, bool swapChroma, const uint8_t* planes[4], int strides[4]) const;
+    void SourcePlanes(const uint8_t* src, bool swapChroma, const uint8_t* planes[4],
+                      int strides[4]) const;
     void DestinationPlanes(uint8_t* dst, uint8_t* planes[4], int strides[4]) const;
     // stageTail: the source is the caller's buffer, which may end right after its last row.
-    bool Scale(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight, uint8_t* const outPlanes[4],
-               const int outStrides[4], bool stageTail);
+    bool Scale(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight,
+               uint8_t* const outPlanes[4], const int outStrides[4], bool stageTail);
     int ScaleRows(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight,
                   uint8_t* const outPlanes[4], const int outStrides[4], bool stageTail);
 

@@ -27,16 +27,26 @@ int64_t GetPictureSize(int format, int width, int height) {
 
 const char* PictureFormatName(int format) {
     switch (format) {
-        case kPictureI420: return "I420";
-        case kPictureYV12: return "YV12";
-        case kPictureYUY2: return "YUY2";
-        case kPictureYVYU: return "YVYU";
-        case kPictureUYVY: return "UYVY";
-        case kPictureRGB24: return "RGB24";
-        case kPictureRGB32: return "RGB32";
-        case kPictureRGB16: return "RGB16";
-        case kPictureMJPG: return "MJPG";
-        default: return "";
+        case kPictureI420:
+            return "I420";
+        case kPictureYV12:
+            return "YV12";
+        case kPictureYUY2:
+            return "YUY2";
+        case kPictureYVYU:
+            return "YVYU";
+        case kPictureUYVY:
+            return "UYVY";
+        case kPictureRGB24:
+            return "RGB24";
+        case kPictureRGB32:
+            return "RGB32";
+        case kPictureRGB16:
+            return "RGB16";
+        case kPictureMJPG:
+            return "MJPG";
+        default:
+            return "";
     }
 }
 

@@ -10,18 +10,18 @@
 #include <cstdint>
 
 enum PictureFormatCode : int {
-    kPictureI420 = 1,     // planes Y, U, V; U and V a quarter of Y each
-    kPictureYV12 = 2,     // planes Y, V, U
-    kPictureYUY2 = 3,     // packed Y0 U Y1 V
-    kPictureYVYU = 4,     // packed; converted as Y0 U Y1 V
-    kPictureUYVY = 5,     // packed U Y0 V Y1
-    kPictureRGB24 = 6,    // bytes B, G, R; bottom-up
-    kPictureRGB32 = 7,    // bytes B, G, R, A (or one ignored byte); bottom-up
-    kPictureRGB16 = 8,    // 5:5:5 RGB in little-endian 16-bit words; bottom-up
-    kPictureRGB = 9,      // bytes R, G, B; top-down
-    kPictureYUV422P = 10, // planes Y, U, V, chroma half the width
-    kPictureYUV444P = 11, // planes Y, U, V, all of full size
-    kPictureMJPG = 12,    // one JPEG picture; sized as 32 bits a pixel
+    kPictureI420 = 1,      // planes Y, U, V; U and V a quarter of Y each
+    kPictureYV12 = 2,      // planes Y, V, U
+    kPictureYUY2 = 3,      // packed Y0 U Y1 V
+    kPictureYVYU = 4,      // packed; converted as Y0 U Y1 V
+    kPictureUYVY = 5,      // packed U Y0 V Y1
+    kPictureRGB24 = 6,     // bytes B, G, R; bottom-up
+    kPictureRGB32 = 7,     // bytes B, G, R, A (or one ignored byte); bottom-up
+    kPictureRGB16 = 8,     // 5:5:5 RGB in little-endian 16-bit words; bottom-up
+    kPictureRGB = 9,       // bytes R, G, B; top-down
+    kPictureYUV422P = 10,  // planes Y, U, V, chroma half the width
+    kPictureYUV444P = 11,  // planes Y, U, V, all of full size
+    kPictureMJPG = 12,     // one JPEG picture; sized as 32 bits a pixel
 };
 
 // The largest width and height a picture may have.

@@ -7,23 +7,34 @@ namespace v7::media {
 AVPixelFormat ScalerPixelFormat(int format) {
     switch (format) {
         case kPictureI420:
-        case kPictureYV12: return AV_PIX_FMT_YUV420P;
+        case kPictureYV12:
+            return AV_PIX_FMT_YUV420P;
         case kPictureYUY2:
-        case kPictureYVYU: return AV_PIX_FMT_YUYV422;
-        case kPictureUYVY: return AV_PIX_FMT_UYVY422;
-        case kPictureRGB24: return AV_PIX_FMT_BGR24;
-        case kPictureRGB32: return AV_PIX_FMT_BGRA;
-        case kPictureRGB16: return AV_PIX_FMT_RGB555LE;
-        case kPictureRGB: return AV_PIX_FMT_RGB24;
-        case kPictureYUV422P: return AV_PIX_FMT_YUV422P;
-        case kPictureYUV444P: return AV_PIX_FMT_YUV444P;
-        default: return AV_PIX_FMT_NONE;
+        case kPictureYVYU:
+            return AV_PIX_FMT_YUYV422;
+        case kPictureUYVY:
+            return AV_PIX_FMT_UYVY422;
+        case kPictureRGB24:
+            return AV_PIX_FMT_BGR24;
+        case kPictureRGB32:
+            return AV_PIX_FMT_BGRA;
+        case kPictureRGB16:
+            return AV_PIX_FMT_RGB555LE;
+        case kPictureRGB:
+            return AV_PIX_FMT_RGB24;
+        case kPictureYUV422P:
+            return AV_PIX_FMT_YUV422P;
+        case kPictureYUV444P:
+            return AV_PIX_FMT_YUV444P;
+        default:
+            return AV_PIX_FMT_NONE;
     }
 }
 
 bool DescribePicture(int format, int width, int height, PictureLayout& layout) {
     layout = PictureLayout{};
-    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return false;
     const AVPixelFormat pixelFormat = ScalerPixelFormat(format);
     if (pixelFormat == AV_PIX_FMT_NONE) return false;
     const bool halfWidth = format <= kPictureUYVY || format == kPictureYUV422P;

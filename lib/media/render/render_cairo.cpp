@@ -35,7 +35,9 @@ bool ComposedFrame::Ensure(int w, int h, bool withAlpha) {
             shared.Release();
         }
     }
-    if (!made) made = cairo_image_surface_create(withAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    if (!made)
+        made =
+            cairo_image_surface_create(withAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
     if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(made);
         return false;
@@ -97,7 +99,8 @@ CaptionExtent MeasureCaption(const CaptionStyle& caption) {
     return {cx, cy, caption.utf16Length, int(caption.text.size()), caption.large};
 }
 
-void CairoComposer::DrawCaption(cairo_t* cr, int type, const RenderRect& client, const CaptionStyle& caption) {
+void CairoComposer::DrawCaption(cairo_t* cr, int type, const RenderRect& client,
+                                const CaptionStyle& caption) {
     if (!caption.show || caption.text.empty()) return;
     std::lock_guard<std::mutex> guard(g_textLock);
     PangoLayout* layout = CaptionLayout(cr, caption);
@@ -107,7 +110,8 @@ void CairoComposer::DrawCaption(cairo_t* cr, int type, const RenderRect& client,
     bool leftAligned = false;
     const RenderRect box = CaptionBox(type, client, extent, &leftAligned);
     if (caption.backgroundShown > 0 && cx > 0 && box.top >= 0)
-        Fill(cr, box, caption.background[0] / 255.0, caption.background[1] / 255.0, caption.background[2] / 255.0);
+        Fill(cr, box, caption.background[0] / 255.0, caption.background[1] / 255.0,
+             caption.background[2] / 255.0);
     int x = client.left + client.Width() / 2 - cx / 2;
     int y = client.bottom - cy;
     if (type == kRenderD2D) {
@@ -131,8 +135,8 @@ bool CairoComposer::ScaleIntoTarget(cairo_t* cr, const RenderRect& to, const Sca
     cairo_get_matrix(cr, &matrix);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || matrix.x0 != 0 || matrix.y0 != 0 ||
-        offsetX != 0 || offsetY != 0)
+    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || matrix.x0 != 0 ||
+        matrix.y0 != 0 || offsetX != 0 || offsetY != 0)
         return false;
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
@@ -140,8 +144,8 @@ bool CairoComposer::ScaleIntoTarget(cairo_t* cr, const RenderRect& to, const Sca
     cairo_surface_flush(target);
     uint8_t* rows = cairo_image_surface_get_data(target);
     const size_t stride = size_t(cairo_image_surface_get_stride(target));
-    if (!rows || !m_scaler.Scale(source, rows + size_t(to.top) * stride + size_t(to.left) * 4, stride, to.Width(),
-                                 to.Height()))
+    if (!rows || !m_scaler.Scale(source, rows + size_t(to.top) * stride + size_t(to.left) * 4,
+                                 stride, to.Width(), to.Height()))
         return false;
     cairo_surface_mark_dirty_rectangle(target, to.left, to.top, to.Width(), to.Height());
     return true;
@@ -158,7 +162,9 @@ bool CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const Picture
     } else if (picture.format != kPictureRGB32) {
         if (width != m_nConvertedWidth || height != m_nConvertedHeight || !m_fromI420.IsReady()) {
             m_nConvertedWidth = m_nConvertedHeight = 0;
-            if (!m_fromI420.Open(width, height, picture.format, width, height, kPictureRGB32, false)) return false;
+            if (!m_fromI420.Open(width, height, picture.format, width, height, kPictureRGB32,
+                                 false))
+                return false;
             m_converted.assign(size_t(GetPictureSize(kPictureRGB32, width, height)), 0);
             m_nConvertedWidth = width;
             m_nConvertedHeight = height;
@@ -171,7 +177,8 @@ bool CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const Picture
     // 32-bit rows keep the bitmap's bottom-up order unless stored top-down (type
     // 4); the drawing turns them over and scales them on the way.
     const bool bottomUp = picture.format != kPictureRGB32 || !picture.topDown;
-    const ScaleSource source{rows, size_t(width) * size_t(pixelBytes), width, height, pixelBytes, bottomUp};
+    const ScaleSource source{rows,    size_t(width) * size_t(pixelBytes), width, height, pixelBytes,
+                             bottomUp};
     if (ScaleIntoTarget(cr, to, source)) return true;
     if (pixelBytes == 3) {
         // Cairo reads 32-bit rows only.
@@ -183,8 +190,8 @@ bool CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const Picture
         m_nConvertedWidth = m_nConvertedHeight = 0;  // no longer the I420 conversion's
         rows = m_converted.data();
     }
-    cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<uint8_t*>(rows), CAIRO_FORMAT_RGB24,
-                                                                 width, height, width * 4);
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        const_cast<uint8_t*>(rows), CAIRO_FORMAT_RGB24, width, height, width * 4);
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(image);
         return false;
@@ -193,10 +200,12 @@ bool CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const Picture
     cairo_rectangle(cr, to.left, to.top, to.Width(), to.Height());
     cairo_clip(cr);
     cairo_translate(cr, to.left, bottomUp ? to.top + to.Height() : to.top);
-    cairo_scale(cr, double(to.Width()) / width, (bottomUp ? -1.0 : 1.0) * double(to.Height()) / height);
+    cairo_scale(cr, double(to.Width()) / width,
+                (bottomUp ? -1.0 : 1.0) * double(to.Height()) / height);
     cairo_set_source_surface(cr, image, 0, 0);
     const bool sameSize = to.Width() == width && to.Height() == height;
-    cairo_pattern_set_filter(cairo_get_source(cr), sameSize ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             sameSize ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     // Pixels past the picture's edge repeat its edge instead of fading to black.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
@@ -206,8 +215,8 @@ bool CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const Picture
 }
 
 void CairoComposer::Draw(cairo_t* cr, int type, const RenderRect& client, const RenderRect& video,
-                         const PictureView& picture, bool black, bool stretch, const CaptionStyle& caption,
-                         bool captionAllowed, const LevelBars& bars) {
+                         const PictureView& picture, bool black, bool stretch,
+                         const CaptionStyle& caption, bool captionAllowed, const LevelBars& bars) {
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     const RenderRect to = stretch ? client : video;
@@ -229,9 +238,10 @@ void CairoComposer::Draw(cairo_t* cr, int type, const RenderRect& client, const 
     cairo_restore(cr);
 }
 
-bool CairoComposer::Compose(ComposedFrame& target, int type, const RenderRect& client, const RenderRect& video,
-                            const PictureView& picture, bool black, bool stretch, const CaptionStyle& caption,
-                            bool captionAllowed, const LevelBars& bars) {
+bool CairoComposer::Compose(ComposedFrame& target, int type, const RenderRect& client,
+                            const RenderRect& video, const PictureView& picture, bool black,
+                            bool stretch, const CaptionStyle& caption, bool captionAllowed,
+                            const LevelBars& bars) {
     if (!target.Ensure(client.Width(), client.Height(), false)) return false;
     target.drawnWithGl = false;
     cairo_t* cr = cairo_create(target.surface);
@@ -241,8 +251,8 @@ bool CairoComposer::Compose(ComposedFrame& target, int type, const RenderRect& c
     return true;
 }
 
-bool CairoComposer::ComposeOverlay(ComposedFrame& target, const RenderRect& client, const CaptionStyle& caption,
-                                   const LevelBars& bars) {
+bool CairoComposer::ComposeOverlay(ComposedFrame& target, const RenderRect& client,
+                                   const CaptionStyle& caption, const LevelBars& bars) {
     if (!target.Ensure(client.Width(), client.Height(), true)) return false;
     cairo_t* cr = cairo_create(target.surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);

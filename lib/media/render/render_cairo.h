@@ -71,11 +71,12 @@ public:
                  const PictureView& picture, bool black, bool stretch, const CaptionStyle& caption,
                  bool captionAllowed, const LevelBars& bars);
     // The same onto `cr`, whose origin is the client area's.
-    void Draw(cairo_t* cr, int type, const RenderRect& client, const RenderRect& video, const PictureView& picture,
-              bool black, bool stretch, const CaptionStyle& caption, bool captionAllowed, const LevelBars& bars);
+    void Draw(cairo_t* cr, int type, const RenderRect& client, const RenderRect& video,
+              const PictureView& picture, bool black, bool stretch, const CaptionStyle& caption,
+              bool captionAllowed, const LevelBars& bars);
     // Caption and level bar alone on a clear ARGB image, as the OpenGL back end lays them out.
-    bool ComposeOverlay(ComposedFrame& target, const RenderRect& client, const CaptionStyle& caption,
-                        const LevelBars& bars);
+    bool ComposeOverlay(ComposedFrame& target, const RenderRect& client,
+                        const CaptionStyle& caption, const LevelBars& bars);
 
 private:
     // False, drawing nothing, when the picture cannot be read.

@@ -33,7 +33,8 @@ bool RunOnGuiThread(const std::function<void()>& work, int timeoutMs) {
         pending->done.notify_all();
     });
     std::unique_lock<std::mutex> guard(pending->lock);
-    if (!pending->done.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return pending->finished; }))
+    if (!pending->done.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                [&] { return pending->finished; }))
         pending->cancelled = true;
     return pending->finished;
 }
@@ -50,7 +51,8 @@ int64_t RenderTick() {
         std::lock_guard<std::mutex> guard(g_clockLock);
         if (g_clock) return g_clock();
     }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -54,15 +54,18 @@ LevelBars MakeLevelBars(const RenderRect& picture, int level) {
     return bars;
 }
 
-RenderRect CaptionBox(int type, const RenderRect& client, const CaptionExtent& e, bool* leftAligned) {
+RenderRect CaptionBox(int type, const RenderRect& client, const CaptionExtent& e,
+                      bool* leftAligned) {
     const int W = client.Width();
     const int k = e.large ? 2 : 1;
     RenderRect box;
     if (leftAligned) *leftAligned = false;
     switch (type) {
         case 5: {
-            box.left = std::max(0, client.left + W / 2 - e.cx / 2 - k * e.utf16Length - e.utf8Length / 2);
-            box.right = std::min(box.left + e.cx + e.utf8Length + 2 * k * e.utf16Length, box.left + W);
+            box.left =
+                std::max(0, client.left + W / 2 - e.cx / 2 - k * e.utf16Length - e.utf8Length / 2);
+            box.right =
+                std::min(box.left + e.cx + e.utf8Length + 2 * k * e.utf16Length, box.left + W);
             box.top = client.bottom - (e.large ? 32 : 20) - 2;
             box.bottom = client.bottom;
             break;

@@ -44,6 +44,7 @@ struct CaptionExtent {
 
 // The box behind the caption in `client` for back end `type` (1, 2, 4, 5); for
 // type 4 `leftAligned` tells whether the text is too wide to centre.
-RenderRect CaptionBox(int type, const RenderRect& client, const CaptionExtent& extent, bool* leftAligned = nullptr);
+RenderRect CaptionBox(int type, const RenderRect& client, const CaptionExtent& extent,
+                      bool* leftAligned = nullptr);
 
 }  // namespace v7::media

@@ -64,11 +64,12 @@ std::string RendererName() {
         const Window root = RootWindow(display, visual->screen);
         XSetWindowAttributes set{};
         set.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-        const Window window = XCreateWindow(display, root, 0, 0, 16, 16, 0, visual->depth, InputOutput,
-                                            visual->visual, CWColormap, &set);
+        const Window window = XCreateWindow(display, root, 0, 0, 16, 16, 0, visual->depth,
+                                            InputOutput, visual->visual, CWColormap, &set);
         GLXContext context = glXCreateContext(display, visual, nullptr, True);
         if (context && glXMakeCurrent(display, window, context)) {
-            if (const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) name = text;
+            if (const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+                name = text;
             glXMakeCurrent(display, None, nullptr);
         }
         if (context) glXDestroyContext(display, context);
@@ -172,7 +173,8 @@ bool GlPresenter::EnsureProgram() {
 bool GlPresenter::UploadI420(const std::vector<uint8_t>& picture, int width, int height) {
     const size_t luma = size_t(width) * height;
     if (picture.size() < luma * 3 / 2) return false;
-    const uint8_t* planes[3] = {picture.data(), picture.data() + luma, picture.data() + luma + luma / 4};
+    const uint8_t* planes[3] = {picture.data(), picture.data() + luma,
+                                picture.data() + luma + luma / 4};
     const int widths[3] = {width, width / 2, width / 2};
     const int heights[3] = {height, height / 2, height / 2};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -180,8 +182,8 @@ bool GlPresenter::UploadI420(const std::vector<uint8_t>& picture, int width, int
         glActiveTexture(GLenum(GL_TEXTURE0 + p));
         glBindTexture(GL_TEXTURE_2D, m_textures[2 + p]);
         SetLinear();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, widths[p], heights[p], 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                     planes[p]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, widths[p], heights[p], 0, GL_LUMINANCE,
+                     GL_UNSIGNED_BYTE, planes[p]);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return true;
@@ -192,7 +194,8 @@ GlPresenter::~GlPresenter() = default;
 bool GlPresenter::Probe(wxWindow* own) {
     if (!own || !OpenGlAvailable()) return false;
     if (!m_canvas) {
-        m_canvas = new wxGLCanvas(own, CanvasAttributes(), wxID_ANY, wxDefaultPosition, own->GetClientSize());
+        m_canvas = new wxGLCanvas(own, CanvasAttributes(), wxID_ANY, wxDefaultPosition,
+                                  own->GetClientSize());
         m_canvas->Hide();
     }
     m_context = std::make_unique<wxGLContext>(m_canvas);
@@ -209,8 +212,9 @@ void GlPresenter::ShowCanvas(bool show) {
     if (m_canvas && m_canvas->IsShown() != show) m_canvas->Show(show);
 }
 
-bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const std::vector<uint8_t>& picture,
-                       int format, int width, int height, bool stretch, const ComposedFrame& overlay) {
+bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video,
+                       const std::vector<uint8_t>& picture, int format, int width, int height,
+                       bool stretch, const ComposedFrame& overlay) {
     if (!m_canvas) return false;
     if (m_canvas->GetSize() != wxSize(client.Width(), client.Height()))
         m_canvas->SetSize(0, 0, client.Width(), client.Height());
@@ -273,18 +277,22 @@ bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const 
                 if (!m_cpuConvertor) m_cpuConvertor = std::make_unique<CFormatConvertor>();
                 if (width != m_nCpuWidth || height != m_nCpuHeight) {
                     m_nCpuWidth = m_nCpuHeight = 0;
-                    if (!m_cpuConvertor->Open(width, height, kPictureI420, width, height, kPictureRGB32, false))
+                    if (!m_cpuConvertor->Open(width, height, kPictureI420, width, height,
+                                              kPictureRGB32, false))
                         return false;
                     m_nCpuWidth = width;
                     m_nCpuHeight = height;
                     m_cpuPicture.assign(size_t(GetPictureSize(kPictureRGB32, width, height)), 0);
                 }
-                if (!m_cpuConvertor->Convert(picture.data(), int(picture.size()), m_cpuPicture.data())) return false;
+                if (!m_cpuConvertor->Convert(picture.data(), int(picture.size()),
+                                             m_cpuPicture.data()))
+                    return false;
                 rows = &m_cpuPicture;
             }
             glBindTexture(GL_TEXTURE_2D, m_textures[0]);
             SetLinear();
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, rows->data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         rows->data());
             // The 32-bit rows are bottom-up: the first row is the picture's last.
             quad(to, true);
         }
@@ -294,8 +302,8 @@ bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, cairo_image_surface_get_stride(overlay.surface) / 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, overlay.width, overlay.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     cairo_image_surface_get_data(overlay.surface));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, overlay.width, overlay.height, 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, cairo_image_surface_get_data(overlay.surface));
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glEnable(GL_BLEND);
         // cairo's pixels carry premultiplied alpha.
@@ -312,7 +320,8 @@ bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const 
 }
 
 void GlPresenter::Release() {
-    if (m_context && m_canvas && m_textures[0] && m_canvas->IsShown() && m_canvas->SetCurrent(*m_context)) {
+    if (m_context && m_canvas && m_textures[0] && m_canvas->IsShown() &&
+        m_canvas->SetCurrent(*m_context)) {
         glDeleteTextures(5, m_textures);
         if (m_program) glDeleteProgram(m_program);
     }

@@ -42,8 +42,9 @@ public:
     // Drops the context; the next Draw makes one.
     void ResetContext();
     // On the GUI thread: the frame; false when OpenGL could not draw it.
-    bool Draw(const RenderRect& client, const RenderRect& video, const std::vector<uint8_t>& picture, int format,
-              int width, int height, bool stretch, const ComposedFrame& overlay);
+    bool Draw(const RenderRect& client, const RenderRect& video,
+              const std::vector<uint8_t>& picture, int format, int width, int height, bool stretch,
+              const ComposedFrame& overlay);
     void ShowCanvas(bool show);
     // On the GUI thread: frees the textures, the context and the canvas.
     void Release();

@@ -16,7 +16,9 @@ constexpr int kWeightOne = 1 << kWeightBits;
 // Where the centre of target pixel `index` falls in the source, 16.16 fixed point,
 // less half a pixel: the integer part is the first of the two pixels sampled, the
 // top 7 bits of the fraction the weight of the second.
-int64_t SamplePoint(int index, int64_t step) { return ((2 * int64_t(index) + 1) * step) / 2 - 0x8000; }
+int64_t SamplePoint(int index, int64_t step) {
+    return ((2 * int64_t(index) + 1) * step) / 2 - 0x8000;
+}
 
 int Clamp(int64_t value, int last) { return int(std::clamp<int64_t>(value, 0, last)); }
 
@@ -45,16 +47,17 @@ void BlendRows(const uint8_t* top, const uint8_t* bottom, int w, uint16_t* line,
 
 }  // namespace
 
-bool BilinearScaler::Scale(const ScaleSource& source, uint8_t* target, size_t targetStride, int width,
-                           int height) {
-    if (!source.rows || !target || source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0 ||
-        (source.pixelBytes != 3 && source.pixelBytes != 4))
+bool BilinearScaler::Scale(const ScaleSource& source, uint8_t* target, size_t targetStride,
+                           int width, int height) {
+    if (!source.rows || !target || source.width <= 0 || source.height <= 0 || width <= 0 ||
+        height <= 0 || (source.pixelBytes != 3 && source.pixelBytes != 4))
         return false;
     const int bytes = source.pixelBytes;
     if (width == source.width && height == source.height) {
         // Every centre falls on a pixel's: the rows are only turned over and widened.
         for (int y = 0; y < height; ++y) {
-            const uint8_t* from = source.rows + size_t(source.bottomUp ? height - 1 - y : y) * source.stride;
+            const uint8_t* from =
+                source.rows + size_t(source.bottomUp ? height - 1 - y : y) * source.stride;
             uint8_t* to = target + size_t(y) * targetStride;
             for (int x = 0; x < width; ++x, from += bytes, to += 4) {
                 to[0] = from[0];
@@ -94,12 +97,14 @@ bool BilinearScaler::Scale(const ScaleSource& source, uint8_t* target, size_t ta
     const int16_t* weights = m_columnWeights.data();
     for (int y = 0; y < height; ++y) {
         // Rows in memory: a bottom-up picture's target row y samples from its end.
-        const int64_t point = source.bottomUp ? int64_t(source.height) * 65536 - SamplePoint(y, stepY) - 0x10000
-                                              : SamplePoint(y, stepY);
+        const int64_t point = source.bottomUp
+                                  ? int64_t(source.height) * 65536 - SamplePoint(y, stepY) - 0x10000
+                                  : SamplePoint(y, stepY);
         const int64_t first = point >> 16;
         const int w = WeightOf(point);
         const uint8_t* top = source.rows + size_t(Clamp(first, source.height - 1)) * source.stride;
-        const uint8_t* bottom = source.rows + size_t(Clamp(first + 1, source.height - 1)) * source.stride;
+        const uint8_t* bottom =
+            source.rows + size_t(Clamp(first + 1, source.height - 1)) * source.stride;
         BlendRows(top, bottom, w, line, rowBytes);
         uint8_t* out = target + size_t(y) * targetStride;
         int x = 0;
@@ -108,10 +113,13 @@ bool BilinearScaler::Scale(const ScaleSource& source, uint8_t* target, size_t ta
         // their channels are paired and meet their weights in one multiply-add.
         const __m128i alpha = _mm_set1_epi32(int32_t(0xff000000u));
         auto pixel = [&](int at) {
-            const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + columns[at]));
-            const __m128i second = bytes == 3 ? _mm_srli_si128(samples, 6) : _mm_srli_si128(samples, 8);
+            const __m128i samples =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + columns[at]));
+            const __m128i second =
+                bytes == 3 ? _mm_srli_si128(samples, 6) : _mm_srli_si128(samples, 8);
             const __m128i pairs = _mm_unpacklo_epi16(samples, second);
-            const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + size_t(at) * 8));
+            const __m128i weight =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + size_t(at) * 8));
             return _mm_srli_epi32(_mm_madd_epi16(pairs, weight), 2 * kWeightBits);
         };
         for (; x + 4 <= width; x += 4) {
@@ -127,8 +135,9 @@ bool BilinearScaler::Scale(const ScaleSource& source, uint8_t* target, size_t ta
             const int16_t* pair = weights + size_t(x) * 8;
             uint8_t* to = out + size_t(x) * 4;
             for (int k = 0; k < 3; ++k)
-                to[k] = uint8_t((uint32_t(a[k]) * uint32_t(pair[0]) + uint32_t(b[k]) * uint32_t(pair[1])) >>
-                                (2 * kWeightBits));
+                to[k] = uint8_t(
+                    (uint32_t(a[k]) * uint32_t(pair[0]) + uint32_t(b[k]) * uint32_t(pair[1])) >>
+                    (2 * kWeightBits));
             to[3] = 0xff;
         }
     }

@@ -27,7 +27,8 @@ public:
     // Scales `source` over `width` × `height` pixels of 32-bit rows at `target`,
     // `targetStride` bytes apart; the fourth byte of each pixel becomes 0xff.
     // False, writing nothing, for a source or target without pixels.
-    bool Scale(const ScaleSource& source, uint8_t* target, size_t targetStride, int width, int height);
+    bool Scale(const ScaleSource& source, uint8_t* target, size_t targetStride, int width,
+               int height);
 
 private:
     // Per target column: the offset of its first source sample (the second is the

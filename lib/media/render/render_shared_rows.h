@@ -30,7 +30,9 @@ public:
 
     // The X side, GUI thread only: the server's handle of the segment on `display`
     // (0 while not attached).
-    unsigned long ServerSegment(const void* display) const { return display == m_pDisplay ? m_nServerSegment : 0; }
+    unsigned long ServerSegment(const void* display) const {
+        return display == m_pDisplay ? m_nServerSegment : 0;
+    }
     void Attached(void* display, unsigned long segment);
 
 private:

@@ -19,14 +19,17 @@
 namespace v7::media {
 
 RenderOwnWindow::RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer)
-    : wxWindow(parent, wxID_ANY, wxPoint(0, 0), wxSize(640, 480), wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+    : wxWindow(parent, wxID_ANY, wxPoint(0, 0), wxSize(640, 480),
+               wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
       m_renderer(renderer) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &RenderOwnWindow::OnPaint, this);
     Bind(wxEVT_SIZE, &RenderOwnWindow::OnSize, this);
-    for (auto type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR}) Bind(type, &RenderOwnWindow::PassKey, this);
-    for (auto type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
-                      wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOUSEWHEEL})
+    for (auto type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+        Bind(type, &RenderOwnWindow::PassKey, this);
+    for (auto type :
+         {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+          wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOUSEWHEEL})
         Bind(type, &RenderOwnWindow::PassMouse, this);
 }
 
@@ -54,8 +57,9 @@ bool RenderOwnWindow::PresentShared(ComposedFrame& frame, unsigned long xid) {
     Visual* visual = GDK_VISUAL_XVISUAL(gdkVisual);
     // RGB24 rows as cairo keeps them are the server's own pixels only for a 24-bit
     // true-colour visual in 32-bit little-endian words.
-    if (gdk_visual_get_depth(gdkVisual) != 24 || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
-        visual->blue_mask != 0xff || ImageByteOrder(display) != LSBFirst || !XShmQueryExtension(display)) {
+    if (gdk_visual_get_depth(gdkVisual) != 24 || visual->red_mask != 0xff0000 ||
+        visual->green_mask != 0xff00 || visual->blue_mask != 0xff ||
+        ImageByteOrder(display) != LSBFirst || !XShmQueryExtension(display)) {
         m_bSharedRefused = true;
         return false;
     }
@@ -76,8 +80,8 @@ bool RenderOwnWindow::PresentShared(ComposedFrame& frame, unsigned long xid) {
         }
         rows.Attached(display, info.shmseg);
     }
-    XImage* image = XShmCreateImage(display, visual, 24, ZPixmap, info.shmaddr, &info, unsigned(frame.width),
-                                    unsigned(frame.height));
+    XImage* image = XShmCreateImage(display, visual, 24, ZPixmap, info.shmaddr, &info,
+                                    unsigned(frame.width), unsigned(frame.height));
     if (!image) return false;
     if (image->bits_per_pixel != 32 || image->bytes_per_line != frame.width * 4) {
         XDestroyImage(image);
@@ -90,8 +94,8 @@ bool RenderOwnWindow::PresentShared(ComposedFrame& frame, unsigned long xid) {
         m_nSharedGcWindow = xid;
     }
     gdk_x11_display_error_trap_push(gdkDisplay);
-    XShmPutImage(display, xid, static_cast<GC>(m_pSharedGc), image, 0, 0, 0, 0, unsigned(frame.width),
-                 unsigned(frame.height), False);
+    XShmPutImage(display, xid, static_cast<GC>(m_pSharedGc), image, 0, 0, 0, 0,
+                 unsigned(frame.width), unsigned(frame.height), False);
     // Once the server answers it has copied the rows: the drawing thread may compose
     // the next frame into them.
     XSync(display, False);
@@ -114,7 +118,8 @@ bool RenderOwnWindow::PresentNow(ComposedFrame& composed) {
     if (!m_target || xid != m_nTargetWindow) {
         if (m_target) cairo_surface_destroy(m_target);
         m_target = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), xid,
-                                             GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), width, height);
+                                             GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)),
+                                             width, height);
         m_nTargetWindow = xid;
         m_nTargetWidth = width;
         m_nTargetHeight = height;

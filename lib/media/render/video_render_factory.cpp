@@ -29,7 +29,8 @@ IVideoRenderBase* CreateVideoRender(int type) {
         Drop(manager);
         return nullptr;
     }
-    for (int waited = 0; manager->State() < CVideoRenderManagerImp::kReady; waited += kStartPollMs) {
+    for (int waited = 0; manager->State() < CVideoRenderManagerImp::kReady;
+         waited += kStartPollMs) {
         if (waited >= kStartWaitMs || manager->State() > CVideoRenderManagerImp::kReady) {
             Drop(manager);
             return nullptr;
@@ -54,7 +55,8 @@ IVideoRenderBase* CreateVideoRender(int type) {
 void DestroyVideoRender(IVideoRenderBase* renderer) {
     CVideoRenderManagerImp* manager = GetVideoRenderManager();
     if (!manager) return;
-    if (renderer && manager->State() == CVideoRenderManagerImp::kReady) manager->ReturnRender(renderer);
+    if (renderer && manager->State() == CVideoRenderManagerImp::kReady)
+        manager->ReturnRender(renderer);
     Drop(manager);
 }
 

@@ -68,14 +68,17 @@ namespace v7::media {
 
 class PendingHostWatch : public wxEventFilter {
 public:
-    explicit PendingHostWatch(CVideoRenderImp* renderer) : m_renderer(renderer) { wxEvtHandler::AddFilter(this); }
+    explicit PendingHostWatch(CVideoRenderImp* renderer) : m_renderer(renderer) {
+        wxEvtHandler::AddFilter(this);
+    }
     ~PendingHostWatch() override { wxEvtHandler::RemoveFilter(this); }
     PendingHostWatch(const PendingHostWatch&) = delete;
     PendingHostWatch& operator=(const PendingHostWatch&) = delete;
 
     int FilterEvent(wxEvent& event) override {
         if (event.GetEventType() == wxEVT_DESTROY)
-            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow)) m_renderer->PendingHostGone(window);
+            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+                m_renderer->PendingHostGone(window);
         return Event_Skip;
     }
 
@@ -123,11 +126,16 @@ int CVideoRenderImp::Utf16Length(const std::string& utf8) {
     for (size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         int extra = 0;
-        if (lead < 0x80) extra = 0;
-        else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2) extra = 1;
-        else if ((lead & 0xF0) == 0xE0) extra = 2;
-        else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4) extra = 3;
-        else return -1;
+        if (lead < 0x80)
+            extra = 0;
+        else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2)
+            extra = 1;
+        else if ((lead & 0xF0) == 0xE0)
+            extra = 2;
+        else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4)
+            extra = 3;
+        else
+            return -1;
         if (i + size_t(extra) >= utf8.size() && extra > 0) return -1;
         for (int k = 1; k <= extra; ++k) {
             if ((static_cast<unsigned char>(utf8[i + size_t(k)]) & 0xC0) != 0x80) return -1;
@@ -154,13 +162,15 @@ bool CVideoRenderImp::HoldsAsGiven(int format) const {
 }
 
 bool CVideoRenderImp::SetFormat(int format, int width, int height) {
-    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return false;
     if (format < kPictureI420 || format > kPictureMJPG) return false;
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
     m_bSuspended = true;
     m_convertor.Close();
     m_nHeldFormat = HoldsAsGiven(format) ? format : m_nStoredFormat;
-    if (format != m_nHeldFormat && !m_convertor.Open(width, height, format, width, height, m_nStoredFormat, false))
+    if (format != m_nHeldFormat &&
+        !m_convertor.Open(width, height, format, width, height, m_nStoredFormat, false))
         return false;
     m_nLength = 0;
     m_nInputFormat = format;
@@ -258,12 +268,14 @@ bool CVideoRenderImp::DrawNow() {
     if (!OnGuiThread() || m_bHostChangePending || m_bPresentPosted) return false;
     {
         std::lock_guard<std::recursive_mutex> guard(m_frameLock);
-        if (m_bSuspended || !m_host || !m_bShown || !m_window || m_nType == kRenderGL || m_nType == kRenderNone)
+        if (m_bSuspended || !m_host || !m_bShown || !m_window || m_nType == kRenderGL ||
+            m_nType == kRenderNone)
             return false;
         const RenderRect client{0, 0, m_nClientWidth, m_nClientHeight};
         if (client.Width() <= 0 || client.Height() <= 0) return false;
         const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
-        const int type = int64_t(video.Width()) * video.Height() > kBackendArea ? m_nType.load() : kRenderGdi;
+        const int type =
+            int64_t(video.Width()) * video.Height() > kBackendArea ? m_nType.load() : kRenderGdi;
         if (std::chrono::steady_clock::now() < g_guiComposeFreeAt) return false;
         if (!ComposeFrame(type, client, video)) return false;
         m_nLastDraw = RenderTick();
@@ -322,7 +334,9 @@ bool CVideoRenderImp::GetClientArea(RenderRect* rect) {
 
 bool CVideoRenderImp::GetVideoRect(RenderRect* rect) {
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
-    if (rect) *rect = CalcVideoRect({0, 0, m_nClientWidth, m_nClientHeight}, m_nWidth, m_nHeight, m_bKeepAspect);
+    if (rect)
+        *rect = CalcVideoRect({0, 0, m_nClientWidth, m_nClientHeight}, m_nWidth, m_nHeight,
+                              m_bKeepAspect);
     return true;
 }
 
@@ -350,11 +364,14 @@ int CVideoRenderImp::GetFrameLength() {
     return m_nLength;
 }
 
-bool CVideoRenderImp::Resize(int width, int height) { return Reconfigure(GetFormat(), width, height); }
+bool CVideoRenderImp::Resize(int width, int height) {
+    return Reconfigure(GetFormat(), width, height);
+}
 
 bool CVideoRenderImp::Reconfigure(int format, int width, int height) {
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
-    if (format != m_nInputFormat || width != m_nWidth || height != m_nHeight) return SetFormat(format, width, height);
+    if (format != m_nInputFormat || width != m_nWidth || height != m_nHeight)
+        return SetFormat(format, width, height);
     if (m_picture.empty()) AllocatePictureStore(width, height);
     return true;
 }
@@ -488,7 +505,8 @@ void CVideoRenderImp::ResetBackend() {
 void CVideoRenderImp::StopDrawThread() {
     // Host requests still pending are applied by the GUI thread; give them a
     // moment (2 ms steps, bounded) before the thread goes.
-    for (int i = 0; i < 50 && m_bHostChangePending && m_drawThread.joinable() && !OnGuiThread(); ++i)
+    for (int i = 0; i < 50 && m_bHostChangePending && m_drawThread.joinable() && !OnGuiThread();
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     m_bStop = true;
     WakeDrawThread();
@@ -555,14 +573,15 @@ void CVideoRenderImp::DrawThread() {
 void CVideoRenderImp::WaitForWork(std::chrono::steady_clock::time_point drawn,
                                   std::chrono::steady_clock::duration took) {
     std::unique_lock<std::mutex> lock(m_wakeLock);
-    m_wake.wait_for(lock, std::chrono::milliseconds(kIdleLookMs), [this] { return m_bWake || m_bStop; });
+    m_wake.wait_for(lock, std::chrono::milliseconds(kIdleLookMs),
+                    [this] { return m_bWake || m_bStop; });
     m_bWake = false;
     // Asks that come sooner than the gap after a draw are drawn together at its end. A draw
     // holds the frame lock, which a picture handed over waits for: the gap is at least as
     // long as the draw took, so that the GUI thread handing pictures over never waits for
     // the lock more than half its time.
-    const auto ready = drawn + std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(kDrawGapMs),
-                                                                             took);
+    const auto ready = drawn + std::max<std::chrono::steady_clock::duration>(
+                                   std::chrono::milliseconds(kDrawGapMs), took);
     if (!m_bStop && std::chrono::steady_clock::now() < ready)
         m_wake.wait_until(lock, ready, [this] { return m_bStop.load(); });
 }
@@ -597,8 +616,8 @@ void CVideoRenderImp::DrawFrame() {
 
 namespace {
 
-CaptionStyle CaptionOf(bool shown, const std::string& text, int units, bool large, const uint8_t* colour,
-                       const uint8_t* background, int backgroundShown) {
+CaptionStyle CaptionOf(bool shown, const std::string& text, int units, bool large,
+                       const uint8_t* colour, const uint8_t* background, int backgroundShown) {
     CaptionStyle style;
     style.show = shown;
     style.text = text;
@@ -612,7 +631,8 @@ CaptionStyle CaptionOf(bool shown, const std::string& text, int units, bool larg
 
 }  // namespace
 
-void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client, const RenderRect& video) {
+void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client,
+                                       const RenderRect& video) {
     if (!ComposeFrame(type, client, video)) return;
     if (!m_bPresentPosted.exchange(true))
         m_window->CallAfter([this] {
@@ -626,13 +646,15 @@ bool CVideoRenderImp::ComposeFrame(int type, const RenderRect& client, const Ren
     const bool pictureShown = m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
     PictureView picture;
     if (pictureShown)
-        picture = {m_picture.data(), int(GetPictureSize(m_nHeldFormat, m_nWidth, m_nHeight)), m_nWidth, m_nHeight,
-                   m_nHeldFormat, m_nType == kRenderD2D};
+        picture = {m_picture.data(), int(GetPictureSize(m_nHeldFormat, m_nWidth, m_nHeight)),
+                   m_nWidth,         m_nHeight,
+                   m_nHeldFormat,    m_nType == kRenderD2D};
     const bool captionAllowed = !(type == kRenderD2D && TestRenderSwitches().directWriteMissing);
-    const CaptionStyle caption = CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption,
-                                           m_captionText, m_captionBackground, m_nCaptionBackground);
-    if (!m_composer->Compose(*m_back, type, client, video, picture, m_bBlackFrame, m_nStretch != 0, caption,
-                             captionAllowed, bars))
+    const CaptionStyle caption =
+        CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption, m_captionText,
+                  m_captionBackground, m_nCaptionBackground);
+    if (!m_composer->Compose(*m_back, type, client, video, picture, m_bBlackFrame, m_nStretch != 0,
+                             caption, captionAllowed, bars))
         return false;
     {
         std::lock_guard<std::mutex> shown(m_shownLock);
@@ -646,8 +668,9 @@ void CVideoRenderImp::DrawWithGl(const RenderRect& client, const RenderRect& vid
     // The overlay is composed here; the picture and the overlay go to the GUI
     // thread, which draws them with OpenGL.
     const LevelBars bars = CurrentLevelBars(video);
-    const CaptionStyle caption = CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption,
-                                           m_captionText, m_captionBackground, m_nCaptionBackground);
+    const CaptionStyle caption =
+        CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption, m_captionText,
+                  m_captionBackground, m_nCaptionBackground);
     if (!m_composer->ComposeOverlay(*m_back, client, caption, bars)) return;
     {
         std::lock_guard<std::mutex> shown(m_shownLock);
@@ -683,9 +706,10 @@ void CVideoRenderImp::PresentGl() {
         const RenderRect client{0, 0, m_nClientWidth, m_nClientHeight};
         const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
         static const std::vector<uint8_t> none;
-        const bool pictureShown = !m_bBlackFrame && m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
-        drawn = m_gl->Draw(client, video, pictureShown ? m_picture : none, m_nStoredFormat, m_nWidth, m_nHeight,
-                           m_nStretch != 0, *m_shown);
+        const bool pictureShown =
+            !m_bBlackFrame && m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
+        drawn = m_gl->Draw(client, video, pictureShown ? m_picture : none, m_nStoredFormat,
+                           m_nWidth, m_nHeight, m_nStretch != 0, *m_shown);
         if (!drawn) {
             // A lost context: this frame is composed by cairo, and the next
             // draw makes a context anew.
@@ -698,7 +722,8 @@ void CVideoRenderImp::PresentGl() {
     if (!drawn) {
         std::lock_guard<std::recursive_mutex> guard(m_frameLock);
         const RenderRect client{0, 0, m_nClientWidth, m_nClientHeight};
-        ComposeWithCairo(kRenderGdi, client, CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect));
+        ComposeWithCairo(kRenderGdi, client,
+                         CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect));
     }
 }
 

@@ -15,9 +15,9 @@
 // picture handed over on the GUI thread, which composes and presents it at once
 // while that leaves it half its time. The frame lock guards the picture, its
 // format, the caption and the back end's objects; the host lock guards the
-// pending host requests; the shown lock the frame waiting for the GUI thread; the wake lock the drawing thread's wake-up. The drawing
-// thread sleeps until it is asked for something (a draw, a host change, the
-// stop), looking at the clock of its once-a-second draw every 100 ms.
+// pending host requests; the shown lock the frame waiting for the GUI thread; the wake lock the
+// drawing thread's wake-up. The drawing thread sleeps until it is asked for something (a draw, a
+// host change, the stop), looking at the clock of its once-a-second draw every 100 ms.
 
 #include <atomic>
 #include <chrono>
@@ -125,13 +125,15 @@ private:
     void DrawThread();
     // Until the thread is woken or 100 ms have passed; a draw follows the one
     // that ended at `drawn` by 15 ms at least, and by as long as it `took`.
-    void WaitForWork(std::chrono::steady_clock::time_point drawn, std::chrono::steady_clock::duration took);
+    void WaitForWork(std::chrono::steady_clock::time_point drawn,
+                     std::chrono::steady_clock::duration took);
     void WakeDrawThread();
     void RequestRepaint();
     void DrawFrame();
     // Composes the frame and has the GUI thread present it.
     void ComposeWithCairo(int type, const RenderRect& client, const RenderRect& video);
-    // Composes the frame into the back one and makes it the one shown; false when nothing was composed.
+    // Composes the frame into the back one and makes it the one shown; false when nothing was
+    // composed.
     bool ComposeFrame(int type, const RenderRect& client, const RenderRect& video);
     // On the GUI thread, for a new picture: composes and presents it at once with a cairo
     // back end, where no host change or presentation is pending; false leaves it to the

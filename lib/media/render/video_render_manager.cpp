@@ -58,8 +58,9 @@ bool CVideoRenderManagerImp::Start(int poolSize) {
     m_recycleThread = std::thread(&CVideoRenderManagerImp::RecycleThread, this);
     const bool made = RunOnGuiThread(
         [this] {
-            m_parking = new wxFrame(nullptr, wxID_ANY, "Morv@nex Video Render Message", wxPoint(0, 0), wxSize(4, 4),
-                                    wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxBORDER_NONE);
+            m_parking =
+                new wxFrame(nullptr, wxID_ANY, "Morv@nex Video Render Message", wxPoint(0, 0),
+                            wxSize(4, 4), wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxBORDER_NONE);
             FillPool();
         },
         kGuiWaitMs);
@@ -88,7 +89,8 @@ void CVideoRenderManagerImp::AddRenders(int count) {
         // OpenGL only where a graphics card draws it: a renderer asked for it by its
         // number takes it then, and the pool does not load a software rasteriser that
         // no one may use.
-        if (!OpenGlAccelerated() || !renderer->SetRenderType(kRenderGL)) (void)renderer->SetRenderType(kRenderGdi);  // the cairo type is always there
+        if (!OpenGlAccelerated() || !renderer->SetRenderType(kRenderGL))
+            (void)renderer->SetRenderType(kRenderGdi);  // the cairo type is always there
         std::lock_guard<std::mutex> guard(m_lock);
         m_returned.push_back(renderer);
     }

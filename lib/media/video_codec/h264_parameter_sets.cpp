@@ -364,7 +364,8 @@ std::string X264TextOfSei(const std::vector<uint8_t>& rbsp) {
         size_t length = 0;
         if (!ReadSeiNumber(rbsp, &at, &type) || !ReadSeiNumber(rbsp, &at, &length)) break;
         if (length > rbsp.size() - at) break;
-        if (type == 5 && length > sizeof kX264Uuid && std::equal(kX264Uuid, kX264Uuid + 16, rbsp.begin() + long(at)))
+        if (type == 5 && length > sizeof kX264Uuid &&
+            std::equal(kX264Uuid, kX264Uuid + 16, rbsp.begin() + long(at)))
             return std::string(rbsp.begin() + long(at + 16), rbsp.begin() + long(at + length));
         at += length;
     }
@@ -373,7 +374,8 @@ std::string X264TextOfSei(const std::vector<uint8_t>& rbsp) {
 
 }  // namespace
 
-bool FindX264Options(const uint8_t* sample, size_t size, int lengthSize, X264StreamOptions* options) {
+bool FindX264Options(const uint8_t* sample, size_t size, int lengthSize,
+                     X264StreamOptions* options) {
     if (sample == nullptr || options == nullptr || lengthSize < 1 || lengthSize > 4) return false;
     size_t at = 0;
     std::vector<uint8_t> rbsp;

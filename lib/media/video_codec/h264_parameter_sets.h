@@ -77,7 +77,8 @@ struct H264Pps {
 // refers to (`H264Sps::nChromaFormat`): in 4:4:4 its scaling matrices hold six 8x8 lists
 // instead of two.
 [[nodiscard]] bool ParseH264Sps(const uint8_t* bytes, size_t size, H264Sps* sps);
-[[nodiscard]] bool ParseH264Pps(const uint8_t* bytes, size_t size, H264Pps* pps, int chromaFormat = 1);
+[[nodiscard]] bool ParseH264Pps(const uint8_t* bytes, size_t size, H264Pps* pps,
+                                int chromaFormat = 1);
 
 // Empty when slices coded under `bSps`/`bPps` decode the same under `aSps`/`aPps` (every
 // field that the slices' syntax or decoding reads is equal); otherwise the first field
@@ -96,6 +97,7 @@ struct X264StreamOptions {
 // The options from the units of one sample (each behind a `lengthSize`-byte big-endian
 // length, 1 to 4); false when no unit holds x264's note, or it names no B-frames.
 // Values out of x264's range are refused; a unit running past the sample ends the search.
-[[nodiscard]] bool FindX264Options(const uint8_t* sample, size_t size, int lengthSize, X264StreamOptions* options);
+[[nodiscard]] bool FindX264Options(const uint8_t* sample, size_t size, int lengthSize,
+                                   X264StreamOptions* options);
 
 }  // namespace v7::media

@@ -56,7 +56,8 @@ bool NvidiaH264Decode::CheckDevices(int& deviceCount, int& rememberedDevice) {
         CUdevice device = 0;
         if (m_driver.cuDeviceGet(&device, index) != CUDA_SUCCESS) return false;
         char name[256] = {};
-        if (m_driver.cuDeviceGetName(name, int(sizeof name) - 1, device) != CUDA_SUCCESS) return false;
+        if (m_driver.cuDeviceGetName(name, int(sizeof name) - 1, device) != CUDA_SUCCESS)
+            return false;
         {
             std::lock_guard<std::mutex> lock(DeviceNameLock());
             std::memcpy(g_deviceName, name, sizeof g_deviceName);
@@ -64,10 +65,12 @@ bool NvidiaH264Decode::CheckDevices(int& deviceCount, int& rememberedDevice) {
         }
         int major = 0;
         int minor = 0;
-        if (m_driver.cuDeviceComputeCapability(&major, &minor, device) != CUDA_SUCCESS) return false;
+        if (m_driver.cuDeviceComputeCapability(&major, &minor, device) != CUDA_SUCCESS)
+            return false;
         if (!(major > 1 || (major == 1 && minor > 0))) return false;
         int tcc = 0;
-        if (m_driver.cuDeviceGetAttribute(&tcc, CUdevice_attribute(kTccDriverAttribute), device) != CUDA_SUCCESS)
+        if (m_driver.cuDeviceGetAttribute(&tcc, CUdevice_attribute(kTccDriverAttribute), device) !=
+            CUDA_SUCCESS)
             return false;
         if (tcc == 0) rememberedDevice = index;
     }
@@ -89,11 +92,13 @@ bool NvidiaH264Decode::CheckDriver(bool& clearAllowed) {
     at += std::strlen("version");
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     std::string number = text.substr(at);
-    while (!number.empty() && (number.back() == ' ' || number.back() == '\t' || number.back() == '\n'))
+    while (!number.empty() &&
+           (number.back() == ' ' || number.back() == '\t' || number.back() == '\n'))
         number.pop_back();
     const double version = std::strtod(number.c_str(), nullptr);
     const std::string name = LastCudaDeviceName();
-    const auto digit = std::find_if(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto digit =
+        std::find_if(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
     const bool oldSeries = digit != name.end() && (*digit == '2' || *digit == '3');
     if (oldSeries && version >= 296.1 && version <= 301.42) {
         clearAllowed = true;
@@ -118,11 +123,14 @@ bool NvidiaH264Decode::ChooseDevice(int deviceCount, CUdevice& chosen) {
         int clock = 0;
         if (m_driver.cuDeviceGet(&device, index) != CUDA_SUCCESS ||
             m_driver.cuDeviceComputeCapability(&major, &minor, device) != CUDA_SUCCESS ||
-            m_driver.cuDeviceGetAttribute(&multiprocessors, CUdevice_attribute(kMultiprocessorAttribute), device) !=
-                CUDA_SUCCESS ||
-            m_driver.cuDeviceGetAttribute(&clock, CUdevice_attribute(kClockRateAttribute), device) != CUDA_SUCCESS)
+            m_driver.cuDeviceGetAttribute(&multiprocessors,
+                                          CUdevice_attribute(kMultiprocessorAttribute),
+                                          device) != CUDA_SUCCESS ||
+            m_driver.cuDeviceGetAttribute(&clock, CUdevice_attribute(kClockRateAttribute),
+                                          device) != CUDA_SUCCESS)
             return false;
-        const int cores = (major == 9999 && minor == 9999) ? 1 : CoresPerMultiprocessor(major, minor);
+        const int cores =
+            (major == 9999 && minor == 9999) ? 1 : CoresPerMultiprocessor(major, minor);
         candidates.push_back({index, major, (long long)multiprocessors * cores * clock});
         highestMajor = std::max(highestMajor, major);
     }
@@ -145,7 +153,8 @@ bool NvidiaH264Decode::CreateDecoder() {
     m_createInfo.ulWidth = (unsigned long)m_nWidth;
     m_createInfo.ulHeight = (unsigned long)m_nHeight;
     unsigned long surfaces = 3;
-    while (surfaces > 1 && (unsigned long long)m_nWidth * m_nHeight * surfaces > 16777216ULL) --surfaces;
+    while (surfaces > 1 && (unsigned long long)m_nWidth * m_nHeight * surfaces > 16777216ULL)
+        --surfaces;
     m_createInfo.ulNumDecodeSurfaces = surfaces;
     m_createInfo.CodecType = cudaVideoCodec_H264;
     m_createInfo.ChromaFormat = cudaVideoChromaFormat_420;
@@ -232,7 +241,8 @@ int CUDAAPI NvidiaH264Decode::OnSequence(void* user, CUVIDEOFORMAT* format) {
 
 int CUDAAPI NvidiaH264Decode::OnDecode(void* user, CUVIDPICPARAMS* picture) {
     auto* self = static_cast<NvidiaH264Decode*>(user);
-    if (picture && self->m_driver.cuvidDecodePicture(self->m_decoder, picture) == CUDA_SUCCESS) return 1;
+    if (picture && self->m_driver.cuvidDecodePicture(self->m_decoder, picture) == CUDA_SUCCESS)
+        return 1;
     std::lock_guard<std::mutex> lock(self->m_frameLock);
     self->m_bError = true;
     return 0;
@@ -252,8 +262,8 @@ int CUDAAPI NvidiaH264Decode::OnDisplay(void* user, CUVIDPARSERDISPINFO* display
     params.top_field_first = display->top_field_first;
     unsigned long long device = 0;
     unsigned int pitch = 0;
-    ok = driver.cuvidMapVideoFrame(self->m_decoder, display->picture_index, &device, &pitch, &params) ==
-         CUDA_SUCCESS;
+    ok = driver.cuvidMapVideoFrame(self->m_decoder, display->picture_index, &device, &pitch,
+                                   &params) == CUDA_SUCCESS;
     if (ok) {
         const size_t size = size_t(self->m_nHeight) * pitch * 3 / 2;
         // The pitch is the card's; a picture that would not fit the host
@@ -305,7 +315,8 @@ void NvidiaH264Decode::CopyPicture(uint8_t* i420) {
     uint8_t* y = i420;
     uint8_t* u = i420 + size_t(width) * height;
     uint8_t* v = u + size_t(width / 2) * (height / 2);
-    for (int row = 0; row < height; ++row) std::memcpy(y + size_t(row) * width, m_host + row * pitch, size_t(width));
+    for (int row = 0; row < height; ++row)
+        std::memcpy(y + size_t(row) * width, m_host + row * pitch, size_t(width));
     const uint8_t* chroma = m_host + size_t(height) * pitch;
     for (int row = 0; row < height / 2; ++row) {
         const uint8_t* line = chroma + row * pitch;

@@ -34,17 +34,26 @@ void NvidiaH264Encode::OnReleaseBitstream(int bytes, unsigned char* data, void* 
     bytes = std::clamp(bytes, 0, kBitstreamBytes);
     self->m_nCodedLength = bytes;
     if (data && bytes > 0)
-        std::memcpy(self->m_coded.data(), data, size_t(std::min<int>(bytes, int(self->m_coded.size()))));
+        std::memcpy(self->m_coded.data(), data,
+                    size_t(std::min<int>(bytes, int(self->m_coded.size()))));
 }
 
 void NvidiaH264Encode::OnBeginFrame(int pictureType, void* user) {
     auto* self = static_cast<NvidiaH264Encode*>(user);
     std::lock_guard<std::mutex> lock(self->m_resultLock);
     switch (pictureType) {
-        case 1: self->m_nPictureType = 0; break;
-        case 2: self->m_nPictureType = 1; break;
-        case 3: self->m_nPictureType = 2; break;
-        default: self->m_nPictureType = 3; break;
+        case 1:
+            self->m_nPictureType = 0;
+            break;
+        case 2:
+            self->m_nPictureType = 1;
+            break;
+        case 3:
+            self->m_nPictureType = 2;
+            break;
+        default:
+            self->m_nPictureType = 3;
+            break;
     }
 }
 
@@ -104,12 +113,14 @@ bool NvidiaH264Encode::SetParameters() {
     int nalFraming = 0;
     int parameterSetsOff = 0;
     const std::pair<unsigned int, void*> parameters[] = {
-        {1, outputSize},       {21, inputSize},     {2, aspect},         {3, &fieldMode},
-        {4, &pInterval},       {5, &idrPeriod},     {6, &dynamicGop},    {7, &rateControl},
-        {8, &averageBitrate},  {9, &peakBitrate},   {10, &quantI},       {11, &quantP},
-        {12, &quantB},         {13, frameRate},     {14, &deblocking},   {15, &profileLevel},
-        {16, &forceIntra},     {17, &forceIdr},     {18, &clearStatistics}, {19, &deinterlace},
-        {20, &preset},         {34, &cabacOff},     {35, &nalFraming},   {36, &parameterSetsOff},
+        {1, outputSize},        {21, inputSize},    {2, aspect},
+        {3, &fieldMode},        {4, &pInterval},    {5, &idrPeriod},
+        {6, &dynamicGop},       {7, &rateControl},  {8, &averageBitrate},
+        {9, &peakBitrate},      {10, &quantI},      {11, &quantP},
+        {12, &quantB},          {13, frameRate},    {14, &deblocking},
+        {15, &profileLevel},    {16, &forceIntra},  {17, &forceIdr},
+        {18, &clearStatistics}, {19, &deinterlace}, {20, &preset},
+        {34, &cabacOff},        {35, &nalFraming},  {36, &parameterSetsOff},
     };
     for (const auto& [id, value] : parameters) {
         if (m_driver.NVSetParamValue(m_encoder, id, value) < 0) return false;
@@ -125,7 +136,8 @@ bool NvidiaH264Encode::Create() {
     }
     if (m_driver.NVSetCodec(m_encoder, kCodecH264) < 0) return false;
     if (!ChooseGpu()) return false;
-    if (m_bitstream.size() != size_t(kBitstreamBytes)) m_bitstream.assign(size_t(kBitstreamBytes), 0);
+    if (m_bitstream.size() != size_t(kBitstreamBytes))
+        m_bitstream.assign(size_t(kBitstreamBytes), 0);
     if (!SetParameters()) return false;
     const size_t pictureBytes = size_t(m_settings.width) * m_settings.height * 12 / 8;
     if (m_picture.size() != pictureBytes) m_picture.assign(pictureBytes, 0);
@@ -150,7 +162,8 @@ bool NvidiaH264Encode::Create() {
 void NvidiaH264Encode::DestroyEncoder() {
     m_bActive = false;
     m_bFrameDone = false;
-    if (m_encoder && m_driver.IsLoaded()) (void)m_driver.NVDestroyEncoder(m_encoder);  // gone whatever it answers
+    if (m_encoder && m_driver.IsLoaded())
+        (void)m_driver.NVDestroyEncoder(m_encoder);  // gone whatever it answers
     m_encoder = nullptr;
 }
 
@@ -158,7 +171,8 @@ bool NvidiaH264Encode::Open(const NvidiaEncodeSettings& settings, int minWidth, 
     std::lock_guard<std::mutex> lock(m_encoderLock);
     if (m_encoder) return false;
     if (settings.width <= minWidth && settings.height <= minHeight) return false;
-    if (settings.width < 2 || settings.height < 2 || settings.width % 2 || settings.height % 2) return false;
+    if (settings.width < 2 || settings.height < 2 || settings.width % 2 || settings.height % 2)
+        return false;
     m_settings = settings;
     if (m_driver.Load() && Create()) return true;
     DestroyEncoder();
@@ -178,7 +192,8 @@ bool NvidiaH264Encode::Reconfigure(const NvidiaEncodeSettings& settings) {
     return false;
 }
 
-int NvidiaH264Encode::Encode(const uint8_t* picture, bool yv12, uint8_t* output, int capacity, int& frameType) {
+int NvidiaH264Encode::Encode(const uint8_t* picture, bool yv12, uint8_t* output, int capacity,
+                             int& frameType) {
     std::unique_lock<std::mutex> lock(m_encoderLock);
     if (!m_encoder || !m_bActive) return -1;
     std::memcpy(m_picture.data(), picture, m_picture.size());
@@ -216,7 +231,8 @@ bool NvidiaH264Encode::GetHeaders(uint8_t* sps, int& spsLength, uint8_t* pps, in
     const int spsBytes = (headers[0] << 8) | headers[1];
     if (2 + spsBytes + 2 > length) return false;
     const int ppsBytes = (headers[2 + spsBytes] << 8) | headers[3 + spsBytes];
-    if (4 + spsBytes + ppsBytes > length || spsBytes > spsLength || ppsBytes > ppsLength) return false;
+    if (4 + spsBytes + ppsBytes > length || spsBytes > spsLength || ppsBytes > ppsLength)
+        return false;
     std::memcpy(sps, headers + 2, size_t(spsBytes));
     std::memcpy(pps, headers + 4 + spsBytes, size_t(ppsBytes));
     spsLength = spsBytes;

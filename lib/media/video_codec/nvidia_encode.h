@@ -62,7 +62,7 @@ private:
     static void OnBeginFrame(int pictureType, void* user);
     static void OnEndFrame(int pictureType, void* user);
 
-    bool Create();            // encoder, codec, GPU, parameters, callbacks
+    bool Create();  // encoder, codec, GPU, parameters, callbacks
     bool SetParameters();
     bool ChooseGpu();
     void DestroyEncoder();
@@ -74,7 +74,7 @@ private:
     std::vector<unsigned char> m_bitstream;
     std::vector<unsigned char> m_picture;
 
-    std::mutex m_resultLock;            // the coded bytes below
+    std::mutex m_resultLock;             // the coded bytes below
     std::vector<unsigned char> m_coded;  // one raw picture's worth
     int m_nCodedLength = 0;
     int m_nPictureType = 3;

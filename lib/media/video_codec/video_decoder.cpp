@@ -27,16 +27,20 @@ bool CVideoDecoder::SetOutputFormat(int format) {
 
 CVideoDecoder* CreateVideoDecoder(int codecId) {
     switch (codecId) {
-        case 2: return new (std::nothrow) CH264Decoder();
-        case 3: return new (std::nothrow) CXVIDDecoder();
-        case 5: return new (std::nothrow) CMJPGDecoder();
-        default: return nullptr;
+        case 2:
+            return new (std::nothrow) CH264Decoder();
+        case 3:
+            return new (std::nothrow) CXVIDDecoder();
+        case 5:
+            return new (std::nothrow) CMJPGDecoder();
+        default:
+            return nullptr;
     }
 }
 
 bool CVideoDecoder::UsableSize(int width, int height) {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide && width % 2 == 0 &&
-           height % 2 == 0;
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width % 2 == 0 && height % 2 == 0;
 }
 
 void CVideoDecoder::CloseConvertor() {
@@ -57,10 +61,12 @@ void CopyPlane(const uint8_t* src, int srcStride, int width, int rows, uint8_t*&
 
 }  // namespace
 
-bool CVideoDecoder::WriteI420(const uint8_t* const planes[3], const int strides[3], uint8_t* output) {
+bool CVideoDecoder::WriteI420(const uint8_t* const planes[3], const int strides[3],
+                              uint8_t* output) {
     const int width = m_nWidth;
     const int height = m_nHeight;
-    if (m_nOutputFormat == kPictureI420 || m_nOutputFormat == kPictureMJPG || m_nOutputFormat == kPictureYV12) {
+    if (m_nOutputFormat == kPictureI420 || m_nOutputFormat == kPictureMJPG ||
+        m_nOutputFormat == kPictureYV12) {
         const bool vFirst = m_nOutputFormat == kPictureYV12;
         uint8_t* at = output;
         CopyPlane(planes[0], strides[0], width, height, at);
@@ -69,7 +75,8 @@ bool CVideoDecoder::WriteI420(const uint8_t* const planes[3], const int strides[
         return true;
     }
     if (!m_bConvertorReady) {
-        if (!m_convertor.Open(width, height, kPictureI420, width, height, m_nOutputFormat, false)) return false;
+        if (!m_convertor.Open(width, height, kPictureI420, width, height, m_nOutputFormat, false))
+            return false;
         m_bConvertorReady = true;
     }
     v7::media::PictureLayout layout;

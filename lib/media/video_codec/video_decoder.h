@@ -14,8 +14,8 @@
 // Decode results: H.264 in software: the input bytes consumed once a picture is
 // written (bytes handed over earlier without a picture included), 0 while no
 // picture came, -1 for a stream error; the bytes may be cut anywhere, and a call
-// without bytes ends the input (what is held comes out, one picture a call); H.264 on the card: width × height × 3 / 2
-// when a picture is written, -1 when none; XviD: the library's result (bytes
+// without bytes ends the input (what is held comes out, one picture a call); H.264 on the card:
+// width × height × 3 / 2 when a picture is written, -1 when none; XviD: the library's result (bytes
 // consumed, or negative); MJPEG: the bytes written, or -1.
 //
 // One thread at a time drives a decoder. No exception leaves an operation.

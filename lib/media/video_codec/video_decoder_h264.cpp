@@ -18,9 +18,12 @@ namespace {
 
 AVDiscard DiscardLevel(int level) {
     switch (level) {
-        case 1: return AVDISCARD_NONKEY;
-        case 2: return AVDISCARD_ALL;
-        default: return AVDISCARD_NONE;
+        case 1:
+            return AVDISCARD_NONKEY;
+        case 2:
+            return AVDISCARD_ALL;
+        default:
+            return AVDISCARD_NONE;
     }
 }
 
@@ -72,12 +75,13 @@ void CH264Decoder::DropHeld() {
 
 bool CH264Decoder::OpenContext() {
     const int64_t area = int64_t(m_nWidth) * m_nHeight;
-    m_context = v7::media::OpenCodecContext(avcodec_find_decoder_by_name("h264"), [&](AVCodecContext& context) {
-        // One thread: a picture comes out of the call that brought its bytes.
-        context.thread_count = 1;
-        context.max_pixels = std::max<int64_t>(4 * area, 1280 * 720);
-        context.skip_loop_filter = DiscardLevel(m_nLoopFilterSkip);
-    });
+    m_context = v7::media::OpenCodecContext(
+        avcodec_find_decoder_by_name("h264"), [&](AVCodecContext& context) {
+            // One thread: a picture comes out of the call that brought its bytes.
+            context.thread_count = 1;
+            context.max_pixels = std::max<int64_t>(4 * area, 1280 * 720);
+            context.skip_loop_filter = DiscardLevel(m_nLoopFilterSkip);
+        });
     return m_context != nullptr;
 }
 
@@ -100,7 +104,8 @@ bool CH264Decoder::OpenSoftware() {
 bool CH264Decoder::Open(int width, int height, int outputFormat) {
     try {
         Close();
-        if (!UsableSize(width, height) || outputFormat < 1 || outputFormat > kPictureMJPG) return false;
+        if (!UsableSize(width, height) || outputFormat < 1 || outputFormat > kPictureMJPG)
+            return false;
         m_nWidth = width;
         m_nHeight = height;
         m_nOutputFormat = outputFormat;
@@ -297,7 +302,8 @@ int CH264Decoder::ContinuesAtUnitStart(const uint8_t* data, size_t size) const {
 
 bool CH264Decoder::Hold(const uint8_t* data, size_t size, int prepend) {
     const size_t adding = size + size_t(prepend);
-    if (m_bFromStart && m_nHeld + adding > kMaxHeldBytes) m_bFromStart = false;  // too much to decode again
+    if (m_bFromStart && m_nHeld + adding > kMaxHeldBytes)
+        m_bFromStart = false;  // too much to decode again
     if (!m_bFromStart && m_nFed > 0) {
         // What the decoder took goes: only what it has not taken stays held.
         std::memmove(m_held.data(), m_held.data() + m_nFed, m_nHeld - m_nFed);
@@ -345,8 +351,10 @@ int CH264Decoder::FeedUnits(uint8_t* output, bool lastIsWhole, bool inPieces) {
         }
         const int type = held[unit + 3] & 0x1F;
         const bool slice = type >= 1 && type <= 5;
-        const bool firstSlice = (type == 1 || type == 2 || type == 5) && (held[unit + 4] & 0x80) != 0;
-        const bool beginsUnit = (type >= 6 && type <= 9) || (type >= 14 && type <= 18) || firstSlice;
+        const bool firstSlice =
+            (type == 1 || type == 2 || type == 5) && (held[unit + 4] & 0x80) != 0;
+        const bool beginsUnit =
+            (type >= 6 && type <= 9) || (type >= 14 && type <= 18) || firstSlice;
         m_nResume = unit + 3;
         if (m_bPendingSlice && beginsUnit) {
             const int result = SendPacket(held + m_nFed, unit - m_nFed, output, false);
@@ -439,7 +447,8 @@ int CH264Decoder::Drain(uint8_t* output) {
         const int result = FeedUnits(output, true, false);
         if (result != 0) return result;
         DropHeld();
-        if (m_context->has_b_frames <= 0) return 0;  // nothing held back: the decoder stays as it is
+        if (m_context->has_b_frames <= 0)
+            return 0;  // nothing held back: the decoder stays as it is
         if (avcodec_send_packet(m_context.get(), nullptr) < 0) return 0;
         m_bDraining = true;
     }

@@ -86,18 +86,18 @@ private:
     v7::media::PacketPtr m_packet;
     std::vector<uint8_t> m_held;  // m_nHeld bytes, then zeroed padding
     size_t m_nHeld = 0;
-    size_t m_nFed = 0;              // the held bytes the decoder has taken
-    size_t m_nResume = 0;           // where the next unit's start code is looked for
-    bool m_bPendingSlice = false;   // the access unit from m_nFed on has a slice
-    int64_t m_nUnreported = 0;      // bytes handed over since the last picture
-    bool m_bFromStart = true;       // the stream's first call(s): every byte since Open is held
-    bool m_bCutInput = false;       // a call went on inside a unit
-    bool m_bTailTaken = false;      // the last call's last unit went to the decoder as whole
-    size_t m_nTailZeros = 0;        // the zero bytes (up to two) that ended the last call's bytes
+    size_t m_nFed = 0;                // the held bytes the decoder has taken
+    size_t m_nResume = 0;             // where the next unit's start code is looked for
+    bool m_bPendingSlice = false;     // the access unit from m_nFed on has a slice
+    int64_t m_nUnreported = 0;        // bytes handed over since the last picture
+    bool m_bFromStart = true;         // the stream's first call(s): every byte since Open is held
+    bool m_bCutInput = false;         // a call went on inside a unit
+    bool m_bTailTaken = false;        // the last call's last unit went to the decoder as whole
+    size_t m_nTailZeros = 0;          // the zero bytes (up to two) that ended the last call's bytes
     bool m_bSkipToStartCode = false;  // the rest of a unit taken short is dropped
-    bool m_bDraining = false;       // the input ended: held-back pictures come
-    int64_t m_nPacketCount = 0;     // the time stamp of each packet
-    int64_t m_nLastPicturePts = 0;  // the time stamp of the last picture written
+    bool m_bDraining = false;         // the input ended: held-back pictures come
+    int64_t m_nPacketCount = 0;       // the time stamp of each packet
+    int64_t m_nLastPicturePts = 0;    // the time stamp of the last picture written
     int m_nLoopFilterSkip = 0;
     int64_t m_nInputTime = 0;    // the time of the current call's bytes
     int64_t m_nUnitTime = 0;     // the time of the access unit being gathered

@@ -9,9 +9,11 @@ CMJPGDecoder::~CMJPGDecoder() { Close(); }
 
 bool CMJPGDecoder::Open(int width, int height, int outputFormat) {
     Close();
-    if (!UsableSize(width, height) || outputFormat < 1 || outputFormat > kPictureYUV444P) return false;
+    if (!UsableSize(width, height) || outputFormat < 1 || outputFormat > kPictureYUV444P)
+        return false;
     try {
-        if (!m_convertor.Open(width, height, kPictureMJPG, width, height, outputFormat, false)) return false;
+        if (!m_convertor.Open(width, height, kPictureMJPG, width, height, outputFormat, false))
+            return false;
     } catch (const std::exception& e) {
         V7_LOG_ERROR("video-codec", "CMJPGDecoder::Open failed: %s", e.what());
         m_convertor.Close();
@@ -29,11 +31,13 @@ bool CMJPGDecoder::SetOutputFormat(int format) {
     if (format == m_nOutputFormat) return true;
     // Every picture stands alone: the convertor decodes into the new format from the next one on.
     try {
-        if (m_convertor.Open(m_nWidth, m_nHeight, kPictureMJPG, m_nWidth, m_nHeight, format, false)) {
+        if (m_convertor.Open(m_nWidth, m_nHeight, kPictureMJPG, m_nWidth, m_nHeight, format,
+                             false)) {
             m_nOutputFormat = format;
             return true;
         }
-        if (m_convertor.Open(m_nWidth, m_nHeight, kPictureMJPG, m_nWidth, m_nHeight, m_nOutputFormat, false))
+        if (m_convertor.Open(m_nWidth, m_nHeight, kPictureMJPG, m_nWidth, m_nHeight,
+                             m_nOutputFormat, false))
             return false;
     } catch (const std::exception& e) {
         V7_LOG_ERROR("video-codec", "CMJPGDecoder::SetOutputFormat failed: %s", e.what());

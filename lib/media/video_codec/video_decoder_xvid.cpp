@@ -49,7 +49,8 @@ void CXVIDDecoder::Close() {
     m_bOpen = false;
 }
 
-int CXVIDDecoder::DecodeOnce(const uint8_t* data, int length, uint8_t* output, bool& newLayer, bool& picture) {
+int CXVIDDecoder::DecodeOnce(const uint8_t* data, int length, uint8_t* output, bool& newLayer,
+                             bool& picture) {
     const bool direct = m_nOutputFormat == kPictureI420 || m_nOutputFormat == kPictureYV12;
     uint8_t* target = output;
     int stride = m_nWidth;
@@ -117,7 +118,8 @@ int CXVIDDecoder::Decode(const uint8_t* data, int length, uint8_t* output) {
         int result = DecodeOnce(m_input.data(), length, output, newLayer, picture);
         if (result > 0 && newLayer && result < length) {
             // The layer header came first: the picture after it decodes now.
-            const int rest = DecodeOnce(m_input.data() + result, length - result, output, newLayer, picture);
+            const int rest =
+                DecodeOnce(m_input.data() + result, length - result, output, newLayer, picture);
             if (rest < 0) return rest;
             result += rest;
         }

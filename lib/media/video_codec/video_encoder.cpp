@@ -20,7 +20,8 @@ void CVideoEncoder::SetStorageOptions(bool storage, bool mainProfile) {
 }
 int CVideoEncoder::TakeStorageSample(std::vector<uint8_t>&, bool&) { return 1; }
 void CVideoEncoder::SetFixedAnalysis(bool fixed) { m_bFixedAnalysis = fixed; }
-void CVideoEncoder::SetTargetParameterSets(const std::vector<uint8_t>&, const std::vector<uint8_t>&) {}
+void CVideoEncoder::SetTargetParameterSets(const std::vector<uint8_t>&,
+                                           const std::vector<uint8_t>&) {}
 void CVideoEncoder::SetTargetBFrames(int, int) {}
 int CVideoEncoder::Drain(uint8_t*, int, int& frameType) {
     frameType = 3;
@@ -33,7 +34,8 @@ bool CVideoEncoder::SetBitrate(int) { return false; }
 void CVideoEncoder::SetBanner(const uint8_t* picture, int width, int height) {
     m_banner.clear();
     m_nBannerWidth = m_nBannerHeight = 0;
-    if (picture == nullptr || width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide)
+    if (picture == nullptr || width < 2 || height < 2 || width > kMaxPictureSide ||
+        height > kMaxPictureSide)
         return;
     m_banner.assign(picture, picture + GetPictureSize(kPictureI420, width, height));
     m_nBannerWidth = width;
@@ -50,18 +52,20 @@ void CVideoEncoder::StampBanner(uint8_t* y, int yStride, uint8_t* u, int uStride
     const uint8_t* by = m_banner.data();
     const uint8_t* bu = by + size_t(bw) * bh;
     const uint8_t* bv = bu + size_t(bw / 2) * (bh / 2);
-    for (int row = 0; row < rows; ++row) std::memcpy(y + int64_t(yStride) * row, by + size_t(bw) * row, size_t(columns));
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(y + int64_t(yStride) * row, by + size_t(bw) * row, size_t(columns));
     for (int row = 0; row < rows / 2; ++row) {
         std::memcpy(u + int64_t(uStride) * row, bu + size_t(bw / 2) * row, size_t(columns / 2));
         std::memcpy(v + int64_t(vStride) * row, bv + size_t(bw / 2) * row, size_t(columns / 2));
     }
 }
 
-bool CVideoEncoder::TakeSettings(int width, int height, int bitrateKbps, int inputFormat, int frameRate,
-                                 int keyIntervalSeconds) {
-    if (width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide || width % 2 || height % 2 ||
-        bitrateKbps < 1 || bitrateKbps > kMaxBitrate || inputFormat < 1 || inputFormat > kPictureMJPG ||
-        frameRate < 1 || frameRate > kMaxFrameRate || keyIntervalSeconds < 1 || keyIntervalSeconds > kMaxKeyInterval)
+bool CVideoEncoder::TakeSettings(int width, int height, int bitrateKbps, int inputFormat,
+                                 int frameRate, int keyIntervalSeconds) {
+    if (width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide ||
+        width % 2 || height % 2 || bitrateKbps < 1 || bitrateKbps > kMaxBitrate ||
+        inputFormat < 1 || inputFormat > kPictureMJPG || frameRate < 1 ||
+        frameRate > kMaxFrameRate || keyIntervalSeconds < 1 || keyIntervalSeconds > kMaxKeyInterval)
         return false;
     m_nWidth = width;
     m_nHeight = height;
@@ -74,7 +78,8 @@ bool CVideoEncoder::TakeSettings(int width, int height, int bitrateKbps, int inp
 
 const uint8_t* CVideoEncoder::InputPicture(const uint8_t* input, int inputLength, bool swapChroma) {
     if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) {
-        if (inputLength < 0 || size_t(inputLength) < size_t(m_nWidth) * m_nHeight * 3 / 2) return nullptr;
+        if (inputLength < 0 || size_t(inputLength) < size_t(m_nWidth) * m_nHeight * 3 / 2)
+            return nullptr;
         return input;
     }
     if (!ConvertInput(input, inputLength, swapChroma)) return nullptr;
@@ -84,7 +89,8 @@ const uint8_t* CVideoEncoder::InputPicture(const uint8_t* input, int inputLength
 bool CVideoEncoder::PrepareConvertor() {
     m_bConvertorReady = false;
     if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) return true;
-    if (!m_convertor.Open(m_nWidth, m_nHeight, m_nInputFormat, m_nWidth, m_nHeight, kPictureI420, false))
+    if (!m_convertor.Open(m_nWidth, m_nHeight, m_nInputFormat, m_nWidth, m_nHeight, kPictureI420,
+                          false))
         return false;
     m_conversion.assign(size_t(GetPictureSize(kPictureI420, m_nWidth, m_nHeight)), 0);
     m_bConvertorReady = true;
@@ -105,9 +111,12 @@ bool CVideoEncoder::ConvertInput(const uint8_t* input, int inputLength, bool swa
 
 CVideoEncoder* CreateVideoEncoder(int codecId) {
     switch (codecId) {
-        case 2: return new (std::nothrow) CX264Encoder();
-        case 3: return new (std::nothrow) CXVIDEncoder();
-        default: return nullptr;
+        case 2:
+            return new (std::nothrow) CX264Encoder();
+        case 3:
+            return new (std::nothrow) CXVIDEncoder();
+        default:
+            return nullptr;
     }
 }
 

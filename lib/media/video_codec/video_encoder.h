@@ -28,9 +28,9 @@ public:
     // H.264: the deblocking flag off turns off the loop filter, CABAC and
     // weighted prediction; the reserved values are not used. XviD: `maxBFrames`
     // is the largest run of B-frames; the deblocking flag is not used.
-    [[nodiscard]] virtual bool Open(int width, int height, int bitrateKbps, int inputFormat, int frameRate,
-                                    int keyIntervalSeconds, int reserved1, bool deblocking, int reserved2,
-                                    int maxBFrames) = 0;
+    [[nodiscard]] virtual bool Open(int width, int height, int bitrateKbps, int inputFormat,
+                                    int frameRate, int keyIntervalSeconds, int reserved1,
+                                    bool deblocking, int reserved2, int maxBFrames) = 0;
     // H.264, before Open: a VBV buffer and QP bounds for a link of fixed capacity.
     virtual void SetConstrainedRate(bool constrained);
     virtual void Close() = 0;
@@ -41,7 +41,8 @@ public:
     // H.264: the sequence and picture parameter sets without start codes or
     // lengths; each length is the buffer's capacity going in and the bytes
     // written coming out. XviD: true, writing nothing.
-    [[nodiscard]] virtual bool GetHeaders(uint8_t* sps, int& spsLength, uint8_t* pps, int& ppsLength);
+    [[nodiscard]] virtual bool GetHeaders(uint8_t* sps, int& spsLength, uint8_t* pps,
+                                          int& ppsLength);
     // H.264, before Open: storage mode codes for recording (length-prefixed
     // samples beside the live stream); main profile adds level 3.2 and CABAC.
     virtual void SetStorageOptions(bool storage, bool mainProfile);
@@ -55,7 +56,8 @@ public:
     // codes) that the coded pictures are to be read under; the encoder takes what they
     // say of the coding tools, references, quantisers, level and VUI. Sets that do not
     // parse are not taken. XviD: nothing.
-    virtual void SetTargetParameterSets(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps);
+    virtual void SetTargetParameterSets(const std::vector<uint8_t>& sps,
+                                        const std::vector<uint8_t>& pps);
     // H.264, before Open, with the target sets: the target stream's B-frames, a run of
     // at most `count` (0: none) in x264's pyramid mode `pyramid` (0 none, 1 strict, 2
     // normal). XviD: nothing.
@@ -97,7 +99,8 @@ protected:
     // The settings of an Open kept when they are in range: even sides of 2 to
     // kMaxPictureSide, a known input format and the bounds above; false, with
     // nothing kept, otherwise.
-    bool TakeSettings(int width, int height, int bitrateKbps, int inputFormat, int frameRate, int keyIntervalSeconds);
+    bool TakeSettings(int width, int height, int bitrateKbps, int inputFormat, int frameRate,
+                      int keyIntervalSeconds);
     // The input picture as I420 or YV12: the input itself when it comes so (and
     // holds a whole picture), else converted, with `swapChroma` as YV12; null
     // when it cannot be had.
@@ -109,7 +112,8 @@ protected:
     void CloseConvertor();
     // Stamps the banner into an I420 picture of the opened size given by its Y, U and V
     // planes.
-    void StampBanner(uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v, int vStride) const;
+    void StampBanner(uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
+                     int vStride) const;
 
     bool m_bOpen = false;
     int m_nMinHardwareWidth = 320;

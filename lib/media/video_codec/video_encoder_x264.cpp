@@ -23,7 +23,6 @@ void TraceX264Message(void* /*context*/, int level, const char* format, va_list 
     V7_LOG_INFO("x264", "%s", text);
 }
 
-
 bool SetOption(x264_param_t& param, const char* name, const std::string& value) {
     return x264_param_parse(&param, name, value.c_str()) == 0;
 }
@@ -38,7 +37,8 @@ bool PacksPicture(const x264_image_t& image, int width, int height) {
 }
 
 void CopyPlane(const uint8_t* src, int width, int rows, uint8_t* dst, int stride) {
-    for (int row = 0; row < rows; ++row) std::memcpy(dst + int64_t(row) * stride, src + int64_t(row) * width, size_t(width));
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(dst + int64_t(row) * stride, src + int64_t(row) * width, size_t(width));
 }
 
 }  // namespace
@@ -58,14 +58,16 @@ void CX264Encoder::SetHardware(bool enable, int minWidth, int minHeight) {
 
 bool CX264Encoder::Configure() {
     x264_param_default(&m_param);
-    if (x264_param_default_preset(&m_param, m_bStorage ? "faster" : "superfast", "zerolatency") < 0) return false;
+    if (x264_param_default_preset(&m_param, m_bStorage ? "faster" : "superfast", "zerolatency") < 0)
+        return false;
     m_param.pf_log = &TraceX264Message;
     m_param.p_log_private = nullptr;
-    const bool named = SetOption(m_param, "asm", "true") && SetOption(m_param, "threads", "auto") &&
-                       SetOption(m_param, "bitrate", std::to_string(m_nBitrate)) &&
-                       SetOption(m_param, "fps", std::to_string(m_nFrameRate)) &&
-                       SetOption(m_param, "keyint", std::to_string(m_nFrameRate * m_nKeyInterval)) &&
-                       SetOption(m_param, "min-keyint", std::to_string(m_nFrameRate));
+    const bool named =
+        SetOption(m_param, "asm", "true") && SetOption(m_param, "threads", "auto") &&
+        SetOption(m_param, "bitrate", std::to_string(m_nBitrate)) &&
+        SetOption(m_param, "fps", std::to_string(m_nFrameRate)) &&
+        SetOption(m_param, "keyint", std::to_string(m_nFrameRate * m_nKeyInterval)) &&
+        SetOption(m_param, "min-keyint", std::to_string(m_nFrameRate));
     if (!named) return false;
     const bool mainProfile = m_bStorage && m_bMainProfile;
     if (mainProfile && !SetOption(m_param, "level", "3.2")) return false;
@@ -120,9 +122,11 @@ bool CX264Encoder::Configure() {
     return true;
 }
 
-void CX264Encoder::SetTargetParameterSets(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) {
-    m_bHasTarget = v7::media::ParseH264Sps(sps.data(), sps.size(), &m_targetSps) &&
-                   v7::media::ParseH264Pps(pps.data(), pps.size(), &m_targetPps, m_targetSps.nChromaFormat);
+void CX264Encoder::SetTargetParameterSets(const std::vector<uint8_t>& sps,
+                                          const std::vector<uint8_t>& pps) {
+    m_bHasTarget =
+        v7::media::ParseH264Sps(sps.data(), sps.size(), &m_targetSps) &&
+        v7::media::ParseH264Pps(pps.data(), pps.size(), &m_targetPps, m_targetSps.nChromaFormat);
 }
 
 void CX264Encoder::SetTargetBFrames(int count, int pyramid) {
@@ -159,8 +163,9 @@ void CX264Encoder::FitToTarget() {
         m_param.rc.i_vbv_max_bitrate = 0;
         m_param.rc.i_vbv_buffer_size = 0;
     }
-    static const int kSar[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11},  {40, 33}, {24, 11}, {20, 11}, {32, 11},
-                                    {80, 33}, {18, 11}, {15, 11}, {64, 33}, {160, 99}, {4, 3},   {3, 2},   {2, 1}};
+    static const int kSar[17][2] = {{0, 0},   {1, 1},    {12, 11}, {10, 11}, {16, 11}, {40, 33},
+                                    {24, 11}, {20, 11},  {32, 11}, {80, 33}, {18, 11}, {15, 11},
+                                    {64, 33}, {160, 99}, {4, 3},   {3, 2},   {2, 1}};
     m_param.vui.i_sar_width = 0;
     m_param.vui.i_sar_height = 0;
     if (sps.bAspectRatio && sps.nAspectIdc == 255) {
@@ -197,8 +202,9 @@ bool CX264Encoder::OpenLibrary() {
     if (!m_handle) m_handle = x264_encoder_open(&m_param);
     if (!m_handle) return false;
     if (!m_bPictureAllocated) {
-        const int csp = (m_nInputFormat == kPictureYV12 || m_nInputFormat == kPictureMJPG) ? X264_CSP_YV12
-                                                                                              : X264_CSP_I420;
+        const int csp = (m_nInputFormat == kPictureYV12 || m_nInputFormat == kPictureMJPG)
+                            ? X264_CSP_YV12
+                            : X264_CSP_I420;
         if (x264_picture_alloc(&m_picture, csp, m_nWidth, m_nHeight) < 0) return false;
         m_bPictureAllocated = true;
     }
@@ -212,14 +218,15 @@ bool CX264Encoder::Open(int width, int height, int bitrateKbps, int inputFormat,
         const bool hardware = m_bHardware;
         Close();
         m_bHardware = hardware;
-        if (!TakeSettings(width, height, bitrateKbps, inputFormat, frameRate, keyIntervalSeconds)) return false;
+        if (!TakeSettings(width, height, bitrateKbps, inputFormat, frameRate, keyIntervalSeconds))
+            return false;
         m_bDeblocking = deblocking;
         m_nPts = 0;
         m_nLastPictureNumber = -1;
         if (m_bHardware) {
             if (!m_hardware) m_hardware = std::make_unique<v7::media::NvidiaH264Encode>();
-            v7::media::NvidiaEncodeSettings settings{width, height, bitrateKbps, inputFormat, frameRate,
-                                                     keyIntervalSeconds, deblocking};
+            v7::media::NvidiaEncodeSettings settings{
+                width, height, bitrateKbps, inputFormat, frameRate, keyIntervalSeconds, deblocking};
             if (m_hardware->Open(settings, m_nMinHardwareWidth, m_nMinHardwareHeight)) {
                 if (!PrepareConvertor()) {
                     m_hardware->Release();
@@ -269,7 +276,8 @@ int CX264Encoder::Encode(const uint8_t* input, int inputLength, uint8_t* output,
     frameType = 3;
     if (!m_bOpen || !input || inputLength <= 0 || !output || outputCapacity < 0) return -1;
     try {
-        if (m_bHardwareActive) return EncodeHardware(input, inputLength, output, outputCapacity, frameType);
+        if (m_bHardwareActive)
+            return EncodeHardware(input, inputLength, output, outputCapacity, frameType);
         return EncodeSoftware(input, inputLength, output, outputCapacity, frameType);
     } catch (const std::exception& e) {
         V7_LOG_ERROR("video-codec", "CX264Encoder::Encode failed: %s", e.what());
@@ -277,8 +285,8 @@ int CX264Encoder::Encode(const uint8_t* input, int inputLength, uint8_t* output,
     }
 }
 
-int CX264Encoder::EncodeHardware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
-                                 int& frameType) {
+int CX264Encoder::EncodeHardware(const uint8_t* input, int inputLength, uint8_t* output,
+                                 int outputCapacity, int& frameType) {
     const size_t bytes = size_t(m_nWidth) * m_nHeight * 3 / 2;
     // Converted as I420, which is what the card is told it gets.
     const uint8_t* picture = InputPicture(input, inputLength, false);
@@ -289,10 +297,12 @@ int CX264Encoder::EncodeHardware(const uint8_t* input, int inputLength, uint8_t*
         uint8_t* first = y + size_t(m_nWidth) * m_nHeight;
         uint8_t* second = first + size_t(m_nWidth) * m_nHeight / 4;
         const bool yv12 = m_nInputFormat == kPictureYV12;
-        StampBanner(y, m_nWidth, yv12 ? second : first, m_nWidth / 2, yv12 ? first : second, m_nWidth / 2);
+        StampBanner(y, m_nWidth, yv12 ? second : first, m_nWidth / 2, yv12 ? first : second,
+                    m_nWidth / 2);
         picture = m_hardwareInput.data();
     }
-    const int coded = m_hardware->Encode(picture, m_nInputFormat == kPictureYV12, output, outputCapacity, frameType);
+    const int coded = m_hardware->Encode(picture, m_nInputFormat == kPictureYV12, output,
+                                         outputCapacity, frameType);
     if (coded != v7::media::NvidiaH264Encode::kTimedOut) {
         if (coded > 0) m_bLastKey = frameType == 0;
         return coded;
@@ -301,13 +311,14 @@ int CX264Encoder::EncodeHardware(const uint8_t* input, int inputLength, uint8_t*
     m_hardware->Release();
     m_bHardwareActive = false;
     m_bHardware = false;
-    if (!Open(m_nWidth, m_nHeight, m_nBitrate, m_nInputFormat, m_nFrameRate, m_nKeyInterval, 2, true, 0, 0))
+    if (!Open(m_nWidth, m_nHeight, m_nBitrate, m_nInputFormat, m_nFrameRate, m_nKeyInterval, 2,
+              true, 0, 0))
         return -1;
     return EncodeSoftware(input, inputLength, output, outputCapacity, frameType);
 }
 
-int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
-                                 int& frameType) {
+int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t* output,
+                                 int outputCapacity, int& frameType) {
     if (!m_handle || !m_bPictureAllocated) return -1;
     const int width = m_nWidth;
     const int height = m_nHeight;
@@ -327,13 +338,15 @@ int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t*
         if (!source) return -1;
         CopyPlane(source, width, height, image.plane[0], image.i_stride[0]);
         CopyPlane(source + luma, width / 2, height / 2, image.plane[1], image.i_stride[1]);
-        CopyPlane(source + luma + luma / 4, width / 2, height / 2, image.plane[2], image.i_stride[2]);
+        CopyPlane(source + luma + luma / 4, width / 2, height / 2, image.plane[2],
+                  image.i_stride[2]);
     }
     if (HasBanner()) {
         // The YV12 picture holds V before U.
         const bool yv12 = m_picture.img.i_csp == X264_CSP_YV12;
-        StampBanner(image.plane[0], image.i_stride[0], image.plane[yv12 ? 2 : 1], image.i_stride[yv12 ? 2 : 1],
-                    image.plane[yv12 ? 1 : 2], image.i_stride[yv12 ? 1 : 2]);
+        StampBanner(image.plane[0], image.i_stride[0], image.plane[yv12 ? 2 : 1],
+                    image.i_stride[yv12 ? 2 : 1], image.plane[yv12 ? 1 : 2],
+                    image.i_stride[yv12 ? 1 : 2]);
     }
     m_picture.i_type = X264_TYPE_AUTO;
     m_picture.i_qpplus1 = X264_QP_AUTO;
@@ -353,7 +366,8 @@ int CX264Encoder::Drain(uint8_t* output, int outputCapacity, int& frameType) {
     }
 }
 
-int CX264Encoder::EncodePicture(x264_picture_t* picture, uint8_t* output, int outputCapacity, int& frameType) {
+int CX264Encoder::EncodePicture(x264_picture_t* picture, uint8_t* output, int outputCapacity,
+                                int& frameType) {
     const int width = m_nWidth;
     const int height = m_nHeight;
     x264_nal_t* nals = nullptr;
@@ -405,7 +419,8 @@ int CX264Encoder::EncodePicture(x264_picture_t* picture, uint8_t* output, int ou
         uint8_t* at = output + total - codeBytes - unitBytes;
         std::memcpy(at, kStartCode + (4 - codeBytes), size_t(codeBytes));
         std::memcpy(at + codeBytes, nal.p_payload + 4, size_t(unitBytes));
-        if (!parameterSet) m_storage.insert(m_storage.end(), nal.p_payload, nal.p_payload + nal.i_payload);
+        if (!parameterSet)
+            m_storage.insert(m_storage.end(), nal.p_payload, nal.p_payload + nal.i_payload);
     }
     return int(total);
 }
@@ -441,18 +456,20 @@ int CX264Encoder::TakeStorageSample(std::vector<uint8_t>& sample, bool& keyFrame
 }
 
 bool CX264Encoder::Reset(int bitrateKbps, int frameRate, int keyIntervalSeconds) {
-    if (!m_bOpen || bitrateKbps < 1 || bitrateKbps > kMaxBitrate || frameRate < 1 || frameRate > kMaxFrameRate ||
-        keyIntervalSeconds < 1 || keyIntervalSeconds > kMaxKeyInterval)
+    if (!m_bOpen || bitrateKbps < 1 || bitrateKbps > kMaxBitrate || frameRate < 1 ||
+        frameRate > kMaxFrameRate || keyIntervalSeconds < 1 || keyIntervalSeconds > kMaxKeyInterval)
         return false;
     try {
         if (m_bHardwareActive) {
-            v7::media::NvidiaEncodeSettings settings{m_nWidth, m_nHeight, bitrateKbps, m_nInputFormat,
-                                                     frameRate, keyIntervalSeconds, m_bDeblocking};
+            v7::media::NvidiaEncodeSettings settings{m_nWidth,       m_nHeight, bitrateKbps,
+                                                     m_nInputFormat, frameRate, keyIntervalSeconds,
+                                                     m_bDeblocking};
             m_nBitrate = bitrateKbps;
             m_nFrameRate = frameRate;
             m_nKeyInterval = keyIntervalSeconds;
             if (m_hardware->Reconfigure(settings)) return true;
-            V7_LOG_ERROR("video-codec", "the hardware encoder did not take %d kbit/s at %d frames/s: it is closed",
+            V7_LOG_ERROR("video-codec",
+                         "the hardware encoder did not take %d kbit/s at %d frames/s: it is closed",
                          bitrateKbps, frameRate);
             m_bOpen = false;
             return false;
@@ -463,8 +480,9 @@ bool CX264Encoder::Reset(int bitrateKbps, int frameRate, int keyIntervalSeconds)
         m_nFrameRate = frameRate;
         m_nKeyInterval = keyIntervalSeconds;
         if (Configure() && OpenLibrary()) return true;
-        V7_LOG_ERROR("video-codec", "x264 did not reopen at %d kbit/s, %d frames/s: the encoder is closed", bitrateKbps,
-                     frameRate);
+        V7_LOG_ERROR("video-codec",
+                     "x264 did not reopen at %d kbit/s, %d frames/s: the encoder is closed",
+                     bitrateKbps, frameRate);
     } catch (const std::exception& e) {
         V7_LOG_ERROR("video-codec", "CX264Encoder::Reset failed: %s", e.what());
     }
@@ -482,7 +500,8 @@ bool CX264Encoder::SetBitrate(int bitrateKbps) {
     bool done = SetOption(param, "bitrate", std::to_string(bitrateKbps));
     if (done) {
         if (param.rc.i_vbv_buffer_size > 0 && param.rc.i_vbv_max_bitrate > 0) {
-            if (param.rc.i_vbv_max_bitrate < bitrateKbps) param.rc.i_vbv_max_bitrate = int(bitrateKbps * 1.3);
+            if (param.rc.i_vbv_max_bitrate < bitrateKbps)
+                param.rc.i_vbv_max_bitrate = int(bitrateKbps * 1.3);
             done = x264_encoder_reconfig(m_handle, &param) == 0;
         } else {
             // Without a VBV x264 keeps the bitrate it was opened with whatever a
@@ -504,7 +523,8 @@ bool CX264Encoder::SetBitrate(int bitrateKbps) {
                                  " kbit/s failed");
         return false;
     }
-    v7::platform::DebugTrace("x264 bitrate reconfigured to " + std::to_string(bitrateKbps) + " kbit/s");
+    v7::platform::DebugTrace("x264 bitrate reconfigured to " + std::to_string(bitrateKbps) +
+                             " kbit/s");
     m_param = param;
     m_nBitrate = bitrateKbps;
     return true;

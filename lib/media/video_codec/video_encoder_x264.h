@@ -34,11 +34,14 @@ public:
                             int keyIntervalSeconds, int reserved1, bool deblocking, int reserved2,
                             int maxBFrames) override;
     void Close() override;
-    int Encode(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity, int& frameType) override;
+    int Encode(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
+               int& frameType) override;
     [[nodiscard]] bool Reset(int bitrateKbps, int frameRate, int keyIntervalSeconds) override;
-    [[nodiscard]] bool GetHeaders(uint8_t* sps, int& spsLength, uint8_t* pps, int& ppsLength) override;
+    [[nodiscard]] bool GetHeaders(uint8_t* sps, int& spsLength, uint8_t* pps,
+                                  int& ppsLength) override;
     int TakeStorageSample(std::vector<uint8_t>& sample, bool& keyFrame) override;
-    void SetTargetParameterSets(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) override;
+    void SetTargetParameterSets(const std::vector<uint8_t>& sps,
+                                const std::vector<uint8_t>& pps) override;
     void SetTargetBFrames(int count, int pyramid) override;
     int Drain(uint8_t* output, int outputCapacity, int& frameType) override;
     [[nodiscard]] int64_t LastPictureNumber() const override { return m_nLastPictureNumber; }
@@ -57,10 +60,12 @@ private:
     bool Configure();    // the parameter record from the stored values
     void FitToTarget();  // the record told what the target parameter sets say
     bool OpenLibrary();  // x264 over the record, the input picture once
-    int EncodeSoftware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity, int& frameType);
+    int EncodeSoftware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
+                       int& frameType);
     // x264's frame for `picture` (null: one held back) written out as Encode gives it.
     int EncodePicture(x264_picture_t* picture, uint8_t* output, int outputCapacity, int& frameType);
-    int EncodeHardware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity, int& frameType);
+    int EncodeHardware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
+                       int& frameType);
 
     x264_param_t m_param{};
     x264_t* m_handle = nullptr;

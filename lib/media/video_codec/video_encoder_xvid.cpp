@@ -13,8 +13,10 @@
 namespace {
 
 constexpr int kProfile = 0xF5;
-constexpr int kFrameFlags = 0x18E;   // half-pel, four vectors, trellis, HQ AC prediction, RD mode decision
-constexpr int kMotionFlags = 0x3454;  // square search, half-pel refinements, extended 16x16, chroma ME
+constexpr int kFrameFlags =
+    0x18E;  // half-pel, four vectors, trellis, HQ AC prediction, RD mode decision
+constexpr int kMotionFlags =
+    0x3454;  // square search, half-pel refinements, extended 16x16, chroma ME
 constexpr int kClosedGop = 2;
 
 // The library splits each picture's motion search between its threads by rows of
@@ -34,7 +36,8 @@ bool CXVIDEncoder::Open(int width, int height, int bitrateKbps, int inputFormat,
                         int keyIntervalSeconds, int, bool, int, int maxBFrames) {
     try {
         Close();
-        if (!TakeSettings(width, height, bitrateKbps, inputFormat, frameRate, keyIntervalSeconds)) return false;
+        if (!TakeSettings(width, height, bitrateKbps, inputFormat, frameRate, keyIntervalSeconds))
+            return false;
         if (!PrepareConvertor()) return false;
 
         xvid_gbl_init_t init{};
@@ -128,10 +131,18 @@ int CXVIDEncoder::Encode(const uint8_t* input, int inputLength, uint8_t* output,
         const int bytes = xvid_encore(m_handle, XVID_ENC_ENCODE, &frame, &stats);
         if (bytes < 0) return -1;
         switch (stats.type) {
-            case XVID_TYPE_IVOP: frameType = 0; break;
-            case XVID_TYPE_PVOP: frameType = 1; break;
-            case XVID_TYPE_BVOP: frameType = 2; break;
-            default: frameType = 3; break;
+            case XVID_TYPE_IVOP:
+                frameType = 0;
+                break;
+            case XVID_TYPE_PVOP:
+                frameType = 1;
+                break;
+            case XVID_TYPE_BVOP:
+                frameType = 2;
+                break;
+            default:
+                frameType = 3;
+                break;
         }
         if (bytes > outputCapacity) return -3;
         std::memcpy(output, m_bitstream.data(), size_t(bytes));

@@ -14,7 +14,8 @@ public:
                             int keyIntervalSeconds, int reserved1, bool deblocking, int reserved2,
                             int maxBFrames) override;
     void Close() override;
-    int Encode(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity, int& frameType) override;
+    int Encode(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
+               int& frameType) override;
 
 protected:
     ~CXVIDEncoder() override;

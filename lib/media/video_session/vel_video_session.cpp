@@ -32,7 +32,8 @@ int EncodingError(int codecId, int bitrateKbps) {
 
 // The friendly name as a terminated text, whatever the caller left in the field.
 std::string FriendlyName(const VideoDeviceInfo& device) {
-    return std::string(device.szFriendlyName, strnlen(device.szFriendlyName, sizeof(device.szFriendlyName)));
+    return std::string(device.szFriendlyName,
+                       strnlen(device.szFriendlyName, sizeof(device.szFriendlyName)));
 }
 
 }  // namespace
@@ -65,23 +66,26 @@ void CVelVideoSession::DeviceManagerFree::operator()(IVelVideoSessionDeviceManag
 CVelVideoSession::CVelVideoSession() = default;
 
 CVelVideoSession::~CVelVideoSession() {
-    GuardedCall("closing the video session", [&] {
-        // The captures go first: deleting each joins its pacing thread, which
-        // reaches into the box and the device manager.
-        StopAllLocalVideo();
-        m_pDeviceManager.reset();
-        m_pBox.reset();
-        {
-            std::lock_guard<std::mutex> hold(m_eventLock);
-            m_pEventSink = nullptr;
-        }
-        {
-            std::lock_guard<std::mutex> hold(m_captureLock);
-            m_captures.clear();
-        }
-        m_bInitialised = false;
-        if (m_bReleaseRenderRegistry) ReleaseRenderRegistry();
-    }, [] {});
+    GuardedCall(
+        "closing the video session",
+        [&] {
+            // The captures go first: deleting each joins its pacing thread, which
+            // reaches into the box and the device manager.
+            StopAllLocalVideo();
+            m_pDeviceManager.reset();
+            m_pBox.reset();
+            {
+                std::lock_guard<std::mutex> hold(m_eventLock);
+                m_pEventSink = nullptr;
+            }
+            {
+                std::lock_guard<std::mutex> hold(m_captureLock);
+                m_captures.clear();
+            }
+            m_bInitialised = false;
+            if (m_bReleaseRenderRegistry) ReleaseRenderRegistry();
+        },
+        [] {});
 }
 
 bool CVelVideoSession::Init() {
@@ -109,7 +113,9 @@ bool CVelVideoSession::Init() {
     });
 }
 
-void CVelVideoSession::SetReleaseRenderRegistry(bool release) { m_bReleaseRenderRegistry = release; }
+void CVelVideoSession::SetReleaseRenderRegistry(bool release) {
+    m_bReleaseRenderRegistry = release;
+}
 
 int CVelVideoSession::GetLastError() { return m_nLastError; }
 
@@ -128,7 +134,8 @@ bool CVelVideoSession::GetDevices(uint16_t& count, VideoDeviceInfo* devices) {
     });
 }
 
-bool CVelVideoSession::GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes, bool cropSizes) {
+bool CVelVideoSession::GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes,
+                                       bool cropSizes) {
     return Operation("GetCaptureSizes", [&] {
         if (!m_pDeviceManager) {
             m_nLastError = kVideoSessionNoDeviceManager;
@@ -148,7 +155,8 @@ bool CVelVideoSession::GetCaptureSizes(VideoDeviceInfo* device, std::vector<Vide
             device->nFixedHeight = kFixedCardHeight;
             m_pDeviceManager->SetFixedSize(true, kFixedCardWidth, kFixedCardHeight);
         } else {
-            m_pDeviceManager->SetFixedSize(device->bFixedSize != 0, device->nFixedWidth, device->nFixedHeight);
+            m_pDeviceManager->SetFixedSize(device->bFixedSize != 0, device->nFixedWidth,
+                                           device->nFixedHeight);
         }
         m_bCropSizes = cropSizes;
         const bool listed = m_pDeviceManager->GetCaptureSizes(device, sizes, cropSizes);
@@ -167,8 +175,8 @@ void CVelVideoSession::SetFrameSink(IVelVideoSessionFrameEvent* sink) {
     m_pFrameSink = sink;
 }
 
-std::vector<std::unique_ptr<CVelVideoSessionLocalManager>>::iterator CVelVideoSession::FindCaptureLocked(
-    int16_t id, int16_t subId) {
+std::vector<std::unique_ptr<CVelVideoSessionLocalManager>>::iterator
+CVelVideoSession::FindCaptureLocked(int16_t id, int16_t subId) {
     for (auto it = m_captures.begin(); it != m_captures.end(); ++it) {
         if (SameKey((*it)->GetId(), id) && SameKey((*it)->GetSubId(), subId)) return it;
     }
@@ -176,11 +184,13 @@ std::vector<std::unique_ptr<CVelVideoSessionLocalManager>>::iterator CVelVideoSe
 }
 
 bool CVelVideoSession::CheckSize(VideoDeviceInfo* device, VideoSize* size) {
-    if (device->bFixedSize != 0 || m_pDeviceManager->HasCaptureSize(device, size->width, size->height)) return true;
+    if (device->bFixedSize != 0 ||
+        m_pDeviceManager->HasCaptureSize(device, size->width, size->height))
+        return true;
     int width = 0;
     int height = 0;
-    if (!m_pDeviceManager->FindNearestSize(device, size->width, size->height, width, height) || width < 1 ||
-        height < 1) {
+    if (!m_pDeviceManager->FindNearestSize(device, size->width, size->height, width, height) ||
+        width < 1 || height < 1) {
         m_nLastError = kVideoSessionNoNearestSize;
         return false;
     }
@@ -189,10 +199,11 @@ bool CVelVideoSession::CheckSize(VideoDeviceInfo* device, VideoSize* size) {
     return true;
 }
 
-bool CVelVideoSession::StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInfo* device, VideoSize* size,
-                                       int codecId, int bitrateKbps, int frameRate, wxWindow* preview,
-                                       int keyIntervalSeconds, bool hardware, int hardwareWidth, int hardwareHeight,
-                                       bool noEncoder, int openOption) {
+bool CVelVideoSession::StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInfo* device,
+                                       VideoSize* size, int codecId, int bitrateKbps, int frameRate,
+                                       wxWindow* preview, int keyIntervalSeconds, bool hardware,
+                                       int hardwareWidth, int hardwareHeight, bool noEncoder,
+                                       int openOption) {
     return Operation("StartLocalVideo", [&] {
         {
             std::lock_guard<std::mutex> hold(m_captureLock);
@@ -214,7 +225,8 @@ bool CVelVideoSession::StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInf
             }
         }
         if (!CheckSize(device, size)) return false;
-        if (const int error = noEncoder ? kVideoSessionNoError : EncodingError(codecId, bitrateKbps)) {
+        if (const int error =
+                noEncoder ? kVideoSessionNoError : EncodingError(codecId, bitrateKbps)) {
             m_nLastError = error;
             return false;
         }
@@ -225,7 +237,8 @@ bool CVelVideoSession::StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInf
                 return false;
             }
         }
-        std::unique_ptr<CVelVideoSessionLocalManager> capture(new (std::nothrow) CVelVideoSessionLocalManager());
+        std::unique_ptr<CVelVideoSessionLocalManager> capture(new (std::nothrow)
+                                                                  CVelVideoSessionLocalManager());
         if (!capture) {
             m_nLastError = kVideoSessionCaptureAlloc;
             return false;
@@ -234,9 +247,9 @@ bool CVelVideoSession::StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInf
         capture->SetRawFormat(m_nDisplayFormat);
         capture->SetPreferredSize(m_bPreferredSize, m_nPreferredWidth, m_nPreferredHeight);
         capture->SetFixedSize(device->bFixedSize != 0, device->nFixedWidth, device->nFixedHeight);
-        if (!capture->Start(device, id, subId, size->width, size->height, codecId, bitrateKbps, frameRate, preview,
-                            keyIntervalSeconds, m_bCropSizes, noEncoder, openOption, hardware, hardwareWidth,
-                            hardwareHeight)) {
+        if (!capture->Start(device, id, subId, size->width, size->height, codecId, bitrateKbps,
+                            frameRate, preview, keyIntervalSeconds, m_bCropSizes, noEncoder,
+                            openOption, hardware, hardwareWidth, hardwareHeight)) {
             m_nLastError = kVideoSessionStartFailed;
             capture->Stop();
             return false;
@@ -301,25 +314,32 @@ void CVelVideoSession::SetLocalVideoId(int16_t id) {
 }
 
 bool CVelVideoSession::IsHardwareEncoding(int16_t id, int16_t subId) {
-    return WithCapture(id, subId, "IsHardwareEncoding",
-                       [&](CVelVideoSessionLocalManager& capture) { return capture.IsHardwareEncoding(); });
-}
-
-bool CVelVideoSession::ShowCaptureFilterPage(int16_t id, int16_t subId, VideoDeviceInfo* device, wxWindow* parent) {
-    return WithCapture(id, subId, "ShowCaptureFilterPage", [&](CVelVideoSessionLocalManager& capture) {
-        return capture.ShowCaptureFilterPage(device, parent);
+    return WithCapture(id, subId, "IsHardwareEncoding", [&](CVelVideoSessionLocalManager& capture) {
+        return capture.IsHardwareEncoding();
     });
 }
 
-bool CVelVideoSession::ShowCrossbarPage(int16_t id, int16_t subId, VideoDeviceInfo* device, wxWindow* parent) {
-    if (device == nullptr || device->bHasCrossbar == 0) return false;
-    return WithCapture(id, subId, "ShowCrossbarPage",
-                       [&](CVelVideoSessionLocalManager& capture) { return capture.ShowCrossbarPage(device, parent); });
+bool CVelVideoSession::ShowCaptureFilterPage(int16_t id, int16_t subId, VideoDeviceInfo* device,
+                                             wxWindow* parent) {
+    return WithCapture(id, subId, "ShowCaptureFilterPage",
+                       [&](CVelVideoSessionLocalManager& capture) {
+                           return capture.ShowCaptureFilterPage(device, parent);
+                       });
 }
 
-bool CVelVideoSession::ReconfigureLocalVideo(int16_t id, int16_t subId, VideoDeviceInfo* device, VideoSize* size,
-                                             int codecId, int bitrateKbps, int frameRate, int keyIntervalSeconds,
-                                             bool hardware, int hardwareWidth, int hardwareHeight, int openOption) {
+bool CVelVideoSession::ShowCrossbarPage(int16_t id, int16_t subId, VideoDeviceInfo* device,
+                                        wxWindow* parent) {
+    if (device == nullptr || device->bHasCrossbar == 0) return false;
+    return WithCapture(id, subId, "ShowCrossbarPage", [&](CVelVideoSessionLocalManager& capture) {
+        return capture.ShowCrossbarPage(device, parent);
+    });
+}
+
+bool CVelVideoSession::ReconfigureLocalVideo(int16_t id, int16_t subId, VideoDeviceInfo* device,
+                                             VideoSize* size, int codecId, int bitrateKbps,
+                                             int frameRate, int keyIntervalSeconds, bool hardware,
+                                             int hardwareWidth, int hardwareHeight,
+                                             int openOption) {
     return Operation("ReconfigureLocalVideo", [&] {
         if (!m_pDeviceManager) {
             m_nLastError = kVideoSessionNoDeviceManager;
@@ -331,35 +351,43 @@ bool CVelVideoSession::ReconfigureLocalVideo(int16_t id, int16_t subId, VideoDev
             m_nLastError = error;
             return false;
         }
-        return WithCapture(id, subId, "ReconfigureLocalVideo", [&](CVelVideoSessionLocalManager& capture) {
-            return capture.Reconfigure(device, size->width, size->height, codecId, bitrateKbps, frameRate,
-                                       keyIntervalSeconds, hardware, hardwareWidth, hardwareHeight, openOption);
-        });
+        return WithCapture(
+            id, subId, "ReconfigureLocalVideo", [&](CVelVideoSessionLocalManager& capture) {
+                return capture.Reconfigure(device, size->width, size->height, codecId, bitrateKbps,
+                                           frameRate, keyIntervalSeconds, hardware, hardwareWidth,
+                                           hardwareHeight, openOption);
+            });
     });
 }
 
-bool CVelVideoSession::AddRemoteVideo(int16_t id, int16_t subId, int codecId, int width, int height, bool hardware,
-                                      int hardwareWidth, int hardwareHeight) {
-    return m_pBox && m_pBox->AddRemoteStream(id, subId, codecId, width, height, hardware, hardwareWidth,
-                                             hardwareHeight);
+bool CVelVideoSession::AddRemoteVideo(int16_t id, int16_t subId, int codecId, int width, int height,
+                                      bool hardware, int hardwareWidth, int hardwareHeight) {
+    return m_pBox && m_pBox->AddRemoteStream(id, subId, codecId, width, height, hardware,
+                                             hardwareWidth, hardwareHeight);
 }
 
-bool CVelVideoSession::RemoveVideo(int16_t id, int16_t subId) { return m_pBox && m_pBox->RemoveStream(id, subId); }
+bool CVelVideoSession::RemoveVideo(int16_t id, int16_t subId) {
+    return m_pBox && m_pBox->RemoveStream(id, subId);
+}
 
 bool CVelVideoSession::RemoveAllRemoteVideo() { return m_pBox && m_pBox->RemoveAllRemoteStreams(); }
 
-bool CVelVideoSession::HasVideo(int16_t id, int16_t subId) { return m_pBox && m_pBox->HasStream(id, subId); }
+bool CVelVideoSession::HasVideo(int16_t id, int16_t subId) {
+    return m_pBox && m_pBox->HasStream(id, subId);
+}
 
 bool CVelVideoSession::IsHardwareDecoding(int16_t id, int16_t subId) {
     return m_pBox && m_pBox->IsHardwareDecoding(id, subId);
 }
 
-void CVelVideoSession::DeliverRemoteFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int codecId,
-                                          int width, int height) {
+void CVelVideoSession::DeliverRemoteFrame(int16_t id, int16_t subId, const uint8_t* data, int size,
+                                          int codecId, int width, int height) {
     if (m_pBox) m_pBox->DeliverRemoteFrame(id, subId, data, size, codecId, width, height);
 }
 
-uint16_t CVelVideoSession::GetDisplayedStreamCount() { return m_pBox ? m_pBox->GetDisplayedStreamCount() : 0; }
+uint16_t CVelVideoSession::GetDisplayedStreamCount() {
+    return m_pBox ? m_pBox->GetDisplayedStreamCount() : 0;
+}
 
 void CVelVideoSession::SetVideoBlank(int16_t id, int16_t subId, bool blank, int value) {
     if (m_pBox) m_pBox->SetStreamBlank(id, subId, blank, value);
@@ -377,13 +405,16 @@ void CVelVideoSession::HideVideo(int16_t id, int16_t subId) {
     if (m_pBox) m_pBox->HideStream(id, subId);
 }
 
-void CVelVideoSession::PostEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int frameType,
-                                        int width, int height) {
-    GuardedCall("PostEncodedFrame", [&] {
-        std::lock_guard<std::mutex> hold(m_eventLock);
-        if (m_pEventSink != nullptr && !SameKey(id, -1))
-            m_pEventSink->OnEncodedFrame(id, subId, data, size, frameType, width, height);
-    }, [] {});
+void CVelVideoSession::PostEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size,
+                                        int frameType, int width, int height) {
+    GuardedCall(
+        "PostEncodedFrame",
+        [&] {
+            std::lock_guard<std::mutex> hold(m_eventLock);
+            if (m_pEventSink != nullptr && !SameKey(id, -1))
+                m_pEventSink->OnEncodedFrame(id, subId, data, size, frameType, width, height);
+        },
+        [] {});
 }
 
 void CVelVideoSession::SetStreamListener(IVelVideoSessionStreamEvent* listener) {
@@ -401,11 +432,15 @@ void CVelVideoSession::SetRendererType(int type) {
     if (m_pBox) m_pBox->SetRendererType(type);
 }
 
-bool CVelVideoSession::ClearCaption(int16_t id, int16_t subId) { return m_pBox && m_pBox->ClearCaption(id, subId); }
+bool CVelVideoSession::ClearCaption(int16_t id, int16_t subId) {
+    return m_pBox && m_pBox->ClearCaption(id, subId);
+}
 
-bool CVelVideoSession::SetCaption(int16_t id, int16_t subId, const char* text, bool large, const uint8_t* textColour,
-                                  const uint8_t* backgroundColour, int background) {
-    return m_pBox && m_pBox->SetCaption(id, subId, text, large, textColour, backgroundColour, background);
+bool CVelVideoSession::SetCaption(int16_t id, int16_t subId, const char* text, bool large,
+                                  const uint8_t* textColour, const uint8_t* backgroundColour,
+                                  int background) {
+    return m_pBox &&
+           m_pBox->SetCaption(id, subId, text, large, textColour, backgroundColour, background);
 }
 
 void CVelVideoSession::SetPreferredFormat(bool enabled, int format) {
@@ -417,25 +452,34 @@ void CVelVideoSession::SetStretchVideo(bool stretch) {
 }
 
 bool CVelVideoSession::IsSendEnabled(int16_t id, int16_t subId) {
-    return GuardedCall("IsSendEnabled", [&] {
-        std::lock_guard<std::mutex> hold(m_eventLock);
-        if (m_pEventSink == nullptr || SameKey(id, -1)) return false;
-        return m_pEventSink->IsSendEnabled(id, subId);
-    }, [] { return false; });
+    return GuardedCall(
+        "IsSendEnabled",
+        [&] {
+            std::lock_guard<std::mutex> hold(m_eventLock);
+            if (m_pEventSink == nullptr || SameKey(id, -1)) return false;
+            return m_pEventSink->IsSendEnabled(id, subId);
+        },
+        [] { return false; });
 }
 
 bool CVelVideoSession::IsPreviewBlank() {
-    return GuardedCall("IsPreviewBlank", [&] {
-        std::lock_guard<std::mutex> hold(m_eventLock);
-        return m_pEventSink != nullptr && m_pEventSink->IsPreviewBlank();
-    }, [] { return false; });
+    return GuardedCall(
+        "IsPreviewBlank",
+        [&] {
+            std::lock_guard<std::mutex> hold(m_eventLock);
+            return m_pEventSink != nullptr && m_pEventSink->IsPreviewBlank();
+        },
+        [] { return false; });
 }
 
 void CVelVideoSession::HandLocalFrame(int16_t id, int16_t subId, const uint8_t* data, int size) {
-    GuardedCall("HandLocalFrame", [&] {
-        std::lock_guard<std::mutex> hold(m_frameLock);
-        if (m_pFrameSink != nullptr) m_pFrameSink->OnLocalFrame(id, subId, data, size);
-    }, [] {});
+    GuardedCall(
+        "HandLocalFrame",
+        [&] {
+            std::lock_guard<std::mutex> hold(m_frameLock);
+            if (m_pFrameSink != nullptr) m_pFrameSink->OnLocalFrame(id, subId, data, size);
+        },
+        [] {});
 }
 
 bool CVelVideoSession::HasFrameSink() {

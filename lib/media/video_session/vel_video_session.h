@@ -32,12 +32,14 @@ public:
     int GetLastError() override;
     void SetDisplayFormat(int format) override;
     bool GetDevices(uint16_t& count, VideoDeviceInfo* devices) override;
-    bool GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes, bool cropSizes) override;
+    bool GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes,
+                         bool cropSizes) override;
     void SetEventSink(IVelVideoSessionEvent* sink) override;
     void SetFrameSink(IVelVideoSessionFrameEvent* sink) override;
-    bool StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInfo* device, VideoSize* size, int codecId,
-                         int bitrateKbps, int frameRate, wxWindow* preview, int keyIntervalSeconds, bool hardware,
-                         int hardwareWidth, int hardwareHeight, bool noEncoder, int openOption) override;
+    bool StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInfo* device, VideoSize* size,
+                         int codecId, int bitrateKbps, int frameRate, wxWindow* preview,
+                         int keyIntervalSeconds, bool hardware, int hardwareWidth,
+                         int hardwareHeight, bool noEncoder, int openOption) override;
     bool StopLocalVideo(int16_t id, int16_t subId) override;
     bool StopAllLocalVideo() override;
     bool PauseLocalVideo(int16_t id, int16_t subId) override;
@@ -45,20 +47,23 @@ public:
     void SetLocalVideoId(int16_t id) override;
     bool Reserved1(int, int) override { return true; }
     bool IsHardwareEncoding(int16_t id, int16_t subId) override;
-    bool ShowCaptureFilterPage(int16_t id, int16_t subId, VideoDeviceInfo* device, wxWindow* parent) override;
-    bool ShowCrossbarPage(int16_t id, int16_t subId, VideoDeviceInfo* device, wxWindow* parent) override;
-    bool ReconfigureLocalVideo(int16_t id, int16_t subId, VideoDeviceInfo* device, VideoSize* size, int codecId,
-                               int bitrateKbps, int frameRate, int keyIntervalSeconds, bool hardware,
-                               int hardwareWidth, int hardwareHeight, int openOption) override;
+    bool ShowCaptureFilterPage(int16_t id, int16_t subId, VideoDeviceInfo* device,
+                               wxWindow* parent) override;
+    bool ShowCrossbarPage(int16_t id, int16_t subId, VideoDeviceInfo* device,
+                          wxWindow* parent) override;
+    bool ReconfigureLocalVideo(int16_t id, int16_t subId, VideoDeviceInfo* device, VideoSize* size,
+                               int codecId, int bitrateKbps, int frameRate, int keyIntervalSeconds,
+                               bool hardware, int hardwareWidth, int hardwareHeight,
+                               int openOption) override;
     int Reserved2(int, int) override { return 0; }
-    bool AddRemoteVideo(int16_t id, int16_t subId, int codecId, int width, int height, bool hardware,
-                        int hardwareWidth, int hardwareHeight) override;
+    bool AddRemoteVideo(int16_t id, int16_t subId, int codecId, int width, int height,
+                        bool hardware, int hardwareWidth, int hardwareHeight) override;
     bool RemoveVideo(int16_t id, int16_t subId) override;
     bool RemoveAllRemoteVideo() override;
     bool HasVideo(int16_t id, int16_t subId) override;
     bool IsHardwareDecoding(int16_t id, int16_t subId) override;
-    void DeliverRemoteFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int codecId, int width,
-                            int height) override;
+    void DeliverRemoteFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int codecId,
+                            int width, int height) override;
     void Reserved3(int) override {}
     bool Reserved4(int) override { return true; }
     uint16_t GetDisplayedStreamCount() override;
@@ -68,14 +73,15 @@ public:
     void ShowVideo(int16_t id, int16_t subId) override;
     void HideVideo(int16_t id, int16_t subId) override;
     bool Reserved6(int) override { return false; }
-    void PostEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int frameType, int width,
-                          int height) override;
+    void PostEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int frameType,
+                          int width, int height) override;
     void SetStreamListener(IVelVideoSessionStreamEvent* listener) override;
     void SetPreferredCaptureSize(bool enabled, int width, int height) override;
     void SetRendererType(int type) override;
     bool ClearCaption(int16_t id, int16_t subId) override;
-    bool SetCaption(int16_t id, int16_t subId, const char* text, bool large, const uint8_t* textColour,
-                    const uint8_t* backgroundColour, int background) override;
+    bool SetCaption(int16_t id, int16_t subId, const char* text, bool large,
+                    const uint8_t* textColour, const uint8_t* backgroundColour,
+                    int background) override;
     void SetPreferredFormat(bool enabled, int format) override;
     void SetStretchVideo(bool stretch) override;
 
@@ -98,8 +104,8 @@ private:
         void operator()(IVelVideoSessionDeviceManager* manager) const;
     };
     // Under the capture-list lock.
-    std::vector<std::unique_ptr<CVelVideoSessionLocalManager>>::iterator FindCaptureLocked(int16_t id,
-                                                                                          int16_t subId);
+    std::vector<std::unique_ptr<CVelVideoSessionLocalManager>>::iterator FindCaptureLocked(
+        int16_t id, int16_t subId);
     // The size check of a start and a reconfiguration (error 6).
     bool CheckSize(VideoDeviceInfo* device, VideoSize* size);
     // One operation of the session, guarded (guarded_call.h): an exception

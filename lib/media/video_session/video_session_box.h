@@ -39,22 +39,23 @@ public:
 
     void OnDisplayError(IVideoRenderBase* renderer, int switchToType) override;
     virtual bool ClearCaption(int16_t id, int16_t subId);
-    virtual bool SetCaption(int16_t id, int16_t subId, const char* text, bool large, const uint8_t* textColour,
-                            const uint8_t* backgroundColour, int background);
+    virtual bool SetCaption(int16_t id, int16_t subId, const char* text, bool large,
+                            const uint8_t* textColour, const uint8_t* backgroundColour,
+                            int background);
 
     bool Init();
     void SetDisplayFormat(int format);
     bool AddLocalStream(int16_t id, int16_t subId, int sourceFormat, int width, int height);
     void RemoveLocalStream(int16_t id, int16_t subId);
     void DeliverLocalFrame(int16_t id, int16_t subId, const uint8_t* picture, int size);
-    bool AddRemoteStream(int16_t id, int16_t subId, int codecId, int width, int height, bool hardware,
-                         int hardwareWidth, int hardwareHeight);
+    bool AddRemoteStream(int16_t id, int16_t subId, int codecId, int width, int height,
+                         bool hardware, int hardwareWidth, int hardwareHeight);
     bool RemoveStream(int16_t id, int16_t subId);
     bool RemoveAllRemoteStreams();
     bool HasStream(int16_t id, int16_t subId);
     bool IsHardwareDecoding(int16_t id, int16_t subId);
-    void DeliverRemoteFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int codecId, int width,
-                            int height);
+    void DeliverRemoteFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int codecId,
+                            int width, int height);
     void SetLocalStreamsId(int16_t id);
     void SetStreamBlank(int16_t id, int16_t subId, bool blank, int value);
     bool SetStreamWindow(int16_t id, int16_t subId, wxWindow* window);
@@ -73,7 +74,8 @@ public:
     CVideoDecoder* DecoderOf(int16_t id, int16_t subId);
     // A copy of the stream's last picture as handed to its renderer, with its
     // format and size; false when it has none.
-    bool CopyPicture(int16_t id, int16_t subId, std::vector<uint8_t>& picture, int& format, int& width, int& height);
+    bool CopyPicture(int16_t id, int16_t subId, std::vector<uint8_t>& picture, int& format,
+                     int& width, int& height);
     int DisplayFormat();
     int RendererType() const { return m_nRendererType; }
     bool Stretch() const { return m_bStretch; }
@@ -96,15 +98,15 @@ private:
     void ReplaceRenderer(Stream& stream);
     // A decoder for the stream's codec, opened for (width, height, format) in
     // up to `attempts` tries; null when none opens.
-    CVideoDecoder* MakeDecoder(int codecId, bool hardware, int hardwareWidth, int hardwareHeight, int width,
-                               int height, int format, int attempts);
+    CVideoDecoder* MakeDecoder(int codecId, bool hardware, int hardwareWidth, int hardwareHeight,
+                               int width, int height, int format, int attempts);
     // Frees what the stream holds; its lock is held by the caller.
     void Release(Stream& stream);
     bool GrowScratch(int64_t size);
 
-    int m_nDisplayFormat = 6;       // m_lock
+    int m_nDisplayFormat = 6;  // m_lock
     std::mutex m_lock;
-    StreamList m_streams;           // m_lock
+    StreamList m_streams;  // m_lock
     // The scratch buffer remote streams without a window decode into, in I420
     // (nothing shows those pictures; H.264 streams write none at all). Its own
     // lock, since several remote streams decode at once on their callers' threads.

@@ -53,15 +53,16 @@ public:
     void SetPreferredSize(bool enabled, int width, int height);
     void SetFixedSize(bool fixed, int width, int height);
 
-    bool Start(const VideoDeviceInfo* device, int16_t id, int16_t subId, int width, int height, int codecId,
-               int bitrateKbps, int frameRate, wxWindow* preview, int keyIntervalSeconds, bool cropSizes,
-               bool noEncoder, int openOption, bool hardware, int hardwareWidth, int hardwareHeight);
+    bool Start(const VideoDeviceInfo* device, int16_t id, int16_t subId, int width, int height,
+               int codecId, int bitrateKbps, int frameRate, wxWindow* preview,
+               int keyIntervalSeconds, bool cropSizes, bool noEncoder, int openOption,
+               bool hardware, int hardwareWidth, int hardwareHeight);
     void Stop();
     bool Pause();
     bool Resume();
-    bool Reconfigure(const VideoDeviceInfo* device, int width, int height, int codecId, int bitrateKbps,
-                     int frameRate, int keyIntervalSeconds, bool hardware, int hardwareWidth, int hardwareHeight,
-                     int openOption);
+    bool Reconfigure(const VideoDeviceInfo* device, int width, int height, int codecId,
+                     int bitrateKbps, int frameRate, int keyIntervalSeconds, bool hardware,
+                     int hardwareWidth, int hardwareHeight, int openOption);
     int16_t GetId();
     int16_t GetSubId();
     void SetId(int16_t id);
@@ -97,7 +98,8 @@ private:
     using EncoderPtr = std::unique_ptr<CVideoEncoder, EncoderFree>;
 
     // A new encoder opened for the current size, format and rates; null on failure.
-    EncoderPtr MakeEncoder(int codecId, bool hardware, int hardwareWidth, int hardwareHeight, int openOption);
+    EncoderPtr MakeEncoder(int codecId, bool hardware, int hardwareWidth, int hardwareHeight,
+                           int openOption);
     bool MakeEncodeBuffer();
     void FreeCaptureManager();
     void HandRawFrame(int16_t id, int16_t subId, const uint8_t* frame, int size);

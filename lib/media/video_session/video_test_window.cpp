@@ -32,7 +32,8 @@ CVideoSessionTestWindow::CVideoSessionTestWindow(wxWindow* parent)
     SetSizerAndFit(top);
     CreateStatusBar();
 
-    m_pCameras->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) { SelectCamera(event.GetSelection()); });
+    m_pCameras->Bind(wxEVT_LISTBOX,
+                     [this](wxCommandEvent& event) { SelectCamera(event.GetSelection()); });
     m_pStart->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (m_bRunning)
             StopPreview();
@@ -77,7 +78,8 @@ void CVideoSessionTestWindow::ListCameras() {
         ShowStatus("The cameras could not be listed");
         return;
     }
-    for (const VideoDeviceInfo& device : m_devices) m_pCameras->Append(wxString::FromUTF8(device.szFriendlyName));
+    for (const VideoDeviceInfo& device : m_devices)
+        m_pCameras->Append(wxString::FromUTF8(device.szFriendlyName));
     m_pCameras->SetSelection(0);
     SelectCamera(0);
 }
@@ -90,18 +92,21 @@ void CVideoSessionTestWindow::SelectCamera(int index) {
         ShowStatus("The sizes of this camera could not be read");
         return;
     }
-    for (const VideoSize& size : sizes) m_pSizes->Append(wxString::Format("%d x %d", size.width, size.height));
+    for (const VideoSize& size : sizes)
+        m_pSizes->Append(wxString::Format("%d x %d", size.width, size.height));
     ShowStatus(wxString::Format("%zu sizes", sizes.size()));
 }
 
 bool CVideoSessionTestWindow::StartPreview() {
     const int index = m_pCameras->GetSelection();
-    if (m_pSession == nullptr || m_bRunning || index < 0 || size_t(index) >= m_devices.size()) return false;
+    if (m_pSession == nullptr || m_bRunning || index < 0 || size_t(index) >= m_devices.size())
+        return false;
     m_running = m_devices[size_t(index)];
     VideoSize size{320, 240};
-    if (!m_pSession->StartLocalVideo(kPreviewId, kPreviewSubId, &m_running, &size, 2, 192, 15, nullptr, 2, true, 320,
-                                     240, false, 4)) {
-        ShowStatus(wxString::Format("The preview did not start (error %d)", m_pSession->GetLastError()));
+    if (!m_pSession->StartLocalVideo(kPreviewId, kPreviewSubId, &m_running, &size, 2, 192, 15,
+                                     nullptr, 2, true, 320, 240, false, 4)) {
+        ShowStatus(
+            wxString::Format("The preview did not start (error %d)", m_pSession->GetLastError()));
         return false;
     }
     m_pSession->SetVideoWindow(kPreviewId, kPreviewSubId, m_pPreview);
@@ -121,7 +126,8 @@ void CVideoSessionTestWindow::StopPreview() {
 }
 
 bool CVideoSessionTestWindow::ShowControls() {
-    return m_bRunning && m_pSession->ShowCaptureFilterPage(kPreviewId, kPreviewSubId, &m_running, this);
+    return m_bRunning &&
+           m_pSession->ShowCaptureFilterPage(kPreviewId, kPreviewSubId, &m_running, this);
 }
 
 bool CVideoSessionTestWindow::ShowInputs() {

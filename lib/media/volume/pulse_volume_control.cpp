@@ -34,7 +34,9 @@ void TakeInfo(pa_context*, const Info* info, int eol, void* data) {
     pa_threaded_mainloop_signal(reply->loop, 0);
 }
 
-void Done(pa_context*, int, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+void Done(pa_context*, int, void* loop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ unsigned VolumeToPulse(int volume) {
     return unsigned(std::lround(double(std::clamp(volume, 0, 100)) * PA_VOLUME_NORM / 100.0));
 }
 
-int VolumeFromPulse(unsigned volume) { return int(std::lround(double(volume) * 100.0 / PA_VOLUME_NORM)); }
+int VolumeFromPulse(unsigned volume) {
+    return int(std::lround(double(volume) * 100.0 / PA_VOLUME_NORM));
+}
 
 CVistaOrLaterVolumeControl::CVistaOrLaterVolumeControl(const char* captureName,
                                                        std::shared_ptr<CPulseConnection> connection)
@@ -57,7 +61,9 @@ bool CVistaOrLaterVolumeControl::Find(int line, const std::string& wanted) {
     const bool capture = line == kCaptureLine;
     std::vector<AudioEndpoint> devices;
     CPulseAudioBackend backend(m_pConnection);
-    if (!backend.Enumerate(capture ? AudioDirection::kCapture : AudioDirection::kPlayback, &devices)) return false;
+    if (!backend.Enumerate(capture ? AudioDirection::kCapture : AudioDirection::kPlayback,
+                           &devices))
+        return false;
     std::string chosen;
     for (const AudioEndpoint& device : devices) {
         if (DeviceNameMatches(device.description, wanted)) {
@@ -66,7 +72,8 @@ bool CVistaOrLaterVolumeControl::Find(int line, const std::string& wanted) {
         }
     }
     for (const AudioEndpoint& device : devices) {
-        if (chosen.empty() && device.isDefault) chosen = device.id;  // no name, or none matched: the default
+        if (chosen.empty() && device.isDefault)
+            chosen = device.id;  // no name, or none matched: the default
     }
     (capture ? m_source : m_sink) = chosen;
     return !chosen.empty();
@@ -86,14 +93,16 @@ bool CVistaOrLaterVolumeControl::Open(int line) {
 CVistaOrLaterVolumeControl::DeviceState CVistaOrLaterVolumeControl::Read(int line) {
     DeviceState state;
     const std::string& name = DeviceName(line);
-    if (!m_pConnection || name.empty() || (line != kPlaybackLine && line != kCaptureLine)) return state;
+    if (!m_pConnection || name.empty() || (line != kPlaybackLine && line != kCaptureLine))
+        return state;
     CPulseConnection& c = *m_pConnection;
     CPulseConnection::Lock lock(c);
     InfoReply reply{c.Loop()};
-    pa_operation* op =
-        line == kCaptureLine
-            ? pa_context_get_source_info_by_name(c.Context(), name.c_str(), TakeInfo<pa_source_info>, &reply)
-            : pa_context_get_sink_info_by_name(c.Context(), name.c_str(), TakeInfo<pa_sink_info>, &reply);
+    pa_operation* op = line == kCaptureLine
+                           ? pa_context_get_source_info_by_name(c.Context(), name.c_str(),
+                                                                TakeInfo<pa_source_info>, &reply)
+                           : pa_context_get_sink_info_by_name(c.Context(), name.c_str(),
+                                                              TakeInfo<pa_sink_info>, &reply);
     if (!c.Finish(op) || !reply.found) return state;
     state.found = true;
     state.channels = std::max(reply.channels, 1);
@@ -110,11 +119,13 @@ void CVistaOrLaterVolumeControl::SetVolume(int volume, int line) {
     CPulseConnection& c = *m_pConnection;
     CPulseConnection::Lock lock(c);
     const std::string& name = DeviceName(line);
-    pa_operation* op =
-        line == kCaptureLine
-            ? pa_context_set_source_volume_by_name(c.Context(), name.c_str(), &levels, Done, c.Loop())
-            : pa_context_set_sink_volume_by_name(c.Context(), name.c_str(), &levels, Done, c.Loop());
-    if (!c.Finish(op)) V7_LOG_WARN("volume control", "PulseAudio did not take the volume of %s", name.c_str());
+    pa_operation* op = line == kCaptureLine
+                           ? pa_context_set_source_volume_by_name(c.Context(), name.c_str(),
+                                                                  &levels, Done, c.Loop())
+                           : pa_context_set_sink_volume_by_name(c.Context(), name.c_str(), &levels,
+                                                                Done, c.Loop());
+    if (!c.Finish(op))
+        V7_LOG_WARN("volume control", "PulseAudio did not take the volume of %s", name.c_str());
 }
 
 void CVistaOrLaterVolumeControl::GetVolume(short* volume, int line) {
@@ -129,11 +140,13 @@ void CVistaOrLaterVolumeControl::SetMute(char mute, int line) {
     CPulseConnection& c = *m_pConnection;
     CPulseConnection::Lock lock(c);
     const std::string& name = DeviceName(line);
-    pa_operation* op =
-        line == kCaptureLine
-            ? pa_context_set_source_mute_by_name(c.Context(), name.c_str(), mute != 0, Done, c.Loop())
-            : pa_context_set_sink_mute_by_name(c.Context(), name.c_str(), mute != 0, Done, c.Loop());
-    if (!c.Finish(op)) V7_LOG_WARN("volume control", "PulseAudio did not take the mute of %s", name.c_str());
+    pa_operation* op = line == kCaptureLine
+                           ? pa_context_set_source_mute_by_name(c.Context(), name.c_str(),
+                                                                mute != 0, Done, c.Loop())
+                           : pa_context_set_sink_mute_by_name(c.Context(), name.c_str(), mute != 0,
+                                                              Done, c.Loop());
+    if (!c.Finish(op))
+        V7_LOG_WARN("volume control", "PulseAudio did not take the mute of %s", name.c_str());
 }
 
 void CVistaOrLaterVolumeControl::GetMute(char* mute, int line) {

@@ -28,7 +28,9 @@ public:
     void SetPlaybackName(const char* name) override { m_playbackName = name ? name : ""; }
 
     // The sink or source name a line opened on.
-    const std::string& DeviceName(int line) const { return line == kCaptureLine ? m_source : m_sink; }
+    const std::string& DeviceName(int line) const {
+        return line == kCaptureLine ? m_source : m_sink;
+    }
 
 private:
     struct DeviceState {

@@ -59,11 +59,12 @@ std::string FindProgramInPath(const std::string& name) {
     return {};
 }
 
-void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture, v7::platform::IProgramLauncher& launcher,
-                           const std::string& program) {
+void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture,
+                           v7::platform::IProgramLauncher& launcher, const std::string& program) {
     (void)record;  // the panel shows every device of the direction
     if (program.empty()) {
-        V7_LOG_WARN("audio session", "no sound settings panel (pavucontrol) for %s", capture ? "capture" : "playback");
+        V7_LOG_WARN("audio session", "no sound settings panel (pavucontrol) for %s",
+                    capture ? "capture" : "playback");
         return;
     }
     if (!launcher.Start({program, capture ? kCaptureTab : kPlaybackTab})) {

@@ -27,17 +27,17 @@ public:
     IVelAudioVolumeControl(const IVelAudioVolumeControl&) = delete;
     IVelAudioVolumeControl& operator=(const IVelAudioVolumeControl&) = delete;
 
-    virtual ~IVelAudioVolumeControl() = default;              // slot 0: releases every handle
+    virtual ~IVelAudioVolumeControl() = default;  // slot 0: releases every handle
     // Slot 1: finds the line's device by the names given before; false when none.
     virtual bool Open(int line) = 0;
-    virtual void SetVolume(int volume, int line) = 0;         // slot 2: 0..100
+    virtual void SetVolume(int volume, int line) = 0;  // slot 2: 0..100
     // Slot 3: 0..100, or -1 when it cannot be read.
     virtual void GetVolume(short* volume, int line) = 0;
-    virtual void SetMute(char mute, int line) = 0;            // slot 4
+    virtual void SetMute(char mute, int line) = 0;  // slot 4
     // Slot 5: -1 when it cannot be read (taken as muted).
     virtual void GetMute(char* mute, int line) = 0;
-    virtual void SetCaptureName(const char* name) = 0;        // slot 6: UTF-8
-    virtual void SetPlaybackName(const char* name) = 0;       // slot 7: UTF-8
+    virtual void SetCaptureName(const char* name) = 0;   // slot 6: UTF-8
+    virtual void SetPlaybackName(const char* name) = 0;  // slot 7: UTF-8
     // Slot 8: the number the session stores right after making the control: 0 for
     // the endpoint-volume kind it makes (the only one on this system).
     virtual int GetKind() { return m_nKind; }
@@ -54,7 +54,8 @@ private:
 IVelAudioVolumeControl* CreateAudioVolumeControl(bool newerSystem, const char* captureName);
 
 // What CreateAudioVolumeControl makes; an empty function restores the default (none).
-using AudioVolumeControlMaker = std::function<IVelAudioVolumeControl*(bool newerSystem, const char* captureName)>;
+using AudioVolumeControlMaker =
+    std::function<IVelAudioVolumeControl*(bool newerSystem, const char* captureName)>;
 void SetAudioVolumeControlMaker(AudioVolumeControlMaker maker);
 
 // Shows the system's sound settings for the direction of `record` (capture or
@@ -63,7 +64,7 @@ void SetAudioVolumeControlMaker(AudioVolumeControlMaker maker);
 void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture);
 // The same through `launcher`, with the panel program at `program` (an absolute
 // path; empty: none there).
-void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture, v7::platform::IProgramLauncher& launcher,
-                           const std::string& program);
+void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture,
+                           v7::platform::IProgramLauncher& launcher, const std::string& program);
 // The absolute path of a program found in PATH, or empty.
 std::string FindProgramInPath(const std::string& name);

@@ -5,22 +5,14 @@
 #include "net/http/connection_cache.h"
 
 ConnectionPool::Lease::Lease(ConnectionPool* pool, std::shared_ptr<ConnectionCache> cache)
-    : m_pool(pool), m_cache(std::move(cache))
-{
-}
+    : m_pool(pool), m_cache(std::move(cache)) {}
 
-ConnectionPool::Lease::~Lease()
-{
-    GiveBack();
-}
+ConnectionPool::Lease::~Lease() { GiveBack(); }
 
 ConnectionPool::Lease::Lease(Lease&& other) noexcept
-    : m_pool(std::exchange(other.m_pool, nullptr)), m_cache(std::move(other.m_cache))
-{
-}
+    : m_pool(std::exchange(other.m_pool, nullptr)), m_cache(std::move(other.m_cache)) {}
 
-ConnectionPool::Lease& ConnectionPool::Lease::operator=(Lease&& other) noexcept
-{
+ConnectionPool::Lease& ConnectionPool::Lease::operator=(Lease&& other) noexcept {
     if (this != &other) {
         GiveBack();
         m_pool = std::exchange(other.m_pool, nullptr);
@@ -29,15 +21,13 @@ ConnectionPool::Lease& ConnectionPool::Lease::operator=(Lease&& other) noexcept
     return *this;
 }
 
-void ConnectionPool::Lease::GiveBack()
-{
+void ConnectionPool::Lease::GiveBack() {
     if (m_pool != nullptr && m_cache) m_pool->GiveBack(std::move(m_cache));
     m_pool = nullptr;
     m_cache.reset();
 }
 
-void ConnectionPool::SetLimit(int limit)
-{
+void ConnectionPool::SetLimit(int limit) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_nLimit = limit > 0 ? limit : 0;
     while (m_nMade > m_nLimit && !m_free.empty()) {
@@ -46,8 +36,7 @@ void ConnectionPool::SetLimit(int limit)
     }
 }
 
-ConnectionPool::Lease ConnectionPool::Take()
-{
+ConnectionPool::Lease ConnectionPool::Take() {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_free.empty()) {
         std::shared_ptr<ConnectionCache> cache = std::move(m_free.back());
@@ -61,8 +50,7 @@ ConnectionPool::Lease ConnectionPool::Take()
     return Lease(this, std::move(cache));
 }
 
-void ConnectionPool::GiveBack(std::shared_ptr<ConnectionCache> cache)
-{
+void ConnectionPool::GiveBack(std::shared_ptr<ConnectionCache> cache) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_nMade > m_nLimit) {
         --m_nMade;  // the cache and its connections end here
@@ -71,8 +59,7 @@ void ConnectionPool::GiveBack(std::shared_ptr<ConnectionCache> cache)
     m_free.push_back(std::move(cache));
 }
 
-void ConnectionPool::Clear()
-{
+void ConnectionPool::Clear() {
     std::vector<std::shared_ptr<ConnectionCache>> closing;
     {
         std::lock_guard<std::mutex> guard(m_lock);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint64_t kMinSegment = 1048576;   // 1 MiB
+constexpr uint64_t kMinSegment = 1048576;  // 1 MiB
 constexpr size_t kMaxStateFile = 4 << 20;  // far above any real state file
 constexpr size_t kMaxSegments = 100000;
 // The version of the server's file travels beside the state file's text, so
@@ -32,8 +32,7 @@ constexpr size_t kMaxSegments = 100000;
 constexpr char kTimeAttribute[] = "user.v7.last_modified";
 constexpr size_t kMaxAttribute = 1024;
 
-std::string FormatVersion(int64_t lastModified, const std::string& etag)
-{
+std::string FormatVersion(int64_t lastModified, const std::string& etag) {
     std::string text = std::to_string(lastModified);
     if (!etag.empty()) text += ' ' + etag;
     return text;
@@ -42,33 +41,31 @@ std::string FormatVersion(int64_t lastModified, const std::string& etag)
 // Whether the version recorded with a state file is the one the server has
 // now. Each part is compared when both sides know it; a recorded ETag that
 // the server no longer gives does not match.
-bool SameVersion(const std::string& stored, int64_t lastModified, const std::string& etag)
-{
+bool SameVersion(const std::string& stored, int64_t lastModified, const std::string& etag) {
     const size_t space = stored.find(' ');
     const std::string storedTime = stored.substr(0, space);
-    const std::string storedTag = space == std::string::npos ? std::string() : stored.substr(space + 1);
-    if (storedTime != "-1" && lastModified >= 0 && storedTime != std::to_string(lastModified)) return false;
+    const std::string storedTag =
+        space == std::string::npos ? std::string() : stored.substr(space + 1);
+    if (storedTime != "-1" && lastModified >= 0 && storedTime != std::to_string(lastModified))
+        return false;
     if (!storedTag.empty() && storedTag != etag) return false;
     return true;
 }
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-FilePtr Open(const std::string& path, const char* mode)
-{
+FilePtr Open(const std::string& path, const char* mode) {
     return FilePtr(v7::platform::OpenFileNoInherit(path.c_str(), mode), &std::fclose);
 }
 
 // Closes and reports whether everything written reached the file.
-bool CloseChecked(FilePtr& file)
-{
+bool CloseChecked(FilePtr& file) {
     std::FILE* raw = file.release();
     const bool flushed = std::fflush(raw) == 0 && !std::ferror(raw);
     return std::fclose(raw) == 0 && flushed;
 }
 
-bool ParseNumber(const std::string& text, uint64_t& value)
-{
+bool ParseNumber(const std::string& text, uint64_t& value) {
     if (text.empty() || text.size() > 20) return false;
     if (text.size() > 1 && text[0] == '0') return false;  // never written so
     uint64_t result = 0;
@@ -84,8 +81,7 @@ bool ParseNumber(const std::string& text, uint64_t& value)
 
 }  // namespace
 
-std::vector<DownloadSegment> PlanDownloadSegments(uint64_t size, int limit)
-{
+std::vector<DownloadSegment> PlanDownloadSegments(uint64_t size, int limit) {
     uint64_t n = limit > 0 ? static_cast<uint64_t>(limit) : 1;
     uint64_t part = size / n;
     while (part < kMinSegment && n > 1) {
@@ -102,8 +98,7 @@ std::vector<DownloadSegment> PlanDownloadSegments(uint64_t size, int limit)
 }
 
 std::string FormatDownloadState(const std::string& url, uint64_t size, uint64_t bytesDone,
-                                const std::vector<DownloadSegment>& segments)
-{
+                                const std::vector<DownloadSegment>& segments) {
     std::string text = url;
     text += '\n';
     text += std::to_string(size) + '\n';
@@ -115,9 +110,9 @@ std::string FormatDownloadState(const std::string& url, uint64_t size, uint64_t 
     return text;
 }
 
-bool ParseDownloadState(const std::string& text, const std::string& url, uint64_t size, int segmentLimit,
-                        uint64_t& bytesDone, std::vector<DownloadSegment>& segments)
-{
+bool ParseDownloadState(const std::string& text, const std::string& url, uint64_t size,
+                        int segmentLimit, uint64_t& bytesDone,
+                        std::vector<DownloadSegment>& segments) {
     if (text.empty() || text.back() != '\n') return false;
     std::vector<std::string> lines;
     size_t start = 0;
@@ -128,7 +123,8 @@ bool ParseDownloadState(const std::string& text, const std::string& url, uint64_
     }
     if (lines.size() < 4 || lines[0] != url) return false;
     uint64_t storedSize = 0, done = 0, count = 0;
-    if (!ParseNumber(lines[1], storedSize) || !ParseNumber(lines[2], done) || !ParseNumber(lines[3], count)) {
+    if (!ParseNumber(lines[1], storedSize) || !ParseNumber(lines[2], done) ||
+        !ParseNumber(lines[3], count)) {
         return false;
     }
     const uint64_t limit = segmentLimit > 0 ? static_cast<uint64_t>(segmentLimit) : 1;
@@ -142,7 +138,9 @@ bool ParseDownloadState(const std::string& text, const std::string& url, uint64_
         const size_t dash = line.find('-');
         if (dash == std::string::npos) return false;
         uint64_t position = 0, end = 0;
-        if (!ParseNumber(line.substr(0, dash), position) || !ParseNumber(line.substr(dash + 1), end)) return false;
+        if (!ParseNumber(line.substr(0, dash), position) ||
+            !ParseNumber(line.substr(dash + 1), end))
+            return false;
         if (position > end || end > size) return false;
         loaded[i].nIndex = static_cast<int>(i);
         loaded[i].nPosition = position;
@@ -154,8 +152,9 @@ bool ParseDownloadState(const std::string& text, const std::string& url, uint64_
     for (const DownloadSegment& segment : loaded) {
         if (segment.nPosition < segment.nEnd) order.push_back(&segment);
     }
-    std::sort(order.begin(), order.end(),
-              [](const DownloadSegment* a, const DownloadSegment* b) { return a->nPosition < b->nPosition; });
+    std::sort(order.begin(), order.end(), [](const DownloadSegment* a, const DownloadSegment* b) {
+        return a->nPosition < b->nPosition;
+    });
     for (size_t i = 1; i < order.size(); ++i) {
         if (order[i]->nPosition < order[i - 1]->nEnd) return false;
     }
@@ -164,8 +163,7 @@ bool ParseDownloadState(const std::string& text, const std::string& url, uint64_
     return true;
 }
 
-bool DownloadTask::SaveState(const CHttpDownload& downloader, const std::string& path)
-{
+bool DownloadTask::SaveState(const CHttpDownload& downloader, const std::string& path) {
     if (segments.empty()) {
         segments = PlanDownloadSegments(nSize, downloader.GetMaxSegments());
         nSegmentCount = static_cast<int>(segments.size());
@@ -192,8 +190,7 @@ bool DownloadTask::SaveState(const CHttpDownload& downloader, const std::string&
     return true;
 }
 
-bool DownloadTask::LoadState(const std::string& path, int segmentLimit)
-{
+bool DownloadTask::LoadState(const std::string& path, int segmentLimit) {
     FilePtr file = Open(path, "rb");
     if (!file) return false;
     std::string text;
@@ -206,8 +203,10 @@ bool DownloadTask::LoadState(const std::string& path, int segmentLimit)
     if (std::ferror(file.get())) return false;
     {
         char stored[kMaxAttribute] = {0};
-        const ssize_t length = fgetxattr(fileno(file.get()), kTimeAttribute, stored, sizeof(stored) - 1);
-        if (length > 0 && !SameVersion(std::string(stored, static_cast<size_t>(length)), nLastModified, strETag)) {
+        const ssize_t length =
+            fgetxattr(fileno(file.get()), kTimeAttribute, stored, sizeof(stored) - 1);
+        if (length > 0 && !SameVersion(std::string(stored, static_cast<size_t>(length)),
+                                       nLastModified, strETag)) {
             return false;  // the server's file changed since this state was written
         }
     }
@@ -220,8 +219,7 @@ bool DownloadTask::LoadState(const std::string& path, int segmentLimit)
     return true;
 }
 
-bool CreateDataFile(const std::string& path, uint64_t size)
-{
+bool CreateDataFile(const std::string& path, uint64_t size) {
     // The size comes from the server: a file larger than the free space could
     // never be finished, and filling it would take the disk from everything
     // else on the machine.

@@ -25,8 +25,9 @@ std::string FormatDownloadState(const std::string& url, uint64_t size, uint64_t 
 // `segmentLimit` segments, each inside the size, none overlapping another.
 // A state file with more segments than the limit allows was not written by
 // this downloader as it stands, and each segment would cost a thread.
-[[nodiscard]] bool ParseDownloadState(const std::string& text, const std::string& url, uint64_t size,
-                                      int segmentLimit, uint64_t& bytesDone, std::vector<DownloadSegment>& segments);
+[[nodiscard]] bool ParseDownloadState(const std::string& text, const std::string& url,
+                                      uint64_t size, int segmentLimit, uint64_t& bytesDone,
+                                      std::vector<DownloadSegment>& segments);
 
 // Creates the data file at its full size without writing it (a sparse file:
 // the bytes read as zeros until written), creating missing folders above it.

@@ -19,22 +19,17 @@ constexpr int kMaxNumberedNames = 20000;
 
 enum class Kind { Missing, Regular, Other };
 
-Kind PathKind(const std::string& path, struct stat& st)
-{
+Kind PathKind(const std::string& path, struct stat& st) {
     if (::lstat(path.c_str(), &st) != 0) return Kind::Missing;
     if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return Kind::Other;
     return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
 }
 
-bool Remove(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0;
-}
+bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace
 
-std::string NumberedDownloadName(const std::string& localPath, int n)
-{
+std::string NumberedDownloadName(const std::string& localPath, int n) {
     if (n <= 1) return localPath;
     const size_t slash = localPath.find_last_of("/\\");
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -45,8 +40,7 @@ std::string NumberedDownloadName(const std::string& localPath, int n)
     return base + "(" + std::to_string(n) + ")" + extension;
 }
 
-void SetDownloadModificationTime(const std::string& path, int64_t seconds)
-{
+void SetDownloadModificationTime(const std::string& path, int64_t seconds) {
     struct timeval times[2];
     times[0].tv_sec = static_cast<time_t>(seconds);
     times[0].tv_usec = 0;
@@ -54,8 +48,7 @@ void SetDownloadModificationTime(const std::string& path, int64_t seconds)
     ::utimes(path.c_str(), times);  // the file is complete either way
 }
 
-bool ReadStateFileUrl(const std::string& statePath, std::string& firstWord)
-{
+bool ReadStateFileUrl(const std::string& statePath, std::string& firstWord) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
         v7::platform::OpenFileNoInherit(statePath.c_str(), "rb"), &std::fclose);
     if (!file) return false;
@@ -69,9 +62,8 @@ bool ReadStateFileUrl(const std::string& statePath, std::string& firstWord)
     return !std::ferror(file.get());
 }
 
-TargetDecision ChooseDownloadTarget(const std::string& localPath, const std::string& url, uint64_t size,
-                                    int64_t lastModified, bool replace)
-{
+TargetDecision ChooseDownloadTarget(const std::string& localPath, const std::string& url,
+                                    uint64_t size, int64_t lastModified, bool replace) {
     TargetDecision decision;
     for (int n = 1; n <= kMaxNumberedNames; ++n) {
         const std::string candidate = NumberedDownloadName(localPath, n);
@@ -92,11 +84,13 @@ TargetDecision ChooseDownloadTarget(const std::string& localPath, const std::str
         if (candidateKind == Kind::Regular) {
             const uint64_t existingSize = static_cast<uint64_t>(st.st_size);
             const int64_t mtime = static_cast<int64_t>(st.st_mtime);
-            if (lastModified >= 0 && existingSize == size && std::llabs(mtime - lastModified) <= 1) {
+            if (lastModified >= 0 && existingSize == size &&
+                std::llabs(mtime - lastModified) <= 1) {
                 // A run stopped between moving the finished data into place and
                 // removing its state leaves the state of this URL behind.
                 std::string firstWord;
-                if (stateKind == Kind::Regular && ReadStateFileUrl(statePath, firstWord) && firstWord == url)
+                if (stateKind == Kind::Regular && ReadStateFileUrl(statePath, firstWord) &&
+                    firstWord == url)
                     ::unlink(statePath.c_str());
                 decision.kind = TargetChoice::AlreadyThere;
                 decision.strPath = candidate;
@@ -121,7 +115,8 @@ TargetDecision ChooseDownloadTarget(const std::string& localPath, const std::str
             return decision;
         }
         if (replace) {
-            const bool removed = (candidateKind != Kind::Regular || Remove(candidate)) && Remove(statePath);
+            const bool removed =
+                (candidateKind != Kind::Regular || Remove(candidate)) && Remove(statePath);
             if (removed) {
                 ::unlink(dataPath.c_str());
                 decision.kind = TargetChoice::New;

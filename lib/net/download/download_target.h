@@ -27,8 +27,8 @@ std::string NumberedDownloadName(const std::string& localPath, int n);
 // `lastModified` its time in seconds since 1970, or -1 when unknown, in which
 // case an existing file is never taken for the download. With `replace`,
 // existing targets and state files of other URLs are deleted instead of avoided.
-TargetDecision ChooseDownloadTarget(const std::string& localPath, const std::string& url, uint64_t size,
-                                    int64_t lastModified, bool replace);
+TargetDecision ChooseDownloadTarget(const std::string& localPath, const std::string& url,
+                                    uint64_t size, int64_t lastModified, bool replace);
 
 // Gives a finished download the server's time (seconds since 1970), by which a later
 // run knows the file for the one it was asked for.

@@ -13,13 +13,9 @@
 
 namespace fs = std::filesystem;
 
-CHttpDownload::CHttpDownload()
-{
-    Reset();
-}
+CHttpDownload::CHttpDownload() { Reset(); }
 
-CHttpDownload::~CHttpDownload()
-{
+CHttpDownload::~CHttpDownload() {
     if (m_bInitialised) Stop();
     // Threads that ran after Abort or Cancel without a Stop.
     std::lock_guard<std::mutex> guard(m_threadLock);
@@ -27,8 +23,7 @@ CHttpDownload::~CHttpDownload()
     JoinAllThreads(m_schedulerThreads);
 }
 
-void CHttpDownload::Reset()
-{
+void CHttpDownload::Reset() {
     m_bInitialised = false;
     m_bRunning = false;
     m_bCancel = false;
@@ -74,8 +69,7 @@ void CHttpDownload::Reset()
     m_connections.SetLimit(m_nFileLimit);
 }
 
-bool CHttpDownload::Init(DownloadResultCallback callback, void* userData)
-{
+bool CHttpDownload::Init(DownloadResultCallback callback, void* userData) {
     if (m_bInitialised) return true;
     Reset();
     if (callback == nullptr) return false;
@@ -85,41 +79,32 @@ bool CHttpDownload::Init(DownloadResultCallback callback, void* userData)
     return true;
 }
 
-void CHttpDownload::SetProgressCallback(DownloadProgressCallback callback)
-{
+void CHttpDownload::SetProgressCallback(DownloadProgressCallback callback) {
     m_fnProgress = callback;
 }
 
-void CHttpDownload::SetMaxDownloads(int count)
-{
+void CHttpDownload::SetMaxDownloads(int count) {
     if (count > 0) m_nFileLimit = count;
     if (m_bPacInUse) m_nFileLimit = 1;
     m_connections.SetLimit(m_nFileLimit);
 }
 
-void CHttpDownload::SetMaxSegments(int count)
-{
+void CHttpDownload::SetMaxSegments(int count) {
     if (count > 0) m_nSegmentLimit = count;
     if (m_bPacInUse) m_nSegmentLimit = 1;
 }
 
-void CHttpDownload::SetReplaceExisting(bool replace)
-{
-    m_bReplace = replace;
-}
+void CHttpDownload::SetReplaceExisting(bool replace) { m_bReplace = replace; }
 
-void CHttpDownload::SetTransferStallTimeout(int seconds)
-{
+void CHttpDownload::SetTransferStallTimeout(int seconds) {
     if (seconds >= 1) m_nTransferStall = seconds;
 }
 
-void CHttpDownload::SetServerBusyPause(int milliseconds)
-{
+void CHttpDownload::SetServerBusyPause(int milliseconds) {
     if (milliseconds >= 1) m_nServerBusyPauseMs = milliseconds;
 }
 
-void CHttpDownload::SetProxy(const ProxySettings& settings)
-{
+void CHttpDownload::SetProxy(const ProxySettings& settings) {
     std::lock_guard<std::mutex> guard(m_settingsLock);
     m_strProxyServer = settings.strServer;
     m_strProxyUserName = settings.strUserName;
@@ -131,8 +116,7 @@ void CHttpDownload::SetProxy(const ProxySettings& settings)
 
 namespace {
 
-std::string Trimmed(const std::string& text)
-{
+std::string Trimmed(const std::string& text) {
     const std::locale locale;
     size_t begin = 0;
     while (begin < text.size() && std::isspace(text[begin], locale)) ++begin;
@@ -143,8 +127,7 @@ std::string Trimmed(const std::string& text)
 
 }  // namespace
 
-bool CHttpDownload::AddFile(int fileId, const std::string& url, const std::string& localPath)
-{
+bool CHttpDownload::AddFile(int fileId, const std::string& url, const std::string& localPath) {
     if (!m_bInitialised) return false;
     // The URL is stored in its final form here, once: workers read it while
     // later calls compare with it, so nobody may change it afterwards.
@@ -174,8 +157,7 @@ bool CHttpDownload::AddFile(int fileId, const std::string& url, const std::strin
     return true;
 }
 
-void CHttpDownload::Start()
-{
+void CHttpDownload::Start() {
     if (!m_bInitialised || m_bRunning) return;
     m_bCancel = false;
     m_bFinish = false;
@@ -184,16 +166,16 @@ void CHttpDownload::Start()
     m_schedulerThreads.emplace_back(&CHttpDownload::SchedulerLoop, this);
 }
 
-bool CHttpDownload::WaitForStop(int ms, const std::atomic<bool>* alsoStop, const std::atomic<bool>* orStop)
-{
+bool CHttpDownload::WaitForStop(int ms, const std::atomic<bool>* alsoStop,
+                                const std::atomic<bool>* orStop) {
     std::unique_lock<std::mutex> lock(m_waitLock);
     return m_condition.wait_for(lock, std::chrono::milliseconds(ms), [this, alsoStop, orStop] {
-        return m_bStopWake || m_bCancel || (alsoStop != nullptr && *alsoStop) || (orStop != nullptr && *orStop);
+        return m_bStopWake || m_bCancel || (alsoStop != nullptr && *alsoStop) ||
+               (orStop != nullptr && *orStop);
     });
 }
 
-void CHttpDownload::NudgeScheduler()
-{
+void CHttpDownload::NudgeScheduler() {
     {
         std::lock_guard<std::mutex> guard(m_waitLock);
         m_bSchedulerWake = true;
@@ -201,23 +183,21 @@ void CHttpDownload::NudgeScheduler()
     m_condition.notify_all();
 }
 
-void CHttpDownload::WakeWaiters()
-{
+void CHttpDownload::WakeWaiters() {
     // Taking the lock orders the flag set before it with a waiter's check.
     { std::lock_guard<std::mutex> guard(m_waitLock); }
     m_condition.notify_all();
 }
 
-HttpCurl CHttpDownload::NewRequest(const TaskPtr& task, const ConnectionPool::Lease& lease) const
-{
+HttpCurl CHttpDownload::NewRequest(const TaskPtr& task, const ConnectionPool::Lease& lease) const {
     HttpCurl http;
     http.UseConnections(lease.Cache());
     http.SetKeepTls(m_bKeepTls);
     {
         std::lock_guard<std::mutex> guard(m_settingsLock);
         http.SetPacUrl(m_strSystemPacUrl);
-        http.SetProxy(MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword, m_nProxyPort,
-                                        m_nProxyKind, m_nUseType));
+        http.SetProxy(MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword,
+                                        m_nProxyPort, m_nProxyKind, m_nUseType));
     }
     // Stop, Cancel and CancelFile end a transfer at once, even one whose
     // server has gone silent.
@@ -225,13 +205,13 @@ HttpCurl CHttpDownload::NewRequest(const TaskPtr& task, const ConnectionPool::Le
     http.SetAbortCheck([this, weakTask] {
         if (m_bCancel) return true;
         const std::shared_ptr<DownloadTask> owned = weakTask.lock();
-        return owned != nullptr && (owned->bCancelRequested || owned->bRunAborted || owned->bVersionChanged);
+        return owned != nullptr &&
+               (owned->bCancelRequested || owned->bRunAborted || owned->bVersionChanged);
     });
     return http;
 }
 
-void CHttpDownload::SchedulerLoop()
-{
+void CHttpDownload::SchedulerLoop() {
     for (;;) {
         size_t queued = 0;
         {
@@ -240,7 +220,8 @@ void CHttpDownload::SchedulerLoop()
         }
         const int active = m_nActiveWorkers.load();
         bool started = false;
-        if (queued > 0 && static_cast<size_t>(active) < queued && active < m_nFileLimit && !m_bCancel) {
+        if (queued > 0 && static_cast<size_t>(active) < queued && active < m_nFileLimit &&
+            !m_bCancel) {
             // The count goes up before the thread exists, so that the next pass
             // never sees a started worker as missing.
             ++m_nActiveWorkers;
@@ -261,8 +242,9 @@ void CHttpDownload::SchedulerLoop()
         {
             std::unique_lock<std::mutex> lock(m_waitLock);
             if (!started) {
-                m_condition.wait_for(lock, std::chrono::seconds(1),
-                                     [this] { return m_bStopWake || m_bCancel || m_bSchedulerWake; });
+                m_condition.wait_for(lock, std::chrono::seconds(1), [this] {
+                    return m_bStopWake || m_bCancel || m_bSchedulerWake;
+                });
             }
             m_bSchedulerWake = false;
             stopped = m_bStopWake;
@@ -278,16 +260,14 @@ void CHttpDownload::SchedulerLoop()
     m_bRunning = false;
 }
 
-void CHttpDownload::FileWorker(std::shared_ptr<std::atomic<bool>> finished)
-{
+void CHttpDownload::FileWorker(std::shared_ptr<std::atomic<bool>> finished) {
     DownloadNextFile();
     --m_nActiveWorkers;
     *finished = true;
     NudgeScheduler();
 }
 
-void CHttpDownload::CancelFile(int fileId)
-{
+void CHttpDownload::CancelFile(int fileId) {
     if (RemoveTask(fileId)) {
         Report(fileId, kDownloadCancelled);
     } else {
@@ -295,32 +275,25 @@ void CHttpDownload::CancelFile(int fileId)
     }
 }
 
-void CHttpDownload::Cancel()
-{
+void CHttpDownload::Cancel() {
     m_bCancel = true;
     WakeWaiters();
 }
 
-bool CHttpDownload::IsFinished() const
-{
-    return !m_bRunning && m_bAllSucceeded;
-}
+bool CHttpDownload::IsFinished() const { return !m_bRunning && m_bAllSucceeded; }
 
-bool CHttpDownload::HasFailed() const
-{
+bool CHttpDownload::HasFailed() const {
     std::lock_guard<std::mutex> guard(m_tableLock);
     return m_tasks.empty();
 }
 
-void CHttpDownload::Abort()
-{
+void CHttpDownload::Abort() {
     m_bFinish = true;
     NudgeScheduler();
     JoinSchedulers();
 }
 
-void CHttpDownload::JoinSchedulers()
-{
+void CHttpDownload::JoinSchedulers() {
     std::vector<std::thread> schedulers;
     {
         std::lock_guard<std::mutex> guard(m_threadLock);
@@ -329,8 +302,7 @@ void CHttpDownload::JoinSchedulers()
     JoinAllThreads(schedulers);
 }
 
-void CHttpDownload::Stop()
-{
+void CHttpDownload::Stop() {
     if (!m_bInitialised) return;
     {
         std::lock_guard<std::mutex> guard(m_waitLock);
@@ -351,8 +323,7 @@ void CHttpDownload::Stop()
     m_bInitialised = false;
 }
 
-bool CHttpDownload::RemoveTask(int fileId)
-{
+bool CHttpDownload::RemoveTask(int fileId) {
     std::lock_guard<std::mutex> guard(m_tableLock);
     auto it = m_tasks.find(fileId);
     if (it == m_tasks.end()) return false;
@@ -365,15 +336,13 @@ bool CHttpDownload::RemoveTask(int fileId)
     return true;
 }
 
-void CHttpDownload::DropTask(int fileId)
-{
+void CHttpDownload::DropTask(int fileId) {
     std::lock_guard<std::mutex> guard(m_tableLock);
     m_tasks.erase(fileId);
     m_fileLocks.erase(fileId);
 }
 
-void CHttpDownload::Report(int fileId, int status, const std::string& text, uint64_t value)
-{
+void CHttpDownload::Report(int fileId, int status, const std::string& text, uint64_t value) {
     if (status != kDownloadDone && status != kDownloadServerBusy) m_bAllSucceeded = false;
     DownloadResult result;
     result.nFileId = fileId;
@@ -383,15 +352,13 @@ void CHttpDownload::Report(int fileId, int status, const std::string& text, uint
     if (m_fnResult != nullptr) m_fnResult(&result, m_pUserData);
 }
 
-int64_t CHttpDownload::ParseLastModified(const std::string& text)
-{
+int64_t CHttpDownload::ParseLastModified(const std::string& text) {
     if (text.empty()) return -1;
     const time_t value = curl_getdate(text.c_str(), nullptr);
     return value == static_cast<time_t>(-1) ? -1 : static_cast<int64_t>(value);
 }
 
-std::string CHttpDownload::GetParentFolder(const std::string& path)
-{
+std::string CHttpDownload::GetParentFolder(const std::string& path) {
     for (char separator : {'\\', '/'}) {
         const size_t pos = path.rfind(separator);
         if (pos != std::string::npos && pos + 1 != path.size()) return path.substr(0, pos);

@@ -28,31 +28,32 @@ class CHttpDownload;
 // The outcome of one file, handed to the result callback by address.
 struct DownloadResult {
     int nFileId = 0;
-    int nStatus = 0;       // see DownloadStatus
-    std::string strText;   // final path on success; a file name or HTTP status for some failures
-    uint64_t nValue = 0;   // size of the final file on success
+    int nStatus = 0;      // see DownloadStatus
+    std::string strText;  // final path on success; a file name or HTTP status for some failures
+    uint64_t nValue = 0;  // size of the final file on success
 };
 
 // Result statuses.
 enum DownloadStatus : int {
     kDownloadDone = 0,
-    kDownloadCancelled = 1,      // CancelFile
+    kDownloadCancelled = 1,  // CancelFile
     kDownloadFailed = 2,
-    kDownloadRefused = 3,        // a 3xx answer, or too many 5xx answers
-    kDownloadServerBusy = 4,     // a 5xx answer; the file stays queued
-    kDownloadCannotCreate = 6,   // data file or target cannot be created
+    kDownloadRefused = 3,       // a 3xx answer, or too many 5xx answers
+    kDownloadServerBusy = 4,    // a 5xx answer; the file stays queued
+    kDownloadCannotCreate = 6,  // data file or target cannot be created
     kDownloadStateNotWritten = 7,
     kDownloadStateNotRead = 9,
     kDownloadCannotMove = 10,
     kDownloadRetryable = 12,
-    kDownloadAborted = 13,       // Cancel or Stop
+    kDownloadAborted = 13,  // Cancel or Stop
     // The file on the server changed during the download a second time (the
     // first change starts the file afresh); nothing of it is kept.
     kDownloadChanged = 14,
 };
 
 using DownloadResultCallback = void (*)(DownloadResult* result, void* userData);
-using DownloadProgressCallback = void (*)(int fileId, double total, double done, double speed, void* userData);
+using DownloadProgressCallback = void (*)(int fileId, double total, double done, double speed,
+                                          void* userData);
 
 // One byte range of a segmented file.
 struct DownloadSegment {
@@ -68,21 +69,21 @@ struct DownloadSegment {
 // segment threads; the segment list, counters and data-file writes are guarded
 // by the file's lock from the downloader's lock table.
 struct DownloadTask {
-    std::string strUrl;        // trimmed by AddFile and never changed after it
-    std::string strLocalPath;  // the target; replaced by the chosen name
-    uint64_t nSize = 0;        // total length; 0 for a whole-file download
-    uint64_t nBytesDone = 0;   // all runs, at most the size
-    uint64_t nRunBytes = 0;    // this run
-    uint64_t nRunStart = 0;    // calendar seconds
-    uint64_t nLastSave = 0;    // calendar seconds
+    std::string strUrl;            // trimmed by AddFile and never changed after it
+    std::string strLocalPath;      // the target; replaced by the chosen name
+    uint64_t nSize = 0;            // total length; 0 for a whole-file download
+    uint64_t nBytesDone = 0;       // all runs, at most the size
+    uint64_t nRunBytes = 0;        // this run
+    uint64_t nRunStart = 0;        // calendar seconds
+    uint64_t nLastSave = 0;        // calendar seconds
     int64_t nLastSaveMs = 0;       // steady clock, milliseconds; file lock
     uint64_t nBytesSinceSave = 0;  // stored since the last state save; file lock
-    int nDataFd = -1;          // the open data file; each write names its offset
-    std::mutex writeLock;      // the segments' writes to the data file, one at a time
+    int nDataFd = -1;              // the open data file; each write names its offset
+    std::mutex writeLock;          // the segments' writes to the data file, one at a time
     // The version of the file that the information request saw: a range
     // request after it names it (If-Range), and a reply of another version
     // ends the run.
-    std::string strETag;          // strong ETag, or empty
+    std::string strETag;  // strong ETag, or empty
     std::string strLastModifiedText;
     std::atomic<bool> bVersionChanged{false};
     int nVersionRestarts = 0;
@@ -99,11 +100,11 @@ struct DownloadTask {
     // The segment threads of this run, added one at a time until the writes
     // keep the data file busy (see RunSegmentThreads).
     std::mutex rampLock;
-    std::condition_variable rampWake;  // a segment thread ended
-    int nRunningThreads = 0;           // rampLock
+    std::condition_variable rampWake;            // a segment thread ended
+    int nRunningThreads = 0;                     // rampLock
     std::atomic<int64_t> nWriteMicroseconds{0};  // time spent in writes to the data file
-    std::atomic<bool> bOutOfWork{false};  // a thread found nothing left to fetch
-    int64_t nLastModified = -1;  // the server's time of the file; -1 unknown
+    std::atomic<bool> bOutOfWork{false};         // a thread found nothing left to fetch
+    int64_t nLastModified = -1;                  // the server's time of the file; -1 unknown
     std::vector<DownloadSegment> segments;
 
     // Writes the state file (planning the segments first when there are none).
@@ -192,7 +193,8 @@ private:
     // Starts the segment threads of a run one by one and joins them all.
     void RunSegmentThreads(const TaskPtr& task, int fileId);
     void FinishReport(int fileId, const TaskPtr& task, int64_t lastModified);
-    void Report(int fileId, int status, const std::string& text = std::string(), uint64_t value = 0);
+    void Report(int fileId, int status, const std::string& text = std::string(),
+                uint64_t value = 0);
     // Removes a task that no worker owns; false when it is unknown or in progress.
     bool RemoveTask(int fileId);
     // Removes the task of the calling worker.
@@ -203,7 +205,8 @@ private:
     HttpCurl NewRequest(const TaskPtr& task, const ConnectionPool::Lease& lease) const;
     // Waits on the condition up to `ms`; true when Stop, Cancel, `alsoStop` or
     // `orStop` ended the wait (whoever sets one of those calls WakeWaiters).
-    bool WaitForStop(int ms, const std::atomic<bool>* alsoStop = nullptr, const std::atomic<bool>* orStop = nullptr);
+    bool WaitForStop(int ms, const std::atomic<bool>* alsoStop = nullptr,
+                     const std::atomic<bool>* orStop = nullptr);
     void WakeWaiters();
     // Lets the scheduler look at the queue again now (a file was queued, a
     // worker ended, Abort was called).
@@ -213,9 +216,9 @@ private:
     DownloadResultCallback m_fnResult = nullptr;
     DownloadProgressCallback m_fnProgress = nullptr;
     void* m_pUserData = nullptr;
-    int m_nProxyPort = 0;   // m_settingsLock
-    int m_nProxyKind = 0;   // m_settingsLock
-    int m_nUseType = 1;     // m_settingsLock
+    int m_nProxyPort = 0;  // m_settingsLock
+    int m_nProxyKind = 0;  // m_settingsLock
+    int m_nUseType = 1;    // m_settingsLock
     std::atomic<bool> m_bInitialised{false};
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bCancel{false};
@@ -224,15 +227,15 @@ private:
     std::atomic<bool> m_bKeepTls{false};
 
     mutable std::mutex m_tableLock;
-    std::map<int, TaskPtr> m_tasks;        // m_tableLock
-    std::map<int, FileLock> m_fileLocks;   // m_tableLock
+    std::map<int, TaskPtr> m_tasks;       // m_tableLock
+    std::map<int, FileLock> m_fileLocks;  // m_tableLock
 
     // The proxy settings, read by every request of the workers.
     mutable std::mutex m_settingsLock;
-    std::string m_strProxyServer;    // m_settingsLock
-    std::string m_strProxyUserName;  // m_settingsLock
-    std::string m_strProxyPassword;  // m_settingsLock
-    std::string m_strSystemPacUrl;   // m_settingsLock
+    std::string m_strProxyServer;          // m_settingsLock
+    std::string m_strProxyUserName;        // m_settingsLock
+    std::string m_strProxyPassword;        // m_settingsLock
+    std::string m_strSystemPacUrl;         // m_settingsLock
     std::atomic<bool> m_bPacInUse{false};  // a system script decides the proxy
     std::atomic<int> m_nFileLimit{5};
     std::atomic<int> m_nSegmentLimit{10};
@@ -243,7 +246,7 @@ private:
 
     std::mutex m_waitLock;
     std::condition_variable m_condition;
-    bool m_bStopWake = false;  // m_waitLock
+    bool m_bStopWake = false;       // m_waitLock
     bool m_bSchedulerWake = false;  // m_waitLock
 
     // The run's kept connections, at most one per file fetched at once: the

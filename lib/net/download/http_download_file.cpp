@@ -21,13 +21,9 @@ namespace {
 constexpr int kInfoAttempts = 5;
 constexpr int kMaxServerBusy = 20;
 
-uint64_t NowSeconds()
-{
-    return static_cast<uint64_t>(std::time(nullptr));
-}
+uint64_t NowSeconds() { return static_cast<uint64_t>(std::time(nullptr)); }
 
-bool FileSize(const std::string& path, uint64_t& size)
-{
+bool FileSize(const std::string& path, uint64_t& size) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     size = static_cast<uint64_t>(st.st_size);
@@ -35,8 +31,7 @@ bool FileSize(const std::string& path, uint64_t& size)
 }
 
 // Creates the folders above `path` when they are missing.
-bool EnsureParentFolder(const std::string& path)
-{
+bool EnsureParentFolder(const std::string& path) {
     const std::string parent = CHttpDownload::GetParentFolder(path);
     if (parent == path || parent.empty()) return true;
     std::error_code ec;
@@ -47,8 +42,7 @@ bool EnsureParentFolder(const std::string& path)
 
 }  // namespace
 
-void CHttpDownload::DownloadNextFile()
-{
+void CHttpDownload::DownloadNextFile() {
     int fileId = 0;
     TaskPtr task;
     {
@@ -87,8 +81,7 @@ void CHttpDownload::DownloadNextFile()
     }
 }
 
-bool CHttpDownload::DownloadFileOnce(int fileId, const TaskPtr& task)
-{
+bool CHttpDownload::DownloadFileOnce(int fileId, const TaskPtr& task) {
     // Information: the size and time of the file, a few attempts apart.
     int status = 0;
     uint64_t totalLength = 0;
@@ -101,7 +94,8 @@ bool CHttpDownload::DownloadFileOnce(int fileId, const TaskPtr& task)
         const ConnectionPool::Lease lease = m_connections.Take();
         HttpCurl http = NewRequest(task, lease);
         std::string error;
-        informed = http.GetFileInfo(task->strUrl, error, totalLength, lastModifiedText, etag, status, "", "");
+        informed = http.GetFileInfo(task->strUrl, error, totalLength, lastModifiedText, etag,
+                                    status, "", "");
     }
     if (m_bCancel) {
         FinishReport(fileId, task, -1);
@@ -135,7 +129,8 @@ bool CHttpDownload::DownloadFileOnce(int fileId, const TaskPtr& task)
         ++task->nRetryCount;
         // The scheduler hands the file to the next worker at once: the pause
         // that keeps a busy server from being asked again and again is here.
-        if (WaitForStop(m_nServerBusyPauseMs, &task->bCancelRequested) && task->bCancelRequested && !m_bCancel) {
+        if (WaitForStop(m_nServerBusyPauseMs, &task->bCancelRequested) && task->bCancelRequested &&
+            !m_bCancel) {
             DropTask(fileId);
             Report(fileId, kDownloadCancelled);
             return false;
@@ -157,10 +152,11 @@ bool CHttpDownload::DownloadFileOnce(int fileId, const TaskPtr& task)
     task->nLastModified = lastModified;
     task->strLastModifiedText = lastModifiedText;
     // Only a strong ETag says that two replies hold the same bytes.
-    task->strETag = etag.size() >= 2 && etag.front() == '"' && etag.back() == '"' ? etag : std::string();
+    task->strETag =
+        etag.size() >= 2 && etag.front() == '"' && etag.back() == '"' ? etag : std::string();
 
-    const TargetDecision target =
-        ChooseDownloadTarget(task->strLocalPath, task->strUrl, task->nSize, lastModified, m_bReplace);
+    const TargetDecision target = ChooseDownloadTarget(task->strLocalPath, task->strUrl,
+                                                       task->nSize, lastModified, m_bReplace);
     if (target.kind == TargetChoice::AlreadyThere) {
         DropTask(fileId);
         Report(fileId, kDownloadDone, target.strPath, target.nExistingSize);
@@ -191,8 +187,7 @@ bool CHttpDownload::DownloadFileOnce(int fileId, const TaskPtr& task)
     return false;
 }
 
-bool CHttpDownload::DownloadWholeFile(int fileId, const TaskPtr& task)
-{
+bool CHttpDownload::DownloadWholeFile(int fileId, const TaskPtr& task) {
     const std::string& target = task->strLocalPath;
     {
         std::FILE* probe = v7::platform::OpenFileNoInherit(target.c_str(), "ab+");
@@ -211,7 +206,8 @@ bool CHttpDownload::DownloadWholeFile(int fileId, const TaskPtr& task)
     HttpCurl http = NewRequest(task, lease);
     int status = -1;
     std::string error;
-    const bool ok = http.DownloadFile(task->strUrl, target, false, status, error, m_nTransferStall.load(), nullptr, "", "");
+    const bool ok = http.DownloadFile(task->strUrl, target, false, status, error,
+                                      m_nTransferStall.load(), nullptr, "", "");
 
     // Only a full reply is a finished file; anything else was removed by the
     // request and is reported here.
@@ -228,8 +224,7 @@ bool CHttpDownload::DownloadWholeFile(int fileId, const TaskPtr& task)
     return true;
 }
 
-void CHttpDownload::FinishReport(int fileId, const TaskPtr& task, int64_t lastModified)
-{
+void CHttpDownload::FinishReport(int fileId, const TaskPtr& task, int64_t lastModified) {
     int status = kDownloadDone;
     std::string text;
     uint64_t value = 0;

@@ -48,20 +48,15 @@ constexpr int kRampWindowMs = 250;
 constexpr int kRampFirstBytesMs = 1000;
 constexpr double kRampWriteBusy = 0.5;
 
-uint64_t NowSeconds()
-{
-    return static_cast<uint64_t>(std::time(nullptr));
-}
+uint64_t NowSeconds() { return static_cast<uint64_t>(std::time(nullptr)); }
 
-int NowMillisecondPart()
-{
+int NowMillisecondPart() {
     using namespace std::chrono;
     const auto now = system_clock::now().time_since_epoch();
     return static_cast<int>(duration_cast<milliseconds>(now).count() % 1000);
 }
 
-bool RegularFileSize(const std::string& path, uint64_t& size)
-{
+bool RegularFileSize(const std::string& path, uint64_t& size) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     size = static_cast<uint64_t>(st.st_size);
@@ -96,14 +91,14 @@ namespace {
 // Last-Modified, or the whole file (a 200 is what If-Range brings when the
 // version it names is gone). A 200 that names the same strong ETag is a
 // server or proxy that ignores ranges, not a new file.
-bool IsOtherVersion(const DownloadReplyInfo& reply, const DownloadTask& task)
-{
+bool IsOtherVersion(const DownloadReplyInfo& reply, const DownloadTask& task) {
     if (reply.nStatus == 206 && reply.bHasRange && reply.nTotal >= 0 &&
         static_cast<uint64_t>(reply.nTotal) != task.nSize) {
         return true;
     }
     if (reply.nStatus != 200 && reply.nStatus != 206) return false;
-    if (!task.strETag.empty() && !reply.strETag.empty() && reply.strETag != task.strETag) return true;
+    if (!task.strETag.empty() && !reply.strETag.empty() && reply.strETag != task.strETag)
+        return true;
     if (!task.strLastModifiedText.empty() && !reply.strLastModified.empty() &&
         reply.strLastModified != task.strLastModifiedText) {
         return true;
@@ -115,8 +110,7 @@ bool IsOtherVersion(const DownloadReplyInfo& reply, const DownloadTask& task)
     return false;
 }
 
-bool WriteAt(int fd, const char* data, size_t size, uint64_t offset)
-{
+bool WriteAt(int fd, const char* data, size_t size, uint64_t offset) {
     while (size > 0) {
         const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
         if (written < 0 && errno == EINTR) continue;
@@ -128,16 +122,14 @@ bool WriteAt(int fd, const char* data, size_t size, uint64_t offset)
     return true;
 }
 
-int64_t SteadyMs()
-{
+int64_t SteadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
 
-size_t SegmentContext::Write(char* data, size_t size, size_t count, void* context)
-{
+size_t SegmentContext::Write(char* data, size_t size, size_t count, void* context) {
     auto* ctx = static_cast<SegmentContext*>(context);
     const size_t bytes = size * count;
     const size_t refuse = bytes == 0 ? 1 : 0;  // any value other than `bytes` ends the request
@@ -173,9 +165,10 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
                 ctx->nReplyStatus = reply->nStatus;
                 return refuse;
             }
-            const bool wanted = reply != nullptr && reply->nStatus == 206 && reply->bHasRange &&
-                                reply->nFirst == ctx->nRequestStart &&
-                                (reply->nTotal < 0 || static_cast<uint64_t>(reply->nTotal) == task.nSize);
+            const bool wanted =
+                reply != nullptr && reply->nStatus == 206 && reply->bHasRange &&
+                reply->nFirst == ctx->nRequestStart &&
+                (reply->nTotal < 0 || static_cast<uint64_t>(reply->nTotal) == task.nSize);
             if (!wanted) ctx->bRefused = true;
             ctx->nReplyStatus = reply != nullptr ? reply->nStatus : -1;
         }
@@ -196,7 +189,8 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
         const auto start = std::chrono::steady_clock::now();
         written = WriteAt(task.nDataFd, data, store, offset);
         task.nWriteMicroseconds += std::chrono::duration_cast<std::chrono::microseconds>(
-                                       std::chrono::steady_clock::now() - start).count();
+                                       std::chrono::steady_clock::now() - start)
+                                       .count();
     }
     if (!written) {
         ctx->bWriteFailed = true;
@@ -220,10 +214,12 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
             double speed = 0;
             const uint64_t now = NowSeconds();
             if (task.nRunStart != 0 && now > task.nRunStart) {
-                speed = static_cast<double>(task.nRunBytes) / static_cast<double>(now - task.nRunStart);
+                speed =
+                    static_cast<double>(task.nRunBytes) / static_cast<double>(now - task.nRunStart);
             }
             downloader.m_fnProgress(ctx->nFileId, static_cast<double>(task.nSize),
-                                    static_cast<double>(task.nBytesDone), speed, downloader.m_pUserData);
+                                    static_cast<double>(task.nBytesDone), speed,
+                                    downloader.m_pUserData);
         }
     }
 
@@ -241,7 +237,8 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
     // process loses little. Every byte it names was written above (pwrite
     // hands it to the system, which keeps it whatever becomes of us).
     const int64_t now = SteadyMs();
-    if (firstBytes || ended || task.nBytesSinceSave >= kSaveBytes || now - task.nLastSaveMs >= kSaveIntervalMs) {
+    if (firstBytes || ended || task.nBytesSinceSave >= kSaveBytes ||
+        now - task.nLastSaveMs >= kSaveIntervalMs) {
         task.nLastSaveMs = now;
         task.nLastSave = NowSeconds();
         task.nBytesSinceSave = 0;
@@ -254,8 +251,7 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
     return bytes;
 }
 
-bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resume)
-{
+bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resume) {
     const std::string statePath = task->strLocalPath + ".cfg";
     const std::string dataPath = task->strLocalPath + ".dwn";
 
@@ -356,8 +352,7 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
     return true;
 }
 
-void CHttpDownload::RunSegmentThreads(const TaskPtr& task, int fileId)
-{
+void CHttpDownload::RunSegmentThreads(const TaskPtr& task, int fileId) {
     FileLock lock;
     {
         std::lock_guard<std::mutex> guard(m_tableLock);
@@ -450,13 +445,11 @@ void CHttpDownload::RunSegmentThreads(const TaskPtr& task, int fileId)
     for (auto& thread : threads) thread.join();
 }
 
-void CHttpDownload::SegmentLoop(int fileId)
-{
+void CHttpDownload::SegmentLoop(int fileId) {
     // However the thread ends, the worker that adds threads hears of it.
     struct Leaving {
         DownloadTask* pTask = nullptr;
-        ~Leaving()
-        {
+        ~Leaving() {
             if (pTask == nullptr) return;
             {
                 std::lock_guard<std::mutex> guard(pTask->rampLock);
@@ -563,9 +556,10 @@ void CHttpDownload::SegmentLoop(int fileId)
         HttpCurl http = NewRequest(task, lease);
         int status = -1;
         std::string error;
-        const bool ok = http.DownloadEx(url, std::string(), false, status, error, m_nTransferStall.load(), nullptr, "", "",
-                                        0, headers.empty() ? nullptr : &headers, &SegmentContext::Write, &ctx,
-                                        range, kSegmentBufferSize, &task->segments[index].bReceived);
+        const bool ok = http.DownloadEx(
+            url, std::string(), false, status, error, m_nTransferStall.load(), nullptr, "", "", 0,
+            headers.empty() ? nullptr : &headers, &SegmentContext::Write, &ctx, range,
+            kSegmentBufferSize, &task->segments[index].bReceived);
         bool segmentDone = false;
         bool segmentComplete = false;
         {
@@ -575,7 +569,8 @@ void CHttpDownload::SegmentLoop(int fileId)
             segmentDone = segment.bDone;
             segmentComplete = segment.nPosition >= segment.nEnd;
         }
-        if (task->bCancelRequested || m_bCancel || task->bRunAborted || task->bVersionChanged) return;
+        if (task->bCancelRequested || m_bCancel || task->bRunAborted || task->bVersionChanged)
+            return;
 
         // A request counts as a success only when it stored bytes or ended
         // because the segment was complete; an accepted reply without data
@@ -606,8 +601,8 @@ void CHttpDownload::SegmentLoop(int fileId)
         if (retry) {
             // A reply of another version (to another thread) ends the run at
             // once: it starts afresh only when every thread has ended.
-            if (WaitForStop(kRetryWaitMs, &task->bCancelRequested, &task->bVersionChanged) || m_bCancel ||
-                task->bRunAborted) {
+            if (WaitForStop(kRetryWaitMs, &task->bCancelRequested, &task->bVersionChanged) ||
+                m_bCancel || task->bRunAborted) {
                 if (task->bVersionChanged) return;
                 std::lock_guard<std::mutex> guard(*lock);
                 task->bFailed = true;

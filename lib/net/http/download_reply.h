@@ -9,11 +9,11 @@
 #include <string>
 
 struct DownloadReplyInfo {
-    long nStatus = -1;           // of the last status line seen
-    bool bHasRange = false;      // "Content-Range: bytes first-last/total"
+    long nStatus = -1;       // of the last status line seen
+    bool bHasRange = false;  // "Content-Range: bytes first-last/total"
     uint64_t nFirst = 0;
     uint64_t nLast = 0;
-    int64_t nTotal = -1;         // -1 when the server gives "*"
+    int64_t nTotal = -1;             // -1 when the server gives "*"
     int64_t nUnsatisfiedTotal = -1;  // "Content-Range: bytes */total" (a 416 reply)
     // The version of the file the reply is of, as the server wrote it; empty
     // when it gave none.

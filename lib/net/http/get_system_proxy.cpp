@@ -11,9 +11,7 @@
 
 namespace {
 
-bool IsLocaleSpace(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
+bool IsLocaleSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // An optional sign and decimal digits, nothing else, within a 32-bit signed int.
 bool ReadPort(const std::string& text, int& port) {
@@ -39,9 +37,7 @@ std::string WideToMultiByte(const std::u16string& text) {
 
 CGetSystemProxy::CGetSystemProxy() : CGetSystemProxy(v7::platform::ReadSystemProxyConfig) {}
 
-CGetSystemProxy::CGetSystemProxy(ConfigSource source) : m_source(std::move(source)) {
-    Reset();
-}
+CGetSystemProxy::CGetSystemProxy(ConfigSource source) : m_source(std::move(source)) { Reset(); }
 
 CGetSystemProxy::~CGetSystemProxy() = default;
 

@@ -24,7 +24,8 @@ std::atomic<int> HttpCurl::DefaultStallTimeout{HttpCurl::kDefaultStallTimeout};
 std::atomic<int> HttpCurl::SchemeMode{0};
 
 HttpCurl::HttpCurl() {
-    if (!GlobalInit()) V7_LOG_ERROR("http", "libcurl did not initialise: the requests of this client fail");
+    if (!GlobalInit())
+        V7_LOG_ERROR("http", "libcurl did not initialise: the requests of this client fail");
 }
 
 HttpCurl::~HttpCurl() = default;
@@ -86,9 +87,7 @@ void HttpCurl::SetProxyPort(int port) {
     if (port > 0) m_nProxyPort = port;
 }
 
-void HttpCurl::SetProxyUseType(int useType) {
-    m_nUseType = useType;
-}
+void HttpCurl::SetProxyUseType(int useType) { m_nUseType = useType; }
 
 void HttpCurl::SetPacUrl(const std::string& pacUrl) {
     m_strPacUrl = pacUrl;
@@ -101,9 +100,7 @@ void HttpCurl::SetTimeout(int seconds) {
     if (static_cast<unsigned int>(seconds) <= 3600U) m_nTimeout = seconds;
 }
 
-void HttpCurl::SetStallTimeout(int seconds) {
-    m_nStallTimeout = seconds > 0 ? seconds : 0;
-}
+void HttpCurl::SetStallTimeout(int seconds) { m_nStallTimeout = seconds > 0 ? seconds : 0; }
 
 int HttpCurl::GetStallTimeout() const {
     if (m_nStallTimeout > 0) return m_nStallTimeout;
@@ -115,9 +112,7 @@ void HttpCurl::SetBodyLimit(uint64_t bytes) {
     m_nBodyLimit = bytes > 0 ? bytes : kDefaultBodyLimit;
 }
 
-void HttpCurl::SetAbortCheck(std::function<bool()> check) {
-    m_fnAbort = std::move(check);
-}
+void HttpCurl::SetAbortCheck(std::function<bool()> check) { m_fnAbort = std::move(check); }
 
 void HttpCurl::UseConnections(std::shared_ptr<ConnectionCache> cache) {
     m_connections.pCache = std::move(cache);
@@ -127,53 +122,61 @@ void HttpCurl::AttachConnections(CURL* curl) const {
     if (m_connections.pCache) m_connections.pCache->Attach(curl);
 }
 
-bool HttpCurl::Request(const std::string& url, std::string& response, int& status, std::string& error) {
-    return RequestEx(url, response, status, error, DefaultConnectTimeout, std::string(), std::string());
+bool HttpCurl::Request(const std::string& url, std::string& response, int& status,
+                       std::string& error) {
+    return RequestEx(url, response, status, error, DefaultConnectTimeout, std::string(),
+                     std::string());
 }
 
-bool HttpCurl::RequestEx(const std::string& url, std::string& response, int& status, std::string& error,
-                         int connectTimeout, const std::string& proxy, const std::string& proxyUserPwd) {
-    return RequestWithHeaders(url, response, status, error, connectTimeout, proxy, proxyUserPwd, nullptr);
+bool HttpCurl::RequestEx(const std::string& url, std::string& response, int& status,
+                         std::string& error, int connectTimeout, const std::string& proxy,
+                         const std::string& proxyUserPwd) {
+    return RequestWithHeaders(url, response, status, error, connectTimeout, proxy, proxyUserPwd,
+                              nullptr);
 }
 
-bool HttpCurl::RequestWithHeaders(const std::string& url, std::string& response, int& status, std::string& error,
-                                  int connectTimeout, const std::string& proxy, const std::string& proxyUserPwd,
+bool HttpCurl::RequestWithHeaders(const std::string& url, std::string& response, int& status,
+                                  std::string& error, int connectTimeout, const std::string& proxy,
+                                  const std::string& proxyUserPwd,
                                   const std::vector<std::string>* headers) {
     bool bodySent = false;
-    return DoPlainRequest(url, std::string(), response, status, error, connectTimeout, proxy, proxyUserPwd,
-                          m_nProxyType, headers, nullptr, nullptr, bodySent);
+    return DoPlainRequest(url, std::string(), response, status, error, connectTimeout, proxy,
+                          proxyUserPwd, m_nProxyType, headers, nullptr, nullptr, bodySent);
 }
 
-bool HttpCurl::Post(const std::string& url, const std::string& body, std::string& response, int& status,
-                    std::string& error) {
-    return PostEx(url, body, response, status, error, DefaultConnectTimeout, std::string(), std::string(), nullptr);
+bool HttpCurl::Post(const std::string& url, const std::string& body, std::string& response,
+                    int& status, std::string& error) {
+    return PostEx(url, body, response, status, error, DefaultConnectTimeout, std::string(),
+                  std::string(), nullptr);
 }
 
-bool HttpCurl::PostEx(const std::string& url, const std::string& body, std::string& response, int& status,
-                      std::string& error, int connectTimeout, const std::string& proxy,
+bool HttpCurl::PostEx(const std::string& url, const std::string& body, std::string& response,
+                      int& status, std::string& error, int connectTimeout, const std::string& proxy,
                       const std::string& proxyUserPwd, const std::vector<std::string>* headers) {
     if (body.empty()) {
         error = "Post data is empty";
         return false;
     }
     bool bodySent = false;
-    return DoPlainRequest(url, body, response, status, error, connectTimeout, proxy, proxyUserPwd, m_nProxyType,
-                          headers, nullptr, nullptr, bodySent);
+    return DoPlainRequest(url, body, response, status, error, connectTimeout, proxy, proxyUserPwd,
+                          m_nProxyType, headers, nullptr, nullptr, bodySent);
 }
 
-bool HttpCurl::PostWithReader(const std::string& url, std::string& response, int& status, std::string& error,
-                              int connectTimeout, const std::string& proxy, const std::string& proxyUserPwd,
+bool HttpCurl::PostWithReader(const std::string& url, std::string& response, int& status,
+                              std::string& error, int connectTimeout, const std::string& proxy,
+                              const std::string& proxyUserPwd,
                               const std::vector<std::string>* headers, CurlReadFn reader,
                               ReadBodyContext* context, bool& bodySent) {
-    return DoRequest(url, std::string(), response, status, error, connectTimeout, proxy, proxyUserPwd,
-                     m_nProxyType, headers, reader, context, bodySent);
+    return DoRequest(url, std::string(), response, status, error, connectTimeout, proxy,
+                     proxyUserPwd, m_nProxyType, headers, reader, context, bodySent);
 }
 
-bool HttpCurl::DoPlainRequest(const std::string& url, const std::string& body, std::string& response, int& status,
-                              std::string& error, int connectTimeout, const std::string& proxy,
+bool HttpCurl::DoPlainRequest(const std::string& url, const std::string& body,
+                              std::string& response, int& status, std::string& error,
+                              int connectTimeout, const std::string& proxy,
                               const std::string& proxyUserPwd, long proxyType,
-                              const std::vector<std::string>* headers, CurlReadFn reader, ReadBodyContext* context,
-                              bool& bodySent) {
-    return DoRequest(url, body, response, status, error, connectTimeout, proxy, proxyUserPwd, proxyType, headers,
-                     reader, context, bodySent);
+                              const std::vector<std::string>* headers, CurlReadFn reader,
+                              ReadBodyContext* context, bool& bodySent) {
+    return DoRequest(url, body, response, status, error, connectTimeout, proxy, proxyUserPwd,
+                     proxyType, headers, reader, context, bodySent);
 }

@@ -61,17 +61,17 @@ struct HeaderInfo {
 struct DownloadOptions {
     std::string strUrl;
     std::string strLocalPath;
-    bool bResume = false;           // continue the local file from its size
-    int nTimeout = 0;               // the connect time-out and the stall time, seconds
+    bool bResume = false;  // continue the local file from its size
+    int nTimeout = 0;      // the connect time-out and the stall time, seconds
     TransferProgressFn fnProgress = nullptr;
-    std::string strProxy;           // empty: the object's own proxy choice
-    std::string strProxyUserPwd;    // "user:password" for that proxy, or empty
+    std::string strProxy;         // empty: the object's own proxy choice
+    std::string strProxyUserPwd;  // "user:password" for that proxy, or empty
     long nProxyType = 0;
     const std::vector<std::string>* pHeaders = nullptr;
     CurlWriteFn fnWriter = nullptr;
     void* pWriterData = nullptr;
-    std::string strRange;           // "from-to", or empty for the whole body
-    int nBufferSize = 0;            // libcurl's receive buffer; 0 its own
+    std::string strRange;             // "from-to", or empty for the whole body
+    int nBufferSize = 0;              // libcurl's receive buffer; 0 its own
     const char* pStopFlag = nullptr;  // read only; non-zero forbids further attempts
 };
 
@@ -96,21 +96,27 @@ size_t WriteToBuffer(char* data, size_t size, size_t count, void* bodyBuffer);
 size_t ReadHeaderInfo(char* data, size_t size, size_t count, void* headerInfo);
 size_t WriteToFile(char* data, size_t size, size_t count, void* file);  // FILE*
 // libcurl's progress form (CURLOPT_PROGRESSFUNCTION); the context is a ProgressForward.
-int ForwardDownloadProgress(void* forward, double dlTotal, double dlNow, double ulTotal, double ulNow);
-int ForwardUploadProgress(void* forward, double dlTotal, double dlNow, double ulTotal, double ulNow);
+int ForwardDownloadProgress(void* forward, double dlTotal, double dlNow, double ulTotal,
+                            double ulNow);
+int ForwardUploadProgress(void* forward, double dlTotal, double dlNow, double ulTotal,
+                          double ulNow);
 // The same for CURLOPT_XFERINFOFUNCTION.
-int ForwardDownloadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal, int64_t ulNow);
-int ForwardUploadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal, int64_t ulNow);
+int ForwardDownloadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal,
+                            int64_t ulNow);
+int ForwardUploadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal,
+                          int64_t ulNow);
 
 // The current user's system proxy: the http proxy host and port, the bypass
 // list and the auto-configuration URL.
-void GetSystemProxySettings(std::string& server, int& port, std::string& bypass, std::string& pacUrl);
+void GetSystemProxySettings(std::string& server, int& port, std::string& bypass,
+                            std::string& pacUrl);
 
 class HttpCurl {
 public:
     // The direct marker: a proxy text that means no proxy at all.
     static constexpr const char* kDirectConnect = kDirectConnectMarker;
-    static constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
+    static constexpr const char* kUserAgent =
+        "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
     // Redirects one request follows before it gives up with status 302.
     static constexpr int kMaxRedirects = 10;
 
@@ -125,7 +131,7 @@ public:
     // Every transfer has a connect limit and a stall limit: a time-out of 0
     // given to a request means these.
     static std::atomic<int> DefaultConnectTimeout;  // seconds; 60 after GlobalInit
-    static std::atomic<int> DefaultStallTimeout;    // seconds; kDefaultStallTimeout after GlobalInit
+    static std::atomic<int> DefaultStallTimeout;  // seconds; kDefaultStallTimeout after GlobalInit
     // 0 URLs as given; 2 http URLs are sent as https; 1 while an http URL is
     // retried after an https failure.
     static std::atomic<int> SchemeMode;
@@ -213,49 +219,59 @@ public:
     // body; the status and error text as the outcome says. `proxy` empty uses the
     // object's settings, the direct marker means no proxy; `proxyUserPwd` is
     // "user:password" for that explicit proxy, or empty. `headers` may be null.
-    [[nodiscard]] bool Request(const std::string& url, std::string& response, int& status, std::string& error);
-    [[nodiscard]] bool RequestEx(const std::string& url, std::string& response, int& status, std::string& error,
-                                 int connectTimeout, const std::string& proxy, const std::string& proxyUserPwd);
-    [[nodiscard]] bool RequestWithHeaders(const std::string& url, std::string& response, int& status,
-                                          std::string& error, int connectTimeout, const std::string& proxy,
-                                          const std::string& proxyUserPwd, const std::vector<std::string>* headers);
-    [[nodiscard]] bool Post(const std::string& url, const std::string& body, std::string& response, int& status,
-                            std::string& error);
-    [[nodiscard]] bool PostEx(const std::string& url, const std::string& body, std::string& response, int& status,
-                              std::string& error, int connectTimeout, const std::string& proxy,
-                              const std::string& proxyUserPwd, const std::vector<std::string>* headers);
+    [[nodiscard]] bool Request(const std::string& url, std::string& response, int& status,
+                               std::string& error);
+    [[nodiscard]] bool RequestEx(const std::string& url, std::string& response, int& status,
+                                 std::string& error, int connectTimeout, const std::string& proxy,
+                                 const std::string& proxyUserPwd);
+    [[nodiscard]] bool RequestWithHeaders(const std::string& url, std::string& response,
+                                          int& status, std::string& error, int connectTimeout,
+                                          const std::string& proxy, const std::string& proxyUserPwd,
+                                          const std::vector<std::string>* headers);
+    [[nodiscard]] bool Post(const std::string& url, const std::string& body, std::string& response,
+                            int& status, std::string& error);
+    [[nodiscard]] bool PostEx(const std::string& url, const std::string& body,
+                              std::string& response, int& status, std::string& error,
+                              int connectTimeout, const std::string& proxy,
+                              const std::string& proxyUserPwd,
+                              const std::vector<std::string>* headers);
     // POSTs a body that `reader` supplies from `context` (context->nTotalLength
     // bytes). The reader sets `bodySent` once it has handed out bytes; from then
     // on a failed request is not repeated in any form.
     [[nodiscard]] bool PostWithReader(const std::string& url, std::string& response, int& status,
-                                      std::string& error, int connectTimeout, const std::string& proxy,
-                                      const std::string& proxyUserPwd, const std::vector<std::string>* headers,
-                                      CurlReadFn reader, ReadBodyContext* context, bool& bodySent);
+                                      std::string& error, int connectTimeout,
+                                      const std::string& proxy, const std::string& proxyUserPwd,
+                                      const std::vector<std::string>* headers, CurlReadFn reader,
+                                      ReadBodyContext* context, bool& bodySent);
 
     // Fetches a URL into the local file `localPath` (UTF-8) or into `writer`
     // with `writerData`. `timeout` is the connect time-out and the stall time.
     // `stopFlag` (read only) non-zero forbids further attempts.
-    [[nodiscard]] bool DownloadEx(const std::string& url, const std::string& localPath, bool resume, int& status,
-                                  std::string& error, int timeout, TransferProgressFn progress,
-                                  const std::string& proxy, const std::string& proxyUserPwd, long proxyType,
-                                  const std::vector<std::string>* headers, CurlWriteFn writer, void* writerData,
-                                  const std::string& range, int bufferSize, const char* stopFlag);
+    [[nodiscard]] bool DownloadEx(const std::string& url, const std::string& localPath, bool resume,
+                                  int& status, std::string& error, int timeout,
+                                  TransferProgressFn progress, const std::string& proxy,
+                                  const std::string& proxyUserPwd, long proxyType,
+                                  const std::vector<std::string>* headers, CurlWriteFn writer,
+                                  void* writerData, const std::string& range, int bufferSize,
+                                  const char* stopFlag);
     // The same, with what it is asked to do in one record.
     [[nodiscard]] bool Download(const DownloadOptions& options, int& status, std::string& error);
     // One attempt into a local file; true for every completed exchange.
-    [[nodiscard]] bool DownloadFile(const std::string& url, const std::string& localPath, bool resume, int& status,
-                                    std::string& error, int timeout, TransferProgressFn progress,
-                                    const std::string& proxy, const std::string& proxyUserPwd);
+    [[nodiscard]] bool DownloadFile(const std::string& url, const std::string& localPath,
+                                    bool resume, int& status, std::string& error, int timeout,
+                                    TransferProgressFn progress, const std::string& proxy,
+                                    const std::string& proxyUserPwd);
     // Size (from Content-Range) and Last-Modified text of the file behind a URL,
     // asking for two bytes of it. The outputs are written only on success.
-    [[nodiscard]] bool GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
-                                   std::string& lastModified, int& status, const std::string& proxy,
-                                   const std::string& proxyUserPwd);
+    [[nodiscard]] bool GetFileInfo(const std::string& url, std::string& error,
+                                   uint64_t& totalLength, std::string& lastModified, int& status,
+                                   const std::string& proxy, const std::string& proxyUserPwd);
     // The same, with the reply's ETag as well (empty when it gave none), so
     // that later range requests can name the version they continue.
-    [[nodiscard]] bool GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
-                                   std::string& lastModified, std::string& etag, int& status,
-                                   const std::string& proxy, const std::string& proxyUserPwd);
+    [[nodiscard]] bool GetFileInfo(const std::string& url, std::string& error,
+                                   uint64_t& totalLength, std::string& lastModified,
+                                   std::string& etag, int& status, const std::string& proxy,
+                                   const std::string& proxyUserPwd);
 
     // The proxies that the current user's auto-configuration script proposes for
     // a URL, in the script's order. DIRECT entries are left out; empty when
@@ -291,7 +307,8 @@ protected:
     void LoadSystemProxy();
     // Fetches the script (directly) and runs it for `url`. Empty `pacUrl` uses
     // the object's.
-    [[nodiscard]] bool FetchPacResult(const std::string& url, std::string& result, std::string& error,
+    [[nodiscard]] bool FetchPacResult(const std::string& url, std::string& result,
+                                      std::string& error,
                                       const std::string& pacUrl = std::string());
 
     // Sets the options every transfer has: URL, TLS verification and trusted
@@ -313,21 +330,23 @@ protected:
     // URL in the form sent. A URL that CheckUrl refuses puts `protocolError`
     // in `error` and gives false; so does a stop already asked for, with
     // kStoppedText.
-    [[nodiscard]] bool PrepareUrl(const std::string& url, const char* protocolError, std::string& checkedUrl,
-                                  std::string& workingUrl, std::string& error);
+    [[nodiscard]] bool PrepareUrl(const std::string& url, const char* protocolError,
+                                  std::string& checkedUrl, std::string& workingUrl,
+                                  std::string& error);
     // The proxy step on a handle: explicit proxy, script list, configured
     // server, or none. `urlArg` is the URL the script is asked about. A failed
     // script fetch leaves its text in `error` and goes on without a list.
     ProxyChoice ApplyProxyChoice(CURL* curl, const std::string& urlArg, const std::string& proxy,
-                                 const std::string& proxyUserPwd, long proxyType, int connectTimeout,
-                                 std::string& error);
+                                 const std::string& proxyUserPwd, long proxyType,
+                                 int connectTimeout, std::string& error);
     // Proxy fallbacks after a failed transfer: each remaining list entry, then a
     // direct attempt, as the source allows. `attempt` gets the proxy text, the
     // credentials for it and the proxy type; `directType` is the type passed
     // with the direct attempts. True at the first attempt that succeeds.
-    bool TryProxyFallbacks(const ProxyChoice& choice, const std::string& proxy, long directType,
-                           const std::function<bool(const std::string& proxy, const std::string& credentials,
-                                                    long proxyType)>& attempt) const;
+    bool TryProxyFallbacks(
+        const ProxyChoice& choice, const std::string& proxy, long directType,
+        const std::function<bool(const std::string& proxy, const std::string& credentials,
+                                 long proxyType)>& attempt) const;
     // Scheme fallbacks for an http URL: its https form (SchemeMode 0), then the
     // http retry (SchemeMode 2), with the mode changes. True when one succeeds.
     static bool TrySchemeFallbacks(const std::string& urlArg,
@@ -337,7 +356,8 @@ protected:
                                std::string& target, std::string& error) const;
     // Runs `attempt` for a redirect target, counting the hops of this object;
     // false without an attempt once kMaxRedirects are being followed.
-    bool FollowRedirect(const std::string& target, const std::function<bool(const std::string& url)>& attempt);
+    bool FollowRedirect(const std::string& target,
+                        const std::function<bool(const std::string& url)>& attempt);
     // Reads the status as a completed exchange gives it: the response code, or
     // the proxy's CONNECT code when that is 0; -1 when it cannot be read.
     static int ReadStatus(CURL* curl, int& readResult);
@@ -351,21 +371,24 @@ protected:
     void StorePacResult(const std::string& url, const std::string& result);
 
 private:
-    [[nodiscard]] bool DoPlainRequest(const std::string& url, const std::string& body, std::string& response,
-                                      int& status, std::string& error, int connectTimeout, const std::string& proxy,
+    [[nodiscard]] bool DoPlainRequest(const std::string& url, const std::string& body,
+                                      std::string& response, int& status, std::string& error,
+                                      int connectTimeout, const std::string& proxy,
                                       const std::string& proxyUserPwd, long proxyType,
                                       const std::vector<std::string>* headers, CurlReadFn reader,
                                       ReadBodyContext* context, bool& bodySent);
-    [[nodiscard]] bool DoRequest(const std::string& url, const std::string& body, std::string& response,
-                                 int& status, std::string& error, int connectTimeout, const std::string& proxy,
+    [[nodiscard]] bool DoRequest(const std::string& url, const std::string& body,
+                                 std::string& response, int& status, std::string& error,
+                                 int connectTimeout, const std::string& proxy,
                                  const std::string& proxyUserPwd, long proxyType,
                                  const std::vector<std::string>* headers, CurlReadFn reader,
                                  ReadBodyContext* context, bool& bodySent);
     // One attempt of GetFileInfo (the downloads' file).
-    [[nodiscard]] bool GetFileInfoAttempt(const std::string& url, std::string& error, uint64_t& totalLength,
-                                          std::string& lastModified, std::string& etag, int& status,
-                                          const std::string& proxy, const std::string& proxyUserPwd,
-                                          int connectTimeout, long proxyType);
+    [[nodiscard]] bool GetFileInfoAttempt(const std::string& url, std::string& error,
+                                          uint64_t& totalLength, std::string& lastModified,
+                                          std::string& etag, int& status, const std::string& proxy,
+                                          const std::string& proxyUserPwd, int connectTimeout,
+                                          long proxyType);
 
     std::string m_strProxyServer;
     int m_nProxyPort = 0;
@@ -394,8 +417,7 @@ private:
         int nRequests = 0;
         OwnConnections() = default;
         OwnConnections(const OwnConnections&) {}
-        OwnConnections& operator=(const OwnConnections&)
-        {
+        OwnConnections& operator=(const OwnConnections&) {
             pCache.reset();
             nRequests = 0;
             return *this;

@@ -10,9 +10,7 @@
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // True when `line` begins with `name` (which ends in a colon) in any letter
 // case; `pos` is then the first character after the blanks that follow it.
@@ -55,9 +53,12 @@ RangeTotal ParseContentRangeTotal(const char* line, size_t length, size_t pos, u
     }
     while (pos < length && IsBlank(line[pos])) ++pos;
     uint64_t ignored = 0;
-    if (!ReadNumber(line, length, pos, ignored) || pos >= length || line[pos++] != '-') return RangeTotal::None;
-    if (!ReadNumber(line, length, pos, ignored) || pos >= length || line[pos++] != '/') return RangeTotal::None;
-    if (pos >= length || line[pos] < '0' || line[pos] > '9') return RangeTotal::None;  // "*": unknown
+    if (!ReadNumber(line, length, pos, ignored) || pos >= length || line[pos++] != '-')
+        return RangeTotal::None;
+    if (!ReadNumber(line, length, pos, ignored) || pos >= length || line[pos++] != '/')
+        return RangeTotal::None;
+    if (pos >= length || line[pos] < '0' || line[pos] > '9')
+        return RangeTotal::None;  // "*": unknown
     if (!ReadNumber(line, length, pos, total) || total > static_cast<uint64_t>(INT64_MAX)) {
         return RangeTotal::TooLarge;
     }
@@ -85,7 +86,8 @@ size_t WriteToBuffer(char* data, size_t size, size_t count, void* bodyBuffer) {
         buffer->bFailed = true;
         return 0;
     } catch (const std::length_error&) {
-        V7_LOG_ERROR("http", "a reply of %zu bytes is longer than a string holds", buffer->nLength + bytes);
+        V7_LOG_ERROR("http", "a reply of %zu bytes is longer than a string holds",
+                     buffer->nLength + bytes);
         buffer->bFailed = true;
         return 0;
     }
@@ -100,15 +102,15 @@ size_t ReadHeaderInfo(char* data, size_t size, size_t count, void* headerInfo) {
     if (HeaderNameIs(data, length, "content-range:", pos)) {
         uint64_t total = 0;
         switch (ParseContentRangeTotal(data, length, pos, total)) {
-        case RangeTotal::Valid:
-            info->nTotalLength = total;
-            break;
-        case RangeTotal::TooLarge:
-            info->nTotalLength = 0;
-            info->bBadTotal = true;
-            break;
-        case RangeTotal::None:
-            break;
+            case RangeTotal::Valid:
+                info->nTotalLength = total;
+                break;
+            case RangeTotal::TooLarge:
+                info->nTotalLength = 0;
+                info->bBadTotal = true;
+                break;
+            case RangeTotal::None:
+                break;
         }
     } else if (HeaderNameIs(data, length, "last-modified:", pos)) {
         size_t end = pos;
@@ -145,12 +147,15 @@ int ForwardUploadProgress(void* forward, double, double, double ulTotal, double 
     return record->fnProgress(ulTotal + base, ulNow + base);
 }
 
-int ForwardDownloadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal, int64_t ulNow) {
-    return ForwardDownloadProgress(forward, static_cast<double>(dlTotal), static_cast<double>(dlNow),
-                                   static_cast<double>(ulTotal), static_cast<double>(ulNow));
+int ForwardDownloadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal,
+                            int64_t ulNow) {
+    return ForwardDownloadProgress(forward, static_cast<double>(dlTotal),
+                                   static_cast<double>(dlNow), static_cast<double>(ulTotal),
+                                   static_cast<double>(ulNow));
 }
 
-int ForwardUploadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal, int64_t ulNow) {
+int ForwardUploadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal,
+                          int64_t ulNow) {
     return ForwardUploadProgress(forward, static_cast<double>(dlTotal), static_cast<double>(dlNow),
                                  static_cast<double>(ulTotal), static_cast<double>(ulNow));
 }

@@ -28,8 +28,7 @@ struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-bool IsFileUrl(const std::string& url)
-{
+bool IsFileUrl(const std::string& url) {
     static const char kFile[] = "file://";
     if (url.size() < sizeof(kFile) - 1) return false;
     for (size_t i = 0; i + 1 < sizeof(kFile); ++i) {
@@ -52,13 +51,11 @@ struct FileSink {
     bool bWriteFailed = false;
 };
 
-bool IsAcceptedBodyStatus(long code, bool fileUrl)
-{
+bool IsAcceptedBodyStatus(long code, bool fileUrl) {
     return code == 200 || code == 206 || (fileUrl && code == 0);
 }
 
-size_t WriteCheckedToFile(char* data, size_t size, size_t count, void* context)
-{
+size_t WriteCheckedToFile(char* data, size_t size, size_t count, void* context) {
     auto* sink = static_cast<FileSink*>(context);
     const size_t bytes = size * count;
     if (!sink->bChecked) {
@@ -86,8 +83,7 @@ struct ContentRange {
     int64_t nTotal = -1;  // -1 for "*"
 };
 
-bool ReadDigits(const std::string& text, size_t& pos, uint64_t& value)
-{
+bool ReadDigits(const std::string& text, size_t& pos, uint64_t& value) {
     const size_t start = pos;
     value = 0;
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
@@ -99,23 +95,22 @@ bool ReadDigits(const std::string& text, size_t& pos, uint64_t& value)
     return pos > start;
 }
 
-bool ReadTotal(const std::string& text, size_t& pos, int64_t& total)
-{
+bool ReadTotal(const std::string& text, size_t& pos, int64_t& total) {
     uint64_t value = 0;
     if (!ReadDigits(text, pos, value) || value > static_cast<uint64_t>(INT64_MAX)) return false;
     total = static_cast<int64_t>(value);
     return true;
 }
 
-bool ParseContentRange(const std::string& line, size_t pos, ContentRange& range)
-{
+bool ParseContentRange(const std::string& line, size_t pos, ContentRange& range) {
     auto skipBlanks = [&] {
         while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
     };
     skipBlanks();
     static const char kUnit[] = "bytes";
     for (size_t i = 0; i + 1 < sizeof(kUnit); ++i, ++pos) {
-        if (pos >= line.size() || std::tolower(static_cast<unsigned char>(line[pos])) != kUnit[i]) return false;
+        if (pos >= line.size() || std::tolower(static_cast<unsigned char>(line[pos])) != kUnit[i])
+            return false;
     }
     skipBlanks();
     if (pos < line.size() && line[pos] == '*') {
@@ -124,8 +119,10 @@ bool ParseContentRange(const std::string& line, size_t pos, ContentRange& range)
         range.bUnsatisfied = true;
         return ReadTotal(line, pos, range.nTotal);
     }
-    if (!ReadDigits(line, pos, range.nFirst) || pos >= line.size() || line[pos++] != '-') return false;
-    if (!ReadDigits(line, pos, range.nLast) || pos >= line.size() || line[pos++] != '/') return false;
+    if (!ReadDigits(line, pos, range.nFirst) || pos >= line.size() || line[pos++] != '-')
+        return false;
+    if (!ReadDigits(line, pos, range.nLast) || pos >= line.size() || line[pos++] != '/')
+        return false;
     if (pos < line.size() && line[pos] == '*') {
         range.nTotal = -1;
         return true;
@@ -138,8 +135,7 @@ thread_local const DownloadReplyInfo* t_currentReply = nullptr;
 // Makes the reply visible to writers for the duration of one transfer.
 class CurrentReplyScope {
 public:
-    explicit CurrentReplyScope(const DownloadReplyInfo* reply) : m_previous(t_currentReply)
-    {
+    explicit CurrentReplyScope(const DownloadReplyInfo* reply) : m_previous(t_currentReply) {
         t_currentReply = reply;
     }
     ~CurrentReplyScope() { t_currentReply = m_previous; }
@@ -150,8 +146,7 @@ private:
     const DownloadReplyInfo* m_previous;
 };
 
-bool RegularFileSize(const std::string& path, uint64_t& size, bool& exists)
-{
+bool RegularFileSize(const std::string& path, uint64_t& size, bool& exists) {
     struct stat st {};
     exists = false;
     size = 0;
@@ -162,20 +157,15 @@ bool RegularFileSize(const std::string& path, uint64_t& size, bool& exists)
     return true;
 }
 
-void RemoveFile(const std::string& path)
-{
+void RemoveFile(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());  // a failure to delete is ignored
 }
 
 }  // namespace
 
-const DownloadReplyInfo* CurrentDownloadReply()
-{
-    return t_currentReply;
-}
+const DownloadReplyInfo* CurrentDownloadReply() { return t_currentReply; }
 
-size_t ReadDownloadReplyHeader(char* data, size_t size, size_t count, void* context)
-{
+size_t ReadDownloadReplyHeader(char* data, size_t size, size_t count, void* context) {
     auto* info = static_cast<DownloadReplyInfo*>(context);
     const size_t bytes = size * count;
     const std::string line(data, bytes);
@@ -190,7 +180,8 @@ size_t ReadDownloadReplyHeader(char* data, size_t size, size_t count, void* cont
     if (startsWithNoCase("http/")) {
         *info = DownloadReplyInfo();
         const size_t blank = line.find(' ');
-        if (blank != std::string::npos) info->nStatus = std::strtol(line.c_str() + blank + 1, nullptr, 10);
+        if (blank != std::string::npos)
+            info->nStatus = std::strtol(line.c_str() + blank + 1, nullptr, 10);
         return bytes;
     }
     // A header value without the line end and the blanks around it, at most
@@ -198,7 +189,8 @@ size_t ReadDownloadReplyHeader(char* data, size_t size, size_t count, void* cont
     auto valueAfter = [&line](size_t pos) {
         while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
         size_t end = pos;
-        while (end < line.size() && line[end] != '\r' && line[end] != '\n' && end - pos < 511) ++end;
+        while (end < line.size() && line[end] != '\r' && line[end] != '\n' && end - pos < 511)
+            ++end;
         while (end > pos && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
         return line.substr(pos, end - pos);
     };
@@ -225,21 +217,22 @@ size_t ReadDownloadReplyHeader(char* data, size_t size, size_t count, void* cont
     return bytes;
 }
 
-bool HttpCurl::DownloadFile(const std::string& url, const std::string& localPath, bool resume, int& status,
-                            std::string& error, int timeout, TransferProgressFn progress,
-                            const std::string& proxy, const std::string& proxyUserPwd)
-{
+bool HttpCurl::DownloadFile(const std::string& url, const std::string& localPath, bool resume,
+                            int& status, std::string& error, int timeout,
+                            TransferProgressFn progress, const std::string& proxy,
+                            const std::string& proxyUserPwd) {
     static const char kNoFurtherAttempt = 1;
-    return DownloadEx(url, localPath, resume, status, error, timeout, progress, proxy, proxyUserPwd, m_nProxyType,
-                      nullptr, nullptr, nullptr, std::string(), 0, &kNoFurtherAttempt);
+    return DownloadEx(url, localPath, resume, status, error, timeout, progress, proxy, proxyUserPwd,
+                      m_nProxyType, nullptr, nullptr, nullptr, std::string(), 0,
+                      &kNoFurtherAttempt);
 }
 
-bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, bool resume, int& status,
-                          std::string& error, int timeout, TransferProgressFn progress, const std::string& proxy,
-                          const std::string& proxyUserPwd, long proxyType, const std::vector<std::string>* headers,
-                          CurlWriteFn writer, void* writerData, const std::string& range, int bufferSize,
-                          const char* stopFlag)
-{
+bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, bool resume,
+                          int& status, std::string& error, int timeout, TransferProgressFn progress,
+                          const std::string& proxy, const std::string& proxyUserPwd, long proxyType,
+                          const std::vector<std::string>* headers, CurlWriteFn writer,
+                          void* writerData, const std::string& range, int bufferSize,
+                          const char* stopFlag) {
     DownloadOptions options;
     options.strUrl = url;
     options.strLocalPath = localPath;
@@ -258,8 +251,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     return Download(options, status, error);
 }
 
-bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string& error)
-{
+bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string& error) {
     // A proxy script's answer shortens it for this transfer and every attempt made from it.
     int timeout = options.nTimeout;
     const bool useWriter = options.fnWriter != nullptr && options.pWriterData != nullptr;
@@ -269,7 +261,8 @@ bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string
     }
     std::string checkedUrl;
     std::string workingUrl;
-    if (!PrepareUrl(options.strUrl, "URL protocol is error", checkedUrl, workingUrl, error)) return false;
+    if (!PrepareUrl(options.strUrl, "URL protocol is error", checkedUrl, workingUrl, error))
+        return false;
     const bool fileUrl = IsFileUrl(checkedUrl);
     const bool fileSink = !useWriter;
 
@@ -327,7 +320,8 @@ bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string
     DownloadReplyInfo rangeReply;
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadDownloadReplyHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &rangeReply);
-    if (!options.strRange.empty()) curl_easy_setopt(handle, CURLOPT_RANGE, options.strRange.c_str());
+    if (!options.strRange.empty())
+        curl_easy_setopt(handle, CURLOPT_RANGE, options.strRange.c_str());
     if (options.nBufferSize > 0) {
         curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(options.nBufferSize));
     }
@@ -343,15 +337,17 @@ bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string
         if (headerList) curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
     }
 
-    ProxyChoice choice = ApplyProxyChoice(handle, checkedUrl, options.strProxy, options.strProxyUserPwd,
-                                          options.nProxyType, timeout, error);
+    ProxyChoice choice =
+        ApplyProxyChoice(handle, checkedUrl, options.strProxy, options.strProxyUserPwd,
+                         options.nProxyType, timeout, error);
     if (choice.nConnectTimeout != timeout) {
         // A script answer is in use: its shorter limit holds for the stall time
         // of this transfer too, and for every attempt made from it.
         timeout = choice.nConnectTimeout;
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, EffectiveConnectTimeout(timeout));
     }
-    const std::string& credentials = choice.strCredentials.empty() ? options.strProxyUserPwd : choice.strCredentials;
+    const std::string& credentials =
+        choice.strCredentials.empty() ? options.strProxyUserPwd : choice.strCredentials;
 
     CURLcode result = CURLE_OK;
     {
@@ -368,7 +364,8 @@ bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string
     }
     if (localWriteFailed && result == CURLE_OK) result = CURLE_WRITE_ERROR;
 
-    const bool noFurtherAttempt = (options.pStopFlag != nullptr && *options.pStopFlag != 0) || AbortRequested();
+    const bool noFurtherAttempt =
+        (options.pStopFlag != nullptr && *options.pStopFlag != 0) || AbortRequested();
     auto removeLocal = [&]() {
         if (fileSink) RemoveFile(options.strLocalPath);
     };
@@ -383,7 +380,9 @@ bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string
         return Download(attempt, status, error);
     };
     auto proxyAttempt = [&](const std::string& attemptProxy, const std::string& attemptCredentials,
-                            long attemptType) { return attemptWith(checkedUrl, attemptProxy, attemptCredentials, attemptType); };
+                            long attemptType) {
+        return attemptWith(checkedUrl, attemptProxy, attemptCredentials, attemptType);
+    };
     auto urlAttempt = [&](const std::string& attemptUrl) {
         return attemptWith(attemptUrl, options.strProxy, credentials, m_nProxyType);
     };
@@ -393,7 +392,8 @@ bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string
     bool completed = result == CURLE_OK;
     if (result == CURLE_RANGE_ERROR && resumeOffset > 0) {
         long code = -1;
-        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code == 416) completed = true;
+        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code == 416)
+            completed = true;
     }
 
     if (completed) {
@@ -411,7 +411,8 @@ bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string
             if (wholeFileAlreadyThere) {
                 code = 200;
                 if (options.fnProgress != nullptr) {
-                    options.fnProgress(static_cast<double>(resumeOffset), static_cast<double>(resumeOffset));
+                    options.fnProgress(static_cast<double>(resumeOffset),
+                                       static_cast<double>(resumeOffset));
                 }
             }
         }
@@ -433,19 +434,19 @@ bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string
             status = code;
             std::string target;
             switch (CheckRedirect(handle, workingUrl, checkedUrl, target, error)) {
-            case RedirectStep::Follow:
-                return FollowRedirect(target, urlAttempt);
-            case RedirectStep::Unreadable:
-                // Nothing of the reply reached the file: a local file is not a
-                // finished download.
-                if (fileSink) {
+                case RedirectStep::Follow:
+                    return FollowRedirect(target, urlAttempt);
+                case RedirectStep::Unreadable:
+                    // Nothing of the reply reached the file: a local file is not a
+                    // finished download.
+                    if (fileSink) {
+                        removeLocal();
+                        return false;
+                    }
+                    return true;
+                default:
                     removeLocal();
                     return false;
-                }
-                return true;
-            default:
-                removeLocal();
-                return false;
             }
         }
         if (code == 403) {
@@ -478,7 +479,8 @@ bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string
         if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;
     }
     error += "Download is failed:";
-    error += result == CURLE_ABORTED_BY_CALLBACK && AbortRequested() ? kStoppedText : curl_easy_strerror(result);
+    error += result == CURLE_ABORTED_BY_CALLBACK && AbortRequested() ? kStoppedText
+                                                                     : curl_easy_strerror(result);
     removeLocal();
     status = 404;
     return false;

@@ -29,8 +29,7 @@ struct BodyStop {
     bool bStopped = false;
 };
 
-size_t StopAtBody(char* /*data*/, size_t size, size_t count, void* context)
-{
+size_t StopAtBody(char* /*data*/, size_t size, size_t count, void* context) {
     auto* stop = static_cast<BodyStop*>(context);
     const size_t bytes = size * count;
     if (bytes == 0) return 0;
@@ -51,24 +50,23 @@ size_t StopAtBody(char* /*data*/, size_t size, size_t count, void* context)
 
 bool HttpCurl::GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
                            std::string& lastModified, int& status, const std::string& proxy,
-                           const std::string& proxyUserPwd)
-{
+                           const std::string& proxyUserPwd) {
     std::string etag;
-    return GetFileInfoAttempt(url, error, totalLength, lastModified, etag, status, proxy, proxyUserPwd, 0, 0);
+    return GetFileInfoAttempt(url, error, totalLength, lastModified, etag, status, proxy,
+                              proxyUserPwd, 0, 0);
 }
 
 bool HttpCurl::GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
-                           std::string& lastModified, std::string& etag, int& status, const std::string& proxy,
-                           const std::string& proxyUserPwd)
-{
-    return GetFileInfoAttempt(url, error, totalLength, lastModified, etag, status, proxy, proxyUserPwd, 0, 0);
+                           std::string& lastModified, std::string& etag, int& status,
+                           const std::string& proxy, const std::string& proxyUserPwd) {
+    return GetFileInfoAttempt(url, error, totalLength, lastModified, etag, status, proxy,
+                              proxyUserPwd, 0, 0);
 }
 
 bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, uint64_t& totalLength,
                                   std::string& lastModified, std::string& etag, int& status,
-                                  const std::string& proxy, const std::string& proxyUserPwd, int connectTimeout,
-                                  long proxyType)
-{
+                                  const std::string& proxy, const std::string& proxyUserPwd,
+                                  int connectTimeout, long proxyType) {
     if (url.empty()) {
         error = "URL path is empty";
         return false;
@@ -97,21 +95,23 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &bodyStop);
     curl_easy_setopt(handle, CURLOPT_RANGE, "1-2");
 
-    ProxyChoice choice = ApplyProxyChoice(handle, checkedUrl, proxy, proxyUserPwd, proxyType, connectTimeout, error);
+    ProxyChoice choice =
+        ApplyProxyChoice(handle, checkedUrl, proxy, proxyUserPwd, proxyType, connectTimeout, error);
     connectTimeout = choice.nConnectTimeout;
-    const std::string& credentials = choice.strCredentials.empty() ? proxyUserPwd : choice.strCredentials;
+    const std::string& credentials =
+        choice.strCredentials.empty() ? proxyUserPwd : choice.strCredentials;
 
     CURLcode result = curl_easy_perform(handle);
     if (result == CURLE_WRITE_ERROR && bodyStop.bStopped) result = CURLE_OK;  // stopped by us
 
     auto proxyAttempt = [&](const std::string& attemptProxy, const std::string& attemptCredentials,
                             long attemptType) {
-        return GetFileInfoAttempt(checkedUrl, error, totalLength, lastModified, etag, status, attemptProxy, attemptCredentials,
-                                  connectTimeout, attemptType);
+        return GetFileInfoAttempt(checkedUrl, error, totalLength, lastModified, etag, status,
+                                  attemptProxy, attemptCredentials, connectTimeout, attemptType);
     };
     auto urlAttempt = [&](const std::string& attemptUrl) {
-        return GetFileInfoAttempt(attemptUrl, error, totalLength, lastModified, etag, status, proxy, credentials,
-                                  connectTimeout, m_nProxyType);
+        return GetFileInfoAttempt(attemptUrl, error, totalLength, lastModified, etag, status, proxy,
+                                  credentials, connectTimeout, m_nProxyType);
     };
 
     if (result != CURLE_OK) {
@@ -137,7 +137,8 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
         if (TryProxyFallbacks(choice, proxy, m_nProxyType, proxyAttempt)) return true;
     } else if (code == 302) {
         std::string target;
-        if (CheckRedirect(handle, workingUrl, checkedUrl, target, error) != RedirectStep::Follow) return false;
+        if (CheckRedirect(handle, workingUrl, checkedUrl, target, error) != RedirectStep::Follow)
+            return false;
         return FollowRedirect(target, urlAttempt);
     } else if (code == 403) {
         if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;

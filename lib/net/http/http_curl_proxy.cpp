@@ -36,7 +36,8 @@ std::string HostOf(const std::string& text) {
     const std::string authority = HostAndPortOf(text);
     if (!authority.empty() && authority[0] == '[') {
         const size_t close = authority.find(']');
-        return Lower(authority.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        return Lower(
+            authority.substr(1, close == std::string::npos ? std::string::npos : close - 1));
     }
     return Lower(authority.substr(0, authority.find(':')));
 }
@@ -60,7 +61,8 @@ int PortOf(const std::string& text) {
 
 }  // namespace
 
-void GetSystemProxySettings(std::string& server, int& port, std::string& bypass, std::string& pacUrl) {
+void GetSystemProxySettings(std::string& server, int& port, std::string& bypass,
+                            std::string& pacUrl) {
     CGetSystemProxy reader;
     reader.GetProxy(server, port, bypass, pacUrl);
 }
@@ -94,7 +96,8 @@ bool HttpCurl::FetchPacResult(const std::string& url, std::string& result, std::
     std::string script;
     int status = 0;
     std::string fetchError;
-    if (RequestEx(scriptUrl, script, status, fetchError, 0, kDirectConnect, std::string()) && !script.empty()) {
+    if (RequestEx(scriptUrl, script, status, fetchError, 0, kDirectConnect, std::string()) &&
+        !script.empty()) {
         std::string evalError;
         const bool ok = EvaluatePacScript(url, script, result, evalError);
         if (!ok) error += evalError;
@@ -115,7 +118,8 @@ std::string HttpCurl::CredentialsForHost(const std::string& proxyAddress) const 
 }
 
 std::string HttpCurl::CachedPacResult(const std::string& url) const {
-    if (m_strPacResult.empty() || m_strPacResultScript != m_strPacUrl || m_strPacResultHost != HostOf(url)) {
+    if (m_strPacResult.empty() || m_strPacResultScript != m_strPacUrl ||
+        m_strPacResultHost != HostOf(url)) {
         return {};
     }
     return m_strPacResult;
@@ -163,12 +167,13 @@ void HttpCurl::ApplyTransferLimits(CURL* curl, int connectTimeout, ProgressForwa
 }
 
 std::string HttpCurl::RewriteScheme(const std::string& workingUrl) {
-    if (SchemeMode == 2 && GetUrlScheme(workingUrl) == "http://") return "https://" + workingUrl.substr(7);
+    if (SchemeMode == 2 && GetUrlScheme(workingUrl) == "http://")
+        return "https://" + workingUrl.substr(7);
     return workingUrl;
 }
 
-bool HttpCurl::PrepareUrl(const std::string& url, const char* protocolError, std::string& checkedUrl,
-                          std::string& workingUrl, std::string& error) {
+bool HttpCurl::PrepareUrl(const std::string& url, const char* protocolError,
+                          std::string& checkedUrl, std::string& workingUrl, std::string& error) {
     // A stop asked for before the transfer began ends it here, before any work.
     if (AbortRequested()) {
         error += kStoppedText;
@@ -184,7 +189,8 @@ bool HttpCurl::PrepareUrl(const std::string& url, const char* protocolError, std
     return true;
 }
 
-HttpCurl::ProxyChoice HttpCurl::ApplyProxyChoice(CURL* curl, const std::string& urlArg, const std::string& proxy,
+HttpCurl::ProxyChoice HttpCurl::ApplyProxyChoice(CURL* curl, const std::string& urlArg,
+                                                 const std::string& proxy,
                                                  const std::string& proxyUserPwd, long proxyType,
                                                  int connectTimeout, std::string& error) {
     ProxyChoice choice;
@@ -200,7 +206,8 @@ HttpCurl::ProxyChoice HttpCurl::ApplyProxyChoice(CURL* curl, const std::string& 
     if (!proxy.empty()) {
         choice.source = ProxySource::Explicit;
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-        if (!proxyUserPwd.empty()) curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, proxyUserPwd.c_str());
+        if (!proxyUserPwd.empty())
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, proxyUserPwd.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, proxyType);
         return choice;
     }
@@ -223,7 +230,8 @@ HttpCurl::ProxyChoice HttpCurl::ApplyProxyChoice(CURL* curl, const std::string& 
         curl_easy_setopt(curl, CURLOPT_PROXY, m_strProxyServer.c_str());
         curl_easy_setopt(curl, CURLOPT_NOPROXY, m_strBypassList.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, m_nProxyType);
-        if (m_nProxyPort > 0) curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(m_nProxyPort));
+        if (m_nProxyPort > 0)
+            curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(m_nProxyPort));
         if (!choice.strCredentials.empty()) {
             curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, choice.strCredentials.c_str());
         } else if (!m_strProxyUserName.empty()) {
@@ -240,7 +248,8 @@ HttpCurl::ProxyChoice HttpCurl::ApplyProxyChoice(CURL* curl, const std::string& 
         // that a script names gets them only when it is that same host.
         const std::string credentials = CredentialsForHost(first.strAddress);
         if (!credentials.empty()) curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, credentials.c_str());
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, EffectiveConnectTimeout(choice.nConnectTimeout));
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                         EffectiveConnectTimeout(choice.nConnectTimeout));
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     } else {
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
@@ -257,26 +266,28 @@ bool HttpCurl::TryProxyFallbacks(
             const ProxyCandidate& entry = choice.list[i];
             const bool ok = entry.strAddress == kDirectConnect
                                 ? direct()
-                                : attempt(entry.strAddress, CredentialsForHost(entry.strAddress), entry.nCurlType);
+                                : attempt(entry.strAddress, CredentialsForHost(entry.strAddress),
+                                          entry.nCurlType);
             if (ok) return true;
         }
         return false;
     };
     switch (choice.source) {
-    case ProxySource::Explicit:
-        return m_strPacUrl.empty() && m_strProxyServer.empty() && !proxy.empty() && proxy != kDirectConnect &&
-               direct();
-    case ProxySource::Configured:
-        return throughEntries(0) || direct();
-    case ProxySource::List:
-        return throughEntries(1) || direct();
-    case ProxySource::None:
-        break;
+        case ProxySource::Explicit:
+            return m_strPacUrl.empty() && m_strProxyServer.empty() && !proxy.empty() &&
+                   proxy != kDirectConnect && direct();
+        case ProxySource::Configured:
+            return throughEntries(0) || direct();
+        case ProxySource::List:
+            return throughEntries(1) || direct();
+        case ProxySource::None:
+            break;
     }
     return false;
 }
 
-bool HttpCurl::TrySchemeFallbacks(const std::string& urlArg, const std::function<bool(const std::string&)>& attempt) {
+bool HttpCurl::TrySchemeFallbacks(const std::string& urlArg,
+                                  const std::function<bool(const std::string&)>& attempt) {
     if (GetUrlScheme(urlArg) != "http://") return false;
     if (SchemeMode == 0 && attempt("https://" + urlArg.substr(7))) {
         SchemeMode = 2;
@@ -296,10 +307,12 @@ bool HttpCurl::TrySchemeFallbacks(const std::string& urlArg, const std::function
     return false;
 }
 
-HttpCurl::RedirectStep HttpCurl::CheckRedirect(CURL* curl, const std::string& workingUrl, const std::string& urlArg,
-                                               std::string& target, std::string& error) const {
+HttpCurl::RedirectStep HttpCurl::CheckRedirect(CURL* curl, const std::string& workingUrl,
+                                               const std::string& urlArg, std::string& target,
+                                               std::string& error) const {
     char* location = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK) return RedirectStep::Unreadable;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK)
+        return RedirectStep::Unreadable;
     if (location == nullptr || *location == '\0') return RedirectStep::None;
     target = location;
     const std::string targetScheme = GetUrlScheme(target);
@@ -321,7 +334,8 @@ HttpCurl::RedirectStep HttpCurl::CheckRedirect(CURL* curl, const std::string& wo
     return (target != urlArg || forced) ? RedirectStep::Follow : RedirectStep::Same;
 }
 
-bool HttpCurl::FollowRedirect(const std::string& target, const std::function<bool(const std::string&)>& attempt) {
+bool HttpCurl::FollowRedirect(const std::string& target,
+                              const std::function<bool(const std::string&)>& attempt) {
     if (m_nRedirectDepth >= kMaxRedirects) return false;
     ++m_nRedirectDepth;
     const bool ok = attempt(target);
@@ -350,7 +364,8 @@ std::vector<ProxyListEntry> HttpCurl::GetProxyListForUrl(const std::string& url)
     return BuildProxyList(url, pacUrl);
 }
 
-std::vector<ProxyListEntry> HttpCurl::BuildProxyList(const std::string& url, const std::string& pacUrl) {
+std::vector<ProxyListEntry> HttpCurl::BuildProxyList(const std::string& url,
+                                                     const std::string& pacUrl) {
     if (pacUrl.empty()) return {};
     // The fetch runs on a copy so that this object's settings and cached
     // answer stay as they are.

@@ -24,9 +24,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Adds a line to the list; false when libcurl cannot hold it.
 bool AddHeader(HeaderList& list, const std::string& line) {
@@ -39,18 +37,21 @@ bool AddHeader(HeaderList& list, const std::string& line) {
 
 }  // namespace
 
-bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::string& response, int& status,
-                         std::string& error, int connectTimeout, const std::string& proxy,
-                         const std::string& proxyUserPwd, long proxyType, const std::vector<std::string>* headers,
-                         CurlReadFn reader, ReadBodyContext* context, bool& bodySent) {
+bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::string& response,
+                         int& status, std::string& error, int connectTimeout,
+                         const std::string& proxy, const std::string& proxyUserPwd, long proxyType,
+                         const std::vector<std::string>* headers, CurlReadFn reader,
+                         ReadBodyContext* context, bool& bodySent) {
     if (url.empty()) {
         error = "The parameter sURL cannot be null";
         return false;
     }
     std::string checkedUrl;
     std::string workingUrl;
-    if (!PrepareUrl(url, "URL protocol cannot be supported", checkedUrl, workingUrl, error)) return false;
-    if (m_bWebOnly && !StartsWith(Lower(workingUrl), "http://") && !StartsWith(Lower(workingUrl), "https://")) {
+    if (!PrepareUrl(url, "URL protocol cannot be supported", checkedUrl, workingUrl, error))
+        return false;
+    if (m_bWebOnly && !StartsWith(Lower(workingUrl), "http://") &&
+        !StartsWith(Lower(workingUrl), "https://")) {
         error = "URL protocol cannot be supported";
         return false;
     }
@@ -75,19 +76,21 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     AttachConnections(curl.get());
     ProgressForward forward;
     ApplyTransferLimits(curl.get(), connectTimeout, forward);
-    if (m_nTimeout > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(m_nTimeout));
+    if (m_nTimeout > 0)
+        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(m_nTimeout));
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToBuffer);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &buffer);
 
-    const ProxyChoice choice =
-        ApplyProxyChoice(curl.get(), checkedUrl, proxy, proxyUserPwd, proxyType, connectTimeout, error);
+    const ProxyChoice choice = ApplyProxyChoice(curl.get(), checkedUrl, proxy, proxyUserPwd,
+                                                proxyType, connectTimeout, error);
 
     HeaderList headerList;
     bool headersOk = true;
     if (!body.empty()) {
         curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
         curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(body.size()));
         headersOk = AddHeader(headerList, "Expect:");
     }
     if (headers != nullptr) {
@@ -116,8 +119,9 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     // have changed (connect timeout, credentials).
     const auto attempt = [&](const std::string& attemptUrl, const std::string& attemptProxy,
                              const std::string& attemptCredentials, long attemptType) {
-        return DoPlainRequest(attemptUrl, body, response, status, error, choice.nConnectTimeout, attemptProxy,
-                              attemptCredentials, attemptType, headers, reader, context, bodySent);
+        return DoPlainRequest(attemptUrl, body, response, status, error, choice.nConnectTimeout,
+                              attemptProxy, attemptCredentials, attemptType, headers, reader,
+                              context, bodySent);
     };
     const auto proxyAttempt = [&](const std::string& p, const std::string& c, long t) {
         return attempt(checkedUrl, p, c, t);
@@ -130,7 +134,8 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     if (transfer != CURLE_OK) {
         if (buffer.bTooLarge) {
             // The server did answer; another route would only send it again.
-            error += "Request failed: the reply is larger than " + std::to_string(buffer.nLimit) + " bytes";
+            error += "Request failed: the reply is larger than " + std::to_string(buffer.nLimit) +
+                     " bytes";
             return false;
         }
         if (AbortRequested()) {
@@ -151,7 +156,8 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     if (code == -1 || (code != 200 && code != 302 && code != 403 && !isFile)) {
         if (!bodySent && TryProxyFallbacks(choice, proxy, proxyType, proxyAttempt)) return true;
         if (code == -1) {
-            error += std::string("Request failed: ") + curl_easy_strerror(static_cast<CURLcode>(readResult));
+            error += std::string("Request failed: ") +
+                     curl_easy_strerror(static_cast<CURLcode>(readResult));
         }
         status = code;
         return false;
@@ -161,7 +167,9 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     if (code == 302) {
         if (bodySent) return false;
         std::string target;
-        if (CheckRedirect(curl.get(), workingUrl, checkedUrl, target, error) != RedirectStep::Follow) return false;
+        if (CheckRedirect(curl.get(), workingUrl, checkedUrl, target, error) !=
+            RedirectStep::Follow)
+            return false;
         if (m_nRedirectDepth >= kMaxRedirects) {
             error += "Redirect refused, more than " + std::to_string(kMaxRedirects) + " redirects";
             return false;
@@ -176,7 +184,8 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     }
 
     char* contentType = nullptr;
-    if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr) {
+    if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
+        contentType != nullptr) {
         const std::string type = Lower(contentType);
         if (StartsWith(type, "application/") && type != "application/x-ns-proxy-autoconfig") {
             error += "Content-type is not text, type:" + type;

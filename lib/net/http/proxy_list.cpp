@@ -28,9 +28,7 @@ std::vector<std::string> Tokens(const std::string& text, char separator) {
     return tokens;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The address after the six-letter keyword ("proxy ", "socks ", "socks5").
 std::string AddressOf(const std::string& token) {
@@ -52,12 +50,18 @@ int LeadingNumber(const std::string& text) {
 
 long ProxyKindToCurlType(int kind) {
     switch (kind) {
-    case 1: return CURLPROXY_HTTP_1_0;
-    case 2: return CURLPROXY_SOCKS4;
-    case 3: return CURLPROXY_SOCKS5;
-    case 4: return CURLPROXY_SOCKS4A;
-    case 5: return CURLPROXY_SOCKS5_HOSTNAME;
-    default: return CURLPROXY_HTTP;
+        case 1:
+            return CURLPROXY_HTTP_1_0;
+        case 2:
+            return CURLPROXY_SOCKS4;
+        case 3:
+            return CURLPROXY_SOCKS5;
+        case 4:
+            return CURLPROXY_SOCKS4A;
+        case 5:
+            return CURLPROXY_SOCKS5_HOSTNAME;
+        default:
+            return CURLPROXY_HTTP;
     }
 }
 

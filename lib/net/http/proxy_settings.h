@@ -22,7 +22,8 @@ struct ProxySettings {
 
 // The group of the six values that an object keeps in members of its own.
 inline ProxySettings MakeProxySettings(const std::string& server, const std::string& userName,
-                                       const std::string& password, int port, int kind, int useType) {
+                                       const std::string& password, int port, int kind,
+                                       int useType) {
     return ProxySettings{server, userName, password, port, kind, useType};
 }
 

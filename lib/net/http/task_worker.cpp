@@ -26,7 +26,8 @@ size_t TaskWorker::ThreadCount() const {
 
 bool TaskWorker::WaitPosted(int ms) {
     std::unique_lock<std::mutex> guard(m_lock);
-    const bool posted = m_event.wait_for(guard, std::chrono::milliseconds(ms), [this] { return m_bPosted; });
+    const bool posted =
+        m_event.wait_for(guard, std::chrono::milliseconds(ms), [this] { return m_bPosted; });
     m_bPosted = false;
     return posted;
 }

@@ -30,12 +30,13 @@ public:
     bool WaitPosted(int ms);
 
 private:
-    friend bool PostWorkerTask(TaskWorker& worker, std::function<void(void*)> routine, void* argument);
+    friend bool PostWorkerTask(TaskWorker& worker, std::function<void(void*)> routine,
+                               void* argument);
 
     mutable std::mutex m_lock;
     std::condition_variable m_event;
-    bool m_bPosted = false;   // m_lock
-    bool m_bStopped = false;  // m_lock
+    bool m_bPosted = false;               // m_lock
+    bool m_bStopped = false;              // m_lock
     std::vector<EndingThread> m_threads;  // m_lock
 };
 

@@ -74,7 +74,8 @@ void ShutDownAtExit() {
     engine.ending = true;
     if (engine.running != 0 || engine.contexts != 0) return;
     engine.changed.notify_all();  // the keeper releases the parent context
-    if (!engine.changed.wait_for(hold, std::chrono::seconds(5), [&] { return engine.parent != Parent::Ready; })) {
+    if (!engine.changed.wait_for(hold, std::chrono::seconds(5),
+                                 [&] { return engine.parent != Parent::Ready; })) {
         return;
     }
     JS_ShutDown();
@@ -95,7 +96,8 @@ void KeepParent() {
     engine.parentRuntime = JS_GetRuntime(parent.get());
     engine.parent = Parent::Ready;
     engine.changed.notify_all();
-    engine.changed.wait(hold, [&] { return engine.ending && engine.running == 0 && engine.contexts == 0; });
+    engine.changed.wait(
+        hold, [&] { return engine.ending && engine.running == 0 && engine.contexts == 0; });
     parent.reset();
     engine.parent = Parent::Released;
     engine.changed.notify_all();
@@ -149,7 +151,8 @@ void SetStackQuota(JSContext* cx) {
     const std::size_t used = highEnd - here;
     const std::size_t left = here - lowEnd;
     // Keep a reserve for native code that runs after the engine's last check.
-    const std::size_t reserve = std::min<std::size_t>(std::max<std::size_t>(left / 4, 128 * 1024), 1024 * 1024);
+    const std::size_t reserve =
+        std::min<std::size_t>(std::max<std::size_t>(left / 4, 128 * 1024), 1024 * 1024);
     if (left <= reserve) return;
     JS_SetNativeStackQuota(cx, used + left - reserve);
 }
@@ -203,7 +206,8 @@ bool MayResolveGlobal(const JSAtomState& names, jsid id, JSObject* global) {
     return id.isAtom() || JS_MayResolveStandardClass(names, id, global);
 }
 
-bool ListGlobal(JSContext* cx, JS::HandleObject global, JS::MutableHandleIdVector properties, bool enumerableOnly) {
+bool ListGlobal(JSContext* cx, JS::HandleObject global, JS::MutableHandleIdVector properties,
+                bool enumerableOnly) {
     if (!JS_NewEnumerateStandardClasses(cx, global, properties, enumerableOnly)) return false;
     return enumerableOnly || ListPacFunctions(cx, global, properties);
 }
@@ -223,7 +227,8 @@ const JSClassOps kPacGlobalClassOps = {
 
 }  // namespace
 
-const JSClass kPacGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &kPacGlobalClassOps, nullptr, nullptr, nullptr};
+const JSClass kPacGlobalClass = {
+    "global", JSCLASS_GLOBAL_FLAGS, &kPacGlobalClassOps, nullptr, nullptr, nullptr};
 
 PacEngineUse::PacEngineUse() {
     std::lock_guard<std::mutex> hold(Engine().lock);
@@ -267,7 +272,8 @@ PacThreadEngine* PacEngineForThisThread(JSInterruptCallback onInterrupt, std::st
     }
     JS::RealmOptions options;
     t_owner.engine->zoneAnchor = std::make_unique<JS::PersistentRootedObject>(
-        cx, JS_NewGlobalObject(cx, &kPacGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+        cx,
+        JS_NewGlobalObject(cx, &kPacGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
     if (!*t_owner.engine->zoneAnchor) {
         JS_ClearPendingException(cx);
         t_owner.Drop();

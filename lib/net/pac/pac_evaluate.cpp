@@ -54,12 +54,12 @@ void PrintJsError(const char* message, const char* file, unsigned line) {
 // Why a script was ended without an exception, in the reporter's words.
 std::string StopReason(const Evaluation& evaluation) {
     if (evaluation.budget->exceeded) {
-        return "script stopped: it needed more than the " + std::to_string(evaluation.budget->limit >> 20) +
-               " MiB of memory it may use";
+        return "script stopped: it needed more than the " +
+               std::to_string(evaluation.budget->limit >> 20) + " MiB of memory it may use";
     }
     if (PacLookupTimedOut()) {
-        return "script stopped: a host look-up was still running after " + std::to_string(evaluation.limit.count()) +
-               " ms";
+        return "script stopped: a host look-up was still running after " +
+               std::to_string(evaluation.limit.count()) + " ms";
     }
     if (evaluation.watch->Expired()) {
         return "script stopped after running " + std::to_string(evaluation.limit.count()) + " ms";
@@ -84,7 +84,8 @@ void PacErrorReporter(JSContext* cx, Evaluation& evaluation) {
         return;
     }
     JS::ErrorReportBuilder report(cx);
-    if (!report.init(cx, exception, JS::ErrorReportBuilder::NoSideEffects) || report.report() == nullptr) {
+    if (!report.init(cx, exception, JS::ErrorReportBuilder::NoSideEffects) ||
+        report.report() == nullptr) {
         JS_ClearPendingException(cx);
         PrintJsError("unknown error", kScriptName, 0);
         return;
@@ -92,7 +93,9 @@ void PacErrorReporter(JSContext* cx, Evaluation& evaluation) {
     const JSErrorReport* details = report.report();
     const char* message = details->message().c_str();
     if (message == nullptr || *message == '\0') message = report.toStringResult().c_str();
-    const char* file = details->filename != nullptr && *details->filename != '\0' ? details->filename : kScriptName;
+    const char* file = details->filename != nullptr && *details->filename != '\0'
+                           ? details->filename
+                           : kScriptName;
     PrintJsError(message ? message : "", file, details->lineno);
     JS_ClearPendingException(cx);
 }
@@ -153,7 +156,8 @@ bool Compile(JSContext* cx, unsigned line, const std::u16string& text, RefPtr<JS
 // engine compiles the UTF-16 form: its UTF-8 reader can spin for minutes on a
 // number cut off by a character outside ASCII ("10_" and one such character),
 // and no stop request reaches a compile.
-const PacCompiledScript* CompiledScript(JSContext* cx, PacThreadEngine& engine, const std::string& script) {
+const PacCompiledScript* CompiledScript(JSContext* cx, PacThreadEngine& engine,
+                                        const std::string& script) {
     auto& kept = engine.compiled;
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->text != script) continue;
@@ -179,13 +183,15 @@ bool RunStencil(JSContext* cx, JS::Stencil* stencil, JS::MutableHandleValue valu
     return script && JS_ExecuteScript(cx, script, value);
 }
 
-// Runs the script on a global object of its own (in the thread's one zone), then calls its FindProxyForURL.
-// The script is compiled once per thread while it is among the last few used.
-bool RunScript(JSContext* cx, PacThreadEngine& engine, Evaluation& evaluation, const std::string& url,
-               const std::string& host, const std::string& script, std::string& result, std::string& error) {
+// Runs the script on a global object of its own (in the thread's one zone), then calls its
+// FindProxyForURL. The script is compiled once per thread while it is among the last few used.
+bool RunScript(JSContext* cx, PacThreadEngine& engine, Evaluation& evaluation,
+               const std::string& url, const std::string& host, const std::string& script,
+               std::string& result, std::string& error) {
     JS::RealmOptions options;
     options.creationOptions().setNewCompartmentInExistingZone(*engine.zoneAnchor);
-    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kPacGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+    JS::RootedObject global(
+        cx, JS_NewGlobalObject(cx, &kPacGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) return false;
     JSAutoRealm realm(cx, global);
     // The global's class installs each standard class and each PAC function when
@@ -200,8 +206,8 @@ bool RunScript(JSContext* cx, PacThreadEngine& engine, Evaluation& evaluation, c
     };
 
     if (script.size() > kPacMaxScriptBytes) {
-        PrintJsError(("script refused: it is longer than the " + std::to_string(kPacMaxScriptBytes >> 20) +
-                      " MiB a proxy script may be")
+        PrintJsError(("script refused: it is longer than the " +
+                      std::to_string(kPacMaxScriptBytes >> 20) + " MiB a proxy script may be")
                          .c_str(),
                      kScriptName, 0);
         error = kEvaluateError;
@@ -223,7 +229,8 @@ bool RunScript(JSContext* cx, PacThreadEngine& engine, Evaluation& evaluation, c
     args[1].setString(hostText);
 
     JS::RootedValue answer(cx);
-    if (!JS::Call(cx, JS::UndefinedHandleValue, callee, JS::HandleValueArray(args), &answer)) return fail();
+    if (!JS::Call(cx, JS::UndefinedHandleValue, callee, JS::HandleValueArray(args), &answer))
+        return fail();
 
     JS::RootedString text(cx, JS::ToString(cx, answer));
     if (!text) return fail();
@@ -311,7 +318,8 @@ void SetPacMemoryLimit(std::size_t bytes) {
 
 std::size_t PacMemoryLimit() { return g_memoryLimit.load(); }
 
-bool EvaluatePacScript(std::string url, std::string script, std::string& result, std::string& error) {
+bool EvaluatePacScript(std::string url, std::string script, std::string& result,
+                       std::string& error) {
     if (url.empty() || script.empty()) return false;
     try {
         return Evaluate(std::move(url), script, result, error);

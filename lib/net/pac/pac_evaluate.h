@@ -9,4 +9,5 @@
 // Returns true when the script ran; then `result` holds its answer, for example
 // "PROXY a:8080; DIRECT". On failure `error` says why (it is left alone when the
 // URL or the script is empty).
-bool EvaluatePacScript(std::string url, std::string script, std::string& result, std::string& error);
+bool EvaluatePacScript(std::string url, std::string script, std::string& result,
+                       std::string& error);

@@ -18,7 +18,8 @@ std::optional<std::string> SystemResolve(const std::string& host) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return std::nullopt;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        return std::nullopt;
     std::optional<std::string> address;
     for (const addrinfo* at = found; at != nullptr && !address; at = at->ai_next) {
         if (at->ai_family != AF_INET || at->ai_addr == nullptr) continue;
@@ -34,7 +35,7 @@ thread_local std::optional<std::chrono::steady_clock::time_point> t_deadline;
 
 // Everything below is guarded by g_lock.
 std::mutex g_lock;
-PacResolver g_resolver;  // empty: SystemResolve
+PacResolver g_resolver;     // empty: SystemResolve
 unsigned g_generation = 0;  // counts resolver changes: older answers are not cached
 std::optional<std::string> g_cachedName;
 std::string g_cachedAddress;
@@ -63,7 +64,8 @@ bool DigitsAndDots(const std::string& text) {
 
 }  // namespace
 
-PacLookupDeadline::PacLookupDeadline(std::chrono::steady_clock::time_point deadline) : m_previous(t_deadline) {
+PacLookupDeadline::PacLookupDeadline(std::chrono::steady_clock::time_point deadline)
+    : m_previous(t_deadline) {
     t_deadline = deadline;
 }
 

@@ -19,8 +19,8 @@ struct Job {
     const std::string host;
     std::mutex lock;
     std::condition_variable finished;
-    bool done = false;       // guarded by lock
-    bool abandoned = false;  // guarded by lock
+    bool done = false;                   // guarded by lock
+    bool abandoned = false;              // guarded by lock
     std::optional<std::string> address;  // guarded by lock
 };
 
@@ -88,7 +88,8 @@ PacLookupOutcome RunPacLookup(const PacResolver& resolve, const std::string& hos
         std::lock_guard<std::mutex> hold(pool.lock);
         if (pool.queue.size() >= kPacMaxQueuedLookups) return {};
         pool.queue.push_back(job);
-        if (static_cast<std::size_t>(pool.idle) < pool.queue.size() && pool.workers < kPacMaxLookupWorkers) {
+        if (static_cast<std::size_t>(pool.idle) < pool.queue.size() &&
+            pool.workers < kPacMaxLookupWorkers) {
             try {
                 std::thread(&Work).detach();
                 ++pool.workers;

@@ -17,7 +17,7 @@ inline constexpr int kPacMaxLookupWorkers = 16;
 inline constexpr std::size_t kPacMaxQueuedLookups = 64;
 
 struct PacLookupOutcome {
-    bool finished = false;                // false: the deadline came first
+    bool finished = false;               // false: the deadline came first
     std::optional<std::string> address;  // the resolver's answer, when finished
 };
 

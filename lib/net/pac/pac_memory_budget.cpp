@@ -149,9 +149,10 @@ bool Lookup(Fn& out, const char* name) {
 }
 
 bool LoadNext() {
-    return Lookup(g_next.malloc, "malloc") && Lookup(g_next.calloc, "calloc") && Lookup(g_next.realloc, "realloc") &&
-           Lookup(g_next.free, "free") && Lookup(g_next.posixMemalign, "posix_memalign") &&
-           Lookup(g_next.memalign, "memalign") && Lookup(g_next.alignedAlloc, "aligned_alloc");
+    return Lookup(g_next.malloc, "malloc") && Lookup(g_next.calloc, "calloc") &&
+           Lookup(g_next.realloc, "realloc") && Lookup(g_next.free, "free") &&
+           Lookup(g_next.posixMemalign, "posix_memalign") && Lookup(g_next.memalign, "memalign") &&
+           Lookup(g_next.alignedAlloc, "aligned_alloc");
 }
 
 #if defined(__x86_64__)
@@ -171,7 +172,9 @@ struct Search {
 };
 
 // The loader keeps some dynamic entries as offsets and turns others into addresses.
-ElfW(Addr) Absolute(ElfW(Addr) base, ElfW(Addr) value) { return value < base ? base + value : value; }
+ElfW(Addr) Absolute(ElfW(Addr) base, ElfW(Addr) value) {
+    return value < base ? base + value : value;
+}
 
 // Writes one import slot; slots in the read-only-after-start range are opened
 // for the write and closed again.
@@ -186,8 +189,9 @@ bool WriteSlot(void** slot, void* value, ElfW(Addr) relroStart, ElfW(Addr) relro
     return true;
 }
 
-void RewriteRelocations(const ElfW(Rela)* rela, std::size_t bytes, ElfW(Addr) base, const ElfW(Sym)* symbols,
-                        const char* names, ElfW(Addr) relroStart, ElfW(Addr) relroEnd, Search& search) {
+void RewriteRelocations(const ElfW(Rela) * rela, std::size_t bytes, ElfW(Addr) base,
+                        const ElfW(Sym) * symbols, const char* names, ElfW(Addr) relroStart,
+                        ElfW(Addr) relroEnd, Search& search) {
     if (rela == nullptr) return;
     for (std::size_t i = 0; i < bytes / sizeof(ElfW(Rela)); ++i) {
         const unsigned type = ELF64_R_TYPE(rela[i].r_info);
@@ -203,7 +207,8 @@ void RewriteRelocations(const ElfW(Rela)* rela, std::size_t bytes, ElfW(Addr) ba
 
 int RewriteLibrary(dl_phdr_info* info, std::size_t, void* data) {
     auto& search = *static_cast<Search*>(data);
-    if (info->dlpi_name == nullptr || std::strstr(info->dlpi_name, search.namePart) == nullptr) return 0;
+    if (info->dlpi_name == nullptr || std::strstr(info->dlpi_name, search.namePart) == nullptr)
+        return 0;
     search.found = true;
     const ElfW(Addr) base = info->dlpi_addr;
     const ElfW(Dyn)* dynamic = nullptr;
@@ -211,7 +216,8 @@ int RewriteLibrary(dl_phdr_info* info, std::size_t, void* data) {
     ElfW(Addr) relroEnd = 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        if (header.p_type == PT_DYNAMIC) dynamic = reinterpret_cast<const ElfW(Dyn)*>(base + header.p_vaddr);
+        if (header.p_type == PT_DYNAMIC)
+            dynamic = reinterpret_cast<const ElfW(Dyn)*>(base + header.p_vaddr);
         if (header.p_type == PT_GNU_RELRO) {
             relroStart = base + header.p_vaddr;
             relroEnd = relroStart + header.p_memsz;
@@ -227,14 +233,29 @@ int RewriteLibrary(dl_phdr_info* info, std::size_t, void* data) {
     bool pltIsRela = true;
     for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d) {
         switch (d->d_tag) {
-        case DT_SYMTAB: symbols = reinterpret_cast<const ElfW(Sym)*>(Absolute(base, d->d_un.d_ptr)); break;
-        case DT_STRTAB: names = reinterpret_cast<const char*>(Absolute(base, d->d_un.d_ptr)); break;
-        case DT_JMPREL: plt = reinterpret_cast<const ElfW(Rela)*>(Absolute(base, d->d_un.d_ptr)); break;
-        case DT_PLTRELSZ: pltBytes = d->d_un.d_val; break;
-        case DT_PLTREL: pltIsRela = d->d_un.d_val == DT_RELA; break;
-        case DT_RELA: rela = reinterpret_cast<const ElfW(Rela)*>(Absolute(base, d->d_un.d_ptr)); break;
-        case DT_RELASZ: relaBytes = d->d_un.d_val; break;
-        default: break;
+            case DT_SYMTAB:
+                symbols = reinterpret_cast<const ElfW(Sym)*>(Absolute(base, d->d_un.d_ptr));
+                break;
+            case DT_STRTAB:
+                names = reinterpret_cast<const char*>(Absolute(base, d->d_un.d_ptr));
+                break;
+            case DT_JMPREL:
+                plt = reinterpret_cast<const ElfW(Rela)*>(Absolute(base, d->d_un.d_ptr));
+                break;
+            case DT_PLTRELSZ:
+                pltBytes = d->d_un.d_val;
+                break;
+            case DT_PLTREL:
+                pltIsRela = d->d_un.d_val == DT_RELA;
+                break;
+            case DT_RELA:
+                rela = reinterpret_cast<const ElfW(Rela)*>(Absolute(base, d->d_un.d_ptr));
+                break;
+            case DT_RELASZ:
+                relaBytes = d->d_un.d_val;
+                break;
+            default:
+                break;
         }
     }
     if (symbols == nullptr || names == nullptr || !pltIsRela) return 1;
@@ -264,6 +285,8 @@ void PacMarkCollecting(bool starting) {
     if (budget != nullptr) budget->collecting += starting ? 1 : (budget->collecting > 0 ? -1 : 0);
 }
 
-PacBudgetScope::PacBudgetScope(PacMemoryBudget& budget) : m_pPrevious(t_budget) { t_budget = &budget; }
+PacBudgetScope::PacBudgetScope(PacMemoryBudget& budget) : m_pPrevious(t_budget) {
+    t_budget = &budget;
+}
 
 PacBudgetScope::~PacBudgetScope() { t_budget = m_pPrevious; }

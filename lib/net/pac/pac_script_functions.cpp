@@ -43,7 +43,8 @@ bool ToPacValue(JSContext* cx, JS::HandleValue value, PacValue& out) {
         }
         // Fractions are cut toward zero; values beyond 64 bits keep their sign.
         constexpr double kLimit = 9.0e18;
-        out = PacValue::Number(static_cast<std::int64_t>(std::trunc(std::fmax(-kLimit, std::fmin(kLimit, number)))));
+        out = PacValue::Number(
+            static_cast<std::int64_t>(std::trunc(std::fmax(-kLimit, std::fmin(kLimit, number)))));
         return true;
     }
     out = PacValue::Other();
@@ -162,16 +163,19 @@ bool ResolvePacFunction(JSContext* cx, JS::HandleObject global, JS::HandleId id,
         const std::uint32_t defined = DefinedFunctions(global);
         const std::uint32_t bit = std::uint32_t{1} << i;
         if ((defined & bit) != 0) return true;
-        JS_SetReservedSlot(global, kDefinedSlot, JS::Int32Value(static_cast<std::int32_t>(defined | bit)));
+        JS_SetReservedSlot(global, kDefinedSlot,
+                           JS::Int32Value(static_cast<std::int32_t>(defined | bit)));
         const PacNative& native = kPacFunctions[i];
-        if (JS_DefineFunction(cx, global, native.name, native.call, native.nargs, 0) == nullptr) return false;
+        if (JS_DefineFunction(cx, global, native.name, native.call, native.nargs, 0) == nullptr)
+            return false;
         *resolved = true;
         return true;
     }
     return true;
 }
 
-bool ListPacFunctions(JSContext* cx, JS::HandleObject global, JS::MutableHandleIdVector properties) {
+bool ListPacFunctions(JSContext* cx, JS::HandleObject global,
+                      JS::MutableHandleIdVector properties) {
     const std::uint32_t defined = DefinedFunctions(global);
     for (std::size_t i = 0; i < kPacFunctionCount; ++i) {
         if ((defined & (std::uint32_t{1} << i)) != 0) continue;

@@ -12,10 +12,12 @@
 // been there from the start, and a global makes only the few a script uses.
 // Defines the function `id` names on `global` unless the global has defined it
 // once already; `resolved` tells whether it did.
-[[nodiscard]] bool ResolvePacFunction(JSContext* cx, JS::HandleObject global, JS::HandleId id, bool* resolved);
+[[nodiscard]] bool ResolvePacFunction(JSContext* cx, JS::HandleObject global, JS::HandleId id,
+                                      bool* resolved);
 // Adds the names of the functions not defined on `global` yet, for a listing of
 // its properties (they are not enumerable, so a for-in loop does not ask).
-[[nodiscard]] bool ListPacFunctions(JSContext* cx, JS::HandleObject global, JS::MutableHandleIdVector properties);
+[[nodiscard]] bool ListPacFunctions(JSContext* cx, JS::HandleObject global,
+                                    JS::MutableHandleIdVector properties);
 
 // Whether a host look-up of a PAC function on this thread ran out of time since
 // the last reset; such a look-up stops the script without a catchable exception.

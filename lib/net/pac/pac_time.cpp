@@ -42,7 +42,8 @@ std::optional<std::int64_t> WholeNumber(const PacValue& value) {
 }
 
 // Calendar position of a date over the parts that `which` carries.
-std::int64_t CalendarKey(const PacDateParts& which, std::int64_t year, std::int64_t month, std::int64_t day) {
+std::int64_t CalendarKey(const PacDateParts& which, std::int64_t year, std::int64_t month,
+                         std::int64_t day) {
     std::int64_t key = 0;
     if (which.year) key += Clamp(year) * 1000000;
     if (which.month) key += month * 10000;
@@ -58,7 +59,8 @@ PacTime PacCurrentTime(std::size_t& count, const PacArgs& args) {
     const std::time_t now = static_cast<std::time_t>(g_clock.load()());
     count = std::min(count, args.size());
     bool utc = false;
-    if (count > 0 && args[count - 1].kind == PacValue::Kind::Text && EqualsNoCase(args[count - 1].text, "GMT")) {
+    if (count > 0 && args[count - 1].kind == PacValue::Kind::Text &&
+        EqualsNoCase(args[count - 1].text, "GMT")) {
         --count;
         utc = true;
     }
@@ -85,7 +87,8 @@ int PacNameIndex(const std::string& text, const char* table) {
     if (text.size() > size) return -1;
     for (std::size_t at = 0; at + text.size() <= size; ++at) {
         bool same = true;
-        for (std::size_t i = 0; i < text.size() && same; ++i) same = AsciiUpper(text[i]) == table[at + i];
+        for (std::size_t i = 0; i < text.size() && same; ++i)
+            same = AsciiUpper(text[i]) == table[at + i];
         if (same) return static_cast<int>(at / 3);
     }
     return -1;
@@ -102,7 +105,8 @@ bool PacParseDateParts(const PacValue* first, std::size_t count, PacDateParts& p
             if (value.number > 1900) {
                 parts.year = value.number;
             } else {
-                parts.day = value.number >= 0 ? std::optional<int>(static_cast<int>(value.number)) : std::nullopt;
+                parts.day = value.number >= 0 ? std::optional<int>(static_cast<int>(value.number))
+                                              : std::nullopt;
             }
         } else {
             return false;
@@ -122,18 +126,19 @@ bool PacTimeRange(const PacArgs& args) {
         v[i] = *number;
     }
     switch (n) {
-    case 1:
-        return now.hour == v[0];
-    case 2:
-        return v[0] <= now.hour && now.hour < v[1];
-    case 4: {
-        const std::int64_t minute = now.hour * 60 + now.minute;
-        return v[0] * 60 + v[1] <= minute && minute < v[2] * 60 + v[3];
-    }
-    default: {
-        const std::int64_t second = (now.hour * 60 + now.minute) * 60 + now.second;
-        return (v[0] * 60 + v[1]) * 60 + v[2] <= second && second < (v[3] * 60 + v[4]) * 60 + v[5];
-    }
+        case 1:
+            return now.hour == v[0];
+        case 2:
+            return v[0] <= now.hour && now.hour < v[1];
+        case 4: {
+            const std::int64_t minute = now.hour * 60 + now.minute;
+            return v[0] * 60 + v[1] <= minute && minute < v[2] * 60 + v[3];
+        }
+        default: {
+            const std::int64_t second = (now.hour * 60 + now.minute) * 60 + now.second;
+            return (v[0] * 60 + v[1]) * 60 + v[2] <= second &&
+                   second < (v[3] * 60 + v[4]) * 60 + v[5];
+        }
     }
 }
 
@@ -148,8 +153,8 @@ bool PacDateRange(const PacArgs& args) {
         PacDateParts b;
         const bool okA = PacParseDateParts(&args[0], 1, a);
         const bool okB = PacParseDateParts(&args[1], 1, b);
-        const bool sameKind = okA && okB &&
-                              ((a.day && b.day) || (a.month && b.month) || (a.year && b.year));
+        const bool sameKind =
+            okA && okB && ((a.day && b.day) || (a.month && b.month) || (a.year && b.year));
         single = !sameKind;
     }
 
@@ -163,14 +168,18 @@ bool PacDateRange(const PacArgs& args) {
     const std::size_t k = n / 2;
     PacDateParts start;
     PacDateParts end;
-    if (!PacParseDateParts(args.data(), k, start) || !PacParseDateParts(args.data() + k, k, end)) return false;
+    if (!PacParseDateParts(args.data(), k, start) || !PacParseDateParts(args.data() + k, k, end))
+        return false;
     // A range needs a start, and an end with the same parts: the start's parts decide
     // what is compared, so an end without one of them has nothing to compare it with.
     if (start.Present() == 0 || start.Present() != end.Present()) return false;
-    if ((start.day && !end.day) || (start.month && !end.month) || (start.year && !end.year)) return false;
+    if ((start.day && !end.day) || (start.month && !end.month) || (start.year && !end.year))
+        return false;
 
-    const std::int64_t from = CalendarKey(start, start.year.value_or(0), start.month.value_or(0), start.day.value_or(0));
-    const std::int64_t to = CalendarKey(start, end.year.value_or(0), end.month.value_or(0), end.day.value_or(0));
+    const std::int64_t from =
+        CalendarKey(start, start.year.value_or(0), start.month.value_or(0), start.day.value_or(0));
+    const std::int64_t to =
+        CalendarKey(start, end.year.value_or(0), end.month.value_or(0), end.day.value_or(0));
     const std::int64_t today = CalendarKey(start, now.year, now.month, now.day);
     if (!start.year && from > to) return today >= from || today <= to;
     return from <= today && today <= to;
@@ -180,7 +189,8 @@ bool PacWeekdayRange(const PacArgs& args) {
     std::size_t n = args.size();
     const PacTime now = PacCurrentTime(n, args);
     const auto index = [&](std::size_t i) {
-        return args[i].kind == PacValue::Kind::Text ? PacNameIndex(args[i].text, kPacWeekdayNames) : -1;
+        return args[i].kind == PacValue::Kind::Text ? PacNameIndex(args[i].text, kPacWeekdayNames)
+                                                    : -1;
     };
     if (n == 1) {
         const int day = index(0);

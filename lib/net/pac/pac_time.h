@@ -17,7 +17,7 @@ struct PacValue {
     enum class Kind { Text, Number, Other };
 
     Kind kind = Kind::Other;
-    std::string text;       // Text: the bytes (UTF-8)
+    std::string text;         // Text: the bytes (UTF-8)
     std::int64_t number = 0;  // Number: the value as a whole number (fractions cut toward zero)
 
     static PacValue Text(std::string value) { return {Kind::Text, std::move(value), 0}; }

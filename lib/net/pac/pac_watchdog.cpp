@@ -73,7 +73,7 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    PacWatchedRun* m_pFirst = nullptr;                         // guarded by m_lock
+    PacWatchedRun* m_pFirst = nullptr;                            // guarded by m_lock
     PacClock::time_point m_wakeAt = PacClock::time_point::max();  // guarded by m_lock
 };
 

@@ -35,39 +35,39 @@ private:
         int tildes = 0;
         for (; m_pPattern[x] != '\0' && m_pPattern[x] != stop1 && m_pPattern[x] != stop2; ++x) {
             switch (m_pPattern[x]) {
-            case '~':
-                if (tildes++ > 0) return Fail(x);
-                ++m_nSpecials;
-                break;
-            case '*':
-            case '?':
-            case '^':
-            case '$':
-                ++m_nSpecials;
-                break;
-            case '[':
-                ++m_nSpecials;
-                ++x;
-                if (m_pPattern[x] == '\0' || m_pPattern[x] == ']') return Fail(x);
-                for (; m_pPattern[x] != '\0' && m_pPattern[x] != ']'; ++x) {
-                    if (m_pPattern[x] == '\\' && m_pPattern[++x] == '\0') return Fail(x);
-                }
-                if (m_pPattern[x] == '\0') return Fail(x);
-                break;
-            case '(':
-                ++m_nSpecials;
-                if (inGroup) return Fail(x);  // the first ')' would close the outer group
-                x = ScanGroup(x + 1);
-                if (m_bInvalid) return x;
-                break;  // x stands on the closing ')'
-            case ')':
-            case ']':
-                return Fail(x);
-            case '\\':
-                if (m_pPattern[++x] == '\0') return Fail(x);
-                break;
-            default:
-                break;
+                case '~':
+                    if (tildes++ > 0) return Fail(x);
+                    ++m_nSpecials;
+                    break;
+                case '*':
+                case '?':
+                case '^':
+                case '$':
+                    ++m_nSpecials;
+                    break;
+                case '[':
+                    ++m_nSpecials;
+                    ++x;
+                    if (m_pPattern[x] == '\0' || m_pPattern[x] == ']') return Fail(x);
+                    for (; m_pPattern[x] != '\0' && m_pPattern[x] != ']'; ++x) {
+                        if (m_pPattern[x] == '\\' && m_pPattern[++x] == '\0') return Fail(x);
+                    }
+                    if (m_pPattern[x] == '\0') return Fail(x);
+                    break;
+                case '(':
+                    ++m_nSpecials;
+                    if (inGroup) return Fail(x);  // the first ')' would close the outer group
+                    x = ScanGroup(x + 1);
+                    if (m_bInvalid) return x;
+                    break;  // x stands on the closing ')'
+                case ')':
+                case ']':
+                    return Fail(x);
+                case '\\':
+                    if (m_pPattern[++x] == '\0') return Fail(x);
+                    break;
+                default:
+                    break;
             }
         }
         return x;
@@ -103,7 +103,9 @@ private:
 // ---------------------------------------------------------------------------
 // Matching
 
-unsigned char Upper(char c) { return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c))); }
+unsigned char Upper(char c) {
+    return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
 // One match of one subject. Patterns met on the way (the caller's and the
 // candidates built for groups) are interned so that continuations can be
@@ -113,7 +115,8 @@ thread_local std::size_t t_nCallSteps = 0;
 
 class Matcher {
 public:
-    Matcher(std::string_view subject, bool ignoreCase) : m_strSubject(subject), m_bIgnoreCase(ignoreCase) {}
+    Matcher(std::string_view subject, bool ignoreCase)
+        : m_strSubject(subject), m_bIgnoreCase(ignoreCase) {}
     ~Matcher() { t_nCallSteps += m_nSteps; }
     Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;
@@ -133,7 +136,9 @@ private:
         bool found;
     };
 
-    ShellMatch Finish(ShellMatch result) const { return m_bExhausted ? ShellMatch::NoMatch : result; }
+    ShellMatch Finish(ShellMatch result) const {
+        return m_bExhausted ? ShellMatch::NoMatch : result;
+    }
 
     std::uint32_t Intern(std::string text) {
         auto it = m_patternIds.find(text);
@@ -151,7 +156,9 @@ private:
         return !m_bExhausted;
     }
 
-    static std::uint64_t Key(std::uint32_t id, std::size_t p) { return (std::uint64_t{id} << 32) | p; }
+    static std::uint64_t Key(std::uint32_t id, std::size_t p) {
+        return (std::uint64_t{id} << 32) | p;
+    }
 
     ShellMatch Core(std::uint32_t id, std::size_t p, std::size_t s, std::size_t depth) {
         const std::string& pat = m_patterns[id];
@@ -162,41 +169,44 @@ private:
             if (c == '\0') return s == n ? ShellMatch::Match : ShellMatch::NoMatch;
             if (s == n && c != '(' && c != '$' && c != '*') return ShellMatch::Abort;
             switch (c) {
-            case '$':
-                if (s != n) return ShellMatch::NoMatch;
-                --s;  // consumes nothing
-                break;
-            case '?':
-                break;
-            case '*': {
-                while (pat[p] == '*') ++p;
-                if (pat[p] == '\0') return ShellMatch::Match;
-                if (depth >= kShellMatchDepthLimit) {
-                    m_bExhausted = true;
-                    return ShellMatch::Abort;
+                case '$':
+                    if (s != n) return ShellMatch::NoMatch;
+                    --s;  // consumes nothing
+                    break;
+                case '?':
+                    break;
+                case '*': {
+                    while (pat[p] == '*') ++p;
+                    if (pat[p] == '\0') return ShellMatch::Match;
+                    if (depth >= kShellMatchDepthLimit) {
+                        m_bExhausted = true;
+                        return ShellMatch::Abort;
+                    }
+                    if (StarSearch(id, p, s, depth + 1)) return ShellMatch::Match;
+                    return std::strcmp(pat.c_str() + p, "$") == 0 && !m_bExhausted
+                               ? ShellMatch::Match
+                               : ShellMatch::Abort;
                 }
-                if (StarSearch(id, p, s, depth + 1)) return ShellMatch::Match;
-                return std::strcmp(pat.c_str() + p, "$") == 0 && !m_bExhausted ? ShellMatch::Match
-                                                                               : ShellMatch::Abort;
-            }
-            case '[':
-                if (!BracketSet(pat, p, static_cast<unsigned char>(m_strSubject[s]))) return ShellMatch::NoMatch;
-                break;
-            case '(':
-                if (depth >= kShellMatchDepthLimit) {
-                    m_bExhausted = true;
-                    return ShellMatch::Abort;
-                }
-                return Group(id, p, s, depth + 1);
-            case '\\':
-                ++p;
-                [[fallthrough]];
-            default:
-                if (m_bIgnoreCase ? Upper(pat[p]) != Upper(m_strSubject[s]) : pat[p] != m_strSubject[s]) {
-                    return ShellMatch::NoMatch;
-                }
-                if (pat[p] == '\0') return ShellMatch::NoMatch;  // a trailing backslash
-                break;
+                case '[':
+                    if (!BracketSet(pat, p, static_cast<unsigned char>(m_strSubject[s])))
+                        return ShellMatch::NoMatch;
+                    break;
+                case '(':
+                    if (depth >= kShellMatchDepthLimit) {
+                        m_bExhausted = true;
+                        return ShellMatch::Abort;
+                    }
+                    return Group(id, p, s, depth + 1);
+                case '\\':
+                    ++p;
+                    [[fallthrough]];
+                default:
+                    if (m_bIgnoreCase ? Upper(pat[p]) != Upper(m_strSubject[s])
+                                      : pat[p] != m_strSubject[s]) {
+                        return ShellMatch::NoMatch;
+                    }
+                    if (pat[p] == '\0') return ShellMatch::NoMatch;  // a trailing backslash
+                    break;
             }
         }
     }
@@ -207,10 +217,11 @@ private:
         ++p;
         const bool negated = pat[p] == '^' && pat[p + 1] != ']';
         if (negated) ++p;
-        const auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        const auto isAlnum = [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0;
+        };
         // Each test reads at most one byte past the previous one, so none runs past the NUL.
-        if (isAlnum(pat[p]) && pat[p + 1] == '-' && isAlnum(pat[p + 2]) &&
-            pat[p + 3] == ']') {
+        if (isAlnum(pat[p]) && pat[p + 1] == '-' && isAlnum(pat[p + 2]) && pat[p + 3] == ']') {
             const auto first = static_cast<unsigned char>(pat[p]);
             const auto last = static_cast<unsigned char>(pat[p + 2]);
             p += 3;
@@ -349,9 +360,7 @@ ShellMatch MatchAt(const char* subject, const char* pattern, bool ignoreCase) {
 
 }  // namespace
 
-std::size_t ShellMatchStepsOfLastCall() {
-    return t_nCallSteps;
-}
+std::size_t ShellMatchStepsOfLastCall() { return t_nCallSteps; }
 
 ShellMatch MatchShellPatternAt(const char* subject, const char* pattern, bool ignoreCase) {
     t_nCallSteps = 0;

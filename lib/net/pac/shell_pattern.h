@@ -46,9 +46,11 @@ inline constexpr std::size_t kShellMatchDepthLimit = 256;
 // The core matcher: match, no match or abort (the subject ran out while the
 // pattern still needed characters). `ignoreCase` decides how plain characters
 // compare; bracket sets always compare with case.
-[[nodiscard]] ShellMatch MatchShellPatternAt(const char* subject, const char* pattern, bool ignoreCase);
+[[nodiscard]] ShellMatch MatchShellPatternAt(const char* subject, const char* pattern,
+                                             bool ignoreCase);
 
 // Matches `pattern`, which starts at an opening parenthesis, against the subject:
 // each alternative followed by the rest of the pattern after the group.
 // Match or no match (an abort of an alternative counts as a failure).
-[[nodiscard]] ShellMatch MatchShellAlternatives(const char* subject, const char* pattern, bool ignoreCase);
+[[nodiscard]] ShellMatch MatchShellAlternatives(const char* subject, const char* pattern,
+                                                bool ignoreCase);

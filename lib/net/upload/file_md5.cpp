@@ -19,7 +19,8 @@ namespace {
 // A read-only descriptor that closes itself.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const std::string& path) : m_nFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit ReadOnlyFile(const std::string& path)
+        : m_nFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~ReadOnlyFile() {
         if (m_nFd >= 0) {
             ::close(m_nFd);
@@ -74,7 +75,8 @@ std::string DigestToText(const std::array<unsigned char, 16>& digest) {
     return text;
 }
 
-std::string CFileMD5::GetDigest(int mode, std::uint64_t unit, const std::u16string& path, std::mutex* mutex) {
+std::string CFileMD5::GetDigest(int mode, std::uint64_t unit, const std::u16string& path,
+                                std::mutex* mutex) {
     if (mode != WholeFile && mode != Unit) {
         return std::string();
     }
@@ -106,7 +108,8 @@ std::string CFileMD5::WholeFileDigest(const std::string& path) {
     while (count < *size) {
         // Never read past the size taken at the start: a file that grows while
         // it is read must not give the digest of bytes it did not have then.
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, *size - count));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, *size - count));
         const ssize_t got = file.ReadAt(buffer, want, count);
         if (got <= 0) {
             return std::string();
@@ -145,7 +148,8 @@ std::string CFileMD5::UnitDigest(const std::string& path, std::uint64_t unit, st
     std::uint64_t position = offset;
     unsigned blocks = 0;
     while (position < end) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, end - position));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, end - position));
         const ssize_t got = file.ReadAt(buffer, want, position);
         if (got <= 0) {
             return std::string();
@@ -155,7 +159,8 @@ std::string CFileMD5::UnitDigest(const std::string& path, std::uint64_t unit, st
         OnBlockRead(position - offset);
         if (++blocks % 2 == 0 && mutex != nullptr) {
             std::unique_lock<std::mutex> lock(*mutex);
-            if (m_cvAbandon.wait_for(lock, std::chrono::milliseconds(1), [this] { return m_bAbandon.load(); })) {
+            if (m_cvAbandon.wait_for(lock, std::chrono::milliseconds(1),
+                                     [this] { return m_bAbandon.load(); })) {
                 return std::string();
             }
         }

@@ -30,7 +30,8 @@ public:
     // `mutex` (which must not be held by the caller), and a notification
     // abandons the digest. Any failure, an empty file, a file whose size changes
     // while it is read, or another mode gives an empty text.
-    std::string GetDigest(int mode, std::uint64_t unit, const std::u16string& path, std::mutex* mutex);
+    std::string GetDigest(int mode, std::uint64_t unit, const std::u16string& path,
+                          std::mutex* mutex);
 
     // Abandons a unit digest in progress.
     void Abandon();

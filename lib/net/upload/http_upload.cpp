@@ -4,9 +4,7 @@
 
 #include "platform/core/debug_trace.h"
 
-CHttpUpload::CHttpUpload() {
-    Reset();
-}
+CHttpUpload::CHttpUpload() { Reset(); }
 
 CHttpUpload::~CHttpUpload() {
     if (m_bInitialised) {
@@ -75,8 +73,9 @@ void CHttpUpload::Reset() {
     }
 }
 
-bool CHttpUpload::Init(UploadResultRecordCallback callback, const std::string& userName, const std::string& module,
-                       const std::string& serverUrl, bool tocMode, void* userData) {
+bool CHttpUpload::Init(UploadResultRecordCallback callback, const std::string& userName,
+                       const std::string& module, const std::string& serverUrl, bool tocMode,
+                       void* userData) {
     if (m_bInitialised) {
         return true;
     }
@@ -89,8 +88,8 @@ bool CHttpUpload::Init(UploadResultRecordCallback callback, const std::string& u
     return FinishInit(userName, module, serverUrl, tocMode, userData);
 }
 
-bool CHttpUpload::Init(UploadResultCallback callback, const std::string& userName, const std::string& module,
-                       const std::string& serverUrl, bool tocMode) {
+bool CHttpUpload::Init(UploadResultCallback callback, const std::string& userName,
+                       const std::string& module, const std::string& serverUrl, bool tocMode) {
     if (m_bInitialised) {
         return true;
     }
@@ -102,8 +101,8 @@ bool CHttpUpload::Init(UploadResultCallback callback, const std::string& userNam
     return FinishInit(userName, module, serverUrl, tocMode, nullptr);
 }
 
-bool CHttpUpload::FinishInit(const std::string& userName, const std::string& module, const std::string& serverUrl,
-                             bool tocMode, void* userData) {
+bool CHttpUpload::FinishInit(const std::string& userName, const std::string& module,
+                             const std::string& serverUrl, bool tocMode, void* userData) {
     m_strTocMode = tocMode ? "1" : "0";
     if (!userName.empty()) {
         m_strUserName = userName;
@@ -164,9 +163,7 @@ void CHttpUpload::SetPacUrl(const std::string& pacUrl) {
     m_strPacUrl = pacUrl;
 }
 
-void CHttpUpload::SetSaveType(const std::string& saveType) {
-    m_strSaveType = saveType;
-}
+void CHttpUpload::SetSaveType(const std::string& saveType) { m_strSaveType = saveType; }
 
 void CHttpUpload::SetBodyLimit(std::uint64_t limit) {
     if (limit > 0) {
@@ -391,8 +388,8 @@ HttpCurl CHttpUpload::NewRequest(std::function<bool()> abort) const {
     {
         std::lock_guard<std::recursive_mutex> state(m_stateLock);
         request.SetPacUrl(m_strPacUrl);
-        request.SetProxy(MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword, m_nProxyPort,
-                                           m_nProxyKind, m_nUseType));
+        request.SetProxy(MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword,
+                                           m_nProxyPort, m_nProxyKind, m_nUseType));
     }
     request.SetAbortCheck(std::move(abort));
     return request;

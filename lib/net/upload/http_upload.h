@@ -47,13 +47,14 @@ enum class UploadResultCode : int {
 struct UploadResult {
     int nFileId = 0;
     int nCode = 0;
-    std::string strText;  // the stored file's address for Completed
+    std::string strText;       // the stored file's address for Completed
     std::uint64_t nValue = 0;  // the file size for Completed
 };
 
 using UploadResultCallback = std::function<void(int fileId, int code)>;
 using UploadResultRecordCallback = std::function<void(const UploadResult& result, void* userData)>;
-using UploadProgressCallback = std::function<void(int fileId, double total, double sent, double speed)>;
+using UploadProgressCallback =
+    std::function<void(int fileId, double total, double sent, double speed)>;
 using UploadProgressCallbackEx =
     std::function<void(int fileId, double total, double sent, double speed, void* userData)>;
 
@@ -81,8 +82,8 @@ public:
                             const std::string& module, const std::string& serverUrl, bool tocMode,
                             void* userData);
     // Plain form.
-    [[nodiscard]] bool Init(UploadResultCallback callback, const std::string& userName, const std::string& module,
-                            const std::string& serverUrl, bool tocMode);
+    [[nodiscard]] bool Init(UploadResultCallback callback, const std::string& userName,
+                            const std::string& module, const std::string& serverUrl, bool tocMode);
 
     void SetResultCallback(UploadResultCallback callback);
     void SetResultCallback(UploadResultRecordCallback callback);
@@ -127,20 +128,22 @@ protected:
 
     void Reset();
     // What both forms of Init do once the callback is stored.
-    bool FinishInit(const std::string& userName, const std::string& module, const std::string& serverUrl,
-                    bool tocMode, void* userData);
+    bool FinishInit(const std::string& userName, const std::string& module,
+                    const std::string& serverUrl, bool tocMode, void* userData);
     // The state of the file in hand (speed, counts, id, path, digest, cancel).
     void ResetFileState();
     void WorkerLoop();
     void UploadNextFile();
     // Result 0, or FileMissing, FileEmpty, DigestFailed, HeaderValueRefused.
-    int BuildHeaders(const std::string& command, const std::u16string& path, std::vector<std::string>& lines);
+    int BuildHeaders(const std::string& command, const std::u16string& path,
+                     std::vector<std::string>& lines);
     std::string MakeHeaderLine(UploadHeaderKind kind, const std::string& value) const;
     std::string MakeFileNameLine(const std::u16string& fileName);
     int SendFileData(const std::u16string& path, std::string& argument);
     static size_t ReadBody(char* buffer, size_t size, size_t count, void* context);
     size_t ReadBodyPiece(char* buffer, size_t size);
-    void ReportResult(int fileId, int code, const std::string& text = std::string(), std::uint64_t value = 0);
+    void ReportResult(int fileId, int code, const std::string& text = std::string(),
+                      std::uint64_t value = 0);
     void RemoveFile(const std::u16string& path);
     // A request object with the proxy settings whose transfers end as soon as
     // `abort` says so.
@@ -192,7 +195,7 @@ protected:
     bool m_bCancelNotice = false;               // guarded by m_cancelLock
     std::string m_strCancelNoticeUrl;           // guarded by m_cancelLock
     std::atomic<bool> m_bWorkerRunning{false};
-    bool m_bHttps = false;  // guarded by m_stateLock
+    bool m_bHttps = false;                      // guarded by m_stateLock
     std::atomic<bool> m_bShutdown{false};       // written under m_condMutex
     std::atomic<bool> m_bStopRequested{false};  // written under m_condMutex
 
@@ -203,14 +206,14 @@ protected:
     std::string m_strHost;                       // guarded by m_stateLock
     std::string m_strPath = kDefaultUploadPath;  // guarded by m_stateLock
     std::string m_strUploadUrl;                  // guarded by m_stateLock
-    std::string m_strCancelUrl;    // guarded by m_stateLock
-    std::string m_strProgressUrl;  // guarded by m_stateLock
+    std::string m_strCancelUrl;                  // guarded by m_stateLock
+    std::string m_strProgressUrl;                // guarded by m_stateLock
     std::string m_strTocMode = "0";
     std::string m_strProxyServer;    // guarded by m_stateLock
     std::string m_strProxyUserName;  // guarded by m_stateLock
     std::string m_strProxyPassword;  // guarded by m_stateLock
     std::string m_strPacUrl;         // guarded by m_stateLock
-    std::string m_strResultUrl;  // guarded by m_stateLock
+    std::string m_strResultUrl;      // guarded by m_stateLock
     std::string m_strSaveType = "0";
     std::string m_strUuid = "None";
     std::string m_strSource = "None";
@@ -241,16 +244,16 @@ protected:
     std::atomic<std::uint64_t> m_nPosition{0};
     std::uint64_t m_nStartPosition = 0;  // guarded by m_stateLock
     std::uint64_t m_nBodyBytes = 0;
-    std::uint64_t m_nBodyLength = 0;     // declared length of the current body
+    std::uint64_t m_nBodyLength = 0;  // declared length of the current body
     std::uint64_t m_nTransferBytes = 0;
-    std::int64_t m_nTransferStart = 0;     // whole seconds; guarded by m_stateLock
-    std::int64_t m_nFirstReportTick = 0;   // milliseconds; guarded by m_stateLock
-    int m_nCurrentId = 0;                  // guarded by m_stateLock
-    std::string m_strProgressId;           // guarded by m_stateLock
+    std::int64_t m_nTransferStart = 0;    // whole seconds; guarded by m_stateLock
+    std::int64_t m_nFirstReportTick = 0;  // milliseconds; guarded by m_stateLock
+    int m_nCurrentId = 0;                 // guarded by m_stateLock
+    std::string m_strProgressId;          // guarded by m_stateLock
     double m_dSpeed = 0;
-    std::u16string m_strCurrentPath;       // guarded by m_stateLock
+    std::u16string m_strCurrentPath;  // guarded by m_stateLock
     std::string m_strDigest;
-    int m_nFileFd = -1;                    // the current file during a data transfer
+    int m_nFileFd = -1;  // the current file during a data transfer
     std::string m_strVolumeTag;
     bool m_bRecordMode = false;
     std::atomic<bool> m_bModeDecided{false};
@@ -258,5 +261,5 @@ protected:
     std::atomic<bool> m_bPollerStarted{false};
     std::uint64_t m_nServerCount = 0;  // guarded by m_progressLock
     bool m_bStalled = false;           // guarded by m_progressLock
-    bool m_bPolled = false;            // a poll of this transfer has answered; guarded by m_progressLock
+    bool m_bPolled = false;  // a poll of this transfer has answered; guarded by m_progressLock
 };

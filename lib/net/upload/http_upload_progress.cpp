@@ -22,13 +22,12 @@ std::int64_t SteadyMilliseconds() {
         .count();
 }
 
-std::int64_t WallSeconds() {
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
+std::int64_t WallSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 int WallMillisecondPart() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() %
+                            1000);
 }
 
 }  // namespace
@@ -57,7 +56,8 @@ void CHttpUpload::CallProgress(int fileId, double total, double sent, double spe
     }
 }
 
-void CHttpUpload::ReportProgress(int fileId, void* /*userData*/, double total, double sent, double speed) {
+void CHttpUpload::ReportProgress(int fileId, void* /*userData*/, double total, double sent,
+                                 double speed) {
     std::int64_t firstTick = 0;
     {
         std::lock_guard<std::recursive_mutex> state(m_stateLock);
@@ -72,7 +72,8 @@ void CHttpUpload::ReportProgress(int fileId, void* /*userData*/, double total, d
     }
     if (!m_bModeDecided) {
         m_bServerMode = ratio >= 0.9 || (total > 524288000.0 && ratio > 0.4) ||
-                        (total > 1048576000.0 && ratio > 0.2) || (total > 2097152000.0 && ratio > 0.1);
+                        (total > 1048576000.0 && ratio > 0.2) ||
+                        (total > 2097152000.0 && ratio > 0.1);
         m_bModeDecided = true;
     }
     if (m_bServerMode) {
@@ -109,7 +110,8 @@ double CHttpUpload::GetSpeed() {
     }
     if (m_nPosition < m_nTotal && start != 0) {
         const std::int64_t elapsed = WallSeconds() - start;
-        m_dSpeed = elapsed > 0 ? static_cast<double>(m_nTransferBytes) / static_cast<double>(elapsed) : 0;
+        m_dSpeed =
+            elapsed > 0 ? static_cast<double>(m_nTransferBytes) / static_cast<double>(elapsed) : 0;
     }
     return m_dSpeed;
 }
@@ -161,16 +163,17 @@ bool CHttpUpload::QueryServerProgress(int fileId) {
     std::string reply;
     std::string error;
     int status = 0;
-    const bool answered = request.RequestEx(MakeProgressQueryUrl(progressUrl, progressId), reply, status, error, 10,
-                                            std::string(), std::string());
+    const bool answered = request.RequestEx(MakeProgressQueryUrl(progressUrl, progressId), reply,
+                                            status, error, 10, std::string(), std::string());
     std::uint64_t received = 0;
     std::uint64_t total = 0;
     bool changed = false;
     if (answered && ParseProgressReply(reply, received, total)) {
         const std::int64_t elapsed = WallSeconds() - transferStart;
-        const double speed = elapsed > 0 ? (static_cast<double>(received) - static_cast<double>(startPosition)) /
-                                               static_cast<double>(elapsed)
-                                         : 0;
+        const double speed =
+            elapsed > 0 ? (static_cast<double>(received) - static_cast<double>(startPosition)) /
+                              static_cast<double>(elapsed)
+                        : 0;
         {
             std::lock_guard<std::recursive_mutex> state(m_stateLock);
             if (m_nCurrentId != fileId) {
@@ -210,11 +213,12 @@ bool CHttpUpload::WaitForServer(std::uint64_t& allowed) {
             }
             // Signed: a position behind the server's count (the server holds
             // more than this transfer sent) is no reason to wait.
-            const std::int64_t lead =
-                static_cast<std::int64_t>(m_nPosition.load()) - static_cast<std::int64_t>(m_nServerCount);
+            const std::int64_t lead = static_cast<std::int64_t>(m_nPosition.load()) -
+                                      static_cast<std::int64_t>(m_nServerCount);
             const auto limit = static_cast<std::int64_t>(kServerLead);
             if (lead < limit - 1) {
-                allowed = std::min<std::uint64_t>(allowed, static_cast<std::uint64_t>(limit - 1 - lead));
+                allowed =
+                    std::min<std::uint64_t>(allowed, static_cast<std::uint64_t>(limit - 1 - lead));
                 return true;
             }
         }

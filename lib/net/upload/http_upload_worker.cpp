@@ -31,13 +31,9 @@ std::optional<std::uint64_t> RegularFileSize(const std::u16string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-int ResultOfReplyCode(int code) {
-    return code < 0 ? -code + 8 : code;
-}
+int ResultOfReplyCode(int code) { return code < 0 ? -code + 8 : code; }
 
-constexpr int kCode(UploadResultCode code) {
-    return static_cast<int>(code);
-}
+constexpr int kCode(UploadResultCode code) { return static_cast<int>(code); }
 
 }  // namespace
 
@@ -135,19 +131,21 @@ void CHttpUpload::UploadNextFile() {
     std::string reply;
     std::string error;
     int status = 0;
-    if (!request.RequestWithHeaders(target.strUploadUrl, reply, status, error, 0, std::string(), std::string(),
-                                    &lines)) {
+    if (!request.RequestWithHeaders(target.strUploadUrl, reply, status, error, 0, std::string(),
+                                    std::string(), &lines)) {
         if (m_bCancelCurrent) {
             m_bCancelCurrent = false;
             finish(kCode(UploadResultCode::Cancelled));
         } else {
-            finish(m_bShutdown ? kCode(UploadResultCode::ShutDown) : kCode(UploadResultCode::ConnectFailed));
+            finish(m_bShutdown ? kCode(UploadResultCode::ShutDown)
+                               : kCode(UploadResultCode::ConnectFailed));
         }
         return;
     }
     std::string argument;
     int r = ParseReply(reply, argument);
-    if (r == ReplyFinished && !MakeResultAddress(target.strScheme, target.strHost, argument, address)) {
+    if (r == ReplyFinished &&
+        !MakeResultAddress(target.strScheme, target.strHost, argument, address)) {
         r = ReplyUnrecognised;
     }
     if (r == ReplyFinished) {
@@ -171,7 +169,8 @@ void CHttpUpload::UploadNextFile() {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_condMutex);
-            if (m_cond.wait_for(lock, std::chrono::milliseconds(1), [this] { return m_bShutdown.load(); })) {
+            if (m_cond.wait_for(lock, std::chrono::milliseconds(1),
+                                [this] { return m_bShutdown.load(); })) {
                 lock.unlock();
                 finish(kCode(UploadResultCode::ShutDown));
                 return;
@@ -184,11 +183,13 @@ void CHttpUpload::UploadNextFile() {
         if (r == ReplyContinue) {
             int r2 = SendFileData(path, argument);
             const ServerTarget now = CurrentTarget();
-            if (r2 == ReplyFinished && !MakeResultAddress(now.strScheme, now.strHost, argument, address)) {
+            if (r2 == ReplyFinished &&
+                !MakeResultAddress(now.strScheme, now.strHost, argument, address)) {
                 r2 = ReplyUnrecognised;
             }
             if (r2 != ReplyFinished) {
-                finish(m_bServerMode && m_bCancelCurrent ? kCode(UploadResultCode::Cancelled) : ResultOfReplyCode(r2));
+                finish(m_bServerMode && m_bCancelCurrent ? kCode(UploadResultCode::Cancelled)
+                                                         : ResultOfReplyCode(r2));
                 return;
             }
             if (finishIfCancelled()) {
@@ -199,8 +200,9 @@ void CHttpUpload::UploadNextFile() {
         }
         // A unit-digest request is not answered; say so rather than drop the
         // file without a word. Other codes are 4 or 1000 + n.
-        finish((r == ReplyUnitDigest1M || r == ReplyUnitDigest64K) ? kCode(UploadResultCode::UnrecognisedReply)
-                                                                    : r + 8);
+        finish((r == ReplyUnitDigest1M || r == ReplyUnitDigest64K)
+                   ? kCode(UploadResultCode::UnrecognisedReply)
+                   : r + 8);
         return;
     }
 }
@@ -215,7 +217,8 @@ std::string CHttpUpload::MakeFileNameLine(const std::u16string& fileName) {
             m_strVolumeTag = FormatVolumeTag(*serial);
         }
     }
-    return MakeHeaderLine(UploadHeaderKind::FileName, MakeFileNameValue(m_strSaveType, fileName, m_strVolumeTag));
+    return MakeHeaderLine(UploadHeaderKind::FileName,
+                          MakeFileNameValue(m_strSaveType, fileName, m_strVolumeTag));
 }
 
 int CHttpUpload::BuildHeaders(const std::string& command, const std::u16string& path,
@@ -309,9 +312,9 @@ int CHttpUpload::SendFileData(const std::u16string& path, std::string& argument)
         std::string reply;
         std::string error;
         int status = 0;
-        const bool sent = request.PostWithReader(CurrentTarget().strUploadUrl, reply, status, error, 0, std::string(),
-                                                 std::string(), &lines, &CHttpUpload::ReadBody, &context,
-                                                 m_bBodySent);
+        const bool sent = request.PostWithReader(CurrentTarget().strUploadUrl, reply, status, error,
+                                                 0, std::string(), std::string(), &lines,
+                                                 &CHttpUpload::ReadBody, &context, m_bBodySent);
         if (!reply.empty()) {
             lastReply = reply;
         }
@@ -320,7 +323,8 @@ int CHttpUpload::SendFileData(const std::u16string& path, std::string& argument)
             if (m_bCancelCurrent) {
                 return kCode(UploadResultCode::Cancelled);
             }
-            return m_bShutdown ? kCode(UploadResultCode::ShutDown) : kCode(UploadResultCode::ConnectFailed);
+            return m_bShutdown ? kCode(UploadResultCode::ShutDown)
+                               : kCode(UploadResultCode::ConnectFailed);
         }
         if (remaining <= m_nBodyLimit) {
             break;
@@ -381,7 +385,8 @@ size_t CHttpUpload::ReadBodyPiece(char* buffer, size_t room) {
         fileId = m_nCurrentId;
     }
     const double speed = GetSpeed();
-    ReportProgress(fileId, m_pUserData, static_cast<double>(m_nTotal), static_cast<double>(m_nPosition), speed);
+    ReportProgress(fileId, m_pUserData, static_cast<double>(m_nTotal),
+                   static_cast<double>(m_nPosition), speed);
     const std::uint64_t total = m_nTotal;
     const std::uint64_t position = m_nPosition;
     if (m_nBodyBytes >= m_nBodyLength || position >= total) {

@@ -26,7 +26,8 @@ std::string ToUpper(std::string text) {
 std::string TrimWhiteSpace(const std::string& text) {
     const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
     auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
+    auto end =
+        std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
     return std::string(begin, end);
 }
 
@@ -35,7 +36,8 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
     return text;
@@ -43,16 +45,26 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 
 const char* HeaderName(UploadHeaderKind kind) {
     switch (kind) {
-        case UploadHeaderKind::Command: return "MORVANEX_UPLOAD:";
-        case UploadHeaderKind::Digest: return "MORVANEX_MD5:";
-        case UploadHeaderKind::User: return "MORVANEX_USER:";
-        case UploadHeaderKind::FileName: return "MORVANEX_FILE_NAME:";
-        case UploadHeaderKind::FileLength: return "MORVANEX_FILE_LEN:";
-        case UploadHeaderKind::SaveType: return "MORVANEX_SAVE_TYPE:";
-        case UploadHeaderKind::Source: return "MORVANEX_SOURCE:";
-        case UploadHeaderKind::Uuid: return "MORVANEX_UUID:";
-        case UploadHeaderKind::TocMode: return "MORVANEX_TOC_MODE:";
-        case UploadHeaderKind::Version: return "MORVANEX_VERSION:";
+        case UploadHeaderKind::Command:
+            return "MORVANEX_UPLOAD:";
+        case UploadHeaderKind::Digest:
+            return "MORVANEX_MD5:";
+        case UploadHeaderKind::User:
+            return "MORVANEX_USER:";
+        case UploadHeaderKind::FileName:
+            return "MORVANEX_FILE_NAME:";
+        case UploadHeaderKind::FileLength:
+            return "MORVANEX_FILE_LEN:";
+        case UploadHeaderKind::SaveType:
+            return "MORVANEX_SAVE_TYPE:";
+        case UploadHeaderKind::Source:
+            return "MORVANEX_SOURCE:";
+        case UploadHeaderKind::Uuid:
+            return "MORVANEX_UUID:";
+        case UploadHeaderKind::TocMode:
+            return "MORVANEX_TOC_MODE:";
+        case UploadHeaderKind::Version:
+            return "MORVANEX_VERSION:";
     }
     return "";
 }
@@ -192,7 +204,8 @@ std::string MakeFileNameValue(const std::string& saveType, const std::u16string&
             ++convertible;
         }
     }
-    return v7::platform::Utf16ToUtf8(std::u16string_view(fileName).substr(0, convertible)).value_or(std::string());
+    return v7::platform::Utf16ToUtf8(std::u16string_view(fileName).substr(0, convertible))
+        .value_or(std::string());
 }
 
 std::string MakeContinueCommand(std::uint64_t offset) {
@@ -207,7 +220,8 @@ std::string MakeProgressQueryUrl(const std::string& progressUrl, const std::stri
     return progressUrl + "?id=" + HttpCurl::UrlEncode(progressId);
 }
 
-std::string MakeCancelQueryUrl(const std::string& cancelUrl, const std::string& user, const std::string& module) {
+std::string MakeCancelQueryUrl(const std::string& cancelUrl, const std::string& user,
+                               const std::string& module) {
     return cancelUrl + "?source=cancelforupload&author=" + HttpCurl::UrlEncode(user) +
            "&module=" + HttpCurl::UrlEncode(module);
 }
@@ -228,9 +242,11 @@ std::int64_t ReadReplyNumber(const std::string& argument) {
     }
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (negative) {
-        return *magnitude > kMax ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(*magnitude);
+        return *magnitude > kMax ? std::numeric_limits<std::int64_t>::min()
+                                 : -static_cast<std::int64_t>(*magnitude);
     }
-    return *magnitude > kMax ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(*magnitude);
+    return *magnitude > kMax ? std::numeric_limits<std::int64_t>::max()
+                             : static_cast<std::int64_t>(*magnitude);
 }
 
 int ParseUploadReply(const std::string& reply, std::string& argument) {
@@ -243,10 +259,10 @@ int ParseUploadReply(const std::string& reply, std::string& argument) {
     };
     // Compared in this order; the first equal word decides.
     static const Word kWords[] = {
-        {"DATEBASE_FAILED@", ReplyDatabaseFailed},  {"OPR_FILE_FAILED@", ReplyFileOperationBase},
+        {"DATEBASE_FAILED@", ReplyDatabaseFailed},    {"OPR_FILE_FAILED@", ReplyFileOperationBase},
         {"START_ADDRESS_E@", ReplyStartAddressError}, {"FINISH_UPLOAD_OK", ReplyFinished},
-        {"CONTINUE_UPLOAD@", ReplyContinue},        {"GET_UNIT_1M_MD5@", ReplyUnitDigest1M},
-        {"GET_UNIT_64K_MD5", ReplyUnitDigest64K},   {"GET_FILE_INFO@@@", ReplyFileInfo},
+        {"CONTINUE_UPLOAD@", ReplyContinue},          {"GET_UNIT_1M_MD5@", ReplyUnitDigest1M},
+        {"GET_UNIT_64K_MD5", ReplyUnitDigest64K},     {"GET_FILE_INFO@@@", ReplyFileInfo},
     };
     const std::string word = ToUpper(reply.substr(0, kStatusWordLength));
     for (const Word& candidate : kWords) {
@@ -262,7 +278,8 @@ int ParseUploadReply(const std::string& reply, std::string& argument) {
             return ReplyFileOperationNegative;
         }
         // The code must stay an int, and the uploader adds 8 to it.
-        constexpr std::int64_t kLargest = std::numeric_limits<int>::max() - ReplyFileOperationBase - 8;
+        constexpr std::int64_t kLargest =
+            std::numeric_limits<int>::max() - ReplyFileOperationBase - 8;
         return ReplyFileOperationBase + static_cast<int>(std::min(n, kLargest));
     }
     return ReplyUnrecognised;

@@ -20,14 +20,14 @@ inline constexpr std::size_t kStatusWordLength = 16;
 // What a reply's status word tells the client. Codes of "OPR_FILE_FAILED@" with
 // a number n >= 0 are 1000 + n.
 enum ReplyCode : int {
-    ReplyFinished = 0,           // "FINISH_UPLOAD_OK": argument is the stored file's path
-    ReplyContinue = 1,           // "CONTINUE_UPLOAD@": argument is the start offset
-    ReplyUnitDigest1M = 2,       // "GET_UNIT_1M_MD5@": argument is a unit number
-    ReplyUnitDigest64K = 3,      // "GET_UNIT_64K_MD5": argument is a unit number
-    ReplyFileInfo = 4,           // "GET_FILE_INFO@@@"
-    ReplyStartAddressError = -1, // "START_ADDRESS_E@"
-    ReplyUnrecognised = -3,      // anything else, or shorter than a status word
-    ReplyDatabaseFailed = -4,    // "DATEBASE_FAILED@"
+    ReplyFinished = 0,                // "FINISH_UPLOAD_OK": argument is the stored file's path
+    ReplyContinue = 1,                // "CONTINUE_UPLOAD@": argument is the start offset
+    ReplyUnitDigest1M = 2,            // "GET_UNIT_1M_MD5@": argument is a unit number
+    ReplyUnitDigest64K = 3,           // "GET_UNIT_64K_MD5": argument is a unit number
+    ReplyFileInfo = 4,                // "GET_FILE_INFO@@@"
+    ReplyStartAddressError = -1,      // "START_ADDRESS_E@"
+    ReplyUnrecognised = -3,           // anything else, or shorter than a status word
+    ReplyDatabaseFailed = -4,         // "DATEBASE_FAILED@"
     ReplyFileOperationNegative = -5,  // "OPR_FILE_FAILED@" with a negative number
     ReplyFileOperationBase = 1000,
 };
@@ -120,7 +120,8 @@ std::string MakeProgressId(const std::string& digest, std::uint64_t fileLength);
 std::string MakeProgressQueryUrl(const std::string& progressUrl, const std::string& progressId);
 
 // Cancel query address; the user name and the module text are URL-encoded.
-std::string MakeCancelQueryUrl(const std::string& cancelUrl, const std::string& user, const std::string& module);
+std::string MakeCancelQueryUrl(const std::string& cancelUrl, const std::string& user,
+                               const std::string& module);
 
 // Reads a reply's status word. Returns its ReplyCode and, for every code but
 // ReplyUnrecognised, sets `argument` to the text after the status word.

@@ -37,22 +37,34 @@ std::optional<std::size_t> ArgumentNumber(std::string_view text, std::size_t& at
 // for a letter printf does not know, or for "%n".
 std::string KindOf(std::string_view size, char letter) {
     switch (letter) {
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
-        return std::string(size) + "int";
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-        return std::string(size) + "double";
-    case 'c':
-        return std::string(size) + "char";
-    case 'C':
-        return "lchar";
-    case 's':
-        return std::string(size) + "string";
-    case 'S':
-        return "lstring";
-    case 'p':
-        return size.empty() ? "pointer" : std::string();
-    default:
-        return std::string();
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            return std::string(size) + "int";
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            return std::string(size) + "double";
+        case 'c':
+            return std::string(size) + "char";
+        case 'C':
+            return "lchar";
+        case 's':
+            return std::string(size) + "string";
+        case 'S':
+            return "lstring";
+        case 'p':
+            return size.empty() ? "pointer" : std::string();
+        default:
+            return std::string();
     }
 }
 
@@ -151,16 +163,19 @@ Conversions ReadConversions(std::string_view text) {
 
 uint32_t ReadWord(std::string_view bytes, std::size_t at, bool swapped) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    if (swapped) return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    if (swapped)
+        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
     return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
 }
 
 void AppendWord(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xff));
 }
 
 // The string of the table entry `index` at `table`, within `bytes`.
-std::optional<std::string_view> EntryText(std::string_view bytes, uint32_t table, uint32_t index, bool swapped) {
+std::optional<std::string_view> EntryText(std::string_view bytes, uint32_t table, uint32_t index,
+                                          bool swapped) {
     const std::size_t entry = std::size_t{table} + std::size_t{index} * 8;
     if (entry + 8 > bytes.size()) return std::nullopt;
     const std::size_t length = ReadWord(bytes, entry, swapped);
@@ -175,7 +190,8 @@ std::vector<std::string_view> Forms(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find('\0', start);
-        forms.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        forms.push_back(text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) return forms;
         start = end + 1;
     }
@@ -188,7 +204,8 @@ bool IsTranslationUsable(std::string_view original, std::string_view translated)
     const std::vector<std::string_view> originals = Forms(original);
     for (const std::string_view form : Forms(translated)) {
         bool matches = false;
-        for (const std::string_view source : originals) matches = matches || HasSameConversions(source, form);
+        for (const std::string_view source : originals)
+            matches = matches || HasSameConversions(source, form);
         if (!matches) return false;
     }
     return true;
@@ -203,7 +220,8 @@ std::string CheckedHeader(std::string_view header) {
         std::size_t end = header.find('\n', start);
         end = end == std::string_view::npos ? header.size() : end + 1;
         const std::string_view line = header.substr(start, end - start);
-        if (line.rfind("Plural-Forms:", 0) != 0 || line.size() <= kMaxPluralFormsBytes) out.append(line);
+        if (line.rfind("Plural-Forms:", 0) != 0 || line.size() <= kMaxPluralFormsBytes)
+            out.append(line);
         start = end;
     }
     return out;
@@ -230,7 +248,8 @@ std::optional<CheckedCatalogue> CheckCatalogue(std::string_view bytes) {
     if (bytes.size() < kHeaderBytes || bytes.size() > kMaxCatalogueBytes) return std::nullopt;
     const bool swapped = ReadWord(bytes, 0, false) != kMagic;
     if (swapped && ReadWord(bytes, 0, true) != kMagic) return std::nullopt;
-    if ((ReadWord(bytes, 4, swapped) >> 16) != 0) return std::nullopt;  // a major revision we do not know
+    if ((ReadWord(bytes, 4, swapped) >> 16) != 0)
+        return std::nullopt;  // a major revision we do not know
     const uint32_t count = ReadWord(bytes, 8, swapped);
     const uint32_t originals = ReadWord(bytes, 12, swapped);
     const uint32_t translations = ReadWord(bytes, 16, swapped);
@@ -241,7 +260,8 @@ std::optional<CheckedCatalogue> CheckCatalogue(std::string_view bytes) {
     CheckedCatalogue result;
     for (uint32_t i = 0; i < count; ++i) {
         const std::optional<std::string_view> original = EntryText(bytes, originals, i, swapped);
-        const std::optional<std::string_view> translated = EntryText(bytes, translations, i, swapped);
+        const std::optional<std::string_view> translated =
+            EntryText(bytes, translations, i, swapped);
         if (!original || !translated) return std::nullopt;
         if (original->empty()) {
             kept.emplace_back(*original, CheckedHeader(*translated));

@@ -68,7 +68,8 @@ int OpenTraceFile(const std::string& path, int privateFolders) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<size_t>(info.st_size) > kTraceFileLimit) {
-        (void)::rename(path.c_str(), (path + ".old").c_str());  // a trace not moved aside is appended to
+        (void)::rename(path.c_str(),
+                       (path + ".old").c_str());  // a trace not moved aside is appended to
     }
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
@@ -142,8 +143,8 @@ std::string LogLineText(const LogRecord& record) {
 
 void LogWriteText(LogLevel level, const char* module, const char* sourceFile, int sourceLine,
                   std::string_view text) {
-    Deliver(LogRecord{level, module != nullptr ? module : "", sourceFile != nullptr ? sourceFile : "",
-                      sourceLine, text});
+    Deliver(LogRecord{level, module != nullptr ? module : "",
+                      sourceFile != nullptr ? sourceFile : "", sourceLine, text});
 }
 
 void LogWrite(LogLevel level, const char* module, const char* sourceFile, int sourceLine,

@@ -56,7 +56,7 @@ void SendLogTo(LogSink sink);
 
 }  // namespace v7::platform
 
-#define V7_LOG(level, module, ...)                                                          \
+#define V7_LOG(level, module, ...)                                                        \
     ::v7::platform::LogWrite(::v7::platform::LogLevel::level, module, __FILE__, __LINE__, \
                              __VA_ARGS__)
 #define V7_LOG_ERROR(module, ...) V7_LOG(Error, module, __VA_ARGS__)

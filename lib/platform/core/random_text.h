@@ -8,7 +8,8 @@
 namespace v7::platform {
 
 // The 62 characters a random text is made of: A-Z, a-z and 0-9.
-inline constexpr char kRandomTextAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+inline constexpr char kRandomTextAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // `count` characters drawn evenly from kRandomTextAlphabet with the kernel's random source
 // (getrandom). Safe to call from any thread.

@@ -50,7 +50,8 @@ bool DesktopEntryIsHidden(const std::string& text) {
         if (!inMainGroup) continue;
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        if (Trim(line.substr(0, equals)) == "Hidden") return Trim(line.substr(equals + 1)) == "true";
+        if (Trim(line.substr(0, equals)) == "Hidden")
+            return Trim(line.substr(equals + 1)) == "true";
     }
     return false;
 }

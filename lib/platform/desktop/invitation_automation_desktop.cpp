@@ -55,8 +55,10 @@ constexpr char kItemSuffix[] = ".ics";
 constexpr size_t kItemNameLength = sizeof(kItemPrefix) - 1 + 6 + sizeof(kItemSuffix) - 1;
 
 bool IsItemName(const std::string& name) {
-    return name.size() == kItemNameLength && name.compare(0, sizeof(kItemPrefix) - 1, kItemPrefix) == 0 &&
-           name.compare(name.size() - (sizeof(kItemSuffix) - 1), std::string::npos, kItemSuffix) == 0;
+    return name.size() == kItemNameLength &&
+           name.compare(0, sizeof(kItemPrefix) - 1, kItemPrefix) == 0 &&
+           name.compare(name.size() - (sizeof(kItemSuffix) - 1), std::string::npos, kItemSuffix) ==
+               0;
 }
 
 // Writes the file with mode 0600 under a name of its own in the folder; its
@@ -151,11 +153,13 @@ void RemoveEarlierInvitations(const std::string& folder) {
     }
     while (const dirent* entry = ::readdir(entries)) {
         struct stat info {};
-        if (!IsItemName(entry->d_name) || ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (!IsItemName(entry->d_name) ||
+            ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(info.st_mode)) {
             continue;
         }
-        (void)::unlinkat(fd, entry->d_name, 0);  // an item left behind is cleared at the next clean-up
+        (void)::unlinkat(fd, entry->d_name,
+                         0);  // an item left behind is cleared at the next clean-up
     }
     ::closedir(entries);  // closes fd too
 }

@@ -21,34 +21,37 @@ void DriverLibrary::Close() {
     m_handle = nullptr;
 }
 
-void* DriverLibrary::Find(const char* name) const { return m_handle ? ::dlsym(m_handle, name) : nullptr; }
+void* DriverLibrary::Find(const char* name) const {
+    return m_handle ? ::dlsym(m_handle, name) : nullptr;
+}
 
 bool NvidiaDecodeDriver::Load() {
     Unload();
-    const bool found = cuvid.Open(kCuvidLibrary) && cuda.Open(kCudaLibrary) &&
-                       cuda.Find("cuInit", cuInit) && cuda.Find("cuDeviceGetCount", cuDeviceGetCount) &&
-                       cuda.Find("cuDeviceGet", cuDeviceGet) && cuda.Find("cuDeviceGetName", cuDeviceGetName) &&
-                       cuda.Find("cuDeviceComputeCapability", cuDeviceComputeCapability) &&
-                       cuda.Find("cuDeviceGetAttribute", cuDeviceGetAttribute) &&
-                       cuda.Find("cuDeviceTotalMem_v2", cuDeviceTotalMem) && cuda.Find("cuCtxCreate_v2", cuCtxCreate) &&
-                       cuda.Find("cuStreamCreate", cuStreamCreate) &&
-                       cuda.Find("cuCtxPopCurrent_v2", cuCtxPopCurrent) &&
-                       cuda.Find("cuCtxPushCurrent_v2", cuCtxPushCurrent) &&
-                       cuda.Find("cuMemAllocHost_v2", cuMemAllocHost) &&
-                       cuda.Find("cuMemcpyDtoHAsync_v2", cuMemcpyDtoHAsync) &&
-                       cuda.Find("cuStreamDestroy_v2", cuStreamDestroy) && cuda.Find("cuCtxDestroy_v2", cuCtxDestroy) &&
-                       cuda.Find("cuMemFreeHost", cuMemFreeHost) &&
-                       cuda.Find("cuStreamSynchronize", cuStreamSynchronize) &&
-                       cuvid.Find("cuvidCtxLockCreate", cuvidCtxLockCreate) &&
-                       cuvid.Find("cuvidCtxLockDestroy", cuvidCtxLockDestroy) &&
-                       cuvid.Find("cuvidCreateDecoder", cuvidCreateDecoder) &&
-                       cuvid.Find("cuvidDecodePicture", cuvidDecodePicture) &&
-                       cuvid.Find("cuvidMapVideoFrame64", cuvidMapVideoFrame) &&
-                       cuvid.Find("cuvidUnmapVideoFrame64", cuvidUnmapVideoFrame) &&
-                       cuvid.Find("cuvidDestroyDecoder", cuvidDestroyDecoder) &&
-                       cuvid.Find("cuvidCreateVideoParser", cuvidCreateVideoParser) &&
-                       cuvid.Find("cuvidDestroyVideoParser", cuvidDestroyVideoParser) &&
-                       cuvid.Find("cuvidParseVideoData", cuvidParseVideoData);
+    const bool found =
+        cuvid.Open(kCuvidLibrary) && cuda.Open(kCudaLibrary) && cuda.Find("cuInit", cuInit) &&
+        cuda.Find("cuDeviceGetCount", cuDeviceGetCount) && cuda.Find("cuDeviceGet", cuDeviceGet) &&
+        cuda.Find("cuDeviceGetName", cuDeviceGetName) &&
+        cuda.Find("cuDeviceComputeCapability", cuDeviceComputeCapability) &&
+        cuda.Find("cuDeviceGetAttribute", cuDeviceGetAttribute) &&
+        cuda.Find("cuDeviceTotalMem_v2", cuDeviceTotalMem) &&
+        cuda.Find("cuCtxCreate_v2", cuCtxCreate) && cuda.Find("cuStreamCreate", cuStreamCreate) &&
+        cuda.Find("cuCtxPopCurrent_v2", cuCtxPopCurrent) &&
+        cuda.Find("cuCtxPushCurrent_v2", cuCtxPushCurrent) &&
+        cuda.Find("cuMemAllocHost_v2", cuMemAllocHost) &&
+        cuda.Find("cuMemcpyDtoHAsync_v2", cuMemcpyDtoHAsync) &&
+        cuda.Find("cuStreamDestroy_v2", cuStreamDestroy) &&
+        cuda.Find("cuCtxDestroy_v2", cuCtxDestroy) && cuda.Find("cuMemFreeHost", cuMemFreeHost) &&
+        cuda.Find("cuStreamSynchronize", cuStreamSynchronize) &&
+        cuvid.Find("cuvidCtxLockCreate", cuvidCtxLockCreate) &&
+        cuvid.Find("cuvidCtxLockDestroy", cuvidCtxLockDestroy) &&
+        cuvid.Find("cuvidCreateDecoder", cuvidCreateDecoder) &&
+        cuvid.Find("cuvidDecodePicture", cuvidDecodePicture) &&
+        cuvid.Find("cuvidMapVideoFrame64", cuvidMapVideoFrame) &&
+        cuvid.Find("cuvidUnmapVideoFrame64", cuvidUnmapVideoFrame) &&
+        cuvid.Find("cuvidDestroyDecoder", cuvidDestroyDecoder) &&
+        cuvid.Find("cuvidCreateVideoParser", cuvidCreateVideoParser) &&
+        cuvid.Find("cuvidDestroyVideoParser", cuvidDestroyVideoParser) &&
+        cuvid.Find("cuvidParseVideoData", cuvidParseVideoData);
     if (!found) Unload();
     return found;
 }

@@ -34,7 +34,9 @@ typedef NVENCSTATUS NVENCAPI tNvEncodeAPIGetMaxSupportedVersion(uint32_t* versio
 int ValuesOf(unsigned int id) {
     if (id == 1 || id == 13 || id == 21) return 2;
     if (id == 2) return 3;
-    if ((id >= 3 && id <= 20) || id == 34 || id == 35 || id == 36 || id == 38 || id == 39 || id == kDevice) return 1;
+    if ((id >= 3 && id <= 20) || id == 34 || id == 35 || id == 36 || id == 38 || id == 39 ||
+        id == kDevice)
+        return 1;
     return 0;
 }
 
@@ -50,8 +52,9 @@ bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof 
 
 // Parameter 20: 0..6 are the card's presets P1 (fastest) to P7; unset, P4.
 const GUID* PresetGuid(const Values& values) {
-    static const GUID* const kPresets[] = {&NV_ENC_PRESET_P1_GUID, &NV_ENC_PRESET_P2_GUID, &NV_ENC_PRESET_P3_GUID,
-                                           &NV_ENC_PRESET_P4_GUID, &NV_ENC_PRESET_P5_GUID, &NV_ENC_PRESET_P6_GUID,
+    static const GUID* const kPresets[] = {&NV_ENC_PRESET_P1_GUID, &NV_ENC_PRESET_P2_GUID,
+                                           &NV_ENC_PRESET_P3_GUID, &NV_ENC_PRESET_P4_GUID,
+                                           &NV_ENC_PRESET_P5_GUID, &NV_ENC_PRESET_P6_GUID,
                                            &NV_ENC_PRESET_P7_GUID};
     const int preset = ValueOf(values, 20).value_or(3);
     return preset >= 0 && preset < 7 ? kPresets[preset] : nullptr;
@@ -59,14 +62,16 @@ const GUID* PresetGuid(const Values& values) {
 
 // The session's settings from the parameters, over the preset's `config`;
 // false for a value the card cannot take. Unset parameters keep the preset's.
-bool Configure(const Values& values, const GUID& preset, NV_ENC_INITIALIZE_PARAMS& init, NV_ENC_CONFIG& config) {
+bool Configure(const Values& values, const GUID& preset, NV_ENC_INITIALIZE_PARAMS& init,
+               NV_ENC_CONFIG& config) {
     const std::optional<int> width = ValueOf(values, 1, 0);
     const std::optional<int> height = ValueOf(values, 1, 1);
-    if (!width || !height || *width < 2 || *height < 2 || *width > kMaxSide || *height > kMaxSide || *width % 2 ||
-        *height % 2)
+    if (!width || !height || *width < 2 || *height < 2 || *width > kMaxSide || *height > kMaxSide ||
+        *width % 2 || *height % 2)
         return false;
     // The card encodes the picture at the size it is given.
-    if (ValueOf(values, 21, 0).value_or(*width) != *width || ValueOf(values, 21, 1).value_or(*height) != *height)
+    if (ValueOf(values, 21, 0).value_or(*width) != *width ||
+        ValueOf(values, 21, 1).value_or(*height) != *height)
         return false;
     const int rateNumerator = ValueOf(values, 13, 0).value_or(0);
     const int rateDenominator = ValueOf(values, 13, 1).value_or(0);
@@ -107,10 +112,17 @@ bool Configure(const Values& values, const GUID& preset, NV_ENC_INITIALIZE_PARAM
     if (const std::optional<int> dynamic = ValueOf(values, 6)) rc.disableIadapt = *dynamic ? 0 : 1;
     if (const std::optional<int> mode = ValueOf(values, 7)) {
         switch (*mode) {
-            case 0: rc.rateControlMode = NV_ENC_PARAMS_RC_CONSTQP; break;
-            case 1: rc.rateControlMode = NV_ENC_PARAMS_RC_VBR; break;
-            case 2: rc.rateControlMode = NV_ENC_PARAMS_RC_CBR; break;
-            default: return false;
+            case 0:
+                rc.rateControlMode = NV_ENC_PARAMS_RC_CONSTQP;
+                break;
+            case 1:
+                rc.rateControlMode = NV_ENC_PARAMS_RC_VBR;
+                break;
+            case 2:
+                rc.rateControlMode = NV_ENC_PARAMS_RC_CBR;
+                break;
+            default:
+                return false;
         }
     }
     if (const std::optional<int> average = ValueOf(values, 8)) {
@@ -134,17 +146,25 @@ bool Configure(const Values& values, const GUID& preset, NV_ENC_INITIALIZE_PARAM
     bool baseline = false;
     if (const std::optional<int> profileLevel = ValueOf(values, 15)) {
         switch (*profileLevel & 0xFF) {
-            case 66: config.profileGUID = NV_ENC_H264_PROFILE_BASELINE_GUID; baseline = true; break;
-            case 77: config.profileGUID = NV_ENC_H264_PROFILE_MAIN_GUID; break;
-            case 100: config.profileGUID = NV_ENC_H264_PROFILE_HIGH_GUID; break;
-            default: return false;
+            case 66:
+                config.profileGUID = NV_ENC_H264_PROFILE_BASELINE_GUID;
+                baseline = true;
+                break;
+            case 77:
+                config.profileGUID = NV_ENC_H264_PROFILE_MAIN_GUID;
+                break;
+            case 100:
+                config.profileGUID = NV_ENC_H264_PROFILE_HIGH_GUID;
+                break;
+            default:
+                return false;
         }
         const int level = (*profileLevel >> 8) & 0xFF;
         h264.level = level == 0xFF ? uint32_t(NV_ENC_LEVEL_AUTOSELECT) : uint32_t(level);
     }
     if (const std::optional<int> cabacOff = ValueOf(values, 34)) {
-        h264.entropyCodingMode =
-            *cabacOff || baseline ? NV_ENC_H264_ENTROPY_CODING_MODE_CAVLC : NV_ENC_H264_ENTROPY_CODING_MODE_CABAC;
+        h264.entropyCodingMode = *cabacOff || baseline ? NV_ENC_H264_ENTROPY_CODING_MODE_CAVLC
+                                                       : NV_ENC_H264_ENTROPY_CODING_MODE_CABAC;
     }
     // The card writes start codes only.
     if (ValueOf(values, 35).value_or(0) != 0) return false;
@@ -158,7 +178,8 @@ bool Configure(const Values& values, const GUID& preset, NV_ENC_INITIALIZE_PARAM
 }
 
 // The NAL units of an Annex B buffer, without their start codes.
-std::vector<std::pair<const unsigned char*, size_t>> NalUnits(const unsigned char* data, size_t size) {
+std::vector<std::pair<const unsigned char*, size_t>> NalUnits(const unsigned char* data,
+                                                              size_t size) {
     std::vector<std::pair<const unsigned char*, size_t>> units;
     std::optional<size_t> start;
     size_t at = 0;
@@ -182,17 +203,22 @@ std::vector<std::pair<const unsigned char*, size_t>> NalUnits(const unsigned cha
 int PictureType(NV_ENC_PIC_TYPE type) {
     switch (type) {
         case NV_ENC_PIC_TYPE_IDR:
-        case NV_ENC_PIC_TYPE_I: return 1;
+        case NV_ENC_PIC_TYPE_I:
+            return 1;
         case NV_ENC_PIC_TYPE_P:
-        case NV_ENC_PIC_TYPE_NONREF_P: return 2;
-        case NV_ENC_PIC_TYPE_B: return 3;
-        default: return 0;
+        case NV_ENC_PIC_TYPE_NONREF_P:
+            return 2;
+        case NV_ENC_PIC_TYPE_B:
+            return 3;
+        default:
+            return 0;
     }
 }
 
 // `work` with the session's context current on this thread.
 template <typename Work>
-bool InContext(tcuCtxPushCurrent_v2* push, tcuCtxPopCurrent_v2* pop, CUcontext context, Work&& work) {
+bool InContext(tcuCtxPushCurrent_v2* push, tcuCtxPopCurrent_v2* pop, CUcontext context,
+               Work&& work) {
     if (push(context) != CUDA_SUCCESS) return false;
     const bool done = work();
     CUcontext popped = nullptr;
@@ -233,22 +259,27 @@ bool NvidiaEncodeDriver::Load() {
     auto api = std::make_unique<Api>();
     api->functions.version = NV_ENCODE_API_FUNCTION_LIST_VER;
     tNvEncodeAPICreateInstance* createInstance = nullptr;
-    bool found = m_encode.Open(kNvEncodeLibrary) && m_cuda.Open(kCudaLibrary) &&
-                 m_encode.Find("NvEncodeAPIGetMaxSupportedVersion", api->maxSupportedVersion) &&
-                 m_encode.Find("NvEncodeAPICreateInstance", createInstance) && m_cuda.Find("cuInit", cuInit) &&
-                 m_cuda.Find("cuDeviceGetCount", cuDeviceGetCount) && m_cuda.Find("cuDeviceGet", cuDeviceGet) &&
-                 m_cuda.Find("cuDeviceGetAttribute", cuDeviceGetAttribute) &&
-                 m_cuda.Find("cuCtxCreate_v2", cuCtxCreate) && m_cuda.Find("cuCtxPushCurrent_v2", cuCtxPushCurrent) &&
-                 m_cuda.Find("cuCtxPopCurrent_v2", cuCtxPopCurrent) &&
-                 m_cuda.Find("cuCtxDestroy_v2", cuCtxDestroy) &&
-                 m_cuda.Find("cuMemAllocPitch_v2", cuMemAllocPitch) && m_cuda.Find("cuMemFree_v2", cuMemFree) &&
-                 m_cuda.Find("cuMemcpy2D_v2", cuMemcpy2D) && createInstance(&api->functions) == NV_ENC_SUCCESS;
+    bool found =
+        m_encode.Open(kNvEncodeLibrary) && m_cuda.Open(kCudaLibrary) &&
+        m_encode.Find("NvEncodeAPIGetMaxSupportedVersion", api->maxSupportedVersion) &&
+        m_encode.Find("NvEncodeAPICreateInstance", createInstance) &&
+        m_cuda.Find("cuInit", cuInit) && m_cuda.Find("cuDeviceGetCount", cuDeviceGetCount) &&
+        m_cuda.Find("cuDeviceGet", cuDeviceGet) &&
+        m_cuda.Find("cuDeviceGetAttribute", cuDeviceGetAttribute) &&
+        m_cuda.Find("cuCtxCreate_v2", cuCtxCreate) &&
+        m_cuda.Find("cuCtxPushCurrent_v2", cuCtxPushCurrent) &&
+        m_cuda.Find("cuCtxPopCurrent_v2", cuCtxPopCurrent) &&
+        m_cuda.Find("cuCtxDestroy_v2", cuCtxDestroy) &&
+        m_cuda.Find("cuMemAllocPitch_v2", cuMemAllocPitch) &&
+        m_cuda.Find("cuMemFree_v2", cuMemFree) && m_cuda.Find("cuMemcpy2D_v2", cuMemcpy2D) &&
+        createInstance(&api->functions) == NV_ENC_SUCCESS;
     const NV_ENCODE_API_FUNCTION_LIST& f = api->functions;
-    found = found && f.nvEncOpenEncodeSessionEx && f.nvEncGetEncodeGUIDCount && f.nvEncGetEncodeGUIDs &&
-            f.nvEncGetEncodePresetConfigEx && f.nvEncInitializeEncoder && f.nvEncRegisterResource &&
-            f.nvEncUnregisterResource && f.nvEncMapInputResource && f.nvEncUnmapInputResource &&
-            f.nvEncCreateBitstreamBuffer && f.nvEncDestroyBitstreamBuffer && f.nvEncEncodePicture &&
-            f.nvEncLockBitstream && f.nvEncUnlockBitstream && f.nvEncGetSequenceParams && f.nvEncDestroyEncoder;
+    found = found && f.nvEncOpenEncodeSessionEx && f.nvEncGetEncodeGUIDCount &&
+            f.nvEncGetEncodeGUIDs && f.nvEncGetEncodePresetConfigEx && f.nvEncInitializeEncoder &&
+            f.nvEncRegisterResource && f.nvEncUnregisterResource && f.nvEncMapInputResource &&
+            f.nvEncUnmapInputResource && f.nvEncCreateBitstreamBuffer &&
+            f.nvEncDestroyBitstreamBuffer && f.nvEncEncodePicture && f.nvEncLockBitstream &&
+            f.nvEncUnlockBitstream && f.nvEncGetSequenceParams && f.nvEncDestroyEncoder;
     if (!found) {
         Unload();
         return false;
@@ -287,7 +318,8 @@ NvidiaEncodeDriver::Session* NvidiaEncodeDriver::Find(NvEncoderHandle encoder) c
 int NvidiaEncodeDriver::NVGetHWEncodeCaps() {
     if (!m_loaded) return -1;
     int devices = 0;
-    if (cuInit(0) != CUDA_SUCCESS || cuDeviceGetCount(&devices) != CUDA_SUCCESS || devices < 1) return -1;
+    if (cuInit(0) != CUDA_SUCCESS || cuDeviceGetCount(&devices) != CUDA_SUCCESS || devices < 1)
+        return -1;
     uint32_t version = 0;
     if (m_api->maxSupportedVersion(&version) != NV_ENC_SUCCESS || version < kOurVersion) return -1;
     return 0;
@@ -345,7 +377,8 @@ int NvidiaEncodeDriver::NVSetParamValue(NvEncoderHandle encoder, unsigned int id
     const int* given = static_cast<const int*>(value);
     if (id == kDevice) {
         int devices = 0;
-        if (cuDeviceGetCount(&devices) != CUDA_SUCCESS || *given < 0 || *given >= devices) return -1;
+        if (cuDeviceGetCount(&devices) != CUDA_SUCCESS || *given < 0 || *given >= devices)
+            return -1;
     }
     std::array<int, 3> row{};
     std::copy_n(given, count, row.begin());
@@ -353,7 +386,8 @@ int NvidiaEncodeDriver::NVSetParamValue(NvEncoderHandle encoder, unsigned int id
     return 0;
 }
 
-void NvidiaEncodeDriver::NVRegisterCB(NvEncoderHandle encoder, NvEncodeCallbacks callbacks, void* user) {
+void NvidiaEncodeDriver::NVRegisterCB(NvEncoderHandle encoder, NvEncodeCallbacks callbacks,
+                                      void* user) {
     Session* session = Find(encoder);
     if (!session) return;
     session->callbacks = callbacks;
@@ -392,11 +426,13 @@ bool NvidiaEncodeDriver::OpenSession(Session& s) {
         return false;
     }
     uint32_t codecs = 0;
-    if (f.nvEncGetEncodeGUIDCount(s.encoder, &codecs) != NV_ENC_SUCCESS || codecs == 0) return false;
+    if (f.nvEncGetEncodeGUIDCount(s.encoder, &codecs) != NV_ENC_SUCCESS || codecs == 0)
+        return false;
     std::array<GUID, kCodecLimit> guids{};
     codecs = std::min(codecs, kCodecLimit);
     uint32_t listed = 0;
-    if (f.nvEncGetEncodeGUIDs(s.encoder, guids.data(), codecs, &listed) != NV_ENC_SUCCESS) return false;
+    if (f.nvEncGetEncodeGUIDs(s.encoder, guids.data(), codecs, &listed) != NV_ENC_SUCCESS)
+        return false;
     listed = std::min(listed, codecs);
     if (std::none_of(guids.begin(), guids.begin() + listed,
                      [](const GUID& guid) { return SameGuid(guid, NV_ENC_CODEC_H264_GUID); }))
@@ -405,7 +441,8 @@ bool NvidiaEncodeDriver::OpenSession(Session& s) {
     auto presetConfig = std::make_unique<NV_ENC_PRESET_CONFIG>();
     presetConfig->version = NV_ENC_PRESET_CONFIG_VER;
     presetConfig->presetCfg.version = NV_ENC_CONFIG_VER;
-    if (f.nvEncGetEncodePresetConfigEx(s.encoder, NV_ENC_CODEC_H264_GUID, *preset, NV_ENC_TUNING_INFO_LOW_LATENCY,
+    if (f.nvEncGetEncodePresetConfigEx(s.encoder, NV_ENC_CODEC_H264_GUID, *preset,
+                                       NV_ENC_TUNING_INFO_LOW_LATENCY,
                                        presetConfig.get()) != NV_ENC_SUCCESS)
         return false;
     auto config = std::make_unique<NV_ENC_CONFIG>(presetConfig->presetCfg);
@@ -417,12 +454,14 @@ bool NvidiaEncodeDriver::OpenSession(Session& s) {
 
     // The input surface: three planes of 4:2:0, the chroma ones of half the pitch.
     const bool allocated = InContext(cuCtxPushCurrent, cuCtxPopCurrent, s.context, [&] {
-        if (cuMemAllocPitch(&s.surface, &s.pitch, size_t(s.width), size_t(s.height) * 3 / 2, 16) == CUDA_SUCCESS)
+        if (cuMemAllocPitch(&s.surface, &s.pitch, size_t(s.width), size_t(s.height) * 3 / 2, 16) ==
+            CUDA_SUCCESS)
             return true;
         s.surface = 0;
         return false;
     });
-    if (!allocated || s.pitch < size_t(s.width) || s.pitch % 4 || s.pitch > size_t(kMaxSide) * 4) return false;
+    if (!allocated || s.pitch < size_t(s.width) || s.pitch % 4 || s.pitch > size_t(kMaxSide) * 4)
+        return false;
     NV_ENC_REGISTER_RESOURCE resource{};
     resource.version = NV_ENC_REGISTER_RESOURCE_VER;
     resource.resourceType = NV_ENC_INPUT_RESOURCE_TYPE_CUDADEVICEPTR;
@@ -432,11 +471,14 @@ bool NvidiaEncodeDriver::OpenSession(Session& s) {
     resource.resourceToRegister = reinterpret_cast<void*>(s.surface);
     resource.bufferFormat = NV_ENC_BUFFER_FORMAT_IYUV;
     resource.bufferUsage = NV_ENC_INPUT_IMAGE;
-    if (f.nvEncRegisterResource(s.encoder, &resource) != NV_ENC_SUCCESS || !resource.registeredResource) return false;
+    if (f.nvEncRegisterResource(s.encoder, &resource) != NV_ENC_SUCCESS ||
+        !resource.registeredResource)
+        return false;
     s.registered = resource.registeredResource;
     NV_ENC_CREATE_BITSTREAM_BUFFER bitstream{};
     bitstream.version = NV_ENC_CREATE_BITSTREAM_BUFFER_VER;
-    if (f.nvEncCreateBitstreamBuffer(s.encoder, &bitstream) != NV_ENC_SUCCESS || !bitstream.bitstreamBuffer)
+    if (f.nvEncCreateBitstreamBuffer(s.encoder, &bitstream) != NV_ENC_SUCCESS ||
+        !bitstream.bitstreamBuffer)
         return false;
     s.bitstream = bitstream.bitstreamBuffer;
     s.frames = 0;
@@ -467,7 +509,8 @@ void NvidiaEncodeDriver::CloseSession(Session& s) {
     s.open = false;
 }
 
-int NvidiaEncodeDriver::NVGetSPSPPS(NvEncoderHandle encoder, unsigned char* buffer, int capacity, int* length) {
+int NvidiaEncodeDriver::NVGetSPSPPS(NvEncoderHandle encoder, unsigned char* buffer, int capacity,
+                                    int* length) {
     Session* session = Find(encoder);
     if (!session || !session->open || !buffer || !length) return -1;
     unsigned char headers[kHeaderBytes] = {};
@@ -477,7 +520,8 @@ int NvidiaEncodeDriver::NVGetSPSPPS(NvEncoderHandle encoder, unsigned char* buff
     payload.inBufferSize = sizeof headers;
     payload.spsppsBuffer = headers;
     payload.outSPSPPSPayloadSize = &size;
-    if (m_api->functions.nvEncGetSequenceParams(session->encoder, &payload) != NV_ENC_SUCCESS) return -1;
+    if (m_api->functions.nvEncGetSequenceParams(session->encoder, &payload) != NV_ENC_SUCCESS)
+        return -1;
     std::pair<const unsigned char*, size_t> sps{nullptr, 0};
     std::pair<const unsigned char*, size_t> pps{nullptr, 0};
     for (const auto& unit : NalUnits(headers, std::min<size_t>(size, sizeof headers))) {
@@ -520,8 +564,10 @@ bool NvidiaEncodeDriver::CopyPicture(Session& s, const NvEncodeFrameRecord& fram
     };
     const Plane planes[] = {
         {frame.picture, pitch, s.surface, s.pitch, size_t(frame.width), size_t(frame.height)},
-        {yv12 ? second : first, pitch / 2, surfaceU, s.pitch / 2, size_t(frame.width) / 2, size_t(frame.height) / 2},
-        {yv12 ? first : second, pitch / 2, surfaceV, s.pitch / 2, size_t(frame.width) / 2, size_t(frame.height) / 2},
+        {yv12 ? second : first, pitch / 2, surfaceU, s.pitch / 2, size_t(frame.width) / 2,
+         size_t(frame.height) / 2},
+        {yv12 ? first : second, pitch / 2, surfaceV, s.pitch / 2, size_t(frame.width) / 2,
+         size_t(frame.height) / 2},
     };
     return InContext(cuCtxPushCurrent, cuCtxPopCurrent, s.context, [&] {
         for (const Plane& plane : planes) {
@@ -540,23 +586,27 @@ bool NvidiaEncodeDriver::CopyPicture(Session& s, const NvEncodeFrameRecord& fram
     });
 }
 
-int NvidiaEncodeDriver::NVEncodeFrame(NvEncoderHandle encoder, NvEncodeFrameRecord* frame, unsigned int flags,
-                                      void* devicePointer) {
+int NvidiaEncodeDriver::NVEncodeFrame(NvEncoderHandle encoder, NvEncodeFrameRecord* frame,
+                                      unsigned int flags, void* devicePointer) {
     Session* session = Find(encoder);
-    if (!session || !session->open || !frame || !frame->picture || flags || devicePointer) return -1;
+    if (!session || !session->open || !frame || !frame->picture || flags || devicePointer)
+        return -1;
     Session& s = *session;
-    if (frame->width != s.width || frame->height != s.height || frame->pitch < frame->width || frame->pitch % 2 ||
-        frame->pictureStructure != 3 || (frame->surfaceFormat != 2 && frame->surfaceFormat != 4))
+    if (frame->width != s.width || frame->height != s.height || frame->pitch < frame->width ||
+        frame->pitch % 2 || frame->pictureStructure != 3 ||
+        (frame->surfaceFormat != 2 && frame->surfaceFormat != 4))
         return -1;
     const NvEncodeCallbacks& callbacks = s.callbacks;
-    if (!callbacks.acquireBitstream || !callbacks.releaseBitstream || !callbacks.beginFrame || !callbacks.endFrame)
+    if (!callbacks.acquireBitstream || !callbacks.releaseBitstream || !callbacks.beginFrame ||
+        !callbacks.endFrame)
         return -1;
     if (!CopyPicture(s, *frame)) return -1;
     const NV_ENCODE_API_FUNCTION_LIST& f = m_api->functions;
     NV_ENC_MAP_INPUT_RESOURCE map{};
     map.version = NV_ENC_MAP_INPUT_RESOURCE_VER;
     map.registeredResource = s.registered;
-    if (f.nvEncMapInputResource(s.encoder, &map) != NV_ENC_SUCCESS || !map.mappedResource) return -1;
+    if (f.nvEncMapInputResource(s.encoder, &map) != NV_ENC_SUCCESS || !map.mappedResource)
+        return -1;
 
     auto picture = std::make_unique<NV_ENC_PIC_PARAMS>();
     picture->version = NV_ENC_PIC_PARAMS_VER;
@@ -592,7 +642,8 @@ int NvidiaEncodeDriver::NVEncodeFrame(NvEncoderHandle encoder, NvEncodeFrameReco
         int size = 0;
         unsigned char* coded = callbacks.acquireBitstream(&size, s.user);
         const uint32_t bytes = lock.bitstreamSizeInBytes;
-        if (coded && size >= 0 && bytes <= uint32_t(size) && (bytes == 0 || lock.bitstreamBufferPtr)) {
+        if (coded && size >= 0 && bytes <= uint32_t(size) &&
+            (bytes == 0 || lock.bitstreamBufferPtr)) {
             if (bytes > 0) std::memcpy(coded, lock.bitstreamBufferPtr, bytes);
             const int type = PictureType(lock.pictureType);
             callbacks.beginFrame(type, s.user);
@@ -601,13 +652,15 @@ int NvidiaEncodeDriver::NVEncodeFrame(NvEncoderHandle encoder, NvEncodeFrameReco
         }
         (void)f.nvEncUnlockBitstream(s.encoder, s.bitstream);  // the frame is out already
     }
-    (void)f.nvEncUnmapInputResource(s.encoder, map.mappedResource);  // mapped again for the next frame
+    (void)f.nvEncUnmapInputResource(s.encoder,
+                                    map.mappedResource);  // mapped again for the next frame
     return 0;
 }
 
 int NvidiaEncodeDriver::NVDestroyEncoder(NvEncoderHandle encoder) {
-    const auto it = std::find_if(m_sessions.begin(), m_sessions.end(),
-                                 [encoder](const auto& session) { return session.get() == encoder; });
+    const auto it =
+        std::find_if(m_sessions.begin(), m_sessions.end(),
+                     [encoder](const auto& session) { return session.get() == encoder; });
     if (it == m_sessions.end()) return -1;
     CloseSession(**it);
     m_sessions.erase(it);

@@ -116,7 +116,8 @@ public:
     // buffer acquired): then no callback comes, and the caller's wait for the
     // end of the frame runs out. No flag is defined (0) and no device pointer
     // is taken: the picture is the host's.
-    int NVEncodeFrame(NvEncoderHandle encoder, NvEncodeFrameRecord* frame, unsigned int flags, void* devicePointer);
+    int NVEncodeFrame(NvEncoderHandle encoder, NvEncodeFrameRecord* frame, unsigned int flags,
+                      void* devicePointer);
     int NVDestroyEncoder(NvEncoderHandle encoder);
 
 private:

@@ -21,10 +21,10 @@ constexpr int kWriteStallMs = 2000;
 
 struct SerialState {
     std::mutex lock;
-    std::map<int, int> open;  // port -> descriptor; guarded by lock
+    std::map<int, int> open;           // port -> descriptor; guarded by lock
     std::map<int, std::string> paths;  // guarded by lock
     SerialPortHooks* hooks = nullptr;  // guarded by lock
-    int goodWritesLeft = -1;  // guarded by lock; -1 no fault
+    int goodWritesLeft = -1;           // guarded by lock; -1 no fault
 };
 
 SerialState& State() {
@@ -47,21 +47,39 @@ int DescriptorOf(int port) {
 
 bool SpeedOf(int baud, speed_t* speed) {
     switch (baud) {
-        case kSerialBaud2400: *speed = B2400; return true;
-        case kSerialBaud4800: *speed = B4800; return true;
-        case kSerialBaud9600: *speed = B9600; return true;
-        default: return false;
+        case kSerialBaud2400:
+            *speed = B2400;
+            return true;
+        case kSerialBaud4800:
+            *speed = B4800;
+            return true;
+        case kSerialBaud9600:
+            *speed = B9600;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool ParityOf(int mode, tcflag_t* flags) {
     switch (mode) {
-        case kSerial8N1: *flags = 0; return true;
-        case kSerial8O1: *flags = PARENB | PARODD; return true;
-        case kSerial8E1: *flags = PARENB; return true;
-        case kSerial8M1: *flags = PARENB | PARODD | CMSPAR; return true;
-        case kSerial8S1: *flags = PARENB | CMSPAR; return true;
-        default: return false;
+        case kSerial8N1:
+            *flags = 0;
+            return true;
+        case kSerial8O1:
+            *flags = PARENB | PARODD;
+            return true;
+        case kSerial8E1:
+            *flags = PARENB;
+            return true;
+        case kSerial8M1:
+            *flags = PARENB | PARODD | CMSPAR;
+            return true;
+        case kSerial8S1:
+            *flags = PARENB | CMSPAR;
+            return true;
+        default:
+            return false;
     }
 }
 

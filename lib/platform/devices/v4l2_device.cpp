@@ -31,7 +31,8 @@ public:
     }
 
     void* Map(size_t length, int64_t offset) override {
-        void* address = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, m_fd, static_cast<off_t>(offset));
+        void* address =
+            ::mmap(nullptr, length, PROT_READ, MAP_SHARED, m_fd, static_cast<off_t>(offset));
         return address == MAP_FAILED ? nullptr : address;
     }
 
@@ -44,7 +45,8 @@ public:
         const int result = ::poll(&entry, 1, std::max(0, timeoutMs));
         if (result < 0) return errno == EINTR ? 0 : -1;
         if (result == 0) return 0;
-        if ((entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 && (entry.revents & POLLIN) == 0) return -1;
+        if ((entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 && (entry.revents & POLLIN) == 0)
+            return -1;
         return 1;
     }
 
@@ -102,9 +104,11 @@ public:
             nodes.push_back(std::move(info));
         }
         // video10 after video9.
-        std::stable_sort(nodes.begin(), nodes.end(), [](const V4l2NodeInfo& a, const V4l2NodeInfo& b) {
-            return a.node.size() != b.node.size() ? a.node.size() < b.node.size() : a.node < b.node;
-        });
+        std::stable_sort(nodes.begin(), nodes.end(),
+                         [](const V4l2NodeInfo& a, const V4l2NodeInfo& b) {
+                             return a.node.size() != b.node.size() ? a.node.size() < b.node.size()
+                                                                   : a.node < b.node;
+                         });
         return nodes;
     }
 

@@ -50,7 +50,9 @@ bool CAtomicFile::Write(std::string_view bytes) {
 
 bool CAtomicFile::SetMode(mode_t mode) { return ::fchmod(m_fd, mode) == 0 || Fail(); }
 
-bool CAtomicFile::Flush(bool dataOnly) { return (dataOnly ? ::fdatasync(m_fd) : ::fsync(m_fd)) == 0 || Fail(); }
+bool CAtomicFile::Flush(bool dataOnly) {
+    return (dataOnly ? ::fdatasync(m_fd) : ::fsync(m_fd)) == 0 || Fail();
+}
 
 bool CAtomicFile::Close() {
     if (m_fd < 0) return true;
@@ -64,7 +66,8 @@ bool CAtomicFile::Replace(const std::string& target) {
     if (::rename(m_temporary.c_str(), target.c_str()) != 0) return Fail();
     m_temporary.clear();
     const size_t slash = target.rfind('/');
-    SyncFolder(slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : target.substr(0, slash)));
+    SyncFolder(slash == std::string::npos ? std::string(".")
+                                          : (slash == 0 ? "/" : target.substr(0, slash)));
     return true;
 }
 
@@ -73,7 +76,8 @@ bool CAtomicFile::PlaceNew(const std::string& target) {
     // Both refuse an existing name; the rename serves file systems without
     // hard links.
     if (::link(m_temporary.c_str(), target.c_str()) != 0 &&
-        ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
+            0) {
         return Fail();
     }
     ::unlink(m_temporary.c_str());
@@ -125,8 +129,8 @@ mode_t ModeFor(FilePrivacy privacy, bool hadOld, mode_t oldMode) {
 
 // The one save of both entries: `followLink` writes the file a link at the
 // path points to, else the link itself is replaced.
-bool SaveAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy, std::string* error,
-                    bool followLink) {
+bool SaveAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy,
+                    std::string* error, bool followLink) {
     const auto fail = [&](const std::string& why) {
         if (error != nullptr) {
             *error = why;
@@ -145,16 +149,17 @@ bool SaveAtomically(const std::string& path, std::string_view bytes, FilePrivacy
 
     struct stat old {};
     // A link that is replaced is no old file: its target's mode and owner are not ours to copy.
-    const bool hadOld = (followLink ? ::stat(target.c_str(), &old) : ::lstat(target.c_str(), &old)) == 0 &&
-                        S_ISREG(old.st_mode);
+    const bool hadOld =
+        (followLink ? ::stat(target.c_str(), &old) : ::lstat(target.c_str(), &old)) == 0 &&
+        S_ISREG(old.st_mode);
     if (hadOld && ((old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0)) {
         return fail("The file " + target + " is read-only; it was not changed.");
     }
 
     CAtomicFile file;
     if (!file.Create(folder + "/." + name + ".XXXXXX")) {
-        return fail("The folder " + folder + " does not take a new file: " + std::strerror(file.ErrorNumber()) +
-                    ".");
+        return fail("The folder " + folder +
+                    " does not take a new file: " + std::strerror(file.ErrorNumber()) + ".");
     }
     bool ok = file.SetMode(ModeFor(privacy, hadOld, old.st_mode));
     if (ok && hadOld && ::geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
@@ -164,7 +169,8 @@ bool SaveAtomically(const std::string& path, std::string_view bytes, FilePrivacy
     }
     ok = ok && file.Write(bytes) && file.Flush() && file.Replace(target);
     if (!ok) {
-        return fail("The file " + target + " cannot be written: " + std::strerror(file.ErrorNumber()) + ".");
+        return fail("The file " + target +
+                    " cannot be written: " + std::strerror(file.ErrorNumber()) + ".");
     }
     return true;
 }

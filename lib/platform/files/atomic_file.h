@@ -74,12 +74,12 @@ enum class FilePrivacy {
 // this process): its owner made it so, and replacing it would undo that. The
 // old file is then untouched, no temporary file stays behind and `error` says
 // why. A path that is a symbolic link replaces the file the link points to.
-[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy,
-                                       std::string* error = nullptr);
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                       FilePrivacy privacy, std::string* error = nullptr);
 
 // The same for a file that must be the path's own: a symbolic link at the path
 // is replaced by the new file, and whatever it pointed to stays untouched.
-[[nodiscard]] bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy,
-                                         std::string* error = nullptr);
+[[nodiscard]] bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                                         FilePrivacy privacy, std::string* error = nullptr);
 
 }  // namespace v7::platform

@@ -38,7 +38,8 @@ bool CopyBytes(int from, int to) {
 
 bool CopyWithDigest(int from, int to, uint64_t limit, DigestCopy& result) {
     result = DigestCopy();
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
         result.strError = "no digest";
         return false;

@@ -20,8 +20,8 @@ std::string WithoutTrailingSlashes(std::string path) {
 // A real folder of this user that nobody else may enter.
 bool IsPrivateFolder(const std::string& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
 // Where the fallback lies: the user's cache folder, made (for the user
@@ -69,7 +69,8 @@ bool MakePrivateFolder(const std::string& folder) {
 }
 
 std::string UserRuntimeFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && runtime[0] == '/') {
         const std::string folder = WithoutTrailingSlashes(runtime);
         if (IsPrivateFolder(folder)) return folder;
     }

@@ -10,10 +10,12 @@ namespace v7::platform {
 
 std::optional<std::string> ReadSmallFile(const std::string& path, const SmallFileRules& rules) {
     // Not blocked by a FIFO put in the file's place.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (rules.bNoLink ? O_NOFOLLOW : 0));
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (rules.bNoLink ? O_NOFOLLOW : 0));
     if (fd < 0) return std::nullopt;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (rules.bOwnOnly && info.st_uid != ::geteuid()) ||
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        (rules.bOwnOnly && info.st_uid != ::geteuid()) ||
         static_cast<std::size_t>(info.st_size) > rules.nMaxBytes) {
         ::close(fd);
         return std::nullopt;

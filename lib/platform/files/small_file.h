@@ -17,6 +17,7 @@ struct SmallFileRules {
 
 // The file's bytes; std::nullopt when it cannot be opened, is no regular
 // file, breaks a rule or cannot be read.
-[[nodiscard]] std::optional<std::string> ReadSmallFile(const std::string& path, const SmallFileRules& rules);
+[[nodiscard]] std::optional<std::string> ReadSmallFile(const std::string& path,
+                                                       const SmallFileRules& rules);
 
 }  // namespace v7::platform

@@ -361,10 +361,12 @@ bool ZipArchive::AddFolder(const std::string& folder) {
             // A folder entry carries the folder's own time, as a file's does, so that
             // packing an unchanged folder again gives the same bytes (an interrupted
             // upload resumes only into the same package).
-            const zip_int64_t index = zip_dir_add(m_pZip, (item.strName + "/").c_str(), ZIP_FL_ENC_UTF_8);
+            const zip_int64_t index =
+                zip_dir_add(m_pZip, (item.strName + "/").c_str(), ZIP_FL_ENC_UTF_8);
             struct stat info {};
             if (index < 0 || ::stat(item.path.c_str(), &info) != 0 ||
-                zip_file_set_mtime(m_pZip, static_cast<zip_uint64_t>(index), info.st_mtime, 0) < 0) {
+                zip_file_set_mtime(m_pZip, static_cast<zip_uint64_t>(index), info.st_mtime, 0) <
+                    0) {
                 return Fail(item.strName + ": " + zip_strerror(m_pZip));
             }
         } else if (!AddStoredFile(item.strName, item.path.string())) {

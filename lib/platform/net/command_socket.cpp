@@ -30,7 +30,8 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 bool IsServed(const sockaddr_un& address) {
     const int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (probe < 0) return false;
-    const bool served = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool served =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(probe);
     return served;
 }
@@ -149,12 +150,14 @@ bool CommandSocketServer::ReadMessage(const MessageSink& sink) {
     if (length < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     if (length == 0) return false;
     if (static_cast<size_t>(length) > kMaxMessage) {
-        Log(4, "command socket: a message of " + std::to_string(length) + " bytes refused (at most " +
-                   std::to_string(kMaxMessage) + ")");
+        Log(4, "command socket: a message of " + std::to_string(length) +
+                   " bytes refused (at most " + std::to_string(kMaxMessage) + ")");
         return true;
     }
-    const char* end = static_cast<const char*>(std::memchr(buffer.data(), '\0', static_cast<size_t>(length)));
-    const size_t size = end != nullptr ? static_cast<size_t>(end - buffer.data()) : static_cast<size_t>(length);
+    const char* end =
+        static_cast<const char*>(std::memchr(buffer.data(), '\0', static_cast<size_t>(length)));
+    const size_t size =
+        end != nullptr ? static_cast<size_t>(end - buffer.data()) : static_cast<size_t>(length);
     if (sink) sink(std::string(buffer.data(), size));
     return true;
 }

@@ -65,7 +65,7 @@ private:
     LogSink m_log;
     int m_listenFd = -1;
     mutable std::mutex m_clientMutex;
-    int m_clientFd = -1;  // written by the server thread under the mutex
+    int m_clientFd = -1;            // written by the server thread under the mutex
     bool m_bClientStalled = false;  // the last reply ran into the send limit
 };
 

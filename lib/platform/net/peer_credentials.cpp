@@ -9,7 +9,9 @@ namespace v7::platform {
 long PeerUserId(int fd) {
     struct ucred peer {};
     socklen_t size = sizeof(peer);
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof(peer)) return -1;
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        size != sizeof(peer))
+        return -1;
     return static_cast<long>(peer.uid);
 }
 

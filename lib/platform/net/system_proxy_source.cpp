@@ -25,7 +25,8 @@ std::optional<std::string> HostPortFromProxyUrl(std::string value, std::string* 
     const auto sep = value.find("://");
     if (sep != std::string::npos) {
         lowScheme = value.substr(0, sep);
-        for (auto& c : lowScheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : lowScheme)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         value = value.substr(sep + 3);
     }
     const auto slash = value.find('/');
@@ -36,7 +37,8 @@ std::optional<std::string> HostPortFromProxyUrl(std::string value, std::string* 
 
     const auto close = value.rfind(']');
     const auto colon = value.rfind(':');
-    const bool hasPort = colon != std::string::npos && (close == std::string::npos || colon > close);
+    const bool hasPort =
+        colon != std::string::npos && (close == std::string::npos || colon > close);
     if (!hasPort) {
         const char* port = "1080";
         if (lowScheme == "http") port = "80";
@@ -72,12 +74,17 @@ SystemProxyConfig ProxyConfigFromEnvironment(const EnvironmentLookup& lookup) {
         const char* prefix;
         std::optional<std::string> hostPort;
     };
-    std::vector<Entry> entries = {
-        {"http=", std::nullopt}, {"https=", std::nullopt}, {"ftp=", std::nullopt}, {"socks=", std::nullopt}};
+    std::vector<Entry> entries = {{"http=", std::nullopt},
+                                  {"https=", std::nullopt},
+                                  {"ftp=", std::nullopt},
+                                  {"socks=", std::nullopt}};
 
-    if (auto v = Variable(lookup, "http_proxy", "HTTP_PROXY")) entries[0].hostPort = HostPortFromProxyUrl(*v, nullptr);
-    if (auto v = Variable(lookup, "https_proxy", "HTTPS_PROXY")) entries[1].hostPort = HostPortFromProxyUrl(*v, nullptr);
-    if (auto v = Variable(lookup, "ftp_proxy", "FTP_PROXY")) entries[2].hostPort = HostPortFromProxyUrl(*v, nullptr);
+    if (auto v = Variable(lookup, "http_proxy", "HTTP_PROXY"))
+        entries[0].hostPort = HostPortFromProxyUrl(*v, nullptr);
+    if (auto v = Variable(lookup, "https_proxy", "HTTPS_PROXY"))
+        entries[1].hostPort = HostPortFromProxyUrl(*v, nullptr);
+    if (auto v = Variable(lookup, "ftp_proxy", "FTP_PROXY"))
+        entries[2].hostPort = HostPortFromProxyUrl(*v, nullptr);
     if (auto v = Variable(lookup, "all_proxy", "ALL_PROXY")) {
         std::string scheme;
         auto hostPort = HostPortFromProxyUrl(*v, &scheme);

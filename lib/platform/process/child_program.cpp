@@ -33,11 +33,13 @@ constexpr int kSecretDescriptor = 3;
 
 bool IsExecutableFile(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 std::string FindHelper(const std::string& programDir, const std::string& name) {
-    if (!programDir.empty() && IsExecutableFile(programDir + "/" + name)) return programDir + "/" + name;
+    if (!programDir.empty() && IsExecutableFile(programDir + "/" + name))
+        return programDir + "/" + name;
     for (const char* folder : kHelperProgramFolders) {
         const std::string path = std::string(folder) + "/" + name;
         if (IsExecutableFile(path)) return path;
@@ -131,7 +133,8 @@ std::string HelperProgramPath(const std::string& name) {
     if (name.empty()) return std::string();
     if (name.find('/') != std::string::npos) return name;
     static std::mutex s_mutex;
-    static std::map<std::pair<std::string, std::string>, std::string> s_found;  // guarded by s_mutex
+    static std::map<std::pair<std::string, std::string>, std::string>
+        s_found;  // guarded by s_mutex
     const std::string programDir = v7::common::GetProgramDir();
     const std::lock_guard<std::mutex> lock(s_mutex);
     const auto key = std::make_pair(programDir, name);
@@ -336,7 +339,8 @@ bool StartDetached(const std::vector<std::string>& argv, int secretFd, char* con
             if (null > STDERR_FILENO) ::close(null);
         }
         // The report pipe stays until exec closes it.
-        CloseDescriptorsFrom(secretFd >= 0 ? kSecretDescriptor + 1 : STDERR_FILENO + 1, reportFd, limit);
+        CloseDescriptorsFrom(secretFd >= 0 ? kSecretDescriptor + 1 : STDERR_FILENO + 1, reportFd,
+                             limit);
         ::execve(pointers[0], pointers.data(), envp);
         const int error = errno;
         [[maybe_unused]] const ssize_t written = ::write(reportFd, &error, sizeof error);

@@ -18,8 +18,8 @@ namespace v7::platform {
 
 // The system folders a helper is looked for in, in this order, after the
 // program folder.
-inline constexpr const char* kHelperProgramFolders[] = {"/usr/local/bin", "/usr/bin", "/bin",
-                                                         "/usr/local/sbin", "/usr/sbin", "/sbin"};
+inline constexpr const char* kHelperProgramFolders[] = {"/usr/local/bin",  "/usr/bin",  "/bin",
+                                                        "/usr/local/sbin", "/usr/sbin", "/sbin"};
 
 // The absolute path of program `name`: a name with a "/" stays as it is; a
 // bare name is the program folder's executable of that name, else that of the

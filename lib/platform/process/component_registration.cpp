@@ -27,7 +27,8 @@ bool RegisterComponent(const std::string& path) {
     } else {
         const std::int32_t status = entry();
         registered = status >= 0;
-        if (!registered) DebugTrace("RegisterComponent: " + path + " returned " + std::to_string(status));
+        if (!registered)
+            DebugTrace("RegisterComponent: " + path + " returned " + std::to_string(status));
     }
     ::dlclose(library);
     return registered;

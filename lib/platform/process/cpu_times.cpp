@@ -29,7 +29,9 @@ bool ReadFirstLine(const std::string& path, std::string* text) {
 constexpr uint64_t kMaxTicks = uint64_t(1) << 56;
 
 bool ParseCount(const std::string& word, uint64_t* value) {
-    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 19) return false;
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos ||
+        word.size() > 19)
+        return false;
     *value = std::strtoull(word.c_str(), nullptr, 10);
     return *value <= kMaxTicks;
 }
@@ -94,8 +96,11 @@ int ProcessorCount() {
 bool CProcCpuTimesSource::Read(CpuTimes* times) {
     std::string process, system;
     CpuTimes read;
-    if (!ReadFirstLine(m_strProcessStat, &process) || !ParseProcessStatTimes(process, &read.nOwn)) return false;
-    if (!ReadFirstLine(m_strSystemStat, &system) || !ParseSystemCpuLine(system, &read.nTotal, &read.nIdle)) return false;
+    if (!ReadFirstLine(m_strProcessStat, &process) || !ParseProcessStatTimes(process, &read.nOwn))
+        return false;
+    if (!ReadFirstLine(m_strSystemStat, &system) ||
+        !ParseSystemCpuLine(system, &read.nTotal, &read.nIdle))
+        return false;
     *times = read;
     return true;
 }
@@ -116,7 +121,8 @@ CpuLoadMeter::Loads CpuLoadMeter::Sample() {
     m_bHavePrevious = true;
     if (first) return loads;
     // A counter that went backwards says nothing about this interval.
-    if (now.nOwn < before.nOwn || now.nTotal <= before.nTotal || now.nIdle < before.nIdle) return loads;
+    if (now.nOwn < before.nOwn || now.nTotal <= before.nTotal || now.nIdle < before.nIdle)
+        return loads;
     const uint64_t total = now.nTotal - before.nTotal;
     loads.nOwn = Percent(now.nOwn - before.nOwn, total);
     loads.nMachine = 100 - Percent(now.nIdle - before.nIdle, total);

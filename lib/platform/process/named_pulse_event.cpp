@@ -41,8 +41,8 @@ constexpr size_t kMaxNameLength = 64;
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name.size() > kMaxNameLength || name[0] == '.') return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.' || c == '@';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '@';
         if (!ok) return false;
     }
     return true;
@@ -65,7 +65,9 @@ std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::OpenExisting(const std::stri
     return OpenWith(name, false);
 }
 
-uint32_t CNamedPulseEvent::PulseCount() const { return m_pShared->counter.load(std::memory_order_acquire); }
+uint32_t CNamedPulseEvent::PulseCount() const {
+    return m_pShared->counter.load(std::memory_order_acquire);
+}
 
 std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::OpenWith(const std::string& name, bool create) {
     std::string plain = name;
@@ -78,7 +80,8 @@ std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::OpenWith(const std::string& 
     if (folder.empty()) return nullptr;
     const std::string path = folder + "/" + plain;
 
-    const int fd = ::open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
@@ -102,7 +105,8 @@ std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::OpenWith(const std::string& 
         // creates nothing.
         ok = create && ::ftruncate(fd, 0) == 0 && ::ftruncate(fd, sizeof(Shared)) == 0;
     }
-    void* memory = ok ? ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    void* memory = ok ? ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                      : MAP_FAILED;
     auto* shared = memory == MAP_FAILED ? nullptr : static_cast<Shared*>(memory);
     if (shared != nullptr && shared->ready.load(std::memory_order_acquire) != kReadyMark &&
         (!create || !LayOut(shared))) {
@@ -169,7 +173,8 @@ void CNamedPulseEvent::Pulse() {
 }
 
 PulseWait CNamedPulseEvent::Wait(int timeoutMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         const uint32_t now = m_pShared->counter.load(std::memory_order_acquire);
         if (now != m_nSeen) {
@@ -179,10 +184,11 @@ PulseWait CNamedPulseEvent::Wait(int timeoutMs) {
         const auto left = until - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) return PulseWait::kTimeout;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        const timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        const timespec pause{static_cast<time_t>(ns / 1000000000),
+                             static_cast<long>(ns % 1000000000)};
         // Sleeps only while the counter still holds what this watcher saw.
-        if (Futex(&m_pShared->counter, FUTEX_WAIT, now, &pause) != 0 && errno != ETIMEDOUT && errno != EAGAIN &&
-            errno != EINTR) {
+        if (Futex(&m_pShared->counter, FUTEX_WAIT, now, &pause) != 0 && errno != ETIMEDOUT &&
+            errno != EAGAIN && errno != EINTR) {
             return PulseWait::kFailed;
         }
     }

@@ -27,7 +27,8 @@ bool IsGone(pid_t pid) {
 }
 
 bool WaitGone(pid_t pid, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
         if (IsGone(pid)) return true;
         if (std::chrono::steady_clock::now() >= end) return false;

@@ -21,7 +21,8 @@ std::string FirstLine(const std::string& text) {
 
 namespace {
 
-std::optional<ProgramOutput> RunSystemctl(const SystemctlSettings& settings, std::vector<std::string> args) {
+std::optional<ProgramOutput> RunSystemctl(const SystemctlSettings& settings,
+                                          std::vector<std::string> args) {
     std::vector<std::string> argv{settings.strSystemctl};
     if (settings.bUserManager) argv.push_back("--user");
     argv.insert(argv.end(), args.begin(), args.end());
@@ -29,8 +30,10 @@ std::optional<ProgramOutput> RunSystemctl(const SystemctlSettings& settings, std
 }
 
 // The unit's load and active states; false when systemctl cannot tell.
-bool UnitStates(const SystemctlSettings& settings, const std::string& unit, std::string& load, std::string& active) {
-    const auto output = RunSystemctl(settings, {"show", "--property=LoadState", "--property=ActiveState", "--", unit});
+bool UnitStates(const SystemctlSettings& settings, const std::string& unit, std::string& load,
+                std::string& active) {
+    const auto output = RunSystemctl(
+        settings, {"show", "--property=LoadState", "--property=ActiveState", "--", unit});
     if (!output || output->nExitCode != 0) return false;
     load.clear();
     active.clear();
@@ -51,7 +54,8 @@ int CSystemctlServices::Query(const std::string& name, ServiceState& state) {
     if (unit == m_settings.units.end()) return kServiceUnavailable;
     std::string load;
     std::string active;
-    if (!UnitStates(m_settings, unit->second, load, active) || load == "not-found") return kServiceUnavailable;
+    if (!UnitStates(m_settings, unit->second, load, active) || load == "not-found")
+        return kServiceUnavailable;
     if (active == "active" || active == "reloading") {
         state = ServiceState::kRunning;
     } else if (active == "activating") {
@@ -69,7 +73,8 @@ int CSystemctlServices::Stop(const std::string& name) {
     const int error = Query(name, state);
     if (error != 0) return error;
     if (state == ServiceState::kStopped) return kServiceNotActive;
-    const auto output = RunSystemctl(m_settings, {"stop", "--no-block", "--", m_settings.units.at(name)});
+    const auto output =
+        RunSystemctl(m_settings, {"stop", "--no-block", "--", m_settings.units.at(name)});
     return output && output->nExitCode == 0 ? 0 : kServiceUnavailable;
 }
 

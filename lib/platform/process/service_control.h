@@ -31,7 +31,8 @@ public:
 
 struct SystemctlSettings {
     // Service name -> unit; a name not listed is unknown.
-    std::map<std::string, std::string> units{{"Schedule Recording Service", "schedule-recording.service"}};
+    std::map<std::string, std::string> units{
+        {"Schedule Recording Service", "schedule-recording.service"}};
     bool bUserManager = false;  // systemctl --user
     std::string strSystemctl = "systemctl";
     std::chrono::milliseconds callLimit{10000};  // each systemctl call
@@ -39,7 +40,8 @@ struct SystemctlSettings {
 
 class CSystemctlServices : public IServiceControl {
 public:
-    explicit CSystemctlServices(SystemctlSettings settings = SystemctlSettings()) : m_settings(std::move(settings)) {}
+    explicit CSystemctlServices(SystemctlSettings settings = SystemctlSettings())
+        : m_settings(std::move(settings)) {}
     int Query(const std::string& name, ServiceState& state) override;
     int Stop(const std::string& name) override;
     int Start(const std::string& name) override;

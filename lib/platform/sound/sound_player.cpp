@@ -15,12 +15,14 @@ namespace v7::platform {
 namespace {
 
 uint32_t Le32(std::string_view b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 uint16_t Le16(std::string_view b, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
 }
 
 std::atomic<bool> g_bFake{false};
@@ -33,7 +35,8 @@ constexpr snd_pcm_uframes_t kChunkFrames = 1024;
 }  // namespace
 
 std::optional<WavSound> ParseWav(std::string_view bytes) {
-    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") return std::nullopt;
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
+        return std::nullopt;
     WavSound sound;
     bool haveFormat = false;
     size_t at = 12;
@@ -111,12 +114,15 @@ void SoundPlayer::Play() {
     // Opened without waiting for a device another program holds.
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         static std::once_flag told;
-        std::call_once(told, [] { V7_LOG_WARN("sound", "no ALSA device answers; notification sounds are not played"); });
+        std::call_once(told, [] {
+            V7_LOG_WARN("sound", "no ALSA device answers; notification sounds are not played");
+        });
         return;
     }
     const WavSound& sound = *m_sound;
     const snd_pcm_format_t format = sound.nBits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, static_cast<unsigned>(sound.nChannels),
+    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED,
+                           static_cast<unsigned>(sound.nChannels),
                            static_cast<unsigned>(sound.nRate), 1, 200000) < 0) {
         snd_pcm_close(pcm);
         return;
@@ -127,7 +133,8 @@ void SoundPlayer::Play() {
     int idleRounds = 0;
     while (done < frames && !m_bStop) {
         const snd_pcm_uframes_t count = std::min<snd_pcm_uframes_t>(kChunkFrames, frames - done);
-        const snd_pcm_sframes_t written = snd_pcm_writei(pcm, sound.samples.data() + done * frameBytes, count);
+        const snd_pcm_sframes_t written =
+            snd_pcm_writei(pcm, sound.samples.data() + done * frameBytes, count);
         if (written == -EAGAIN) {
             // The device's buffer is full: wait for room, a stop looks in every 50 ms.
             snd_pcm_wait(pcm, 50);

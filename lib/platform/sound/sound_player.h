@@ -19,7 +19,7 @@ namespace v7::platform {
 struct WavSound {
     int nChannels = 0;
     int nRate = 0;
-    int nBits = 0;                // 8 or 16
+    int nBits = 0;                 // 8 or 16
     std::vector<uint8_t> samples;  // interleaved, as in the file
 };
 

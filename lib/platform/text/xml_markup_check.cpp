@@ -22,7 +22,8 @@ void XMLCALL OnStart(void* data, const XML_Char*, const XML_Char**) {
     if (++walk->nDepth > walk->nMaxDepth && !walk->result.bTooDeep) {
         walk->result.bTooDeep = true;
         walk->result.nLine = XML_GetCurrentLineNumber(walk->parser);
-        (void)XML_StopParser(walk->parser, XML_FALSE);  // refused only when parsing has ended already
+        (void)XML_StopParser(walk->parser,
+                             XML_FALSE);  // refused only when parsing has ended already
     }
 }
 
@@ -37,7 +38,8 @@ void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
 XmlMarkupCheck CheckXmlMarkup(std::string_view bytes, int maxDepth) {
     Walk walk;
     walk.nMaxDepth = maxDepth;
-    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
+                                                                   &XML_ParserFree);
     if (!parser) {
         walk.result.strError = "out of memory";
         return walk.result;
@@ -52,7 +54,8 @@ XmlMarkupCheck CheckXmlMarkup(std::string_view bytes, int maxDepth) {
     do {
         const size_t piece = std::min<size_t>(rest.size(), INT_MAX);
         const bool last = piece == rest.size();
-        status = XML_Parse(parser.get(), rest.data(), static_cast<int>(piece), last ? XML_TRUE : XML_FALSE);
+        status = XML_Parse(parser.get(), rest.data(), static_cast<int>(piece),
+                           last ? XML_TRUE : XML_FALSE);
         rest.remove_prefix(piece);
     } while (status == XML_STATUS_OK && !rest.empty());
     if (walk.result.bTooDeep) return walk.result;

@@ -20,8 +20,8 @@ std::vector<long> ReadLongs(Display* display, Window window, Atom property, Atom
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, limit, False, kind, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, property, 0, limit, False, kind, &type, &format, &count,
+                           &after, &data) == Success &&
         data != nullptr && format == 32) {
         const auto* items = reinterpret_cast<const long*>(data);
         values.assign(items, items + count);
@@ -78,8 +78,10 @@ public:
         XChangeProperty(m_pDisplay, m_window, m_strut, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(partial), 4);
         XFlush(m_pDisplay);
-        const std::vector<long> supported = ReadLongs(m_pDisplay, m_root, m_supported, XA_ATOM, 4096);
-        return std::find(supported.begin(), supported.end(), static_cast<long>(m_strutPartial)) != supported.end();
+        const std::vector<long> supported =
+            ReadLongs(m_pDisplay, m_root, m_supported, XA_ATOM, 4096);
+        return std::find(supported.begin(), supported.end(), static_cast<long>(m_strutPartial)) !=
+               supported.end();
     }
 
     void Unregister() override {
@@ -106,8 +108,8 @@ public:
         // The first desktop's; a window manager without one leaves the whole screen.
         const std::vector<long> area = ReadLongs(m_pDisplay, m_root, m_workArea, XA_CARDINAL, 4);
         if (area.size() < 4 || area[2] <= 0 || area[3] <= 0) return screen;
-        return BarRect{static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                       static_cast<int>(area[3])};
+        return BarRect{static_cast<int>(area[0]), static_cast<int>(area[1]),
+                       static_cast<int>(area[2]), static_cast<int>(area[3])};
     }
 
     int TaskbarHeight() override {
@@ -135,7 +137,8 @@ public:
 private:
     // Also follows the active window's own state from now on.
     bool ActiveIsFullScreen() {
-        const std::vector<long> active = ReadLongs(m_pDisplay, m_root, m_activeWindow, XA_WINDOW, 1);
+        const std::vector<long> active =
+            ReadLongs(m_pDisplay, m_root, m_activeWindow, XA_WINDOW, 1);
         const Window window = active.empty() ? 0 : static_cast<Window>(active[0]);
         auto* former = XSetErrorHandler(IgnoreErrors);
         if (window != m_watched) {
@@ -146,7 +149,8 @@ private:
         bool full = false;
         if (window != 0 && window != m_window) {
             const std::vector<long> state = ReadLongs(m_pDisplay, window, m_state, XA_ATOM, 64);
-            full = std::find(state.begin(), state.end(), static_cast<long>(m_fullScreen)) != state.end();
+            full = std::find(state.begin(), state.end(), static_cast<long>(m_fullScreen)) !=
+                   state.end();
         }
         XSync(m_pDisplay, False);
         XSetErrorHandler(former);

@@ -5,7 +5,9 @@ namespace v7::platform {
 namespace {
 std::shared_ptr<FakeDesktopBarState> g_installed;
 
-std::unique_ptr<IDesktopBar> MakeInstalled() { return std::make_unique<FakeDesktopBar>(g_installed); }
+std::unique_ptr<IDesktopBar> MakeInstalled() {
+    return std::make_unique<FakeDesktopBar>(g_installed);
+}
 }  // namespace
 
 bool FakeDesktopBar::Register(unsigned long window) {

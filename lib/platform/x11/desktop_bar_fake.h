@@ -29,7 +29,8 @@ struct FakeDesktopBarState {
 
 class FakeDesktopBar : public IDesktopBar {
 public:
-    explicit FakeDesktopBar(std::shared_ptr<FakeDesktopBarState> state) : m_state(std::move(state)) {}
+    explicit FakeDesktopBar(std::shared_ptr<FakeDesktopBarState> state)
+        : m_state(std::move(state)) {}
     bool Register(unsigned long window) override;
     bool Reserve(int width, int height) override;
     void Unregister() override;

@@ -29,28 +29,46 @@ int GlobalKeyListener::VirtualKeyOfKeysym(unsigned long keysym) {
     if (keysym >= XK_A && keysym <= XK_Z) return 65 + static_cast<int>(keysym - XK_A);
     if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return 96 + static_cast<int>(keysym - XK_KP_0);
     switch (keysym) {
-        case XK_Escape: return kVkEscape;
-        case XK_Shift_L: return kVkShiftLeft;
+        case XK_Escape:
+            return kVkEscape;
+        case XK_Shift_L:
+            return kVkShiftLeft;
         case XK_Alt_L:
         case XK_Alt_R:
         case XK_Meta_L:
-        case XK_Meta_R: return kVkAlt;
-        case XK_Left: return 37;
-        case XK_Up: return 38;
-        case XK_Right: return 39;
-        case XK_Down: return 40;
+        case XK_Meta_R:
+            return kVkAlt;
+        case XK_Left:
+            return 37;
+        case XK_Up:
+            return 38;
+        case XK_Right:
+            return 39;
+        case XK_Down:
+            return 40;
         // The keypad's digits without Num Lock.
-        case XK_KP_Insert: return 96;
-        case XK_KP_End: return 97;
-        case XK_KP_Down: return 98;
-        case XK_KP_Next: return 99;
-        case XK_KP_Left: return 100;
-        case XK_KP_Begin: return 101;
-        case XK_KP_Right: return 102;
-        case XK_KP_Home: return 103;
-        case XK_KP_Up: return 104;
-        case XK_KP_Prior: return 105;
-        default: return -1;
+        case XK_KP_Insert:
+            return 96;
+        case XK_KP_End:
+            return 97;
+        case XK_KP_Down:
+            return 98;
+        case XK_KP_Next:
+            return 99;
+        case XK_KP_Left:
+            return 100;
+        case XK_KP_Begin:
+            return 101;
+        case XK_KP_Right:
+            return 102;
+        case XK_KP_Home:
+            return 103;
+        case XK_KP_Up:
+            return 104;
+        case XK_KP_Prior:
+            return 105;
+        default:
+            return -1;
     }
 }
 
@@ -76,7 +94,8 @@ bool GlobalKeyListener::Start(Filter filter, Sink sink, std::string* why) {
         return fail("the X server has no XInput extension");
     int major = 2;
     int minor = 1;  // raw events reach every client from 2.1 on
-    if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
+    if (XIQueryVersion(display, &major, &minor) != Success || major < 2 ||
+        (major == 2 && minor < 1))
         return fail("the X server's XInput is older than 2.1");
     unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(mask, XI_RawKeyPress);
@@ -127,7 +146,8 @@ void GlobalKeyListener::Run() {
             if (!XGetEventData(display, cookie)) continue;
             if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
                 const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-                const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(raw->detail), 0, 0);
+                const KeySym keysym =
+                    XkbKeycodeToKeysym(display, static_cast<KeyCode>(raw->detail), 0, 0);
                 const int key = VirtualKeyOfKeysym(keysym);
                 const bool pressed = cookie->evtype == XI_RawKeyPress;
                 if (pressed) {

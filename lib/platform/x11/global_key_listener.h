@@ -17,7 +17,8 @@ namespace v7::platform {
 class GlobalKeyListener {
 public:
     // The code for a released key (-1: none), given the keys held at that moment.
-    using Filter = std::function<int(int virtualKey, bool leftShiftDown, bool escDown, bool altDown)>;
+    using Filter =
+        std::function<int(int virtualKey, bool leftShiftDown, bool escDown, bool altDown)>;
     // Called on the listener's thread.
     using Sink = std::function<void(int code)>;
 

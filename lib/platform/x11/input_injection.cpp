@@ -23,18 +23,22 @@ KeySym KeySymOfVirtualKey(uint16_t vk) {
     if (vk >= 0x60 && vk <= 0x69) return XK_KP_0 + (vk - 0x60);
     if (vk >= 0x70 && vk <= 0x87) return XK_F1 + (vk - 0x70);
     static const std::map<uint16_t, KeySym> table = {
-        {0x08, XK_BackSpace}, {0x09, XK_Tab},       {0x0D, XK_Return},     {0x10, XK_Shift_L},
-        {0x11, XK_Control_L}, {0x12, XK_Alt_L},     {0x13, XK_Pause},      {0x14, XK_Caps_Lock},
-        {0x1B, XK_Escape},    {0x20, XK_space},     {0x21, XK_Prior},      {0x22, XK_Next},
-        {0x23, XK_End},       {0x24, XK_Home},      {0x25, XK_Left},       {0x26, XK_Up},
-        {0x27, XK_Right},     {0x28, XK_Down},      {0x2C, XK_Print},      {0x2D, XK_Insert},
-        {0x2E, XK_Delete},    {0x5B, XK_Super_L},   {0x5C, XK_Super_R},    {0x5D, XK_Menu},
-        {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},  {0x6D, XK_KP_Subtract}, {0x6E, XK_KP_Decimal},
-        {0x6F, XK_KP_Divide}, {0x90, XK_Num_Lock},  {0x91, XK_Scroll_Lock}, {0xA0, XK_Shift_L},
-        {0xA1, XK_Shift_R},   {0xA2, XK_Control_L}, {0xA3, XK_Control_R},  {0xA4, XK_Alt_L},
-        {0xA5, XK_Alt_R},     {0xBA, XK_semicolon}, {0xBB, XK_equal},      {0xBC, XK_comma},
-        {0xBD, XK_minus},     {0xBE, XK_period},    {0xBF, XK_slash},      {0xC0, XK_grave},
-        {0xDB, XK_bracketleft}, {0xDC, XK_backslash}, {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
+        {0x08, XK_BackSpace},   {0x09, XK_Tab},          {0x0D, XK_Return},
+        {0x10, XK_Shift_L},     {0x11, XK_Control_L},    {0x12, XK_Alt_L},
+        {0x13, XK_Pause},       {0x14, XK_Caps_Lock},    {0x1B, XK_Escape},
+        {0x20, XK_space},       {0x21, XK_Prior},        {0x22, XK_Next},
+        {0x23, XK_End},         {0x24, XK_Home},         {0x25, XK_Left},
+        {0x26, XK_Up},          {0x27, XK_Right},        {0x28, XK_Down},
+        {0x2C, XK_Print},       {0x2D, XK_Insert},       {0x2E, XK_Delete},
+        {0x5B, XK_Super_L},     {0x5C, XK_Super_R},      {0x5D, XK_Menu},
+        {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},       {0x6D, XK_KP_Subtract},
+        {0x6E, XK_KP_Decimal},  {0x6F, XK_KP_Divide},    {0x90, XK_Num_Lock},
+        {0x91, XK_Scroll_Lock}, {0xA0, XK_Shift_L},      {0xA1, XK_Shift_R},
+        {0xA2, XK_Control_L},   {0xA3, XK_Control_R},    {0xA4, XK_Alt_L},
+        {0xA5, XK_Alt_R},       {0xBA, XK_semicolon},    {0xBB, XK_equal},
+        {0xBC, XK_comma},       {0xBD, XK_minus},        {0xBE, XK_period},
+        {0xBF, XK_slash},       {0xC0, XK_grave},        {0xDB, XK_bracketleft},
+        {0xDC, XK_backslash},   {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
     };
     const auto found = table.find(vk);
     return found == table.end() ? 0 : found->second;
@@ -45,7 +49,8 @@ constexpr int kMaxWindowDepth = 64;
 
 // 0-65535 over the size as a pixel, at most size - 1.
 int ToPixel(int32_t value, int size) {
-    const long pixel = std::lround(static_cast<double>(std::clamp<int32_t>(value, 0, 65535)) * size / 65535.0);
+    const long pixel =
+        std::lround(static_cast<double>(std::clamp<int32_t>(value, 0, 65535)) * size / 65535.0);
     return static_cast<int>(std::clamp<long>(pixel, 0, std::max(size - 1, 0)));
 }
 
@@ -59,7 +64,8 @@ public:
         }
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(m_pDisplay, &event, &error, &major, &minor)) {
-            V7_LOG_WARN("input injection", "the X server has no XTest extension, remote input is not replayed");
+            V7_LOG_WARN("input injection",
+                        "the X server has no XTest extension, remote input is not replayed");
             XCloseDisplay(m_pDisplay);
             m_pDisplay = nullptr;
         }
@@ -83,7 +89,9 @@ public:
         if (!ScreenSize(width, height)) return 0;
         size_t sent = 0;
         for (const InputEntry& entry : entries)
-            if (entry.type == InputEntry::kKeyboard ? SendKey(entry) : SendPointer(entry, width, height)) ++sent;
+            if (entry.type == InputEntry::kKeyboard ? SendKey(entry)
+                                                    : SendPointer(entry, width, height))
+                ++sent;
         XFlush(m_pDisplay);
         return sent;
     }
@@ -103,7 +111,8 @@ private:
             Window rootReturn = 0;
             Window* children = nullptr;
             unsigned int count = 0;
-            if (!XQueryTree(m_pDisplay, window, &rootReturn, &parent, &children, &count)) return false;
+            if (!XQueryTree(m_pDisplay, window, &rootReturn, &parent, &children, &count))
+                return false;
             if (children != nullptr) XFree(children);
             if (parent == root || parent == 0) break;
             window = parent;
@@ -121,16 +130,19 @@ private:
         const KeySym symbol = KeySymOfVirtualKey(entry.virtualKey);
         const KeyCode code = symbol != 0 ? XKeysymToKeycode(m_pDisplay, symbol) : 0;
         if (code == 0) return false;
-        return XTestFakeKeyEvent(m_pDisplay, code, (entry.flags & InputEntry::kKeyUp) ? False : True, CurrentTime) != 0;
+        return XTestFakeKeyEvent(m_pDisplay, code,
+                                 (entry.flags & InputEntry::kKeyUp) ? False : True,
+                                 CurrentTime) != 0;
     }
 
     bool SendPointer(const InputEntry& entry, int width, int height) {
         bool ok = true;
         if (entry.flags & InputEntry::kAbsolute)
-            ok = XTestFakeMotionEvent(m_pDisplay, -1, ToPixel(entry.dx, width), ToPixel(entry.dy, height),
-                                      CurrentTime) != 0;
+            ok = XTestFakeMotionEvent(m_pDisplay, -1, ToPixel(entry.dx, width),
+                                      ToPixel(entry.dy, height), CurrentTime) != 0;
         const auto button = [&](unsigned int number, bool down) {
-            ok = XTestFakeButtonEvent(m_pDisplay, number, down ? True : False, CurrentTime) != 0 && ok;
+            ok = XTestFakeButtonEvent(m_pDisplay, number, down ? True : False, CurrentTime) != 0 &&
+                 ok;
         };
         if (entry.flags & InputEntry::kLeftDown) button(1, true);
         if (entry.flags & InputEntry::kLeftUp) button(1, false);
@@ -141,7 +153,8 @@ private:
         if ((entry.flags & InputEntry::kWheel) && entry.mouseData != 0) {
             // One click of button 4 (up) or 5 (down) per notch, a few at most.
             const unsigned int number = entry.mouseData > 0 ? 4 : 5;
-            const int notches = std::clamp(std::abs(entry.mouseData) / InputEntry::kWheelDelta, 1, 16);
+            const int notches =
+                std::clamp(std::abs(entry.mouseData) / InputEntry::kWheelDelta, 1, 16);
             for (int i = 0; i < notches; ++i) {
                 button(number, true);
                 button(number, false);
@@ -160,7 +173,9 @@ std::unique_ptr<IInputInjector>& Installed() {
 
 }  // namespace
 
-std::unique_ptr<IInputInjector> MakeXTestInputInjector() { return std::make_unique<XTestInputInjector>(); }
+std::unique_ptr<IInputInjector> MakeXTestInputInjector() {
+    return std::make_unique<XTestInputInjector>();
+}
 
 IInputInjector& CurrentInputInjector() {
     std::unique_ptr<IInputInjector>& injector = Installed();
@@ -209,7 +224,8 @@ std::vector<std::string> RecordingInputInjector::HeldDown() const {
     for (const auto& call : calls)
         for (const InputEntry& entry : call) {
             if (entry.type == InputEntry::kKeyboard) {
-                down["key " + std::to_string(entry.virtualKey)] = (entry.flags & InputEntry::kKeyUp) ? 0 : 1;
+                down["key " + std::to_string(entry.virtualKey)] =
+                    (entry.flags & InputEntry::kKeyUp) ? 0 : 1;
                 continue;
             }
             const auto set = [&](uint32_t downFlag, uint32_t upFlag, const char* name) {

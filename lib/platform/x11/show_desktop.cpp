@@ -21,8 +21,8 @@ bool Supported(Display* display, Window root, Atom wanted) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
         data != nullptr && format == 32) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
@@ -38,8 +38,8 @@ bool ShowingNow(Display* display, Window root, Atom showing) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     bool on = false;
-    if (XGetWindowProperty(display, root, showing, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, root, showing, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
         data != nullptr && format == 32 && count == 1)
         on = *reinterpret_cast<const long*>(data) != 0;
     if (data != nullptr) XFree(data);
@@ -56,13 +56,14 @@ bool WaitForState(Display* display, Window root, Atom showing, bool wanted,
             XNextEvent(display, &event);
         }
         if (ShowingNow(display, root, showing) == wanted) return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         // An event read in with the property's reply waits in the queue, not on the socket.
         if (XQLength(display) > 0) continue;
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        if (::poll(&connection, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+        if (::poll(&connection, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            return false;
     }
 }
 
@@ -86,10 +87,12 @@ DesktopToggle ToggleShowingDesktop(std::chrono::milliseconds answerLimit) {
         event.xclient.format = 32;
         event.xclient.data.l[0] = wanted ? 1 : 0;
         const auto deadline = std::chrono::steady_clock::now() + answerLimit;
-        if (XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0) {
+        if (XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &event) != 0) {
             XFlush(display);
-            result = WaitForState(display, root, showing, wanted, deadline) ? DesktopToggle::kAnswered
-                                                                            : DesktopToggle::kUnanswered;
+            result = WaitForState(display, root, showing, wanted, deadline)
+                         ? DesktopToggle::kAnswered
+                         : DesktopToggle::kUnanswered;
         }
     }
     XCloseDisplay(display);

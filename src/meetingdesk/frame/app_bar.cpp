@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr long kBarStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP;
+constexpr long kBarStyle =
+    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP;
 constexpr long kTipStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxSTAY_ON_TOP;
 // Without a window manager's frame: a parked window leaves exactly its own
 // 2 pixels on the screen, not the frame's border and title around it.
@@ -35,8 +36,8 @@ constexpr long kPanelStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;
 constexpr int kAniPeriodMs = 100;
 constexpr int kAniTick = 100;
 constexpr int kBarWidth = 300;
-constexpr int kBarMargin = 100;    // the screen width the bar leaves at least
-constexpr int kTitleHeight = 32;   // a video window's title above its 4:3 picture
+constexpr int kBarMargin = 100;   // the screen width the bar leaves at least
+constexpr int kTitleHeight = 32;  // a video window's title above its 4:3 picture
 constexpr int kNoticeShownMs = 10000;
 
 // The work area of the primary display.
@@ -49,10 +50,12 @@ wxRect DisplayScreen() { return wxDisplay(0u).GetGeometry(); }
 void ShortenMenuTitle(GtkWidget* item, bool shorten) {
     GtkWidget* label = GTK_IS_BIN(item) ? gtk_bin_get_child(GTK_BIN(item)) : nullptr;
     if (label != nullptr && GTK_IS_LABEL(label))
-        gtk_label_set_ellipsize(GTK_LABEL(label), shorten ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+        gtk_label_set_ellipsize(GTK_LABEL(label),
+                                shorten ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
 }
 
-void OnMenuTitleInserted(GtkMenuShell* /*bar*/, GtkWidget* item, gint /*position*/, gpointer /*data*/) {
+void OnMenuTitleInserted(GtkMenuShell* /*bar*/, GtkWidget* item, gint /*position*/,
+                         gpointer /*data*/) {
     ShortenMenuTitle(item, true);
 }
 
@@ -60,10 +63,12 @@ void ShortenMenuTitles(wxMenuBar* menuBar, bool shorten) {
     GtkWidget* bar = menuBar != nullptr ? menuBar->GetHandle() : nullptr;
     if (bar == nullptr || !GTK_IS_MENU_SHELL(bar)) return;
     GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
-    for (GList* item = items; item != nullptr; item = item->next) ShortenMenuTitle(GTK_WIDGET(item->data), shorten);
+    for (GList* item = items; item != nullptr; item = item->next)
+        ShortenMenuTitle(GTK_WIDGET(item->data), shorten);
     g_list_free(items);
     // A menu the frame adds while the bar holds the menus is shortened too.
-    g_signal_handlers_disconnect_by_func(bar, reinterpret_cast<gpointer>(OnMenuTitleInserted), nullptr);
+    g_signal_handlers_disconnect_by_func(bar, reinterpret_cast<gpointer>(OnMenuTitleInserted),
+                                         nullptr);
     if (shorten) g_signal_connect(bar, "insert", G_CALLBACK(OnMenuTitleInserted), nullptr);
 }
 
@@ -86,9 +91,11 @@ wxAppBar::wxAppBar(wxFrame* frame, wxWindow* videoPanel, wxWindow* sidePanel, wx
     const v7::platform::BarRect area = m_pDesktop->WorkArea();
     m_ptAppBar = wxPoint(area.x, area.y);
     m_szDefAppBar = wxSize(kBarWidth, area.height);
-    if (!wxFlyWindow::Create(frame, wxID_ANY, title, m_ptAppBar, m_szDefAppBar, kBarStyle, "wxAppBar")) {
-        wxFAIL_MSG("wxFlyWindow::Create(parent, wxID_ANY, title, m_ptAppBar, m_szDefAppBar, "
-                   "(0x20000000|0x0800|0x1000|0x0004|0x8000), L\"wxAppBar\")");
+    if (!wxFlyWindow::Create(frame, wxID_ANY, title, m_ptAppBar, m_szDefAppBar, kBarStyle,
+                             "wxAppBar")) {
+        wxFAIL_MSG(
+            "wxFlyWindow::Create(parent, wxID_ANY, title, m_ptAppBar, m_szDefAppBar, "
+            "(0x20000000|0x0800|0x1000|0x0004|0x8000), L\"wxAppBar\")");
         return;
     }
     m_pFrame = frame;
@@ -100,7 +107,7 @@ wxAppBar::wxAppBar(wxFrame* frame, wxWindow* videoPanel, wxWindow* sidePanel, wx
     m_pStatusBar = statusBar;
     m_pOldFrame2 = dynamic_cast<wxFrame*>(statusBar->GetParent());
     if (m_pOldFrame2 == nullptr) wxFAIL_MSG("m_pOldFrame2");
-    m_AvailHeight = {{600, 501}, {720, 621}, {768, 669}, {800, 701}, {864, 765},
+    m_AvailHeight = {{600, 501}, {720, 621},  {768, 669},  {800, 701}, {864, 765},
                      {900, 801}, {1024, 915}, {1050, 941}, {1080, 971}};
     m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle, "panel");
     m_pSizer = new wxBoxSizer(wxVERTICAL);
@@ -126,7 +133,8 @@ wxAppBar::wxAppBar(wxFrame* frame, wxWindow* videoPanel, wxWindow* sidePanel, wx
     m_bRegistered = m_pDesktop->Register(XWindow());
     if (m_bRegistered) m_pDesktop->Reserve(0, 0);
     m_FullScreenWatch.SetOwner(this, kFullScreenWatchId);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WatchFullScreen(); }, kFullScreenWatchId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { WatchFullScreen(); }, kFullScreenWatchId);
     m_FullScreenWatch.Start(kFullScreenWatchMs, wxTIMER_CONTINUOUS);
 }
 
@@ -156,8 +164,9 @@ unsigned long wxAppBar::XWindow() {
 }
 
 int wxAppBar::AvailableHeight(int screenHeight) {
-    static const std::map<int, int> kRows = {{600, 501}, {720, 621}, {768, 669}, {800, 701}, {864, 765},
-                                             {900, 801}, {1024, 915}, {1050, 941}, {1080, 971}};
+    static const std::map<int, int> kRows = {{600, 501},  {720, 621},  {768, 669},
+                                             {800, 701},  {864, 765},  {900, 801},
+                                             {1024, 915}, {1050, 941}, {1080, 971}};
     const auto found = kRows.find(screenHeight);
     if (found != kRows.end()) return found->second;
     return screenHeight < 1024 ? screenHeight - 99 : screenHeight - 109;
@@ -170,13 +179,16 @@ wxSize wxAppBar::GetAppBarSize() {
     int width = 0;
     switch (m_nCurView) {
         case 10301:
-        case 10303: width = kBarWidth; break;
+        case 10303:
+            width = kBarWidth;
+            break;
         case 10302:
         case 10304:
         case 10313: {
             const int rows = m_nCurView == 10302 ? 4 : m_nCurView == 10304 ? 2 : 3;
             const auto found = m_AvailHeight.find(screen.height);
-            const int avail = found != m_AvailHeight.end() ? found->second : AvailableHeight(screen.height);
+            const int avail =
+                found != m_AvailHeight.end() ? found->second : AvailableHeight(screen.height);
             const int cell = avail / rows;
             int computed = (cell - kTitleHeight) * 4 / 3;
             computed = std::max(computed, kBarWidth);
@@ -188,7 +200,8 @@ wxSize wxAppBar::GetAppBarSize() {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return wxSize(width, height);
 }
@@ -198,7 +211,8 @@ wxRect wxAppBar::GetShareRect() {
     const v7::platform::BarRect screen = m_pDesktop->Screen();
     if (m_bFullScreenApp) return wxRect(0, 0, screen.width, screen.height);
     const int barWidth = GetAppBarSize().x;
-    return wxRect(barWidth, 0, screen.width - barWidth, screen.height - m_pDesktop->TaskbarHeight());
+    return wxRect(barWidth, 0, screen.width - barWidth,
+                  screen.height - m_pDesktop->TaskbarHeight());
 }
 
 void wxAppBar::Send(int kind, long value) {
@@ -272,7 +286,8 @@ void wxAppBar::ShowCurrentView() {
     if (view == nullptr) return;
     view->Show(true);
     const wxRect client = GetClientRect();
-    if (auto* base = dynamic_cast<wxBaseView*>(view)) base->AdjustLayout(client.x, client.y, client.width, client.height);
+    if (auto* base = dynamic_cast<wxBaseView*>(view))
+        base->AdjustLayout(client.x, client.y, client.width, client.height);
 }
 
 void wxAppBar::HideCurrentView() {
@@ -343,17 +358,19 @@ void wxAppBar::WatchFullScreen() {
 // wxTipWnd
 
 wxTipWnd::wxTipWnd(wxWindow* frame, const wxString& title, const wxString& name) {
-    if (!wxFlyWindow::Create(frame, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, kTipStyle, name)) {
-        wxFAIL_MSG("wxFlyWindow::Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, "
-                   "(0x20000000|0x0800|0x1000|0x0400|0x8000), name)");
+    if (!wxFlyWindow::Create(frame, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, kTipStyle,
+                             name)) {
+        wxFAIL_MSG(
+            "wxFlyWindow::Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, "
+            "(0x20000000|0x0800|0x1000|0x0400|0x8000), name)");
         return;
     }
     const wxColour grey(221, 221, 221);
     SetBackgroundColour(grey);
     wxBitmap icon;
     icon.LoadFile(GetConferenceImageFolder() + "icon/tip_info_big.png", wxBITMAP_TYPE_PNG);
-    m_pIcon = new wxStaticBitmap(this, wxID_ANY, icon, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE,
-                                 "staticBitmap");
+    m_pIcon = new wxStaticBitmap(this, wxID_ANY, icon, wxDefaultPosition, wxDefaultSize,
+                                 wxBORDER_NONE, "staticBitmap");
     m_pIcon->SetBackgroundColour(grey);
     m_pText = new wxStaticText(
         this, wxID_ANY,
@@ -365,11 +382,12 @@ wxTipWnd::wxTipWnd(wxWindow* frame, const wxString& title, const wxString& name)
     font.SetPointSize(14);
     m_pText->SetFont(font);
     FitText();
-    m_pCheck = new wxCheckBox(this, ID_CHECK, _("Don't show this message next time"), wxDefaultPosition,
-                              wxDefaultSize, 0, wxDefaultValidator, "check");
-    m_pAcceptBtn = new wxButton(this, ID_ACCEPT, _("Accept and Continue"), wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, "button");
-    m_pNoBtn = new wxButton(this, ID_NO, _("No"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+    m_pCheck = new wxCheckBox(this, ID_CHECK, _("Don't show this message next time"),
+                              wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
+    m_pAcceptBtn = new wxButton(this, ID_ACCEPT, _("Accept and Continue"), wxDefaultPosition,
+                                wxDefaultSize, 0, wxDefaultValidator, "button");
+    m_pNoBtn = new wxButton(this, ID_NO, _("No"), wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "button");
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         ApplyLayout();
         event.Skip();
@@ -436,11 +454,13 @@ void wxTipWnd::OnButton(wxCommandEvent& event) {
 // ---------------------------------------------------------------------------
 // wxFloatControlPanel
 
-wxFloatControlPanel::wxFloatControlPanel(wxWindow* frame, wxWindow* sidePanel, const wxString& title) {
+wxFloatControlPanel::wxFloatControlPanel(wxWindow* frame, wxWindow* sidePanel,
+                                         const wxString& title) {
     if (!wxAniWindow::Create(nullptr, wxID_ANY, title, wxPoint(0, 0), wxDefaultSize, kSlidingStyle,
                              "wxFloatControlPanel")) {
-        wxFAIL_MSG("wxAniWindow::Create(0, wxID_ANY, title, wxPoint(0, 0), wxDefaultSize, (0x8000|0x0004), "
-                   "L\"wxFloatControlPanel\")");
+        wxFAIL_MSG(
+            "wxAniWindow::Create(0, wxID_ANY, title, wxPoint(0, 0), wxDefaultSize, (0x8000|0x0004), "
+            "L\"wxFloatControlPanel\")");
         return;
     }
     m_pFrame = frame;
@@ -478,7 +498,8 @@ int wxFloatControlPanel::TopBelowMenuBar() const {
             }
         }
     }
-    if (frame == nullptr || bar == nullptr || !frame->IsShown() || frame->IsFullScreen()) return screen.y;
+    if (frame == nullptr || bar == nullptr || !frame->IsShown() || frame->IsFullScreen())
+        return screen.y;
     const int top = frame->ClientToScreen(wxPoint(0, 0)).y;
     return std::max(screen.y, std::min(top, screen.GetBottom()));
 }
@@ -582,16 +603,17 @@ bool wxAppBarTipWnd::Create(wxAppBar* appBar, wxTipWnd* tipWnd) {
         wxFAIL_MSG("pAppBar");
         return false;
     }
-    if (!wxAniWindow::Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, kSlidingStyle,
-                             "wxAppBarTipWnd")) {
-        wxFAIL_MSG("wxAniWindow::Create(0, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, "
-                   "(0x0004|0x8000), L\"wxAppBarTipWnd\")");
+    if (!wxAniWindow::Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                             kSlidingStyle, "wxAppBarTipWnd")) {
+        wxFAIL_MSG(
+            "wxAniWindow::Create(0, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, "
+            "(0x0004|0x8000), L\"wxAppBarTipWnd\")");
         return false;
     }
     SetBackgroundColour(wxColour(240, 240, 240));
     m_pSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_pText = new wxStaticText(this, wxID_ANY, _("You are sharing your screen"), wxDefaultPosition, wxDefaultSize, 0,
-                               "staticText");
+    m_pText = new wxStaticText(this, wxID_ANY, _("You are sharing your screen"), wxDefaultPosition,
+                               wxDefaultSize, 0, "staticText");
     m_pSizer->Add(m_pText, 1, wxEXPAND | wxALL, 5);
     wxBitmap strip;
     strip.LoadFile(GetConferenceImageFolder() + "button/close.png", wxBITMAP_TYPE_PNG);

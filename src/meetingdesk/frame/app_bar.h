@@ -35,8 +35,8 @@ public:
 
     wxAppBar() = default;
     // Creates nothing (and reports it) when a window is missing; the data panel may be null.
-    wxAppBar(wxFrame* frame, wxWindow* videoPanel, wxWindow* sidePanel, wxWindow* dataPanel, wxMenuBar* menuBar,
-             wxStatusBar* statusBar, const wxString& title);
+    wxAppBar(wxFrame* frame, wxWindow* videoPanel, wxWindow* sidePanel, wxWindow* dataPanel,
+             wxMenuBar* menuBar, wxStatusBar* statusBar, const wxString& title);
     ~wxAppBar() override;
 
     // Shown: the frame's menu bar and status bar move into the bar and its

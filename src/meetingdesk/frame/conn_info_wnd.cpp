@@ -22,7 +22,8 @@ constexpr char kSource[] = "./conninfownd";
 }
 
 wxConnInfoWnd::wxConnInfoWnd() {
-    m_proxySource.read = [](std::string& host, int& port, std::string& bypass, std::string& pacUrl) {
+    m_proxySource.read = [](std::string& host, int& port, std::string& bypass,
+                            std::string& pacUrl) {
         return CGetSystemProxy().GetProxy(host, port, bypass, pacUrl);
     };
     m_proxySource.list = [](const std::string& url) { return HttpCurl().GetProxyListForUrl(url); };
@@ -34,9 +35,10 @@ wxConnInfoWnd::~wxConnInfoWnd() {
 }
 
 bool wxConnInfoWnd::Create(wxWindow* parent) {
-    if (!wxFlyWindow::Create(parent, wxID_ANY, _("Connection Status"), wxDefaultPosition, wxDefaultSize,
-                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW,
-                             "wxConnInfoWnd"))
+    if (!wxFlyWindow::Create(
+            parent, wxID_ANY, _("Connection Status"), wxDefaultPosition, wxDefaultSize,
+            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW,
+            "wxConnInfoWnd"))
         return false;
     m_pPanel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -61,7 +63,8 @@ bool wxConnInfoWnd::Show(bool show) {
     // The frame waits behind it, disabled. The frame is mapped, maximised
     // and raised after this window at the start, before the window manager
     // knows this one's owner: only kept above the others is it seen.
-    if (auto* widget = static_cast<GtkWidget*>(GetHandle())) gtk_window_set_keep_above(GTK_WINDOW(widget), show);
+    if (auto* widget = static_cast<GtkWidget*>(GetHandle()))
+        gtk_window_set_keep_above(GTK_WINDOW(widget), show);
     const bool changed = wxFlyWindow::Show(show);
     // While it is shown the frame waits behind it.
     if (wxWindow* parent = GetParent()) parent->Enable(!show);
@@ -70,11 +73,15 @@ bool wxConnInfoWnd::Show(bool show) {
 
 wxColour wxConnInfoWnd::ColourOf(int type) {
     switch (type) {
-        case 1: return wxColour(0, 128, 0);
-        case 2: return wxColour(128, 128, 0);
+        case 1:
+            return wxColour(0, 128, 0);
+        case 2:
+            return wxColour(128, 128, 0);
         case 3:
-        case 4: return wxColour(255, 0, 0);
-        default: return wxColour(0, 0, 0);
+        case 4:
+            return wxColour(255, 0, 0);
+        default:
+            return wxColour(0, 0, 0);
     }
 }
 
@@ -180,7 +187,8 @@ bool wxConnInfoWnd::StartConnect(bool ssl, int value) {
     m_pThread->SetStartDelay(m_startDelay);
     m_pThread->SetClock(m_fnNow, m_fnSleep);
     // The controller is read here, on the GUI thread, and handed over.
-    if (!m_pThread->Start(settings, startAsHost, reconnect, silent, ConfUIModelMediator::Instance()->GetController())) {
+    if (!m_pThread->Start(settings, startAsHost, reconnect, silent,
+                          ConfUIModelMediator::Instance()->GetController())) {
         SetCancelable(true, false);
         return false;
     }
@@ -240,11 +248,14 @@ void wxConnInfoWnd::Clear() {
 
 void wxConnInfoWnd::OnConnStatus(wxCommandEvent& event) {
     switch (event.GetId()) {
-        case ConnStatus::kButtons: SetCancelable(event.GetInt() != 0, event.GetExtraLong() != 0); break;
+        case ConnStatus::kButtons:
+            SetCancelable(event.GetInt() != 0, event.GetExtraLong() != 0);
+            break;
         case ConnStatus::kLog: {
             wxString text = wxGetTranslation(event.GetString());
             // The thread's keys with a number are filled here, after translation.
-            if (text.Find(wxT("%d")) != wxNOT_FOUND) text.Replace(wxT("%d"), wxString::Format(wxT("%ld"), event.GetExtraLong()));
+            if (text.Find(wxT("%d")) != wxNOT_FOUND)
+                text.Replace(wxT("%d"), wxString::Format(wxT("%ld"), event.GetExtraLong()));
             AddLog(text, event.GetInt());
             break;
         }
@@ -252,10 +263,17 @@ void wxConnInfoWnd::OnConnStatus(wxCommandEvent& event) {
             m_bOverwrite = event.GetInt() != 0;
             if (m_bOverwrite) m_nOverwriteFrom = m_pInfo->GetLastPosition();
             break;
-        case ConnStatus::kClear: Clear(); break;
-        case ConnStatus::kStartModeCleared: meetingdesk::ConfigHolder::Instance()->GetSession().SetStartMode(0); break;
-        case ConnStatus::kFinished: m_nLastOutcome = event.GetInt(); break;
-        default: break;
+        case ConnStatus::kClear:
+            Clear();
+            break;
+        case ConnStatus::kStartModeCleared:
+            meetingdesk::ConfigHolder::Instance()->GetSession().SetStartMode(0);
+            break;
+        case ConnStatus::kFinished:
+            m_nLastOutcome = event.GetInt();
+            break;
+        default:
+            break;
     }
 }
 

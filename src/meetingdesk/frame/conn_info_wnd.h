@@ -26,7 +26,8 @@ wxDECLARE_EVENT(wxEVT_PROXY_AUTH, wxCommandEvent);
 // (host, port, bypass list, auto-configuration URL; false when unreadable)
 // and the proxies an auto-configuration script gives for a URL.
 struct ConnProxySource {
-    std::function<bool(std::string& host, int& port, std::string& bypass, std::string& pacUrl)> read;
+    std::function<bool(std::string& host, int& port, std::string& bypass, std::string& pacUrl)>
+        read;
     std::function<std::vector<ProxyListEntry>(const std::string& url)> list;
 };
 

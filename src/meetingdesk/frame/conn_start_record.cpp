@@ -37,7 +37,8 @@ std::u16string ToU16(const wxString& text) {
 
 uint32_t StartCaptureSize(int videoQuality) {
     static const uint32_t kSizes[] = {
-        (640u << 16) | 480u, (800u << 16) | 600u, (960u << 16) | 720u, (1280u << 16) | 720u, (1920u << 16) | 1080u,
+        (640u << 16) | 480u,  (800u << 16) | 600u,   (960u << 16) | 720u,
+        (1280u << 16) | 720u, (1920u << 16) | 1080u,
     };
     if (videoQuality < 0 || videoQuality > 4) return kSizes[0];
     return kSizes[videoQuality];
@@ -116,11 +117,15 @@ bool ReadConnectionSettings(ConnectionSettings* settings, wxString* error) {
     out.videoQuality = session.GetVideoQuality();
     out.videoMaxBps = session.GetVideoMaxBps();
 
-    if (out.sessionId.empty()) return fail(_("The conference parameters name no conference (SessionID)."));
-    if (out.clientId.empty()) return fail(_("The conference parameters name no participant (ClientID)."));
-    if (!rangeOk) return fail(wxString::Format(_("The conference parameter %s is out of range."), badKey));
+    if (out.sessionId.empty())
+        return fail(_("The conference parameters name no conference (SessionID)."));
+    if (out.clientId.empty())
+        return fail(_("The conference parameters name no participant (ClientID)."));
+    if (!rangeOk)
+        return fail(wxString::Format(_("The conference parameter %s is out of range."), badKey));
     if (out.confMode < 0 || out.confMode > 4 || out.confMode == 2)
-        return fail(wxString::Format(_("The conference parameter %s is out of range."), "ConfMode"));
+        return fail(
+            wxString::Format(_("The conference parameter %s is out of range."), "ConfMode"));
 
     // General settings as start-up (or the last reload) read them.
     const meetingdesk::CGeneralConfig& general = holder->GetGeneral();
@@ -149,13 +154,15 @@ bool ReadConnectionSettings(ConnectionSettings* settings, wxString* error) {
     return true;
 }
 
-void SetCandidateProxy(ConnectionCandidate* candidate, const std::u16string& server, const std::u16string& userName,
-                       const std::u16string& password, int port) {
+void SetCandidateProxy(ConnectionCandidate* candidate, const std::u16string& server,
+                       const std::u16string& userName, const std::u16string& password, int port) {
     if (candidate == nullptr) return;
     CopyToFixedArea(candidate->proxyServer, std::size(candidate->proxyServer), server);
     candidate->proxyPort = port;
-    if (!userName.empty()) CopyToFixedArea(candidate->proxyUserName, std::size(candidate->proxyUserName), userName);
-    if (!password.empty()) CopyToFixedArea(candidate->proxyPassword, std::size(candidate->proxyPassword), password);
+    if (!userName.empty())
+        CopyToFixedArea(candidate->proxyUserName, std::size(candidate->proxyUserName), userName);
+    if (!password.empty())
+        CopyToFixedArea(candidate->proxyPassword, std::size(candidate->proxyPassword), password);
 }
 
 std::vector<ConnectionCandidate> BuildConnectionCandidates(const ConnectionSettings& settings) {
@@ -164,11 +171,12 @@ std::vector<ConnectionCandidate> BuildConnectionCandidates(const ConnectionSetti
         ConnectionCandidate candidate;
         std::memset(&candidate, 0, sizeof(candidate));
         candidate.kind = viaProxy ? 8 : kind;
-        CopyToFixedArea(candidate.streamServer, std::size(candidate.streamServer), settings.myStream);
+        CopyToFixedArea(candidate.streamServer, std::size(candidate.streamServer),
+                        settings.myStream);
         candidate.port = port;
         if (viaProxy)
-            SetCandidateProxy(&candidate, settings.proxyServer, settings.proxyUserName, settings.proxyPassword,
-                              settings.proxyPort);
+            SetCandidateProxy(&candidate, settings.proxyServer, settings.proxyUserName,
+                              settings.proxyPassword, settings.proxyPort);
         return candidate;
     };
     std::vector<ConnectionCandidate> list;
@@ -229,8 +237,9 @@ void BuildConferenceStartParams(const ConnectionSettings& s, ConferenceStartPara
     record->maxSpeed = s.maxSpeed;
     // The host id ends, with its zero, before the gateway area.
     CopyToFixedArea(record->hostId, std::size(record->hostId), s.hostId);
-    const std::u16string gateway =
-        s.chooseMainAsGateway.empty() ? s.server + u"*" + s.hostStream + u"|" : s.chooseMainAsGateway;
+    const std::u16string gateway = s.chooseMainAsGateway.empty()
+                                       ? s.server + u"*" + s.hostStream + u"|"
+                                       : s.chooseMainAsGateway;
     CopyToFixedArea(record->chooseMainAsGateway, std::size(record->chooseMainAsGateway), gateway);
     record->retryTimes = static_cast<uint16_t>(s.retryTimes);
     record->rotationSource = static_cast<uint16_t>(s.rotationSource);
@@ -257,5 +266,6 @@ void ReadStreamStepResults(ConnectionSettings* settings) {
     const wxString& scrambled = general.GetProxyPassword();
     settings->proxyPassword.clear();
     if (!scrambled.empty())
-        settings->proxyPassword = ToU16(wxString::FromUTF8(UnscramblePassword(scrambled.utf8_string())));
+        settings->proxyPassword =
+            ToU16(wxString::FromUTF8(UnscramblePassword(scrambled.utf8_string())));
 }

@@ -81,8 +81,8 @@ void ReadStreamStepResults(ConnectionSettings* settings);
 void CopyToFixedArea(char16_t* area, size_t count, const std::u16string& text);
 
 // The proxy fields of a candidate; user name and password only when not empty.
-void SetCandidateProxy(ConnectionCandidate* candidate, const std::u16string& server, const std::u16string& userName,
-                       const std::u16string& password, int port);
+void SetCandidateProxy(ConnectionCandidate* candidate, const std::u16string& server,
+                       const std::u16string& userName, const std::u16string& password, int port);
 
 // The transports in the order the engine tries them.
 std::vector<ConnectionCandidate> BuildConnectionCandidates(const ConnectionSettings& settings);

@@ -16,7 +16,8 @@ std::string Utf8(const std::u16string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
@@ -48,7 +49,9 @@ bool g_bReuseSessionStreams = false;
 
 constexpr size_t kMaxPendingCores = 4;
 
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 
 // A new core for this run, after the oldest pending one when four are kept.
 std::shared_ptr<meetingdesk::COPRCore> AddPendingCore() {
@@ -133,9 +136,9 @@ bool ConnFlags::WaitFor(std::chrono::milliseconds time, const std::function<bool
     return m_changed.wait_for(lock, time, done);
 }
 
-
 wxConnThread::wxConnThread(Poster poster, std::shared_ptr<ConnFlags> flags)
-    : m_poster(std::move(poster)), m_pFlags(flags ? std::move(flags) : std::make_shared<ConnFlags>()) {}
+    : m_poster(std::move(poster)),
+      m_pFlags(flags ? std::move(flags) : std::make_shared<ConnFlags>()) {}
 
 wxConnThread::~wxConnThread() {
     RequestEnd();
@@ -147,8 +150,8 @@ void wxConnThread::SetClock(NowFn now, SleepFn sleep) {
     m_fnSleep = std::move(sleep);
 }
 
-bool wxConnThread::Start(const ConnectionSettings& settings, bool startAsHost, bool reconnect, bool silent,
-                         IConferenceController* controller) {
+bool wxConnThread::Start(const ConnectionSettings& settings, bool startAsHost, bool reconnect,
+                         bool silent, IConferenceController* controller) {
     if (m_bRunning.load()) return false;
     Join();  // the previous run has ended; collect its thread
     m_pFlags->SetEnd(false);
@@ -213,7 +216,8 @@ void wxConnThread::PostOverwriteMark(bool mark) {
     Post(status);
 }
 
-void wxConnThread::Entry(ConnectionSettings settings, bool startAsHost, bool reconnect, bool silent) {
+void wxConnThread::Entry(ConnectionSettings settings, bool startAsHost, bool reconnect,
+                         bool silent) {
     Outcome outcome = kStopped;
     if (!Pause(m_startDelay)) {
         int result = 0;
@@ -251,7 +255,8 @@ void wxConnThread::Entry(ConnectionSettings settings, bool startAsHost, bool rec
     m_bRunning = false;
 }
 
-int wxConnThread::Prepare(ConnectionSettings& settings, bool startAsHost, bool reconnect, bool silent) {
+int wxConnThread::Prepare(ConnectionSettings& settings, bool startAsHost, bool reconnect,
+                          bool silent) {
     if (reconnect) {
         PostButtons(true, true);
         PostLog(silent ? "Entering new conference session..." : "Reconnecting to server...", 0);
@@ -403,7 +408,8 @@ bool wxConnThread::SendConnectionCandidates(const ConnectionSettings& settings) 
     return true;
 }
 
-bool wxConnThread::StartConference(const ConnectionSettings& settings, bool reconnect, bool silent) {
+bool wxConnThread::StartConference(const ConnectionSettings& settings, bool reconnect,
+                                   bool silent) {
     IConferenceController* controller = m_pController;
     if (controller == nullptr) return false;
     auto record = std::make_unique<ConferenceStartParams>();
@@ -416,8 +422,8 @@ bool wxConnThread::StartConference(const ConnectionSettings& settings, bool reco
     }
     HxLogWrite(ok ? kHxLogAction : kHxLogFailure, kSource, __LINE__,
                "%s[sessionID=%s HostStream=%s MyStream=%s HostIIS=%s MainChooseMainASGateway=%s]",
-               ok ? "成功启动会议" : "启动会议失败", Utf8(settings.sessionId).c_str(), Utf8(settings.hostStream).c_str(),
-               Utf8(settings.myStream).c_str(), Utf8(settings.hostIIS).c_str(),
-               Utf8(settings.chooseMainAsGateway).c_str());
+               ok ? "成功启动会议" : "启动会议失败", Utf8(settings.sessionId).c_str(),
+               Utf8(settings.hostStream).c_str(), Utf8(settings.myStream).c_str(),
+               Utf8(settings.hostIIS).c_str(), Utf8(settings.chooseMainAsGateway).c_str());
     return ok;
 }

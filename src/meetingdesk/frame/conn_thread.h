@@ -31,9 +31,9 @@ struct ConnStatus {
         kLog = 1,      // text with message type in value
         kOverwriteMark = 2,
         kClear = 3,
-        kFinished = 4,         // value: the outcome
-        kProxyAuth = 5,        // the proxy wants credentials: the frame asks for them
-        kStartModeCleared = 6, // started as host: the conference parameter StartMode is 0 now
+        kFinished = 4,          // value: the outcome
+        kProxyAuth = 5,         // the proxy wants credentials: the frame asks for them
+        kStartModeCleared = 6,  // started as host: the conference parameter StartMode is 0 now
     };
     int kind = kLog;
     int value = 0;
@@ -103,7 +103,8 @@ public:
     using NowFn = std::function<std::chrono::milliseconds()>;
     using SleepFn = std::function<void(std::chrono::milliseconds)>;
 
-    explicit wxConnThread(Poster poster, std::shared_ptr<ConnFlags> flags = std::make_shared<ConnFlags>());
+    explicit wxConnThread(Poster poster,
+                          std::shared_ptr<ConnFlags> flags = std::make_shared<ConnFlags>());
     ~wxConnThread();  // ends and joins
     wxConnThread(const wxConnThread&) = delete;
     wxConnThread& operator=(const wxConnThread&) = delete;
@@ -151,7 +152,7 @@ private:
     NowFn m_fnNow;
     SleepFn m_fnSleep;
     IConferenceController* m_pController = nullptr;  // the run's, handed over at its start
-    std::shared_ptr<meetingdesk::COPRCore> m_pCore;   // the run's; guarded by m_coreMutex
+    std::shared_ptr<meetingdesk::COPRCore> m_pCore;  // the run's; guarded by m_coreMutex
     std::mutex m_coreMutex;
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};

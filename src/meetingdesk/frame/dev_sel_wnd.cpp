@@ -28,7 +28,7 @@ struct QualityEntry {
     int kbps;
 };
 constexpr QualityEntry kQualities[] = {
-    {"320x240", 320, 240, 128}, {"480x360", 480, 360, 256},  {"640x480", 640, 480, 384},
+    {"320x240", 320, 240, 128}, {"480x360", 480, 360, 256}, {"640x480", 640, 480, 384},
     {"800x600", 800, 600, 512}, {"960x720", 960, 720, 768}, {"1280x720", 1280, 720, 1024},
 };
 
@@ -49,13 +49,15 @@ bool wxDevSelWnd::Create(wxWindow* parent) {
     m_nFixed16 = 16;
     m_bAudioLoaded = m_bVideoLoaded = false;
     m_nResult = kResultCancel;
-    if (!wxFlyWindow::Create(parent, wxID_ANY, _("Select A/V Devices"), wxDefaultPosition, wxDefaultSize,
-                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL |
-                                 wxSTAY_ON_TOP,
+    if (!wxFlyWindow::Create(parent, wxID_ANY, _("Select A/V Devices"), wxDefaultPosition,
+                             wxDefaultSize,
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW |
+                                 wxTAB_TRAVERSAL | wxSTAY_ON_TOP,
                              "wxDevSelWnd")) {
-        wxFAIL_MSG("wxFlyWindow::Create(parent, wxID_ANY, _(\"Select A/V Devices\"), wxDefaultPosition, "
-                   "wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL "
-                   "| wxSTAY_ON_TOP, \"wxDevSelWnd\")");
+        wxFAIL_MSG(
+            "wxFlyWindow::Create(parent, wxID_ANY, _(\"Select A/V Devices\"), wxDefaultPosition, "
+            "wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL "
+            "| wxSTAY_ON_TOP, \"wxDevSelWnd\")");
         return false;
     }
     BuildControls();
@@ -66,14 +68,16 @@ bool wxDevSelWnd::Create(wxWindow* parent) {
 }
 
 void wxDevSelWnd::BuildControls() {
-    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL);
+    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxBORDER_NONE | wxTAB_TRAVERSAL);
     m_pSizer = new wxBoxSizer(wxVERTICAL);
     m_pBox = new wxStaticBoxSizer(wxVERTICAL, m_pPanel, _("Select Devices"));
     m_pGrid = new wxFlexGridSizer(2, 5, 5);
     m_pGrid->AddGrowableCol(1);
     auto label = [&](const wxString& text) {
-        auto* control = new wxStaticText(m_pBox->GetStaticBox(), wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
-                                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+        auto* control =
+            new wxStaticText(m_pBox->GetStaticBox(), wxID_ANY, text, wxDefaultPosition,
+                             wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
         m_pGrid->Add(control, 0, wxALIGN_CENTER_VERTICAL);
         return control;
     };
@@ -169,7 +173,8 @@ void wxDevSelWnd::LoadVideoDevices() {
 void wxDevSelWnd::LoadAudioDevices() {
     if (ConfUIModelMediator::Instance()->GetMedia() == nullptr) return;
     if (!LoadDevices(false, m_audioDevices)) return;
-    const wxString playback = meetingdesk::ConfigHolder::Instance()->GetGeneral().GetAudioPlaybackDeviceId();
+    const wxString playback =
+        meetingdesk::ConfigHolder::Instance()->GetGeneral().GetAudioPlaybackDeviceId();
     m_pAudioChoice->Clear();
     for (size_t i = 0; i < m_audioDevices.size(); ++i) {
         if (TextOf(m_audioDevices[i].id, 512) == playback) continue;
@@ -192,13 +197,15 @@ void wxDevSelWnd::GetSecondVideoParams(int32_t* size, int* kbps, int* fps) {
     int view = ConfStateHolder::Instance()->GetViewId();
     if (view != 10301 && view != 10302 && view != 10303 && view != 10304) view = 10304;
     ConfCommandDistributor distributor;
-    distributor.GetSlideLayoutVideoParams(view, meetingdesk::ConfigHolder::Instance()->GetSession().GetVideoQuality(),
-                                          size, kbps, fps);
+    distributor.GetSlideLayoutVideoParams(
+        view, meetingdesk::ConfigHolder::Instance()->GetSession().GetVideoQuality(), size, kbps,
+        fps);
 }
 
 void wxDevSelWnd::FillQuality() {
     m_pQualityChoice->Clear();
-    int32_t size = UIFrameHelper::CaptureSizeFromIndex(meetingdesk::ConfigHolder::Instance()->GetVideoQuality());
+    int32_t size = UIFrameHelper::CaptureSizeFromIndex(
+        meetingdesk::ConfigHolder::Instance()->GetVideoQuality());
     int kbps = 128;
     int fps = 15;
     GetSecondVideoParams(&size, &kbps, &fps);
@@ -211,7 +218,8 @@ void wxDevSelWnd::FillQuality() {
     if (!distributor.SnapToSupportedSize(&size, &device)) return;
     m_chosenVideo = m_videoDevices[index];
     for (const QualityEntry& entry : kQualities)
-        if (entry.width <= WidthOf(size) && entry.height <= HeightOf(size)) m_pQualityChoice->Append(entry.text);
+        if (entry.width <= WidthOf(size) && entry.height <= HeightOf(size))
+            m_pQualityChoice->Append(entry.text);
     if (m_pQualityChoice->GetCount() >= 2)
         m_pQualityChoice->SetSelection(1);
     else if (m_pQualityChoice->GetCount() == 1)
@@ -289,7 +297,8 @@ void wxDevSelWnd::RunOk() {
             if (auto* model = dynamic_cast<AbsViewModel*>(frame)) model->RequestPresenter();
         }
         ConfStateHolder* state = ConfStateHolder::Instance();
-        if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == frame->GetSelfId()) {
+        if (state->m_nLocalScreenShareState == 2 &&
+            state->GetScreenShareUserId() == frame->GetSelfId()) {
             if (auto* misc = dynamic_cast<MiscPanelModel*>(mediator->GetModel(kMiscPanelModelId)))
                 misc->StopScreenShare();
         }

@@ -10,8 +10,8 @@ namespace frame_lifecycle {
 namespace {
 wxString LinkBase(const meetingdesk::CSessionConfig& session) {
     return wxString(session.GetSSL() ? "https://" : "http://") + session.GetServer() +
-           "/morvanex-idm/v4/opr/confclient.asp?author=" + session.GetHostID() + "&modulename=" +
-           session.GetSessionID() + "&cat=" + session.GetModuleType();
+           "/morvanex-idm/v4/opr/confclient.asp?author=" + session.GetHostID() +
+           "&modulename=" + session.GetSessionID() + "&cat=" + session.GetModuleType();
 }
 }  // namespace
 
@@ -21,8 +21,9 @@ wxString ConferenceLink(const meetingdesk::CSessionConfig& session) {
 
 wxString InvitationLink(const meetingdesk::CSessionConfig& session) { return LinkBase(session); }
 
-std::vector<std::string> WennicasterArguments(const std::string& path, bool accessCodeGiven, bool ssl,
-                                              const std::vector<wxString>& texts, bool accessCodeOnArgv) {
+std::vector<std::string> WennicasterArguments(const std::string& path, bool accessCodeGiven,
+                                              bool ssl, const std::vector<wxString>& texts,
+                                              bool accessCodeOnArgv) {
     std::vector<std::string> argv{path, accessCodeGiven ? "1" : "0", ssl ? "1" : "0"};
     for (size_t i = 0; i < 9; ++i) {
         const wxString text = i < texts.size() ? texts[i] : wxString();
@@ -40,10 +41,12 @@ void LogServerOrDefault(wxString* host, int* port) {
     if (port) *port = given ? knownPort : kDefaultLogServerPort;
 }
 
-std::string TestDriverArgument(const meetingdesk::CSessionConfig& session, const wxString& logServer, int logPort) {
+std::string TestDriverArgument(const meetingdesk::CSessionConfig& session,
+                               const wxString& logServer, int logPort) {
     const wxString text = "Server=" + session.GetServer() + "|SessionID=" + session.GetSessionID() +
-                          "|HostStream=" + session.GetHostStream() + "|MyStream=" + session.GetMyStream() +
-                          "|LogServer=" + logServer + "|LogServerPort=" + wxString::Format("%d", logPort) + "|";
+                          "|HostStream=" + session.GetHostStream() +
+                          "|MyStream=" + session.GetMyStream() + "|LogServer=" + logServer +
+                          "|LogServerPort=" + wxString::Format("%d", logPort) + "|";
     return text.utf8_string();
 }
 

@@ -40,7 +40,8 @@ struct FrameLifecycleHooks {
     std::function<bool(const std::vector<std::string>& argv)> startDetached;
     // A message box (text, caption, style) and its answer (wxYES, wxNO,
     // wxCANCEL, wxOK). Empty: wxMessageBox.
-    std::function<int(wxWindow* parent, const wxString& text, const wxString& caption, long style)> messageBox;
+    std::function<int(wxWindow* parent, const wxString& text, const wxString& caption, long style)>
+        messageBox;
     // The last step of the exit has run (the frame is about to be destroyed).
     std::function<void()> exited;
 };
@@ -65,10 +66,12 @@ wxString InvitationLink(const meetingdesk::CSessionConfig& session);
 // Wennicaster's eleven arguments after its path: the two flags, then the
 // nine texts in order, each one argument whatever it holds. The access code
 // (the fifth text) is left empty when it travels off the command line.
-std::vector<std::string> WennicasterArguments(const std::string& path, bool accessCodeGiven, bool ssl,
-                                              const std::vector<wxString>& texts, bool accessCodeOnArgv);
+std::vector<std::string> WennicasterArguments(const std::string& path, bool accessCodeGiven,
+                                              bool ssl, const std::vector<wxString>& texts,
+                                              bool accessCodeOnArgv);
 // The test driver's one argument.
-std::string TestDriverArgument(const meetingdesk::CSessionConfig& session, const wxString& logServer, int logPort);
+std::string TestDriverArgument(const meetingdesk::CSessionConfig& session,
+                               const wxString& logServer, int logPort);
 // The log server the conference parameters named, else the built-in address
 // and port 8080.
 void LogServerOrDefault(wxString* host, int* port);

@@ -18,7 +18,8 @@ wxStaticText* FirstText(wxWindow* window) {
 }
 }  // namespace
 
-wxFMRP::wxFMRP(wxWindow* frame, const wxCommandEvent& command, const wxString& text) : m_command(command) {
+wxFMRP::wxFMRP(wxWindow* frame, const wxCommandEvent& command, const wxString& text)
+    : m_command(command) {
     if (!Create(frame)) return;
     if (!text.empty()) {
         if (wxStaticText* question = FirstText(this)) question->SetLabel(text);
@@ -30,7 +31,8 @@ bool wxFMRP::BtnsOP(int buttonId) {
     if (buttonId == ID_FLY_YES) {
         const auto* dontAsk = dynamic_cast<wxCheckBox*>(FindWindow(ID_DONT_SHOW_AGAIN));
         const int index = static_cast<int>(m_command.GetExtraLong());
-        meetingdesk::ConfigHolder::Instance()->GetGeneral().SetFMRPFlag(index, !(dontAsk && dontAsk->IsChecked()));
+        meetingdesk::ConfigHolder::Instance()->GetGeneral().SetFMRPFlag(
+            index, !(dontAsk && dontAsk->IsChecked()));
         wxCommandEvent confirmed(m_command);
         confirmed.SetExtraLong(kConfirmedMark);
         wxPostEvent(GetParent() ? GetParent()->GetEventHandler() : GetEventHandler(), confirmed);
@@ -53,7 +55,8 @@ constexpr long kConfirmedMark = 2463;
 bool IsCloseButton(int buttonId) { return buttonId >= ID_FLY_YES && buttonId <= ID_FLY_CANCEL; }
 }  // namespace
 
-wxFMReqColseAppShare::wxFMReqColseAppShare(wxWindow* frame, int kind, const wxString& text, const wxString& caption)
+wxFMReqColseAppShare::wxFMReqColseAppShare(wxWindow* frame, int kind, const wxString& text,
+                                           const wxString& caption)
     : m_nValue(kind) {
     Create(frame, text, caption, kQuestionStyle);
 }
@@ -78,11 +81,17 @@ bool wxFMReqColseAppShare::BtnsOP(int buttonId) {
     switch (kind) {
         case 0:
         case 1:
-        case 5: closed = helper.CommandSlot73Mode1(); break;
+        case 5:
+            closed = helper.CommandSlot73Mode1();
+            break;
         case 2:
         case 6:
-        case 7: closed = helper.CommandSlot73Mode4(); break;
-        default: closed = helper.CommandSlot73Mode2(); break;
+        case 7:
+            closed = helper.CommandSlot73Mode4();
+            break;
+        default:
+            closed = helper.CommandSlot73Mode2();
+            break;
     }
     if (closed)
         ConfCommandCache::Instance()->Push(command);
@@ -92,7 +101,8 @@ bool wxFMReqColseAppShare::BtnsOP(int buttonId) {
 }
 
 wxFMInviteToPresenter::wxFMInviteToPresenter(wxWindow* frame) {
-    Create(frame, _("Host invites you to present, accept?"), _("Invite to present"), kQuestionStyle);
+    Create(frame, _("Host invites you to present, accept?"), _("Invite to present"),
+           kQuestionStyle);
 }
 
 bool wxFMInviteToPresenter::BtnsOP(int buttonId) {
@@ -119,7 +129,8 @@ bool wxFMInviteToSpeaker::BtnsOP(int buttonId) {
     return true;
 }
 
-wxFMReqScrShare::wxFMReqScrShare(wxWindow* frame, const wxString& message, int requester) : m_nRequester(requester) {
+wxFMReqScrShare::wxFMReqScrShare(wxWindow* frame, const wxString& message, int requester)
+    : m_nRequester(requester) {
     Create(frame, message, _("Screen share"), kQuestionStyle);
 }
 

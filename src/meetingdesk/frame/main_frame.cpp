@@ -107,7 +107,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     // 1-2: the displays, and the title with the room's.
     m_nDisplays = CountDisplays();
     m_strTitlePrefix = title;
-    const wxString fullTitle = title + meetingdesk::ConfigHolder::Instance()->GetSession().GetTitle();
+    const wxString fullTitle =
+        title + meetingdesk::ConfigHolder::Instance()->GetSession().GetTitle();
     // 3-4: the window.
     if (!CreateFrameWindow(parent, id, fullTitle, pos, size, style)) {
         wxFAIL_MSG("wxFrame::Create(parent, id, Title, pos, size, style)");
@@ -143,8 +144,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     m_keyboardHook.SetTarget(this, ID_HOT_KEY);
     // 11: the layouts the popup offers.
     UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup);
-    UIFrameHelper::ShowLayoutMenu(GetMenuBar(), m_pLayoutMenu, ConfStateHolder::Instance()->GetConfMode(),
-                                  LocalRoles{}, this);
+    UIFrameHelper::ShowLayoutMenu(GetMenuBar(), m_pLayoutMenu,
+                                  ConfStateHolder::Instance()->GetConfMode(), LocalRoles{}, this);
     m_statisticsTimer.SetOwner(this, ID_STATISTICS_TIMER);
     m_statisticsTimer.Start(1000, wxTIMER_CONTINUOUS);
     return true;
@@ -152,18 +153,19 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
 
 int CMainFrame::CountDisplays() { return static_cast<int>(wxDisplay::GetCount()); }
 
-bool CMainFrame::CreateFrameWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                                   const wxSize& size, long style) {
+bool CMainFrame::CreateFrameWindow(wxWindow* parent, wxWindowID id, const wxString& title,
+                                   const wxPoint& pos, const wxSize& size, long style) {
     return wxFrame::Create(parent, id, title, pos, size, style, "frame");
 }
 
 void CMainFrame::CreatePanels() {
     // The video, participant and data panels; the layout views place them.
     m_pVideoPanel = CreateVideoPanel();
-    m_pControlPanel =
-        new wxControlPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxControlPanel");
+    m_pControlPanel = new wxControlPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                         wxTAB_TRAVERSAL, "wxControlPanel");
     m_pControlPanel->Hide();
-    m_pDataArea = new wxDataPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxDataPanel");
+    m_pDataArea = new wxDataPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                                  "wxDataPanel");
     m_pDataArea->Hide();
     m_pDataPanel = m_pDataArea;
 }
@@ -181,7 +183,9 @@ void CMainFrame::BuildCaptureSizeMenu(int /*value*/) {
 
 void CMainFrame::ShowNotice(const wxString& text) { SessionInfoAddLine(text, 0); }
 
-void CMainFrame::ExitBigConferenceView() { UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup); }
+void CMainFrame::ExitBigConferenceView() {
+    UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup);
+}
 
 bool CMainFrame::IsHostSecondVideoOn() {
     wxMenuBar* bar = FrameMenuBar();
@@ -196,9 +200,7 @@ bool CMainFrame::IsFollowLayout() {
     return item->IsChecked();
 }
 
-void CMainFrame::OnStatisticsTimer(wxTimerEvent& /*event*/) {
-    OnStatisticsTick();
-}
+void CMainFrame::OnStatisticsTimer(wxTimerEvent& /*event*/) { OnStatisticsTick(); }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     // The user's close goes to the exit dialog, which decides; the hand-over
@@ -308,7 +310,8 @@ void CMainFrame::OnSlideShowEnd(int flag) {
 }
 
 void CMainFrame::OnChannelLost(wxCommandEvent& event) {
-    HxLogWriteText(kHxLogFailure, kSource, __LINE__, wxString::Format("channel %d lost: ", event.GetInt()) + event.GetString());
+    HxLogWriteText(kHxLogFailure, kSource, __LINE__,
+                   wxString::Format("channel %d lost: ", event.GetInt()) + event.GetString());
     if (m_bClosing) return;
     // Without the channel the conference cannot go on: the user is told and the client ends.
     wxString text = event.GetString();

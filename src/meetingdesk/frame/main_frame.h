@@ -92,7 +92,8 @@ public:
     // box (its answer) and the second camera's device dialog (5100 when a
     // device was chosen and opened as video channel 1).
     virtual wxString SelectFile(wxWindow* parent, const wxString& message, const wxString& filter);
-    virtual int ShowMessageBox(wxWindow* parent, const wxString& text, const wxString& caption, long style);
+    virtual int ShowMessageBox(wxWindow* parent, const wxString& text, const wxString& caption,
+                               long style);
     virtual int SelectVideoDevice(wxWindow* parent);
 };
 
@@ -108,7 +109,10 @@ struct FrameBinding {
     void (*call)(CMainFrame& frame, wxEvent& event);
 };
 
-class CMainFrame : public wxFrame, public IFrameView, public IVelPPTPresentationEvent, public IExtraPaneBar {
+class CMainFrame : public wxFrame,
+                   public IFrameView,
+                   public IVelPPTPresentationEvent,
+                   public IExtraPaneBar {
 public:
     enum {
         ID_STATISTICS_TIMER = 15100,
@@ -177,16 +181,27 @@ public:
         ID_ABOUT = 10602,
     };
     // Samples of the app bar's notifications and the data panel's page states.
-    enum { kAppBarShow = 0, kAppBarToFrame = 1, kAppBarEndShare = 2, kAppBarMoved = 5, kAppBarSizeMode = 6 };
-    enum { kToolSpeak = 13101, kToolPresent = 13102, kToolAttention = 13104, kToolCustomSession = 13105 };
+    enum {
+        kAppBarShow = 0,
+        kAppBarToFrame = 1,
+        kAppBarEndShare = 2,
+        kAppBarMoved = 5,
+        kAppBarSizeMode = 6
+    };
+    enum {
+        kToolSpeak = 13101,
+        kToolPresent = 13102,
+        kToolAttention = 13104,
+        kToolCustomSession = 13105
+    };
     static constexpr int kLocalWindowsAutoHideTicks = 8;
     static constexpr long long kLossWarningIntervalMs = 5000;
 
     CMainFrame() = default;
     ~CMainFrame() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-                long style);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                const wxSize& size, long style);
 
     // ---- The frame's shell: bindings, menus, command dispatch ----
     // The 43 bindings that Create makes, in their order.
@@ -208,7 +223,9 @@ public:
     void OnProxyRequest(wxCommandEvent& event);
     // Whether the command pipe was made (its server comes with the pipe commands).
     [[nodiscard]] bool HasServerPipe() const { return m_bServerPipe; }
-    [[nodiscard]] bool IsKeyHookInstalled() const { return m_keyboardHook.GetTarget() == static_cast<const wxEvtHandler*>(this); }
+    [[nodiscard]] bool IsKeyHookInstalled() const {
+        return m_keyboardHook.GetTarget() == static_cast<const wxEvtHandler*>(this);
+    }
     // Whether the hot keys come from the whole display (else from the client's windows only).
     [[nodiscard]] bool IsKeyHookListening() const { return m_keyboardHook.IsListening(); }
     [[nodiscard]] int GetTransport() const { return m_iTransport; }
@@ -503,7 +520,9 @@ public:
     void RebuildCaptureSizeMenu() override { BuildCaptureSizeMenu(0); }
     // "<name> is presenter" on the app bar's tip window.
     void ShowPresenterTip(int userId, bool flag) override;
-    wxRect GetShareWindowRect() override { return m_nAppBarState == 1 ? m_rcAppShareSaved : GetShareRect(0); }
+    wxRect GetShareWindowRect() override {
+        return m_nAppBarState == 1 ? m_rcAppShareSaved : GetShareRect(0);
+    }
     bool IsHostSecondVideoOn() override;
     bool IsAppBarKind1() override { return m_nAppBarState == 1; }
     // The presentation's conference messages for the command client.
@@ -590,8 +609,8 @@ protected:
     // The displays the toolkit reports (wxDisplay).
     virtual int CountDisplays();
     // The toolkit's window of the frame, named "frame".
-    virtual bool CreateFrameWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                                   const wxSize& size, long style);
+    virtual bool CreateFrameWindow(wxWindow* parent, wxWindowID id, const wxString& title,
+                                   const wxPoint& pos, const wxSize& size, long style);
 
 private:
     void CreateMenus();
@@ -733,9 +752,9 @@ private:
     wxMenu* m_pModeMenu = nullptr;
     wxMenu* m_pAudioVideoMenu = nullptr;
     wxMenu* m_pDataPageMenu = nullptr;
-    wxMenu* m_pLayoutMenu = nullptr;   // owned by the menu bar while shown, else by the frame
+    wxMenu* m_pLayoutMenu = nullptr;  // owned by the menu bar while shown, else by the frame
     wxMenu* m_pQualityMenu = nullptr;
-    std::map<int, wxString> m_qualityLabels;  // menu key -> label
+    std::map<int, wxString> m_qualityLabels;    // menu key -> label
     wxViewSelPopup* m_pViewSelPopup = nullptr;  // a top-level child of the frame
     std::map<int, wxBaseView*> m_views;         // children of the frame
     wxBoxSizer* m_pMainSizer = nullptr;
@@ -765,34 +784,35 @@ private:
     bool m_bExitRan = false;
     wxString m_strTipFile;  // the slide file waiting for the tip window's answer
     FrameLifecycleHooks m_hooks;
-    int m_nAppBarState = 0;          // 0 none, 1 slide show, 2 another application
-    int m_nSlideShowRelease = 0;     // ticks until the ended slide show is closed
-    int m_nAppBarSubState = 1;     // present mode: 1 with the app bar, 2 in the frame, 0 none
-    int m_nAppBarGuard = 0;          // ticks while the app bar's resizes are ignored
-    wxRect m_rcAppShare;             // the current capture rectangle
+    int m_nAppBarState = 0;       // 0 none, 1 slide show, 2 another application
+    int m_nSlideShowRelease = 0;  // ticks until the ended slide show is closed
+    int m_nAppBarSubState = 1;    // present mode: 1 with the app bar, 2 in the frame, 0 none
+    int m_nAppBarGuard = 0;       // ticks while the app bar's resizes are ignored
+    wxRect m_rcAppShare;          // the current capture rectangle
     wxRect m_rcAppShareSaved;
     wxWindow* m_pSlideShowWnd = nullptr;  // the slide show's window, not owned
     bool m_bTipDeferred = false;
-    int m_nLocalWndsFollow = 0;      // 0 the preview follows, 1 the session log
+    int m_nLocalWndsFollow = 0;  // 0 the preview follows, 1 the session log
     bool m_bLocalAutoHideArmed = false;
     int m_nLocalAutoHide = kLocalWindowsAutoHideTicks;
-    int m_nUserLocalWnd = -1;        // the follow value of the window the user opened; -1 none
-    long long m_llLossClock = -1;    // when the last loss warning was written; -1 none yet
+    int m_nUserLocalWnd = -1;      // the follow value of the window the user opened; -1 none
+    long long m_llLossClock = -1;  // when the last loss warning was written; -1 none yet
     int m_nDisplays = 1;
     bool m_b2ndDisplay = false;
     bool m_bPrivilegeSwitch = false;
     wxVideoPanel* m_pVideoPanel = nullptr;  // a child of the frame
-    wxWindow* m_pDataPanel = nullptr;   // the data panel's place, a child of the frame
-    wxDataPanel* m_pDataArea = nullptr;  // the data panel in that place
-    wxAppBar* m_pAppBar = nullptr;                 // a top-level child of the frame
-    wxTipWnd* m_pTipWnd = nullptr;                 // a top-level child of the frame
-    wxFloatControlPanel* m_pFloatPanel = nullptr;  // top-level without parent: the frame destroys them
+    wxWindow* m_pDataPanel = nullptr;       // the data panel's place, a child of the frame
+    wxDataPanel* m_pDataArea = nullptr;     // the data panel in that place
+    wxAppBar* m_pAppBar = nullptr;          // a top-level child of the frame
+    wxTipWnd* m_pTipWnd = nullptr;          // a top-level child of the frame
+    wxFloatControlPanel* m_pFloatPanel =
+        nullptr;  // top-level without parent: the frame destroys them
     wxAppBarTipWnd* m_pAppBarTip = nullptr;
     std::unique_ptr<int> m_pPendingScreenShare;
     std::unique_ptr<std::pair<int, int>> m_pPendingPage;
     std::set<int> m_screenControlGrants;
     wxCustomStatusBar* m_pStatusBar = nullptr;
-    wxPreviewWnd* m_pPreviewWnd = nullptr;      // top-level windows the frame destroys
+    wxPreviewWnd* m_pPreviewWnd = nullptr;  // top-level windows the frame destroys
     wxNetInfoWnd* m_pNetInfoWnd = nullptr;
     wxOpenRecordDlg* m_pRecordDlg = nullptr;
     wxDevSelWnd* m_pDevSelWnd = nullptr;

@@ -30,7 +30,8 @@ constexpr int kShareLayout = 10304;
 // out, also when the slide show reports no size.
 class ShareControlScope {
 public:
-    ShareControlScope(FramePresentation& presentation, bool active) : m_presentation(presentation), m_bActive(active) {
+    ShareControlScope(FramePresentation& presentation, bool active)
+        : m_presentation(presentation), m_bActive(active) {
         if (m_bActive) m_presentation.StartControllerShare();
     }
     ~ShareControlScope() {
@@ -63,9 +64,11 @@ wxMenuBar* CMainFrame::FrameMenuBar() const {
 
 void CMainFrame::CreateAppBar() {
     wxMenuBar* menuBar = GetMenuBar();
-    if (m_pVideoPanel == nullptr || m_pControlPanel == nullptr || menuBar == nullptr || m_pStatusBar == nullptr)
+    if (m_pVideoPanel == nullptr || m_pControlPanel == nullptr || menuBar == nullptr ||
+        m_pStatusBar == nullptr)
         return;
-    auto* bar = new wxAppBar(this, m_pVideoPanel, m_pControlPanel, nullptr, menuBar, m_pStatusBar, GetTitle());
+    auto* bar = new wxAppBar(this, m_pVideoPanel, m_pControlPanel, nullptr, menuBar, m_pStatusBar,
+                             GetTitle());
     if (!bar->IsMade()) {
         bar->Destroy();
         return;
@@ -126,9 +129,12 @@ void CMainFrame::OnAppBarEvent(wxCommandEvent& event) {
             if (ConfStateHolder::Instance()->IsAppShareOn()) PlaceCapture();
             break;
         case kAppBarSizeMode:
-            if (m_nAppBarGuard == 0 && ConfStateHolder::Instance()->IsAppShareOn()) Recapture(event.GetExtraLong() == 1);
+            if (m_nAppBarGuard == 0 && ConfStateHolder::Instance()->IsAppShareOn())
+                Recapture(event.GetExtraLong() == 1);
             break;
-        default: wxFAIL_MSG("Unknown error"); break;
+        default:
+            wxFAIL_MSG("Unknown error");
+            break;
     }
 }
 
@@ -171,7 +177,8 @@ void CMainFrame::ShowLayoutPopup() {
 
 bool CMainFrame::StartOwnShareControl() {
     ConfStateHolder* state = ConfStateHolder::Instance();
-    if (!state->IsAppShareOn() || state->GetAppShareUserId() != m_presentation.GetSelfId()) return false;
+    if (!state->IsAppShareOn() || state->GetAppShareUserId() != m_presentation.GetSelfId())
+        return false;
     m_presentation.StartControllerShare();
     return true;
 }
@@ -188,15 +195,20 @@ void CMainFrame::OnDataPanelPageState(wxCommandEvent& event) {
             if (micOn) EnableMicrophone(false);
             break;
         }
-        case 3: EnableMicrophone(false); break;
-        default: break;
+        case 3:
+            EnableMicrophone(false);
+            break;
+        default:
+            break;
     }
 }
 
 void CMainFrame::OnDataPageChanged(wxCommandEvent& /*event*/) {
     const bool documentPage = DataPageKind() == 1;
-    if (documentPage && IsLocalUserPresenter() && m_nAppBarState != 0 && m_nAppBarSubState == 2) ReturnToAppBar();
-    if (ConfStateHolder::Instance()->IsAppShareOn() && m_nAppBarState == 0 && documentPage) MovePointerToDataPanel();
+    if (documentPage && IsLocalUserPresenter() && m_nAppBarState != 0 && m_nAppBarSubState == 2)
+        ReturnToAppBar();
+    if (ConfStateHolder::Instance()->IsAppShareOn() && m_nAppBarState == 0 && documentPage)
+        MovePointerToDataPanel();
 }
 
 void CMainFrame::MovePointerToDataPanel() {
@@ -210,13 +222,16 @@ void CMainFrame::MovePointerToDataPanel() {
         v7::platform::InputEntry move;
         move.type = v7::platform::InputEntry::kMouse;
         move.flags = v7::platform::InputEntry::kMove | v7::platform::InputEntry::kAbsolute;
-        move.dx = static_cast<int32_t>(static_cast<long long>(point.x) * 65535 / std::max(1, width - 1));
-        move.dy = static_cast<int32_t>(static_cast<long long>(point.y) * 65535 / std::max(1, height - 1));
+        move.dx =
+            static_cast<int32_t>(static_cast<long long>(point.x) * 65535 / std::max(1, width - 1));
+        move.dy =
+            static_cast<int32_t>(static_cast<long long>(point.y) * 65535 / std::max(1, height - 1));
         return move;
     };
     injector.Send({entry(wxGetMousePosition())});
     wxMilliSleep(50);
-    const wxRect area = m_pDataPanel ? m_pDataPanel->GetScreenRect() : wxRect(ClientToScreen(wxPoint(0, 0)), GetClientSize());
+    const wxRect area = m_pDataPanel ? m_pDataPanel->GetScreenRect()
+                                     : wxRect(ClientToScreen(wxPoint(0, 0)), GetClientSize());
     injector.Send({entry(wxPoint(area.x + area.width / 2, area.y + area.height / 2))});
 }
 
@@ -274,7 +289,9 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
     }
     // The floating panel follows the layout again (it carries the side
     // panel only where the frame's view leaves it out), as after a switch.
-    if (m_pFloatPanel != nullptr) m_pFloatPanel->ApplyLayout(m_nAppBarState != 0 && m_nAppBarSubState == 1 ? -1 : m_iCurLayout);
+    if (m_pFloatPanel != nullptr)
+        m_pFloatPanel->ApplyLayout(m_nAppBarState != 0 && m_nAppBarSubState == 1 ? -1
+                                                                                 : m_iCurLayout);
     m_bSimulatedFullScreen = show;
     if (!show) {
         if (m_nLocalWndBeforeFullScreen >= 0 && IsShown()) {
@@ -289,8 +306,9 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
 }
 
 bool CMainFrame::ShareNeedsDataLayout(const wxWindow* former) const {
-    return former != nullptr && !m_bLayoutEndsFullScreen && m_nAppBarState == 0 && m_pDataArea != nullptr &&
-           m_pDataArea->IsScreenShareTarget(former) && ConfStateHolder::Instance()->m_nLocalScreenShareState == 2 &&
+    return former != nullptr && !m_bLayoutEndsFullScreen && m_nAppBarState == 0 &&
+           m_pDataArea != nullptr && m_pDataArea->IsScreenShareTarget(former) &&
+           ConfStateHolder::Instance()->m_nLocalScreenShareState == 2 &&
            !LayoutHasDataArea(m_iCurLayout);
 }
 

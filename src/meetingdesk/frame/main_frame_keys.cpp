@@ -20,7 +20,8 @@ constexpr char kSource[] = "./main_frame_keys";
 
 // Alt+digit: the layout of the digit (the layout menu's key names).
 int LayoutOfDigit(int digit) {
-    static constexpr int kLayouts[] = {10303, 10301, 10304, 10313, 10302, 10305, 10306, 10307, 10308, 10309};
+    static constexpr int kLayouts[] = {10303, 10301, 10304, 10313, 10302,
+                                       10305, 10306, 10307, 10308, 10309};
     return digit >= 0 && digit <= 9 ? kLayouts[digit] : 0;
 }
 
@@ -28,7 +29,8 @@ int LayoutOfDigit(int digit) {
 wxRect CentreIn(const wxRect& area, int width, int height) {
     const int w = std::min(width, area.width);
     const int h = std::min(height, area.height);
-    return wxRect(area.x + std::max(0, (area.width - w) / 2), area.y + std::max(0, (area.height - h) / 2), w, h);
+    return wxRect(area.x + std::max(0, (area.width - w) / 2),
+                  area.y + std::max(0, (area.height - h) / 2), w, h);
 }
 }  // namespace
 
@@ -71,14 +73,18 @@ void CMainFrame::OnKeyHookEvent(wxCommandEvent& event) {
                 ConfCommandHelper helper;
                 helper.CommandSlot25ForSelf();
             }
-            if (OwnAppShareRuns() && self && !self->IsPresenter()) m_presentation.RequestPresenter();
+            if (OwnAppShareRuns() && self && !self->IsPresenter())
+                m_presentation.RequestPresenter();
             return;
-        case 104: ToggleSlideShowFullScreen(); return;
+        case 104:
+            ToggleSlideShowFullScreen();
+            return;
         case 105:
             if (!LeaveFullScreen()) ShowFullScreen(!IsFullScreen(), wxFULLSCREEN_ALL);
             return;
         case 106: {
-            wxMenuItem* item = m_pDataPageMenu != nullptr ? m_pDataPageMenu->FindItem(ID_FOLD_MENU) : nullptr;
+            wxMenuItem* item =
+                m_pDataPageMenu != nullptr ? m_pDataPageMenu->FindItem(ID_FOLD_MENU) : nullptr;
             if (item == nullptr || !item->IsEnabled()) return;
             FoldViews(!item->IsChecked(), true);
             if (m_pMainSizer != nullptr) m_pMainSizer->Layout();
@@ -117,10 +123,11 @@ void CMainFrame::OnKeyHookEvent(wxCommandEvent& event) {
         case 248:
         case 249:
         case 250: {
-            static constexpr int kItems[] = {ID_SPEAKER_VOLUME_DOWN, ID_MIC_VOLUME_UP, ID_SPEAKER_VOLUME_UP,
-                                             ID_MIC_VOLUME_DOWN};
+            static constexpr int kItems[] = {ID_SPEAKER_VOLUME_DOWN, ID_MIC_VOLUME_UP,
+                                             ID_SPEAKER_VOLUME_UP, ID_MIC_VOLUME_DOWN};
             const int id = kItems[code - 247];
-            wxMenuItem* item = m_pAudioVideoMenu != nullptr ? m_pAudioVideoMenu->FindItem(id) : nullptr;
+            wxMenuItem* item =
+                m_pAudioVideoMenu != nullptr ? m_pAudioVideoMenu->FindItem(id) : nullptr;
             if (item == nullptr || !item->IsEnabled()) return;
             wxCommandEvent step(wxEVT_MENU, id);
             step.SetEventObject(this);
@@ -128,7 +135,8 @@ void CMainFrame::OnKeyHookEvent(wxCommandEvent& event) {
             OnAudioVideoMenu(step);
             return;
         }
-        default: break;
+        default:
+            break;
     }
     int layout = 0;
     if (code >= 48 && code <= 57) layout = LayoutOfDigit(code - 48);
@@ -136,7 +144,8 @@ void CMainFrame::OnKeyHookEvent(wxCommandEvent& event) {
     if (code == 81) layout = 10311;
     if (layout == 0) return;
     wxMenuBar* bar = FrameMenuBar();
-    if (bar == nullptr || bar->FindMenu(_("Layout")) == wxNOT_FOUND || m_pLayoutMenu == nullptr) return;
+    if (bar == nullptr || bar->FindMenu(_("Layout")) == wxNOT_FOUND || m_pLayoutMenu == nullptr)
+        return;
     wxMenuItem* item = m_pLayoutMenu->FindItem(layout);
     if (item == nullptr || item->IsChecked() || !item->IsEnabled()) return;
     if (item->IsCheckable()) item->Check(true);
@@ -165,8 +174,9 @@ void CMainFrame::ToggleSlideShowFullScreen() {
             int h = 0;
             MoveSlideShow(area, false, &w, &h);
             m_rcAppShare = CentreIn(area, w, h);
-            m_presentation.UpdateShareCapture(false, m_rcAppShare.width > 0 && m_rcAppShare.height > 0 ? m_rcAppShare : area,
-                                              true);
+            m_presentation.UpdateShareCapture(
+                false, m_rcAppShare.width > 0 && m_rcAppShare.height > 0 ? m_rcAppShare : area,
+                true);
             m_presentation.StopControllerShare();
         } else {
             wxFAIL_MSG("m_appAreaRect.width > 0 && m_appAreaRect.height > 0");
@@ -189,5 +199,6 @@ void CMainFrame::ToggleSlideShowFullScreen() {
     m_rcAppShare = shown;
     distributor.ChangeAppShareEncodeParams(&m_model, state->GetViewId());
     if (m_pAppBar != nullptr) m_pAppBar->Lower();
-    HxLogWrite(kHxLogAction, kSource, __LINE__, "slide show full screen %dx%d", shown.width, shown.height);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "slide show full screen %dx%d", shown.width,
+               shown.height);
 }

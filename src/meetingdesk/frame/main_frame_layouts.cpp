@@ -28,16 +28,18 @@ constexpr int kFirstLayout = UIFrameHelper::ID_LAYOUT_FIRST;
 constexpr int kLastLayout = UIFrameHelper::ID_LAYOUT_LAST;
 constexpr int ID_FULL_SCREEN = 10709;
 constexpr int ID_FOLD_SIDE_PANEL = 10710;
-constexpr int kConferenceOrder = 100;   // a layout change the conference ordered
-constexpr int kBroadcastLayout = 10;    // the command that gives everybody the layout
+constexpr int kConferenceOrder = 100;  // a layout change the conference ordered
+constexpr int kBroadcastLayout = 10;   // the command that gives everybody the layout
 constexpr int kLayoutPipeReply = 19506;
-constexpr int kAppBarRounds = 10;       // rounds of 100 ms for the work area to follow the bar
+constexpr int kAppBarRounds = 10;  // rounds of 100 ms for the work area to follow the bar
 constexpr int kAppShareTimerMs = 1500;
 }  // namespace
 
 bool CMainFrame::LayoutHasDataArea(int id) { return (id >= 10301 && id <= 10304) || id == 10313; }
 
-bool CMainFrame::LayoutHasFoldablePanel(int id) { return id == 10303 || (id >= 10305 && id <= 10310); }
+bool CMainFrame::LayoutHasFoldablePanel(int id) {
+    return id == 10303 || (id >= 10305 && id <= 10310);
+}
 
 void CMainFrame::CreateViews() {
     m_pMainSizer = new wxBoxSizer(wxVERTICAL);
@@ -67,7 +69,8 @@ void CMainFrame::CreateViews() {
             if (wxControlPanel* side = frame->GetControlPanel()) side->SwitchSet(id);
     };
 
-    m_pViewSelPopup = new wxViewSelPopup(this, wxBORDER_SIMPLE | wxTAB_TRAVERSAL | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW);
+    m_pViewSelPopup = new wxViewSelPopup(
+        this, wxBORDER_SIMPLE | wxTAB_TRAVERSAL | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW);
 
     // The layout commands, the full-screen and fold items, the fold events and
     // the iconizing reach their handlers through the frame's binding table.
@@ -98,7 +101,8 @@ void CMainFrame::SwitchView(int id, bool force) {
         }
         if (m_pMainSizer != nullptr) Layout();
     }
-    if (IsAppBarShown() && m_nAppBarState == 1 && m_pSlideShowWnd != nullptr) m_pSlideShowWnd->Raise();
+    if (IsAppBarShown() && m_nAppBarState == 1 && m_pSlideShowWnd != nullptr)
+        m_pSlideShowWnd->Raise();
     // The layouts whose views leave the side panel out carry it in the floating panel.
     if (m_pFloatPanel != nullptr && id > 0) m_pFloatPanel->ApplyLayout(id);
     meetingdesk::ConfigHolder::Instance()->GetGeneral().SetLastView(id - kFirstLayout);
@@ -130,11 +134,13 @@ void CMainFrame::ShowAppBar(bool show) {
         // No task bar to hide on this desktop: the docked bar takes its room itself.
         if (m_pAppBar != nullptr) m_pAppBar->Show(true);
         // The docked bar shrinks the work area; wait for it a little.
-        for (int round = 0; round < kAppBarRounds && WorkArea().width == DisplaySize().x; ++round) WaitRound();
+        for (int round = 0; round < kAppBarRounds && WorkArea().width == DisplaySize().x; ++round)
+            WaitRound();
         m_iAppBarState = 2;
     } else {
         if (m_pAppBar != nullptr) m_pAppBar->Show(false);
-        for (int round = 0; round < kAppBarRounds && WorkArea().width != DisplaySize().x; ++round) WaitRound();
+        for (int round = 0; round < kAppBarRounds && WorkArea().width != DisplaySize().x; ++round)
+            WaitRound();
         Show(true);
         Raise();
     }
@@ -221,7 +227,8 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
     const int layout = event.GetId();
     const int value = event.GetInt();
     ConfStateHolder* state = ConfStateHolder::Instance();
-    const bool ownShare = state->IsAppShareOn() && state->GetAppShareUserId() == m_presentation.GetSelfId();
+    const bool ownShare =
+        state->IsAppShareOn() && state->GetAppShareUserId() == m_presentation.GetSelfId();
     bool paused = false;
     if (LayoutHasDataArea(layout) && ownShare) {
         PauseShareCapture();
@@ -248,7 +255,8 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
                 m_nAppBarSubState = 1;
                 ShowAppBar(true);
                 if (!state->m_bLayoutSwitch)
-                    if (IConferenceController* controller = ConfUIModelMediator::Instance()->GetController())
+                    if (IConferenceController* controller =
+                            ConfUIModelMediator::Instance()->GetController())
                         controller->ResumeCapture();
                 EnableItem(ID_FULL_SCREEN, false);
             }
@@ -268,9 +276,11 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
             wxMenuItem* other = m_pLayoutMenu->FindItem(id);
             if (other != nullptr && other->IsCheckable()) other->Check(id == layout);
         }
-        const bool local = state->GetConfMode() == 3 ? value == kConferenceOrder : !IsLocalUserPresenter();
+        const bool local =
+            state->GetConfMode() == 3 ? value == kConferenceOrder : !IsLocalUserPresenter();
         if (local) {
-            HxLogWrite(kHxLogAction, kSource, __LINE__, "切换到布局:%s", item->GetItemLabelText().utf8_str().data());
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "切换到布局:%s",
+                       item->GetItemLabelText().utf8_str().data());
             broadcast = false;
         }
     } else if (item != nullptr && value == kConferenceOrder) {
@@ -296,5 +306,7 @@ void CMainFrame::SaveViewHitCounts() {
     meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
     const std::vector<int> counts = m_pViewSelPopup->GetHitCounts();
     for (size_t i = 0; i < counts.size(); ++i) general.SetViewHitFreq(i, counts[i]);
-    if (!general.Save()) HxLogWrite(kHxLogConnection, kSource, __LINE__, "general.ini not saved with the layout counts");
+    if (!general.Save())
+        HxLogWrite(kHxLogConnection, kSource, __LINE__,
+                   "general.ini not saved with the layout counts");
 }

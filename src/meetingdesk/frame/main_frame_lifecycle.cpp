@@ -58,8 +58,12 @@ constexpr int kPresentingLayout = 10304;
 constexpr int kRecordingMenuPosition = 11;
 constexpr int kDataModelId = 4;
 
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 // Overwrites the text's characters where they lie, then empties it.
 void WipeText(wxString& text) {
@@ -69,7 +73,9 @@ void WipeText(wxString& text) {
 
 std::string ProgramPath(const char* name) { return v7::common::GetProgramDir() + "/" + name; }
 
-bool ProgramExists(const std::string& path) { return wxFileName::IsFileExecutable(wxString::FromUTF8(path)); }
+bool ProgramExists(const std::string& path) {
+    return wxFileName::IsFileExecutable(wxString::FromUTF8(path));
+}
 
 std::u16string ToUtf16(const wxString& text) {
     std::u16string out;
@@ -89,8 +95,9 @@ std::u16string ToUtf16(const wxString& text) {
 // ---- Hooks' defaults -----------------------------------------------------------
 
 namespace {
-std::optional<int> RunAndWait(const FrameLifecycleHooks& hooks, const std::vector<std::string>& argv,
-                              const std::string* secret, std::chrono::milliseconds limit) {
+std::optional<int> RunAndWait(const FrameLifecycleHooks& hooks,
+                              const std::vector<std::string>& argv, const std::string* secret,
+                              std::chrono::milliseconds limit) {
     if (hooks.runAndWait) return hooks.runAndWait(argv, secret);
     std::optional<v7::platform::ProgramOutput> run;
     if (secret != nullptr) {
@@ -103,8 +110,8 @@ std::optional<int> RunAndWait(const FrameLifecycleHooks& hooks, const std::vecto
     return run->nExitCode;
 }
 
-int MessageBox(const FrameLifecycleHooks& hooks, wxWindow* parent, const wxString& text, const wxString& caption,
-               long style) {
+int MessageBox(const FrameLifecycleHooks& hooks, wxWindow* parent, const wxString& text,
+               const wxString& caption, long style) {
     if (hooks.messageBox) return hooks.messageBox(parent, text, caption, style);
     return wxMessageBox(text, caption, style, parent);
 }
@@ -113,7 +120,8 @@ int MessageBox(const FrameLifecycleHooks& hooks, wxWindow* parent, const wxStrin
 // ---- Starting and restarting -----------------------------------------------
 
 bool CMainFrame::StartConference(bool restart, int value) {
-    HxLogWrite(kHxLogAction, kSource, __LINE__, "StartConference restart=%d value=%d", restart ? 1 : 0, value);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "StartConference restart=%d value=%d",
+               restart ? 1 : 0, value);
     if (m_pConnInfoWnd && !m_pConnInfoWnd->IsShown()) m_pConnInfoWnd->Show(true);
     const int count = m_iRestartUserCount;
     int delay = 2;
@@ -123,7 +131,8 @@ bool CMainFrame::StartConference(bool restart, int value) {
         SetStatusText(wait, 0);
         if (m_pConnInfoWnd) m_pConnInfoWnd->AddLog(wait, 2);
     }
-    if (!StartConferenceController()) HxLogWrite(kHxLogExit, kSource, __LINE__, "%s", "StartConferenceController failed");
+    if (!StartConferenceController())
+        HxLogWrite(kHxLogExit, kSource, __LINE__, "%s", "StartConferenceController failed");
     m_presentation.StartOprDelayed(delay, value);
     return true;
 }
@@ -155,9 +164,10 @@ void CMainFrame::RestartConference() {
 void CMainFrame::OnSettingsDone() {
     meetingdesk::CGeneralConfig& general = General();
     if (!general.ReloadTransport()) return;
-    if (!frame_lifecycle::TransportNeedsRestart(general.GetUseUDP(), general.GetUseTCP(), general.GetUseHTTP(),
-                                                m_iTransport)) {
-        HxLogWrite(kHxLogAction, kSource, __LINE__, "transport %d kept after the settings", m_iTransport);
+    if (!frame_lifecycle::TransportNeedsRestart(general.GetUseUDP(), general.GetUseTCP(),
+                                                general.GetUseHTTP(), m_iTransport)) {
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "transport %d kept after the settings",
+                   m_iTransport);
         return;
     }
     if (ConfStateHolder::Instance()->IsAppShareOn()) StopPresenting(false);
@@ -169,7 +179,8 @@ void CMainFrame::OnSettingsDone() {
 // ---- Companion programs ----------------------------------------------------
 
 void CMainFrame::ReportMissingProgram() {
-    const wxString text = _("Cannot find the installed software component.\n\nPlease install this program again.");
+    const wxString text =
+        _("Cannot find the installed software component.\n\nPlease install this program again.");
     MessageBox(m_hooks, nullptr, text, _("Fatal Error"), wxOK | wxICON_ERROR);
     SessionInfoError("%s", text.utf8_str().data());
 }
@@ -200,7 +211,9 @@ void CMainFrame::RunDeviceTester() {
         IssueCommand(ID_PAUSE_RECORDING);
         paused = m_bRecordingPaused;
     }
-    if (!General().Save()) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "general.ini not saved before the device tester");
+    if (!General().Save())
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s",
+                   "general.ini not saved before the device tester");
     const bool videoBefore = state->IsVideoDeviceStarted();
     const bool audioBefore = state->IsAudioDeviceStarted();
     m_presentation.DisableLocalVideo();
@@ -215,7 +228,8 @@ void CMainFrame::RunDeviceTester() {
     if (paused && m_bRecordingPaused) IssueCommand(ID_PAUSE_RECORDING);
     if (!videoBefore && state->IsVideoDeviceStarted()) SetLocalVideoSend(true);
     std::shared_ptr<IUser> self = LocalUser();
-    if (!audioBefore && state->IsAudioDeviceStarted() && self && self->IsSpeaking()) EnableMicrophone(true);
+    if (!audioBefore && state->IsAudioDeviceStarted() && self && self->IsSpeaking())
+        EnableMicrophone(true);
     VideoDeviceUseList* devices = VideoDeviceUseList::Instance();
     devices->RemoveKind(0);
     if (state->IsVideoDeviceStarted())
@@ -232,9 +246,11 @@ void CMainFrame::RunTestDriver() {
     wxString host;
     int port = 0;
     frame_lifecycle::LogServerOrDefault(&host, &port);
-    const std::vector<std::string> argv{path, frame_lifecycle::TestDriverArgument(Session(), host, port)};
+    const std::vector<std::string> argv{path,
+                                        frame_lifecycle::TestDriverArgument(Session(), host, port)};
     const bool started = m_hooks.startDetached ? m_hooks.startDetached(argv) : RunProgram(argv, 0);
-    if (!started) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "the test driver did not start");
+    if (!started)
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "the test driver did not start");
 }
 
 // ---- Link and invitation -----------------------------------------------------
@@ -283,9 +299,15 @@ void CMainFrame::InviteByOutlook() {
     wxString code = session.GetAccessCode();
     const bool given = !code.empty();
     if (given) code = DecryptAccessCode(code);
-    std::vector<wxString> texts{session.GetHostName(), session.GetHostName(), session.GetTitle(),
-                                      session.GetDescription(), code, link, session.GetServer(),
-                                      _("Web Conference"), session.GetHostCompany()};
+    std::vector<wxString> texts{session.GetHostName(),
+                                session.GetHostName(),
+                                session.GetTitle(),
+                                session.GetDescription(),
+                                code,
+                                link,
+                                session.GetServer(),
+                                _("Web Conference"),
+                                session.GetHostCompany()};
     bool done = false;
     for (;;) {
         const int result = RunWennicaster(given, session.GetSSL(), texts);
@@ -294,8 +316,9 @@ void CMainFrame::InviteByOutlook() {
             break;
         }
         if (result == frame_lifecycle::kInviteOutlookNotRunning) {
-            const int answer = MessageBox(m_hooks, this, _("Please start Microsft Outlook. Outlook started?"),
-                                          _("Question"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+            const int answer =
+                MessageBox(m_hooks, this, _("Please start Microsft Outlook. Outlook started?"),
+                           _("Question"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
             if (answer == wxYES) continue;
             break;
         }
@@ -322,7 +345,8 @@ void CMainFrame::InviteByServerMail() {
 void CMainFrame::StartPresenting(const wxString& path) {
     if (!LayoutHasDataArea(m_iCurLayout)) {
         SwitchView(kPresentingLayout, false);
-        if (m_pLayoutMenu && m_pLayoutMenu->FindItem(kPresentingLayout)) m_pLayoutMenu->Check(kPresentingLayout, true);
+        if (m_pLayoutMenu && m_pLayoutMenu->FindItem(kPresentingLayout))
+            m_pLayoutMenu->Check(kPresentingLayout, true);
     }
     EnableItem(ID_FULL_SCREEN_MENU, false);
     m_nAppBarSubState = 1;
@@ -358,7 +382,8 @@ bool CMainFrame::StartSlideShow(const wxString& path) {
         int h = 0;
         const std::u16string caption = ToUtf16(title);
         const std::u16string file = ToUtf16(path);
-        if (!PPTP_Init(caption.c_str(), file.c_str(), area.y, area.x, area.width, area.height, &window, &w, &h)) {
+        if (!PPTP_Init(caption.c_str(), file.c_str(), area.y, area.x, area.width, area.height,
+                       &window, &w, &h)) {
             HxLogWriteText(kHxLogFailure, kSource, __LINE__, "slide show not started: " + path);
             StopPresenting(true);
             return false;
@@ -385,10 +410,14 @@ bool CMainFrame::StartSlideShow(const wxString& path) {
 
 bool CMainFrame::RecordStep(RecordAction action) {
     switch (action) {
-        case RecordAction::kStart: return m_presentation.StartRecording();
-        case RecordAction::kPause: return m_presentation.PauseRecording();
-        case RecordAction::kResume: return m_presentation.ResumeRecording();
-        case RecordAction::kStop: return m_presentation.StopRecording();
+        case RecordAction::kStart:
+            return m_presentation.StartRecording();
+        case RecordAction::kPause:
+            return m_presentation.PauseRecording();
+        case RecordAction::kResume:
+            return m_presentation.ResumeRecording();
+        case RecordAction::kStop:
+            return m_presentation.StopRecording();
     }
     return false;
 }
@@ -402,12 +431,14 @@ void CMainFrame::OnRecordingMenu(int id) {
     auto report = [this](const wxString& text, const wxString& caption, long icon) {
         ShowFlyMessageBox(this, text, caption, wxOK | icon);
     };
-    const size_t position = std::min<size_t>(kRecordingMenuPosition, m_pConfMenu->GetMenuItemCount());
+    const size_t position =
+        std::min<size_t>(kRecordingMenuPosition, m_pConfMenu->GetMenuItemCount());
     switch (id) {
         case ID_START_RECORDING: {
             if (!ConfStateHolder::Instance()->IsAudioDeviceStarted()) {
-                report(_("Cannot start recording, you must have an audio input device to start recording."),
-                       _("Information"), wxICON_INFORMATION);
+                report(
+                    _("Cannot start recording, you must have an audio input device to start recording."),
+                    _("Information"), wxICON_INFORMATION);
                 return;
             }
             if (!RecordStep(RecordAction::kStart)) {
@@ -419,7 +450,8 @@ void CMainFrame::OnRecordingMenu(int id) {
             m_presentation.GetRecordingPath(folder, name);
             if (m_pConfMenu->FindItem(ID_START_RECORDING)) m_pConfMenu->Destroy(ID_START_RECORDING);
             if (m_pConfMenu->FindItem(ID_PAUSE_RECORDING) == nullptr)
-                m_pConfMenu->Insert(position, ID_PAUSE_RECORDING, _("Pause Record"), wxEmptyString, wxITEM_NORMAL);
+                m_pConfMenu->Insert(position, ID_PAUSE_RECORDING, _("Pause Record"), wxEmptyString,
+                                    wxITEM_NORMAL);
             m_pConfMenu->Enable(ID_STOP_RECORDING, true);
             m_bRecordingPaused = false;
             UpdateRecordState(1, folder, name);
@@ -453,13 +485,15 @@ void CMainFrame::OnRecordingMenu(int id) {
             m_bRecordingPaused = false;
             if (m_pConfMenu->FindItem(ID_PAUSE_RECORDING)) m_pConfMenu->Destroy(ID_PAUSE_RECORDING);
             if (m_pConfMenu->FindItem(ID_START_RECORDING) == nullptr)
-                m_pConfMenu->Insert(std::min<size_t>(kRecordingMenuPosition, m_pConfMenu->GetMenuItemCount()),
-                                    ID_START_RECORDING, _("Start Recording"), wxEmptyString, wxITEM_NORMAL);
+                m_pConfMenu->Insert(
+                    std::min<size_t>(kRecordingMenuPosition, m_pConfMenu->GetMenuItemCount()),
+                    ID_START_RECORDING, _("Start Recording"), wxEmptyString, wxITEM_NORMAL);
             m_pConfMenu->Enable(ID_STOP_RECORDING, false);
             UpdateRecordState(3, wxString(), wxString());
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -468,7 +502,8 @@ void CMainFrame::StopRecordingForExit() {
     // A recording that cannot be stopped sends no saved notice: the exit
     // cannot wait for one.
     if (!RecordStep(RecordAction::kStop)) {
-        HxLogWrite(kHxLogExit, kExitSource, __LINE__, "%s", "StopRecording failed, exiting at once");
+        HxLogWrite(kHxLogExit, kExitSource, __LINE__, "%s",
+                   "StopRecording failed, exiting at once");
         FinishExit();
     }
 }
@@ -480,7 +515,9 @@ std::vector<std::shared_ptr<IUser>> CMainFrame::ExitCandidates() { return Curren
 bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
     const int value = event.GetInt();
     switch (event.GetId()) {
-        case ID_CONNECTION_BUTTON: OnConnectionButton(event); return true;
+        case ID_CONNECTION_BUTTON:
+            OnConnectionButton(event);
+            return true;
         case wxExitDialog::ID_YES: {
             // "Yes" of the exit dialog: the host picks whom to hand the host
             // role to. Only a host with company has anybody to offer.
@@ -552,7 +589,8 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
             m_bTipDeferred = false;
             StopPresenting(true);
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -571,7 +609,8 @@ void CMainFrame::EndWithMessage(const wxString& text) {
     wxFMMsgDlg* box = ShowFlyMessageBox(this, text, _("Information"), wxOK | wxICON_INFORMATION);
     if (recording) {
         // The exit follows the saved recording, not the answer.
-        if (box != nullptr && !box->WasRefused()) box->StartAutoClose(kEndMessageSeconds, ID_FLY_OK, false);
+        if (box != nullptr && !box->WasRefused())
+            box->StartAutoClose(kEndMessageSeconds, ID_FLY_OK, false);
         StopRecordingForExit();
         return;
     }
@@ -609,10 +648,12 @@ bool CMainFrame::ReadAgcFactor(float* agcFactor) {
     return true;
 }
 
-bool CMainFrame::ReadAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay, float* aecRatio) {
+bool CMainFrame::ReadAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay,
+                                 float* aecRatio) {
     IConferenceMedia* media = ConfUIModelMediator::Instance()->GetMedia();
     int32_t delay = 0;
-    if (media == nullptr || !media->GetAudioTuning(agcFactor, agcDefault, &delay, aecRatio)) return false;
+    if (media == nullptr || !media->GetAudioTuning(agcFactor, agcDefault, &delay, aecRatio))
+        return false;
     *audioDelay = delay;
     return true;
 }
@@ -637,13 +678,15 @@ void CMainFrame::LeaveConference() {
     float agcDefault = 0;
     int audioDelay = 0;
     float aecRatio = 0;
-    if (state->HasEnteredConference() && ReadAudioTuning(&agcFactor, &agcDefault, &audioDelay, &aecRatio))
+    if (state->HasEnteredConference() &&
+        ReadAudioTuning(&agcFactor, &agcDefault, &audioDelay, &aecRatio))
         general.SetAudioTuning(agcFactor, agcDefault, audioDelay, aecRatio);
     if (m_pViewSelPopup) {
         const std::vector<int> counts = m_pViewSelPopup->GetHitCounts();
         for (size_t i = 0; i < counts.size(); ++i) general.SetViewHitFreq(i, counts[i]);
     }
-    if (!general.Save()) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "general.ini not saved on leaving");
+    if (!general.Save())
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "general.ini not saved on leaving");
     if (m_pControlPanel) m_pControlPanel->DetachPresentation();
     if (m_pDataArea) m_pDataArea->Shutdown();
     if (m_pVideoPanel) m_pVideoPanel->Stop();
@@ -683,7 +726,8 @@ bool CMainFrame::ExitApplication() {
     ConfUIModelMediator::Instance()->StopController();
     // The views hold the panels as children while they show them: the panels
     // come home first, so that only the views go.
-    for (wxWindow* panel : {static_cast<wxWindow*>(m_pVideoPanel), static_cast<wxWindow*>(m_pControlPanel), m_pDataPanel}) {
+    for (wxWindow* panel : {static_cast<wxWindow*>(m_pVideoPanel),
+                            static_cast<wxWindow*>(m_pControlPanel), m_pDataPanel}) {
         if (panel == nullptr || panel->GetParent() == this) continue;
         if (wxSizer* holder = panel->GetContainingSizer()) holder->Detach(panel);
         panel->Hide();

@@ -54,7 +54,9 @@ constexpr int kMaxProgramWaitMs = 60000;
 // waited for longer, since the GUI thread waits meanwhile.
 constexpr int kDesktopAnswerMs = 1000;
 
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 }  // namespace
 
 // ---- Menus ---------------------------------------------------------------
@@ -97,7 +99,9 @@ void CMainFrame::IssueCommand(int id) {
 }
 
 void CMainFrame::OnLayoutSelection(wxCommandEvent& event) {
-    if (event.GetId() < 0 || event.GetId() > UIFrameHelper::ID_LAYOUT_LAST - UIFrameHelper::ID_LAYOUT_FIRST) return;
+    if (event.GetId() < 0 ||
+        event.GetId() > UIFrameHelper::ID_LAYOUT_LAST - UIFrameHelper::ID_LAYOUT_FIRST)
+        return;
     IssueCommand(UIFrameHelper::ID_LAYOUT_FIRST + event.GetId());
 }
 
@@ -158,7 +162,8 @@ void CMainFrame::OnPrivilegeSwitch(wxCommandEvent& /*event*/) {
     SetPrivilegeMode(!IsPrivilegeModeOn());
     m_bPrivilegeSwitch = IsPrivilegeModeOn();
     // Not translated: a switch for the support staff.
-    SessionInfoAddLine(wxString::FromUTF8(m_bPrivilegeSwitch ? "开启Privilege" : "停止Privilege"), 0);
+    SessionInfoAddLine(wxString::FromUTF8(m_bPrivilegeSwitch ? "开启Privilege" : "停止Privilege"),
+                       0);
 }
 
 void CMainFrame::OnRestoreFrame(wxCommandEvent& /*event*/) {
@@ -181,10 +186,12 @@ void CMainFrame::ShowDesktop() {
         case v7::platform::DesktopToggle::kAnswered:
             break;
         case v7::platform::DesktopToggle::kUnsupported:
-            HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "show desktop not supported by the window manager");
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "%s",
+                       "show desktop not supported by the window manager");
             break;
         case v7::platform::DesktopToggle::kUnanswered:
-            HxLogWrite(kHxLogAction, kSource, __LINE__, "show desktop: the window manager did not answer in %d ms",
+            HxLogWrite(kHxLogAction, kSource, __LINE__,
+                       "show desktop: the window manager did not answer in %d ms",
                        kDesktopAnswerMs);
             break;
     }
@@ -254,7 +261,9 @@ void CMainFrame::ShowRecordNotice(bool fileLink, bool folderLink) {
     notice->Show(true);
 }
 
-void* CMainFrame::GetPreviewRenderHandle() { return m_pPreviewWnd ? m_pPreviewWnd->GetRenderHandle() : nullptr; }
+void* CMainFrame::GetPreviewRenderHandle() {
+    return m_pPreviewWnd ? m_pPreviewWnd->GetRenderHandle() : nullptr;
+}
 
 void CMainFrame::UpdateAudioMeterEvent(int level) {
     if (m_pPreviewWnd) m_pPreviewWnd->SetAudioMeter(level);
@@ -317,33 +326,62 @@ void CMainFrame::SetSpeakerOn(bool on) {
 void CMainFrame::OnAudioVideoMenu(wxCommandEvent& event) {
     ConfStateHolder* state = ConfStateHolder::Instance();
     switch (event.GetId()) {
-        case ID_SHOW_LOCAL_WINDOW: ShowLocalWindowsForUser(IsItemChecked(ID_SHOW_LOCAL_WINDOW)); break;
-        case ID_DISABLE_LOCAL_VIDEO: SetLocalVideoSend(!state->IsVideoSendOn()); break;
-        case ID_DISABLE_LOCAL_MIC: EnableMicrophone(!state->IsMicOn()); break;
-        case ID_MUTE_SPEAKER: SetSpeakerOn(!state->IsSpeakerOn()); break;
-        case ID_MIC_VOLUME_UP: UIFrameHelper::AdjustMicVolume(m_pPreviewWnd, &m_presentation, kVolumeStep); break;
-        case ID_MIC_VOLUME_DOWN: UIFrameHelper::AdjustMicVolume(m_pPreviewWnd, &m_presentation, -kVolumeStep); break;
+        case ID_SHOW_LOCAL_WINDOW:
+            ShowLocalWindowsForUser(IsItemChecked(ID_SHOW_LOCAL_WINDOW));
+            break;
+        case ID_DISABLE_LOCAL_VIDEO:
+            SetLocalVideoSend(!state->IsVideoSendOn());
+            break;
+        case ID_DISABLE_LOCAL_MIC:
+            EnableMicrophone(!state->IsMicOn());
+            break;
+        case ID_MUTE_SPEAKER:
+            SetSpeakerOn(!state->IsSpeakerOn());
+            break;
+        case ID_MIC_VOLUME_UP:
+            UIFrameHelper::AdjustMicVolume(m_pPreviewWnd, &m_presentation, kVolumeStep);
+            break;
+        case ID_MIC_VOLUME_DOWN:
+            UIFrameHelper::AdjustMicVolume(m_pPreviewWnd, &m_presentation, -kVolumeStep);
+            break;
         case ID_SPEAKER_VOLUME_UP:
             UIFrameHelper::AdjustSpeakerVolume(m_pPreviewWnd, &m_presentation, kVolumeStep);
             break;
         case ID_SPEAKER_VOLUME_DOWN:
             UIFrameHelper::AdjustSpeakerVolume(m_pPreviewWnd, &m_presentation, -kVolumeStep);
             break;
-        case ID_VIDEO_SETTINGS: m_presentation.ShowVideoDeviceSettings(GetHandle()); break;
-        case ID_AUDIO_SETTINGS: m_presentation.ShowAudioDeviceSettings(); break;
-        default: break;
+        case ID_VIDEO_SETTINGS:
+            m_presentation.ShowVideoDeviceSettings(GetHandle());
+            break;
+        case ID_AUDIO_SETTINGS:
+            m_presentation.ShowAudioDeviceSettings();
+            break;
+        default:
+            break;
     }
 }
 
 void CMainFrame::OnPreviewControl(wxCommandEvent& event) {
     ConfStateHolder* state = ConfStateHolder::Instance();
     switch (event.GetId()) {
-        case wxPreviewWnd::ID_SPEAKER_MUTE: SetSpeakerOn(!state->IsSpeakerOn()); break;
-        case wxPreviewWnd::ID_MIC_MUTE: EnableMicrophone(!state->IsMicOn()); break;
-        case wxPreviewWnd::ID_VIDEO_SEND: SetLocalVideoSend(!state->IsVideoSendOn()); break;
-        case wxPreviewWnd::ID_AUDIO_SETTING: m_presentation.ShowAudioDeviceSettings(); break;
-        case wxPreviewWnd::ID_VIDEO_SETTING: m_presentation.ShowVideoDeviceSettings(GetPreviewRenderHandle()); break;
-        default: event.Skip(); break;
+        case wxPreviewWnd::ID_SPEAKER_MUTE:
+            SetSpeakerOn(!state->IsSpeakerOn());
+            break;
+        case wxPreviewWnd::ID_MIC_MUTE:
+            EnableMicrophone(!state->IsMicOn());
+            break;
+        case wxPreviewWnd::ID_VIDEO_SEND:
+            SetLocalVideoSend(!state->IsVideoSendOn());
+            break;
+        case wxPreviewWnd::ID_AUDIO_SETTING:
+            m_presentation.ShowAudioDeviceSettings();
+            break;
+        case wxPreviewWnd::ID_VIDEO_SETTING:
+            m_presentation.ShowVideoDeviceSettings(GetPreviewRenderHandle());
+            break;
+        default:
+            event.Skip();
+            break;
     }
 }
 
@@ -418,15 +456,24 @@ namespace {
 // disabled for 4.
 int MenuOfIndex(int index) {
     switch (index) {
-        case 8: return CMainFrame::ID_TAKE_HOST;
-        case 12: return CMainFrame::ID_ROOM_PASSWORD;
-        case 13: return CMainFrame::ID_COPY_LINK;
-        case 14: return CMainFrame::ID_INVITE_MAIL;
-        case 15: return CMainFrame::ID_QUALITY_MENU;
-        case 23: return CMainFrame::ID_CONF_MODE_MENU;
-        case 25: return CMainFrame::ID_SHARE_PPT;
-        case 26: return CMainFrame::ID_SHARE_OTHERS;
-        default: return 0;
+        case 8:
+            return CMainFrame::ID_TAKE_HOST;
+        case 12:
+            return CMainFrame::ID_ROOM_PASSWORD;
+        case 13:
+            return CMainFrame::ID_COPY_LINK;
+        case 14:
+            return CMainFrame::ID_INVITE_MAIL;
+        case 15:
+            return CMainFrame::ID_QUALITY_MENU;
+        case 23:
+            return CMainFrame::ID_CONF_MODE_MENU;
+        case 25:
+            return CMainFrame::ID_SHARE_PPT;
+        case 26:
+            return CMainFrame::ID_SHARE_OTHERS;
+        default:
+            return 0;
     }
 }
 }  // namespace
@@ -489,7 +536,9 @@ void CMainFrame::SetCommandState(int index, int state) {
             else if (state == 4)
                 EnableItem(ID_TRANSFER_HOST, false);
             return;
-        case 24: EnableSharing(state == 5); return;
+        case 24:
+            EnableSharing(state == 5);
+            return;
         case 27:
             if (state == 5) {
                 EnableItem(ID_DOCUMENT_SHARE, true);
@@ -504,15 +553,20 @@ void CMainFrame::SetCommandState(int index, int state) {
             if (holder->IsAppShareOn() && holder->GetAppShareUserId() != m_presentation.GetSelfId())
                 EnableDataPage(1, true);
             return;
-        case 28: EnableItem(ID_TRANSFER_FILES, state == 5); return;
-        case 29: EnableItem(ID_POLL, state == 5); return;
+        case 28:
+            EnableItem(ID_TRANSFER_FILES, state == 5);
+            return;
+        case 29:
+            EnableItem(ID_POLL, state == 5);
+            return;
         case 30:
             if (HasItem(ID_START_RECORDING)) EnableItem(ID_START_RECORDING, state == 5);
             return;
         case 32:
             if (HasItem(ID_FOLLOW_LAYOUT)) EnableItem(ID_FOLLOW_LAYOUT, state == 5);
             return;
-        default: break;
+        default:
+            break;
     }
     if (index == 12) {
         // The access code is the host's to change.
@@ -579,8 +633,8 @@ void CMainFrame::RoleMenus() {
         roles.bHost = self->IsHost();
         roles.bPresenter = self->IsPresenter();
     }
-    UIFrameHelper::ShowLayoutMenu(FrameMenuBar(), m_pLayoutMenu, ConfStateHolder::Instance()->GetConfMode(), roles,
-                                  this);
+    UIFrameHelper::ShowLayoutMenu(FrameMenuBar(), m_pLayoutMenu,
+                                  ConfStateHolder::Instance()->GetConfMode(), roles, this);
     ApplyModeMenuRules();
 }
 
@@ -603,8 +657,8 @@ void CMainFrame::OnGainHost() {
     SetCommandState(14, meetingdesk::ConfigHolder::Instance()->GetGeneral().GetOutlook() ? 5 : 4);
     RoleMenus();
     ConfStateHolder* holder = ConfStateHolder::Instance();
-    const bool sharing = holder->m_nLocalScreenShareState == 2 || holder->m_nLocalScreenShareState == 1 ||
-                         holder->IsAppShareOn();
+    const bool sharing = holder->m_nLocalScreenShareState == 2 ||
+                         holder->m_nLocalScreenShareState == 1 || holder->IsAppShareOn();
     std::shared_ptr<IUser> self = LocalUser();
     if (!sharing && self && (self->IsPresenter() || self->IsSpeaking())) EnableSharing(true);
     if (IsCustomSession()) ShowSideTool(kToolCustomSession, true);
@@ -656,11 +710,20 @@ void CMainFrame::OnModeUpdateUI(wxUpdateUIEvent& event) {
 void CMainFrame::OnModeChange(wxCommandEvent& event) {
     int mode = 0;
     switch (event.GetId()) {
-        case ID_MODE_HOST_CONTROL: mode = 0; break;
-        case ID_MODE_INTERACTIVE: mode = 1; break;
-        case ID_MODE_VIDEO_CONFERENCE: mode = 4; break;
-        case ID_MODE_BOSS_SECRETARY: mode = 3; break;
-        default: return;  // 11001 has no mode
+        case ID_MODE_HOST_CONTROL:
+            mode = 0;
+            break;
+        case ID_MODE_INTERACTIVE:
+            mode = 1;
+            break;
+        case ID_MODE_VIDEO_CONFERENCE:
+            mode = 4;
+            break;
+        case ID_MODE_BOSS_SECRETARY:
+            mode = 3;
+            break;
+        default:
+            return;  // 11001 has no mode
     }
     HxLogWrite(kHxLogAction, kSource, __LINE__, "切换到场景[%d]", mode);
     ConfStateHolder::Instance()->SetConfMode(mode);
@@ -703,8 +766,10 @@ void CMainFrame::HideLocalWindow(wxWindow* window) {
 
 void CMainFrame::ShowLocalWindows(bool show) {
     if (m_pPreviewWnd == nullptr || m_pSessionInfoWnd == nullptr) return;
-    wxWindow* shown = m_nLocalWndsFollow == 1 ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
-    wxWindow* other = shown == m_pPreviewWnd ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
+    wxWindow* shown =
+        m_nLocalWndsFollow == 1 ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
+    wxWindow* other =
+        shown == m_pPreviewWnd ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
     CheckItem(ID_SHOW_LOCAL_WINDOW, show && m_nLocalWndsFollow != 1);
     HideLocalWindow(other);
     if (show) PlaceLocalWindow(shown);
@@ -747,16 +812,15 @@ void CMainFrame::OnSizeOrMove(wxEvent& event) {
         if (m_pPreviewWnd && m_pPreviewWnd->IsShown()) PlaceLocalWindow(m_pPreviewWnd);
         if (m_pSessionInfoWnd && m_pSessionInfoWnd->IsShown()) PlaceLocalWindow(m_pSessionInfoWnd);
     }
-    if (event.GetEventType() == wxEVT_SIZE)
-        Layout();
+    if (event.GetEventType() == wxEVT_SIZE) Layout();
     event.Skip();
 }
 
 // ---- Statistics -----------------------------------------------------------
 
 void CMainFrame::ReadNetworkInfo(int32_t figures[7]) {
-    m_presentation.GetNetworkInfo(&figures[0], &figures[1], &figures[2], &figures[3], &figures[4], &figures[5],
-                                  &figures[6]);
+    m_presentation.GetNetworkInfo(&figures[0], &figures[1], &figures[2], &figures[3], &figures[4],
+                                  &figures[5], &figures[6]);
 }
 
 long long CMainFrame::NowMs() {
@@ -774,8 +838,8 @@ void CMainFrame::OnStatisticsTick() {
         if (m_llLossClock < 0) {
             m_llLossClock = now;
         } else if (now - m_llLossClock > kLossWarningIntervalMs) {
-            HxLogWrite(kHxLogConnection, kSource, __LINE__, "丢包率[上传:%lf, 下载:%lf]", static_cast<double>(f[6]),
-                       static_cast<double>(f[5]));
+            HxLogWrite(kHxLogConnection, kSource, __LINE__, "丢包率[上传:%lf, 下载:%lf]",
+                       static_cast<double>(f[6]), static_cast<double>(f[5]));
             m_llLossClock = now;
         }
     }

@@ -62,7 +62,8 @@ bool CMainFrame::CreateServerPipe() {
     if (thread->Start())
         m_pPipeThread = std::move(thread);
     else
-        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "the command socket's server thread did not start");
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s",
+                   "the command socket's server thread did not start");
     return true;
 }
 
@@ -80,7 +81,8 @@ void CMainFrame::WritePipe(const wxString& text) {
     if (text.empty() || !HasPipeClient()) return;
     // Whole or not at all; a client that does not read loses the reply.
     if (!m_pCommandSocket->Send(text.utf8_string()))
-        HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "a reply to the command client was dropped");
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s",
+                   "a reply to the command client was dropped");
 }
 
 void CMainFrame::NotifyPipe(int kind, int value, int flag) {
@@ -94,17 +96,44 @@ void CMainFrame::ReportPipeEvent(int message, int id, int value) {
     int code = 0;
     bool named = false;
     switch (message) {
-        case 14: code = 19501; named = true; break;
-        case 12: code = 19502; named = true; break;
-        case 15: code = 19503; named = true; break;
-        case 30: code = 19508; named = true; break;
-        case 31: code = 19509; named = true; break;
-        case 7: code = 19507; named = true; break;
-        case 26: WritePipe(wxString::Format("%d,%d", 19504, id)); return;
-        case 75: WritePipe(wxString::Format("%d,%d,%d", 19505, id, value)); return;
-        case 66: WritePipe(wxString::Format("%d,%d", 19506, id)); return;
-        case 65: WritePipe(wxString::Format("%d,%d", 19511, id)); return;
-        default: return;
+        case 14:
+            code = 19501;
+            named = true;
+            break;
+        case 12:
+            code = 19502;
+            named = true;
+            break;
+        case 15:
+            code = 19503;
+            named = true;
+            break;
+        case 30:
+            code = 19508;
+            named = true;
+            break;
+        case 31:
+            code = 19509;
+            named = true;
+            break;
+        case 7:
+            code = 19507;
+            named = true;
+            break;
+        case 26:
+            WritePipe(wxString::Format("%d,%d", 19504, id));
+            return;
+        case 75:
+            WritePipe(wxString::Format("%d,%d,%d", 19505, id, value));
+            return;
+        case 66:
+            WritePipe(wxString::Format("%d,%d", 19506, id));
+            return;
+        case 65:
+            WritePipe(wxString::Format("%d,%d", 19511, id));
+            return;
+        default:
+            return;
     }
     if (!named || id != m_presentation.GetSelfId()) return;
     wxString name;
@@ -140,14 +169,17 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
     // By number only: a message may carry a password.
     HxLogWrite(kHxLogAction, kSource, __LINE__, "pipe command %d", command);
 
-    auto menuItem = [](wxMenu* menu, int id) -> wxMenuItem* { return menu != nullptr ? menu->FindItem(id) : nullptr; };
+    auto menuItem = [](wxMenu* menu, int id) -> wxMenuItem* {
+        return menu != nullptr ? menu->FindItem(id) : nullptr;
+    };
     auto enabledIn = [&](wxMenu* menu, int id) {
         wxMenuItem* item = menuItem(menu, id);
         return item != nullptr && item->IsEnabled();
     };
 
-    if (InRange(command, 10101, 10104) || InRange(command, 10121, 10127) || InRange(command, 10130, 10132) ||
-        InRange(command, 10134, 10140) || command == 11000 || InRange(command, 11002, 11004)) {
+    if (InRange(command, 10101, 10104) || InRange(command, 10121, 10127) ||
+        InRange(command, 10130, 10132) || InRange(command, 10134, 10140) || command == 11000 ||
+        InRange(command, 11002, 11004)) {
         if (!enabledIn(m_pConfMenu, command)) return;
         if (InRange(command, 10121, 10127)) {
             wxMenuItem* item = menuItem(m_pConfMenu, command);
@@ -156,8 +188,8 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
         SendPipeCommand(command, command == ID_ENABLE_LABEL ? kNameTagToggle : 0);
         return;
     }
-    if (command == 10201 || command == 10202 || command == 10210 || InRange(command, 10220, 10222) ||
-        command == 10230 || command == 10231) {
+    if (command == 10201 || command == 10202 || command == 10210 ||
+        InRange(command, 10220, 10222) || command == 10230 || command == 10231) {
         if (enabledIn(m_pShareMenu, command)) SendPipeCommand(command, 0);
         return;
     }
@@ -172,8 +204,9 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
         ShowLocalWindowsForUser(!IsItemChecked(ID_SHOW_LOCAL_WINDOW));
         return;
     }
-    if (command == 10401 || InRange(command, 10403, 10410) || command == 10501 || command == 10502 ||
-        InRange(command, 10511, 10513) || command == 10601 || command == 10602) {
+    if (command == 10401 || InRange(command, 10403, 10410) || command == 10501 ||
+        command == 10502 || InRange(command, 10511, 10513) || command == 10601 ||
+        command == 10602) {
         SendPipeCommand(command, 0);
         return;
     }
@@ -193,15 +226,16 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
         if (m_pControlPanel != nullptr) m_pControlPanel->ParseRemoteCmd(text);
         return;
     }
-    if (command == 14210 || command == 14211 || command == 14300 || command == 14302 || command == 14303 ||
-        InRange(command, 14410, 14417) || command == 18700) {
+    if (command == 14210 || command == 14211 || command == 14300 || command == 14302 ||
+        command == 14303 || InRange(command, 14410, 14417) || command == 18700) {
         if (m_pDataArea != nullptr) {
             m_pDataArea->OnPipeCommand(text);
         }
         return;
     }
     if (command == 16500 || command == 16501) {
-        const bool listed = InRange(m_iCurLayout, 10301, 10304) || InRange(m_iCurLayout, 10311, 10313);
+        const bool listed =
+            InRange(m_iCurLayout, 10301, 10304) || InRange(m_iCurLayout, 10311, 10313);
         if (m_pFloatPanel != nullptr && listed) {
             m_pFloatPanel->OnRemoteCmd(text);
         }
@@ -216,11 +250,13 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
         if (m_nAppBarState != 1 || m_nSlideShowXWindow == 0) return;
         const int key = kKeys[command - 18500];
         if (!SendKeyToSlideShow(m_nSlideShowXWindow, key))
-            HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "the slide show's window took no key");
+            HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s",
+                       "the slide show's window took no key");
         return;
     }
     if (command == 18506 || command == 18606) {
-        if (m_nAppBarState == (command == 18506 ? 1 : 2) && m_pAppBar != nullptr) m_pAppBar->Dismiss();
+        if (m_nAppBarState == (command == 18506 ? 1 : 2) && m_pAppBar != nullptr)
+            m_pAppBar->Dismiss();
         return;
     }
     if (InRange(command, 18600, 18605)) {
@@ -278,10 +314,12 @@ void CMainFrame::OnPipeHostLogin(const wxString& text) {
     }
     wxString password = text.Mid(pos + 1);
     password.Trim(true).Trim(false);
-    const meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
-    HostLoginRequest request{session.GetServer(), session.GetHostCompany(), session.GetHostName(), password,
-                             session.GetSSL()};
-    if (!StartHostLogin(request)) SessionInfoError("%s", wxGetTranslation("Login Failed.").utf8_str().data());
+    const meetingdesk::CSessionConfig& session =
+        meetingdesk::ConfigHolder::Instance()->GetSession();
+    HostLoginRequest request{session.GetServer(), session.GetHostCompany(), session.GetHostName(),
+                             password, session.GetSSL()};
+    if (!StartHostLogin(request))
+        SessionInfoError("%s", wxGetTranslation("Login Failed.").utf8_str().data());
 }
 
 void CMainFrame::OnPipeParticipantCommand(int command, const wxArrayString& fields) {
@@ -296,20 +334,42 @@ void CMainFrame::OnPipeParticipantCommand(int command, const wxArrayString& fiel
     ConfCommandHelper helper;
     // The helper sends the command; its answer is the engine's, which nobody waits for.
     switch (command) {
-        case 19002: if (presenter || host) (void)helper.CommandSlot3(id); return;
-        case 19003: if (host) (void)helper.CommandSlot1(id); return;
-        case 19004: if (host) (void)helper.CommandSlot17(id); return;
+        case 19002:
+            if (presenter || host) (void)helper.CommandSlot3(id);
+            return;
+        case 19003:
+            if (host) (void)helper.CommandSlot1(id);
+            return;
+        case 19004:
+            if (host) (void)helper.CommandSlot17(id);
+            return;
         case 19005:
             if ((host || presenter) && target->IsSpeaking()) (void)helper.CommandSlot4Checked(id);
             return;
-        case 19006: if (host) (void)helper.CommandSlot8(id); return;
-        case 19007: if (host) (void)helper.CommandSlot5(id); return;
-        case 19008: if (host) (void)helper.CommandSlot2(id); return;
-        case 19009: if (host && !target->IsSpeaking()) (void)helper.CommandSlot13(id); return;
-        case 19010: if (host && !target->IsPresenter()) (void)helper.CommandSlot10(id); return;
-        case 19011: if (host || presenter) (void)helper.CommandSlot66(id, true); return;
-        case 19012: if (host || presenter) (void)helper.CommandSlot66(id, false); return;
-        case 19013: if (host && !target->IsPresenter()) (void)helper.CommandSlot6(id); return;
+        case 19006:
+            if (host) (void)helper.CommandSlot8(id);
+            return;
+        case 19007:
+            if (host) (void)helper.CommandSlot5(id);
+            return;
+        case 19008:
+            if (host) (void)helper.CommandSlot2(id);
+            return;
+        case 19009:
+            if (host && !target->IsSpeaking()) (void)helper.CommandSlot13(id);
+            return;
+        case 19010:
+            if (host && !target->IsPresenter()) (void)helper.CommandSlot10(id);
+            return;
+        case 19011:
+            if (host || presenter) (void)helper.CommandSlot66(id, true);
+            return;
+        case 19012:
+            if (host || presenter) (void)helper.CommandSlot66(id, false);
+            return;
+        case 19013:
+            if (host && !target->IsPresenter()) (void)helper.CommandSlot6(id);
+            return;
         case 19015:
             if (fields.size() >= 3) helper.SendStringList(id, fields[2]);
             return;
@@ -317,6 +377,7 @@ void CMainFrame::OnPipeParticipantCommand(int command, const wxArrayString& fiel
             if (IConferenceCommand* engine = ConfUIModelMediator::Instance()->GetCommand())
                 engine->RequestScreenControl(id);
             return;
-        default: return;
+        default:
+            return;
     }
 }

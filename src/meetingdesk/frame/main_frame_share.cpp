@@ -47,23 +47,31 @@ const char kMediaFilter[] =
 int ConfirmationIndex(int id) {
     switch (id) {
         case 10201:
-        case 10202: return 0;
-        case 10210: return 1;
+        case 10202:
+            return 0;
+        case 10210:
+            return 1;
         case 10221:
-        case 10222: return 2;
-        case 10231: return 3;
-        case 10230: return 5;
-        default: return -1;
+        case 10222:
+            return 2;
+        case 10231:
+            return 3;
+        case 10230:
+            return 5;
+        default:
+            return -1;
     }
 }
 }  // namespace
 
-wxString IFrameDialogs::SelectFile(wxWindow* parent, const wxString& message, const wxString& filter) {
+wxString IFrameDialogs::SelectFile(wxWindow* parent, const wxString& message,
+                                   const wxString& filter) {
     return wxFileSelector(message, wxEmptyString, wxEmptyString, wxEmptyString, filter,
                           wxFD_OPEN | wxFD_CHANGE_DIR | wxFD_PREVIEW, parent);
 }
 
-int IFrameDialogs::ShowMessageBox(wxWindow* parent, const wxString& text, const wxString& caption, long style) {
+int IFrameDialogs::ShowMessageBox(wxWindow* parent, const wxString& text, const wxString& caption,
+                                  long style) {
     return wxMessageBox(text, caption, style, parent);
 }
 
@@ -72,7 +80,9 @@ int IFrameDialogs::SelectVideoDevice(wxWindow* /*parent*/) {
     return 0;
 }
 
-void CMainFrame::SetPendingScreenShare(int value) { m_pPendingScreenShare = std::make_unique<int>(value); }
+void CMainFrame::SetPendingScreenShare(int value) {
+    m_pPendingScreenShare = std::make_unique<int>(value);
+}
 
 void CMainFrame::SetPendingPage(int page, int layout) {
     m_pPendingPage = std::make_unique<std::pair<int, int>>(page, layout);
@@ -90,15 +100,18 @@ void CMainFrame::StartScreenShareWith(int value) {
             m_presentation.GrantRemoteControl(value);
             return;
         }
-        HxLogWrite(kHxLogConnection, kSource, __LINE__, "screen control for %d not granted: plain screen share", value);
+        HxLogWrite(kHxLogConnection, kSource, __LINE__,
+                   "screen control for %d not granted: plain screen share", value);
     }
     m_presentation.StopScreenShare();
 }
 
 bool CMainFrame::BusyWithOtherAppShare() {
     ConfStateHolder* state = ConfStateHolder::Instance();
-    if (!state->IsAppShareOn() || state->GetAppShareUserId() == m_presentation.GetSelfId()) return false;
-    m_pDialogs->ShowMessageBox(this, _("Sharing in session. Please close current session and try again."),
+    if (!state->IsAppShareOn() || state->GetAppShareUserId() == m_presentation.GetSelfId())
+        return false;
+    m_pDialogs->ShowMessageBox(this,
+                               _("Sharing in session. Please close current session and try again."),
                                _("Error"), wxOK);
     return true;
 }
@@ -126,9 +139,7 @@ void CMainFrame::TakeAndQueue(int id) {
     TakePresenterRole();
 }
 
-void CMainFrame::TakePresenterRole() {
-    m_presentation.RequestPresenter();
-}
+void CMainFrame::TakePresenterRole() { m_presentation.RequestPresenter(); }
 
 void CMainFrame::LeavePresentModeFor(int waitMs) {
     if (m_nAppBarState == 0 || m_nAppBarSubState != 1) return;
@@ -145,11 +156,13 @@ void CMainFrame::SelectDataPage(int index) {
 
 void CMainFrame::OnShareCmd(wxCommandEvent& event) {
     const int id = event.GetId();
-    HxLogWrite(kHxLogAction, kSource, __LINE__, "share command %d (%d, %ld)", id, event.GetInt(), event.GetExtraLong());
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "share command %d (%d, %ld)", id, event.GetInt(),
+               event.GetExtraLong());
 
     if (id == ID_HOST_SECOND_VIDEO) {
         if (IsItemChecked(ID_HOST_SECOND_VIDEO)) {
-            if (m_pDialogs->SelectVideoDevice(this) != kVideoDeviceChosen) CheckItem(ID_HOST_SECOND_VIDEO, false);
+            if (m_pDialogs->SelectVideoDevice(this) != kVideoDeviceChosen)
+                CheckItem(ID_HOST_SECOND_VIDEO, false);
         } else {
             VideoDeviceLoader loader;
             VideoDeviceSelector selector(&loader);
@@ -213,7 +226,8 @@ void CMainFrame::OnShareCmd(wxCommandEvent& event) {
                 SelectDataPage(id == ID_TRANSFER_FILES ? 4 : 5);
                 if (!LayoutHasDataArea(m_iCurLayout)) IssueCommand(kDocumentLayout);
                 return;
-            default: return;
+            default:
+                return;
         }
     }
 
@@ -233,7 +247,8 @@ void CMainFrame::OnShareCmd(wxCommandEvent& event) {
             if (ConfCommandHelper().CommandSlot73Mode1()) {
                 TakePresenterRole();
             } else {
-                SessionInfoError("%s", static_cast<const char*>(_("Failed to close app share!").utf8_str()));
+                SessionInfoError(
+                    "%s", static_cast<const char*>(_("Failed to close app share!").utf8_str()));
             }
             return;
         case ID_SCREEN_SHARE:
@@ -275,7 +290,8 @@ void CMainFrame::OnShareCmd(wxCommandEvent& event) {
             }
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -287,7 +303,8 @@ void CMainFrame::OnPanelCmd(wxCommandEvent& event) {
             if (id == 10702 && m_nAppBarSubState == 2) {
                 if (!LayoutHasDataArea(m_iCurLayout)) {
                     m_iCurLayout = kDocumentLayout;
-                    if (m_pLayoutMenu != nullptr && m_pLayoutMenu->FindItem(kDocumentLayout) != nullptr)
+                    if (m_pLayoutMenu != nullptr &&
+                        m_pLayoutMenu->FindItem(kDocumentLayout) != nullptr)
                         m_pLayoutMenu->Check(kDocumentLayout, true);
                 }
                 TogglePresentMode();
@@ -305,8 +322,12 @@ void CMainFrame::OnPanelCmd(wxCommandEvent& event) {
         return;
     }
     switch (id) {
-        case ID_FULL_SCREEN_MENU: OnFullScreenMenu(event); return;
-        case ID_FOLD_MENU: OnFoldMenu(event); return;
+        case ID_FULL_SCREEN_MENU:
+            OnFullScreenMenu(event);
+            return;
+        case ID_FOLD_MENU:
+            OnFoldMenu(event);
+            return;
         case ID_FULL_SCREEN_PPT: {
             wxCommandEvent key(wxEVT_COMMAND_MENU_SELECTED, kHotKeyCommand);
             key.SetInt(kFullScreenSlideShowKey);
@@ -314,8 +335,11 @@ void CMainFrame::OnPanelCmd(wxCommandEvent& event) {
             GetEventHandler()->ProcessEvent(key);
             return;
         }
-        case kPrivilegePanelCmd: OnPrivilegeSwitch(event); return;
-        default: return;
+        case kPrivilegePanelCmd:
+            OnPrivilegeSwitch(event);
+            return;
+        default:
+            return;
     }
 }
 

@@ -47,16 +47,21 @@ wxDEFINE_EVENT(wxEVT_CHANGE_PASSWORD_RESULT, wxCommandEvent);
 
 namespace {
 constexpr char kSource[] = "./main_frame_shell";
-constexpr long kConfirmed = 2463;          // a sharing or presenter command already confirmed
-constexpr int kNameTagToggle = -199;       // the pipe's toggle of the name labels
+constexpr long kConfirmed = 2463;     // a sharing or presenter command already confirmed
+constexpr int kNameTagToggle = -199;  // the pipe's toggle of the name labels
 constexpr int kProxyDialogOk = 5100;
 
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 wxString FromArea(const char16_t* area, size_t count) {
     std::wstring text;
-    for (size_t i = 0; i < count && area[i] != u'\0'; ++i) text.push_back(static_cast<wchar_t>(area[i]));
+    for (size_t i = 0; i < count && area[i] != u'\0'; ++i)
+        text.push_back(static_cast<wchar_t>(area[i]));
     return wxString(text);
 }
 
@@ -78,16 +83,18 @@ void IFrameDialogs::ShowHostLoginDlg(wxWindow* /*parent*/) {
 }
 
 void IFrameDialogs::ShowChangeHostDlg(wxWindow* /*parent*/, int localUserId) {
-    HxLogWrite(kHxLogAction, kSource, __LINE__, "transfer-host dialog not available (user %d)", localUserId);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "transfer-host dialog not available (user %d)",
+               localUserId);
 }
 
 void IFrameDialogs::ShowChangePasswordDlg(wxWindow* /*parent*/) {
     HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "access-code dialog not available");
 }
 
-void IFrameDialogs::ShowAboutDlg(wxWindow* /*parent*/, const wxString& version, const wxString& load,
-                                 const wxString& patch) {
-    HxLogWriteText(kHxLogAction, kSource, __LINE__, "about dialog not available: " + version + " " + load + " " + patch);
+void IFrameDialogs::ShowAboutDlg(wxWindow* /*parent*/, const wxString& version,
+                                 const wxString& load, const wxString& patch) {
+    HxLogWriteText(kHxLogAction, kSource, __LINE__,
+                   "about dialog not available: " + version + " " + load + " " + patch);
 }
 
 int IFrameDialogs::ShowProxyDlg(wxWindow* /*parent*/, wxString& /*user*/, wxString& /*password*/) {
@@ -119,17 +126,22 @@ const std::vector<FrameBinding>& CMainFrame::Bindings() {
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnProxyRequest); }},
         {7, wxEVT_MENU, 10100, 10140, "OnConferenceMenu",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnConferenceMenu); }},
-        {8, wxEVT_MENU, 10200, 10232, "OnShareCmd", [](F& f, wxEvent& e) { f.OnShareCmd(static_cast<C&>(e)); }},
-        {9, wxEVT_MENU, 10300, 10313, "OnLayoutCmd", [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnLayoutCmd); }},
+        {8, wxEVT_MENU, 10200, 10232, "OnShareCmd",
+         [](F& f, wxEvent& e) { f.OnShareCmd(static_cast<C&>(e)); }},
+        {9, wxEVT_MENU, 10300, 10313, "OnLayoutCmd",
+         [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnLayoutCmd); }},
         {10, wxEVT_MENU, 10320, 10320, "OnSecondDisplayMenu",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnSecondDisplayMenu); }},
-        {11, wxEVT_MENU, 10701, 10713, "OnPanelCmd", [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnPanelCmd); }},
+        {11, wxEVT_MENU, 10701, 10713, "OnPanelCmd",
+         [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnPanelCmd); }},
         {12, wxEVT_MENU, 10400, 10411, "OnAudioVideoMenu",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnAudioVideoMenu); }},
         {13, wxEVT_MENU, 10001, 10001, "OnAudioVideoMenu",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnAudioVideoMenu); }},
-        {14, wxEVT_MENU, 10501, 10513, "OnOptionsMenu", [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnOptionsMenu); }},
-        {15, wxEVT_MENU, 10600, 10602, "OnHelpMenu", [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnHelpMenu); }},
+        {14, wxEVT_MENU, 10501, 10513, "OnOptionsMenu",
+         [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnOptionsMenu); }},
+        {15, wxEVT_MENU, 10600, 10602, "OnHelpMenu",
+         [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnHelpMenu); }},
         {16, wxEVT_SLIDER, 17060, 17061, "OnPreviewSlider",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnPreviewSlider); }},
         {17, wxEVT_NET_STATE_CLICKED, wxID_ANY, wxID_ANY, "OnNetworkInfoRequest",
@@ -138,9 +150,10 @@ const std::vector<FrameBinding>& CMainFrame::Bindings() {
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnLayoutSelection); }},
         {19, wxEVT_TIMER, ID_STATISTICS_TIMER, ID_STATISTICS_TIMER, "OnStatisticsTimer",
          [](F& f, wxEvent& e) { Call<wxTimerEvent>(f, e, &F::OnStatisticsTimer); }},
-        {20, EVT_DATA_PANEL_PAGE_CHANGED, ID_DATA_PAGE_CHANGED, ID_DATA_PAGE_CHANGED, "OnDataPageChanged",
-         [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnDataPageChanged); }},
-        {21, wxEVT_MENU, 13101, 13105, "OnButtonCommand", [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnButtonCommand); }},
+        {20, EVT_DATA_PANEL_PAGE_CHANGED, ID_DATA_PAGE_CHANGED, ID_DATA_PAGE_CHANGED,
+         "OnDataPageChanged", [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnDataPageChanged); }},
+        {21, wxEVT_MENU, 13101, 13105, "OnButtonCommand",
+         [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnButtonCommand); }},
         {22, wxEVT_BUTTON, 19270, 19282, "OnButtonCommand",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnButtonCommand); }},
         {23, wxEVT_TOGGLEBUTTON, 17051, 17053, "OnButtonCommand",
@@ -166,13 +179,16 @@ const std::vector<FrameBinding>& CMainFrame::Bindings() {
         {33, wxEVT_BUTTON, 18120, 18120, "OnButtonCommand",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnButtonCommand); }},
         // Skipped, so that the handlers after the frame's see the command too.
-        {34, wxEVT_MENU, ID_SET_AS_PRESENTER, ID_SET_AS_PRESENTER, "Skip", [](F&, wxEvent& e) { e.Skip(); }},
+        {34, wxEVT_MENU, ID_SET_AS_PRESENTER, ID_SET_AS_PRESENTER, "Skip",
+         [](F&, wxEvent& e) { e.Skip(); }},
         {35, wxEVT_SPLITTER_FOLD_CHANGED, wxID_ANY, wxID_ANY, "OnFoldEvent",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnFoldEvent); }},
         {36, wxEVT_SERVER_PIPE_EVT, wxID_ANY, wxID_ANY, "OnServerPipeEvt",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnServerPipeEvt); }},
-        {37, wxEVT_SIZE, wxID_ANY, wxID_ANY, "OnSizeOrMove", [](F& f, wxEvent& e) { f.OnSizeOrMove(e); }},
-        {38, wxEVT_MOVE, wxID_ANY, wxID_ANY, "OnSizeOrMove", [](F& f, wxEvent& e) { f.OnSizeOrMove(e); }},
+        {37, wxEVT_SIZE, wxID_ANY, wxID_ANY, "OnSizeOrMove",
+         [](F& f, wxEvent& e) { f.OnSizeOrMove(e); }},
+        {38, wxEVT_MOVE, wxID_ANY, wxID_ANY, "OnSizeOrMove",
+         [](F& f, wxEvent& e) { f.OnSizeOrMove(e); }},
         {39, wxEVT_ICONIZE, wxID_ANY, wxID_ANY, "OnIconize",
          [](F& f, wxEvent& e) { Call<wxIconizeEvent>(f, e, &F::OnIconize); }},
         {40, wxEVT_CLOSE_WINDOW, wxID_ANY, wxID_ANY, "OnClose",
@@ -189,12 +205,14 @@ const std::vector<FrameBinding>& CMainFrame::Bindings() {
 
 void CMainFrame::BindHandlers() {
     for (const FrameBinding& row : Bindings())
-        Bind(wxEventTypeTag<wxEvent>(row.type), &CMainFrame::OnBoundEvent, this, row.first, row.last);
+        Bind(wxEventTypeTag<wxEvent>(row.type), &CMainFrame::OnBoundEvent, this, row.first,
+             row.last);
     // The frame's fixed commands beside the table: the conference modes and
     // their menu states, the restore command, the mode change of the app bar
     // and the lost channel.
     Bind(wxEVT_MENU, &CMainFrame::OnModeChange, this, ID_MODE_HOST_CONTROL, ID_MODE_BOSS_SECRETARY);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnModeUpdateUI, this, ID_MODE_HOST_CONTROL, ID_MODE_BOSS_SECRETARY);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnModeUpdateUI, this, ID_MODE_HOST_CONTROL,
+         ID_MODE_BOSS_SECRETARY);
     Bind(wxEVT_MENU, &CMainFrame::OnRestoreFrame, this, ID_RESTORE_FRAME);
     Bind(EVT_FRAME_CONF_MODE_CHANGE, &CMainFrame::OnAppBarEvent, this);
     Bind(EVT_CHANNEL_LOST, &CMainFrame::OnChannelLost, this);
@@ -230,7 +248,8 @@ void CMainFrame::CreateMenus() {
     m_pModeMenu->AppendRadioItem(ID_MODE_INTERACTIVE, _("Interactive"));
     m_pModeMenu->AppendRadioItem(ID_MODE_BOSS_SECRETARY, _("Boss/Secretary"));
     m_pModeMenu->AppendRadioItem(ID_MODE_VIDEO_CONFERENCE, _("Video Conference"));
-    for (int id : {ID_MODE_HOST_CONTROL, ID_MODE_INTERACTIVE, ID_MODE_BOSS_SECRETARY, ID_MODE_VIDEO_CONFERENCE})
+    for (int id : {ID_MODE_HOST_CONTROL, ID_MODE_INTERACTIVE, ID_MODE_BOSS_SECRETARY,
+                   ID_MODE_VIDEO_CONFERENCE})
         m_pModeMenu->Enable(id, false);
     m_pConfMenu->AppendSubMenu(m_pModeMenu, _("Conference Mode"))->SetId(ID_CONF_MODE_MENU);
     if (session.IsZELSession()) {
@@ -271,7 +290,8 @@ void CMainFrame::CreateMenus() {
     m_pShareMenu->AppendSubMenu(m_pSecondVideoMenu, _("Secondary Video"))->SetId(ID_ANOTHER_CAMERA);
     m_pShareMenu->Append(ID_TRANSFER_FILES, _("Transfer Files"));
     m_pShareMenu->Append(ID_POLL, _("Poll"));
-    if (session.GetThirdVideo()) m_pShareMenu->AppendCheckItem(ID_HOST_SECOND_VIDEO, _("Host's 2nd Video"));
+    if (session.GetThirdVideo())
+        m_pShareMenu->AppendCheckItem(ID_HOST_SECOND_VIDEO, _("Host's 2nd Video"));
     bar->Append(m_pShareMenu, _("Share"));
 
     m_pLayoutMenu = new wxMenu();
@@ -280,17 +300,21 @@ void CMainFrame::CreateMenus() {
         const char* label;
     };
     static const Item kLayouts[] = {
-        {10301, "Lecture  Alt+1"}, {10304, "2 Video + Slide  Alt+2"}, {10313, "3 Video + Slide  Alt+3"},
-        {10302, "4 Video + Slide  Alt+4"}, {10303, "Slide  Alt+0"}, {10305, "1 Video  Alt+5"},
-        {10306, "2 Video  Alt+6"}, {10307, "4 Video  Alt+7"}, {10308, "9 Video  Alt+8"},
-        {10309, "16 Video  Alt+9"}, {10311, "1 + 5  Alt+q"},
+        {10301, "Lecture  Alt+1"},         {10304, "2 Video + Slide  Alt+2"},
+        {10313, "3 Video + Slide  Alt+3"}, {10302, "4 Video + Slide  Alt+4"},
+        {10303, "Slide  Alt+0"},           {10305, "1 Video  Alt+5"},
+        {10306, "2 Video  Alt+6"},         {10307, "4 Video  Alt+7"},
+        {10308, "9 Video  Alt+8"},         {10309, "16 Video  Alt+9"},
+        {10311, "1 + 5  Alt+q"},
     };
     // The Alt shortcuts are the hot keys' own: shown in the label, not bound as accelerators.
-    for (const Item& item : kLayouts) m_pLayoutMenu->AppendCheckItem(item.id, wxGetTranslation(item.label));
+    for (const Item& item : kLayouts)
+        m_pLayoutMenu->AppendCheckItem(item.id, wxGetTranslation(item.label));
 
     m_pDataPageMenu = new wxMenu();
-    static const char* const kPages[] = {"Start", "Document", "Screen Share", "Secondary Video", "File Transfer",
-                                         "Poll", "Help", "Other"};
+    static const char* const kPages[] = {
+        "Start",         "Document", "Screen Share", "Secondary Video",
+        "File Transfer", "Poll",     "Help",         "Other"};
     for (int i = 0; i < 8; ++i) {
         const int id = ID_DATA_PAGE_FIRST + i;
         if (id == 10707 && !session.GetShowHelpHtml()) continue;
@@ -337,15 +361,19 @@ void CMainFrame::CreateMenus() {
     bar->Append(m_pOptionsMenu, _("Options"));
 
     m_pHelpMenu = new wxMenu();
-    const wxString simulator = wxString::FromUTF8(v7::common::GetProgramDir() + "/" + frame_lifecycle::kTestDriver);
-    if (wxFileName::FileExists(simulator)) m_pHelpMenu->Append(ID_SIMULATOR, wxString::FromUTF8("打开VEL模拟器"));
+    const wxString simulator =
+        wxString::FromUTF8(v7::common::GetProgramDir() + "/" + frame_lifecycle::kTestDriver);
+    if (wxFileName::FileExists(simulator))
+        m_pHelpMenu->Append(ID_SIMULATOR, wxString::FromUTF8("打开VEL模拟器"));
     m_pHelpMenu->Append(ID_ABOUT, _("About Dravenholtium7..."));
     bar->Append(m_pHelpMenu, _("Help"));
     v7::common::SetFrameMenuBar(*this, bar);
 
     // Size grip, tooltips, ellipsis at the end, full repaint on resize (0x10130).
-    m_pStatusBar = new wxCustomStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END |
-                                                             wxFULL_REPAINT_ON_RESIZE, "wxCustomStatusBar");
+    m_pStatusBar = new wxCustomStatusBar(
+        this, wxID_ANY,
+        wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE,
+        "wxCustomStatusBar");
     m_pStatusBar->ShowExtraPane(false);
     SetStatusBar(m_pStatusBar);
     SetStatusText(_("Ready"), 0);
@@ -364,54 +392,90 @@ void CMainFrame::OnConferenceMenu(wxCommandEvent& event) {
             if (event.GetExtraLong() != kConfirmed && General().GetFMRPFlag(4)) {
                 wxCommandEvent command(event);
                 command.SetExtraLong(4);
-                new wxFMRP(this, command,
-                           _("This operation will take Presenter's right. \nAll participants will follow your "
-                             "presentation and layout?"));
+                new wxFMRP(
+                    this, command,
+                    _("This operation will take Presenter's right. \nAll participants will follow your "
+                      "presentation and layout?"));
             } else {
                 m_presentation.RequestPresenter();
             }
             return;
-        case ID_TAKE_HOST: m_pDialogs->ShowHostLoginDlg(this); return;
-        case ID_TRANSFER_HOST: m_pDialogs->ShowChangeHostDlg(this, m_presentation.GetSelfId()); return;
-        case ID_HOT_KEY: OnKeyHookEvent(event); return;
+        case ID_TAKE_HOST:
+            m_pDialogs->ShowHostLoginDlg(this);
+            return;
+        case ID_TRANSFER_HOST:
+            m_pDialogs->ShowChangeHostDlg(this, m_presentation.GetSelfId());
+            return;
+        case ID_HOT_KEY:
+            OnKeyHookEvent(event);
+            return;
         case 10121:
         case 10122:
         case 10123:
         case 10124:
         case 10125:
-        case 10127: OnCaptureSizeCommand(id); return;
+        case 10127:
+            OnCaptureSizeCommand(id);
+            return;
         case ID_CALL_ATTENTION:
             m_presentation.ToggleAttention();
             SetCommandState(5, 1);
             return;
-        case ID_ENABLE_LABEL: OnNameTagCommand(event); return;
+        case ID_ENABLE_LABEL:
+            OnNameTagCommand(event);
+            return;
         case ID_START_RECORDING:
         case ID_PAUSE_RECORDING:
-        case ID_STOP_RECORDING: OnRecordingMenu(id); return;
-        case ID_COPY_LINK: CopyLink2Clip(); return;
-        case ID_INVITE_MAIL: InviteByOutlook(); return;
+        case ID_STOP_RECORDING:
+            OnRecordingMenu(id);
+            return;
+        case ID_COPY_LINK:
+            CopyLink2Clip();
+            return;
+        case ID_INVITE_MAIL:
+            InviteByOutlook();
+            return;
         case ID_ROOM_PASSWORD: {
             // Only the host may change the access code: nothing is sent otherwise.
             std::shared_ptr<IUser> self = LocalUser();
             if (self && self->IsHost()) m_pDialogs->ShowChangePasswordDlg(this);
             return;
         }
-        case 10138: m_presentation.EnableVideoSession(!ConfStateHolder::Instance()->m_bSessionVideoEnabled); return;
-        case 10139: m_presentation.EnableAudioSession(!ConfStateHolder::Instance()->m_bSessionAudioEnabled); return;
-        case ID_EXIT: Close(); return;
-        default: return;
+        case 10138:
+            m_presentation.EnableVideoSession(!ConfStateHolder::Instance()->m_bSessionVideoEnabled);
+            return;
+        case 10139:
+            m_presentation.EnableAudioSession(!ConfStateHolder::Instance()->m_bSessionAudioEnabled);
+            return;
+        case ID_EXIT:
+            Close();
+            return;
+        default:
+            return;
     }
 }
 
 void CMainFrame::OnCaptureSizeCommand(int id) {
     int size = 0;
     switch (id) {
-        case 10121: size = CaptureSize(320, 240); break;
-        case 10122: size = CaptureSize(640, 480); break;
-        case 10123: size = CaptureSize(1280, 720); break;
-        case 10124: size = CaptureSize(1920, 1080); break;
-        case 10125: size = CaptureSize(800, 600); break;
-        default: size = CaptureSize(960, 720); break;
+        case 10121:
+            size = CaptureSize(320, 240);
+            break;
+        case 10122:
+            size = CaptureSize(640, 480);
+            break;
+        case 10123:
+            size = CaptureSize(1280, 720);
+            break;
+        case 10124:
+            size = CaptureSize(1920, 1080);
+            break;
+        case 10125:
+            size = CaptureSize(800, 600);
+            break;
+        default:
+            size = CaptureSize(960, 720);
+            break;
     }
     Session().UpdateCurrentAndMax(UIFrameHelper::IndexFromCaptureSize(size));
     if (m_iCurLayout >= UIFrameHelper::ID_LAYOUT_FIRST)
@@ -425,7 +489,9 @@ void CMainFrame::OnCaptureSizeCommand(int id) {
 
 void CMainFrame::OnNameTagCommand(wxCommandEvent& event) {
     const int value = event.GetInt();
-    auto off = [this] { m_presentation.ShowNameTag(0, PackRgb(255, 0, 0), PackRgb(255, 255, 255), 255); };
+    auto off = [this] {
+        m_presentation.ShowNameTag(0, PackRgb(255, 0, 0), PackRgb(255, 255, 255), 255);
+    };
     if (value == kNameTagToggle) {
         if (!IsItemChecked(ID_ENABLE_LABEL)) {
             CheckItem(ID_ENABLE_LABEL, true);
@@ -470,26 +536,36 @@ void CMainFrame::OnOptionsMenu(wxCommandEvent& event) {
             }
             ShowLocalWindowsForUser(true);
             return;
-        case ID_SETTINGS: RunSettingsProgram(); return;
-        case ID_AV_SETTINGS: RunDeviceTester(); return;
-        default: HxLogWrite(kHxLogAction, kSource, __LINE__, "options command %d", event.GetId()); return;
+        case ID_SETTINGS:
+            RunSettingsProgram();
+            return;
+        case ID_AV_SETTINGS:
+            RunDeviceTester();
+            return;
+        default:
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "options command %d", event.GetId());
+            return;
     }
 }
 
 void CMainFrame::OnHelpMenu(wxCommandEvent& event) {
     switch (event.GetId()) {
-        case ID_SIMULATOR: RunTestDriver(); return;
+        case ID_SIMULATOR:
+            RunTestDriver();
+            return;
         case ID_HELP_PAGE:
             if (m_pDataArea) m_pDataArea->SelectPage(6);
             return;
         case ID_ABOUT: {
-            meetingdesk::CVersionConfig& version = meetingdesk::ConfigHolder::Instance()->GetVersion();
+            meetingdesk::CVersionConfig& version =
+                meetingdesk::ConfigHolder::Instance()->GetVersion();
             version.Read();
             m_pDialogs->ShowAboutDlg(nullptr, version.GetConfVersion(), version.GetConfLoad(),
                                      version.GetConfPatch());
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -504,7 +580,8 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
         case 13102:
             IssueCommand(ID_PRESENT);
             return;
-        case 13103: return;
+        case 13103:
+            return;
         case 13104:
             m_presentation.ToggleAttention();
             SetCommandState(5, 1);
@@ -516,15 +593,20 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
         case wxPreviewWnd::ID_MIC_MUTE:
         case wxPreviewWnd::ID_VIDEO_SEND:
         case wxPreviewWnd::ID_AUDIO_SETTING:
-        case wxPreviewWnd::ID_VIDEO_SETTING: OnPreviewControl(event); return;
-        case wxCustomStatusBar::ID_LAYOUT_BUTTON: ShowLayoutPopup(); return;
+        case wxPreviewWnd::ID_VIDEO_SETTING:
+            OnPreviewControl(event);
+            return;
+        case wxCustomStatusBar::ID_LAYOUT_BUTTON:
+            ShowLayoutPopup();
+            return;
         case wxCustomStatusBar::ID_RECORD_BUTTON:
             if (wxOpenRecordDlg* notice = EnsureRecordDlg()) notice->Show(true);
             return;
         case wxCustomStatusBar::ID_SESSION_BUTTON:
         case wxCustomStatusBar::ID_PREVIEW_BUTTON: {
             const int follow = id == wxCustomStatusBar::ID_SESSION_BUTTON ? 1 : 0;
-            wxWindow* window = follow == 1 ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
+            wxWindow* window =
+                follow == 1 ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
             if (window != nullptr && window->IsShown()) {
                 ShowLocalWindowsForUser(false);
             } else {
@@ -546,13 +628,23 @@ void CMainFrame::OnRoomInfo(wxCommandEvent& /*event*/) {
     const meetingdesk::CSessionConfig& session = Session();
     wxString mode;
     switch (session.GetConfMode()) {
-        case 0: mode = _("Host Control"); break;
-        case 1: mode = _("Interactive"); break;
-        case 3: mode = _("Boss/Secretary"); break;
-        case 4: mode = _("Video Conference"); break;
-        default: break;
+        case 0:
+            mode = _("Host Control");
+            break;
+        case 1:
+            mode = _("Interactive");
+            break;
+        case 3:
+            mode = _("Boss/Secretary");
+            break;
+        case 4:
+            mode = _("Video Conference");
+            break;
+        default:
+            break;
     }
-    static const char* const kQualities[] = {"640x480", "800x600", "960x720", "1280x720", "1920x1080"};
+    static const char* const kQualities[] = {"640x480", "800x600", "960x720", "1280x720",
+                                             "1920x1080"};
     const int quality = session.GetVideoQuality();
     const wxString qualityText = quality >= 0 && quality <= 4 ? kQualities[quality] : "960x720";
     m_pSessionInfoWnd->AddRoomRow(_("Company: "), session.GetHostCompany());
@@ -560,10 +652,12 @@ void CMainFrame::OnRoomInfo(wxCommandEvent& /*event*/) {
     m_pSessionInfoWnd->AddRoomRow(_("Room Title: "), session.GetTitle());
     m_pSessionInfoWnd->AddRoomRow(_("Room Description: "), session.GetDescription());
     m_pSessionInfoWnd->AddRoomRow(_("Max Users: "), wxString::Format("%d", session.GetMaxUser()));
-    m_pSessionInfoWnd->AddRoomRow(_("Max Speakers: "), wxString::Format("%d", session.GetMaxSpeaker()));
+    m_pSessionInfoWnd->AddRoomRow(_("Max Speakers: "),
+                                  wxString::Format("%d", session.GetMaxSpeaker()));
     m_pSessionInfoWnd->AddRoomRow(_("Conference Mode: "), mode);
     m_pSessionInfoWnd->AddRoomRow(_("Conference Quality: "), qualityText);
-    m_pSessionInfoWnd->AddRoomRow(_("Start Mode: "), session.GetStartMode() != 0 ? _("Host Only") : _("Anyone"));
+    m_pSessionInfoWnd->AddRoomRow(_("Start Mode: "),
+                                  session.GetStartMode() != 0 ? _("Host Only") : _("Anyone"));
 }
 
 // ---- View operations -------------------------------------------------------------
@@ -575,7 +669,8 @@ void CMainFrame::ShowConnectStatus(const ChannelConnectionPara& channel) {
 void CMainFrame::ShowConnectStatus(const ConnectionParaAdvisor& channel) {
     if (m_bClosing) return;
     const ChannelConnectionPara& para = channel.GetPara();
-    const wxString name = wxGetTranslation(ConnectionParaAdvisor::GetChannelTypeName(channel.GetChannelType()));
+    const wxString name =
+        wxGetTranslation(ConnectionParaAdvisor::GetChannelTypeName(channel.GetChannelType()));
     wxString text;
     int kind = 0;
     switch (channel.GetResult()) {
@@ -594,7 +689,8 @@ void CMainFrame::ShowConnectStatus(const ConnectionParaAdvisor& channel) {
             const wxString server = FromArea(para.server, std::size(para.server));
             if (server.empty()) return;
             text = name + _(" Connecting to ") + server + ":" + wxString::Format("%d", port) + " " +
-                   ConnectionParaAdvisor::GetProtocolName(static_cast<unsigned>(para.protocol)) + " ...";
+                   ConnectionParaAdvisor::GetProtocolName(static_cast<unsigned>(para.protocol)) +
+                   " ...";
             break;
         }
         default:
@@ -622,8 +718,12 @@ void CMainFrame::UpdateButtonCheck(int index, int state) {
                 IssueCommand(ID_HOST_SECOND_VIDEO);
             }
             return;
-        case 2: SetLocalVideoSend(!pressed); return;
-        case 3: EnableMicrophone(!pressed); return;
+        case 2:
+            SetLocalVideoSend(!pressed);
+            return;
+        case 3:
+            EnableMicrophone(!pressed);
+            return;
         case 5:
             CheckSideTool(kToolAttention, pressed);
             CheckItem(ID_CALL_ATTENTION, pressed);
@@ -631,13 +731,15 @@ void CMainFrame::UpdateButtonCheck(int index, int state) {
         case 31:
             if (HasItem(ID_ENABLE_LABEL)) CheckItem(ID_ENABLE_LABEL, pressed);
             return;
-        default: break;
+        default:
+            break;
     }
     if (index < 16 || index > 22 || !pressed) return;
     CheckCaptureSizeMenuItem(m_pQualityMenu, index, true);
     UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup);
     std::shared_ptr<IUser> self = LocalUser();
-    if (ConfStateHolder::Instance()->GetConfMode() == 3 && self && self->IsBoss() && !self->IsHost()) {
+    if (ConfStateHolder::Instance()->GetConfMode() == 3 && self && self->IsBoss() &&
+        !self->IsHost()) {
         ConfModeStateContext context;
         context.SetMode(3);
         context.UpdateMenu(m_pLayoutMenu, m_pViewSelPopup, 1);
@@ -668,10 +770,16 @@ void CMainFrame::ShowPresenterTip(int userId, bool flag) {
 
 void CMainFrame::ShowInviteRequest(int kind, const wxString& text, int userId) {
     switch (kind) {
-        case 0: new wxFMInviteToPresenter(this); return;
-        case 1: new wxFMInviteToSpeaker(this); return;
-        case 2: break;
-        default: return;
+        case 0:
+            new wxFMInviteToPresenter(this);
+            return;
+        case 1:
+            new wxFMInviteToSpeaker(this);
+            return;
+        case 2:
+            break;
+        default:
+            return;
     }
     // Accepting hands the local mouse and keyboard over: only the host's
     // request is answered without asking, whatever AutoAccept says.
@@ -680,7 +788,8 @@ void CMainFrame::ShowInviteRequest(int kind, const wxString& text, int userId) {
         if (requester && requester->IsHost()) {
             NoteAutoAccepted(AutoAnswered::kControlRequest, userId);
             GrantScreenControl(userId);
-            auto* accept = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, ID_ACCEPT_SCREEN_CONTROL);
+            auto* accept =
+                new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, ID_ACCEPT_SCREEN_CONTROL);
             accept->SetEventObject(this);
             accept->SetInt(userId);
             if (ConfStateHolder::Instance()->GetConfMode() == 3) accept->SetExtraLong(kConfirmed);
@@ -688,12 +797,13 @@ void CMainFrame::ShowInviteRequest(int kind, const wxString& text, int userId) {
             return;
         }
         const wxString name = ParticipantLabel(userId);
-        SessionInfoAddLine(wxString::Format(_("Request of %s to control this computer is asked: AutoAccept "
-                                              "answers only the host's"),
-                                            name),
-                           1);
-        HxLogWrite(kHxLogAction, kSource, __LINE__, "AutoAccept:[kind=2, id=%d, name=%s] asked", userId,
-                   name.utf8_str().data());
+        SessionInfoAddLine(
+            wxString::Format(_("Request of %s to control this computer is asked: AutoAccept "
+                               "answers only the host's"),
+                             name),
+            1);
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "AutoAccept:[kind=2, id=%d, name=%s] asked",
+                   userId, name.utf8_str().data());
     }
     auto* ask = new wxFMReqScrShare(this, text, userId);
     ask->onAccept = [this](int requester) { GrantScreenControl(requester); };
@@ -724,19 +834,22 @@ void CMainFrame::UpdateHostControlMenu(int mode) {
     ConfModeStateContext context;
     context.SetMode(mode);
     context.UpdateMenu(m_pModeMenu, m_pViewSelPopup, 0);
-    if (ConfStateHolder::Instance()->GetConfMode() != 3) context.UpdateMenu(m_pLayoutMenu, m_pViewSelPopup, 1);
+    if (ConfStateHolder::Instance()->GetConfMode() != 3)
+        context.UpdateMenu(m_pLayoutMenu, m_pViewSelPopup, 1);
     if (IsFullScreen()) ShowFullScreen(false, wxFULLSCREEN_ALL);
     if (m_pConfMenu == nullptr) return;
     const bool secretary = mode == 3;
     if (m_pConfMenu->FindItem(ID_TAKE_HOST))
-        m_pConfMenu->SetLabel(ID_TAKE_HOST, secretary ? _("Take secretary control...") : _("Take Host Control..."));
+        m_pConfMenu->SetLabel(
+            ID_TAKE_HOST, secretary ? _("Take secretary control...") : _("Take Host Control..."));
     if (m_pConfMenu->FindItem(ID_TRANSFER_HOST))
-        m_pConfMenu->SetLabel(ID_TRANSFER_HOST,
-                              secretary ? _("Transfer secretary Control...") : _("Transfer Host Control..."));
+        m_pConfMenu->SetLabel(ID_TRANSFER_HOST, secretary ? _("Transfer secretary Control...")
+                                                          : _("Transfer Host Control..."));
 }
 
 void CMainFrame::ParticpantEnterEvent(int userId, const wxString& text) {
-    HxLogWriteText(kHxLogAction, kSource, __LINE__, wxString::Format("participant %d entered: ", userId) + text);
+    HxLogWriteText(kHxLogAction, kSource, __LINE__,
+                   wxString::Format("participant %d entered: ", userId) + text);
     if (m_pSessionInfoWnd == nullptr) {
         wxFAIL_MSG("m_pSessionInfoWnd");
         return;
@@ -747,7 +860,8 @@ void CMainFrame::ParticpantEnterEvent(int userId, const wxString& text) {
 }
 
 void CMainFrame::ParticpantLeaveEvent(int userId, const wxString& text) {
-    HxLogWriteText(kHxLogAction, kSource, __LINE__, wxString::Format("participant %d left: ", userId) + text);
+    HxLogWriteText(kHxLogAction, kSource, __LINE__,
+                   wxString::Format("participant %d left: ", userId) + text);
     if (m_pSessionInfoWnd == nullptr) {
         wxFAIL_MSG("m_pSessionInfoWnd");
         return;
@@ -760,12 +874,14 @@ void CMainFrame::ParticpantLeaveEvent(int userId, const wxString& text) {
 int CMainFrame::FirstLayout() {
     const meetingdesk::CGeneralConfig& general = General();
     int layout = 10301;
-    if (general.GetRememberLastView()) layout = UIFrameHelper::ID_LAYOUT_FIRST + general.GetLastView();
+    if (general.GetRememberLastView())
+        layout = UIFrameHelper::ID_LAYOUT_FIRST + general.GetLastView();
     const int tier = Session().GetVideoQuality();
     if (!ConfCommandDistributor::IsLayoutAllowed(layout, tier)) {
         layout = ConfCommandDistributor::ClampSharedLayout(layout, tier);
         // The largest multi-video layout the size option allows.
-        for (int id = 10310; id >= 10305 && !ConfCommandDistributor::IsLayoutAllowed(layout, tier); --id)
+        for (int id = 10310; id >= 10305 && !ConfCommandDistributor::IsLayoutAllowed(layout, tier);
+             --id)
             layout = id;
     }
     return layout;
@@ -800,9 +916,10 @@ void CMainFrame::OnEnterConferenceResult(bool ok, const wxString& text) {
 }
 
 void CMainFrame::ResetCommandStates() {
-    if (m_pConfMenu && m_pConfMenu->FindItem(ID_END_CONFERENCE)) m_pConfMenu->Enable(ID_END_CONFERENCE, false);
-    static const int kStates[][2] = {{9, 4},  {0, 0},  {10, 4}, {11, 4}, {12, 4}, {15, 4},
-                                     {13, 4}, {9, 4},  {23, 4}, {5, 4},  {25, 5}};
+    if (m_pConfMenu && m_pConfMenu->FindItem(ID_END_CONFERENCE))
+        m_pConfMenu->Enable(ID_END_CONFERENCE, false);
+    static const int kStates[][2] = {{9, 4},  {0, 0}, {10, 4}, {11, 4}, {12, 4}, {15, 4},
+                                     {13, 4}, {9, 4}, {23, 4}, {5, 4},  {25, 5}};
     for (const auto& pair : kStates) SetCommandState(pair[0], pair[1]);
     if (m_pDataPanel && m_pDataPageMenu) {
         for (int id : {10702, 10703})
@@ -813,7 +930,8 @@ void CMainFrame::ResetCommandStates() {
         if (m_pConfMenu->FindItem(ID_STOP_RECORDING)) m_pConfMenu->Enable(ID_STOP_RECORDING, false);
         if (m_pConfMenu->FindItem(ID_START_RECORDING) == nullptr) {
             const size_t position = std::min<size_t>(11, m_pConfMenu->GetMenuItemCount());
-            m_pConfMenu->Insert(position, ID_START_RECORDING, _("Start Recording"), wxEmptyString, wxITEM_NORMAL);
+            m_pConfMenu->Insert(position, ID_START_RECORDING, _("Start Recording"), wxEmptyString,
+                                wxITEM_NORMAL);
         }
         if (m_pConfMenu->FindItem(ID_ENABLE_LABEL)) m_pConfMenu->Enable(ID_ENABLE_LABEL, false);
     }
@@ -835,6 +953,7 @@ void CMainFrame::OnProxyRequest(wxCommandEvent& /*event*/) {
     const int result = m_pDialogs->ShowProxyDlg(this, user, password);
     if (result != kProxyDialogOk && result != ID_FLY_OK) return;
     if (!StoreProxyAccount(user, password))
-        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "general.ini not saved after the proxy dialog");
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s",
+                   "general.ini not saved after the proxy dialog");
     if (m_pConnInfoWnd) m_pConnInfoWnd->SetProxyWait(false);
 }

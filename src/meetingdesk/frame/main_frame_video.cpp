@@ -4,7 +4,8 @@
 #include "video_panel/video_panel.h"
 
 wxVideoPanel* CMainFrame::CreateVideoPanel() {
-    auto* panel = new wxVideoPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxVideoPanel");
+    auto* panel = new wxVideoPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxTAB_TRAVERSAL, "wxVideoPanel");
     panel->Hide();
     return panel;
 }

@@ -42,7 +42,8 @@ void HandleAndUnblock(int signal, void (*handler)(int)) {
 
 // Runs on whichever thread the alarm reaches, so only async-signal-safe calls.
 extern "C" void EndAtCrashDeadline(int) {
-    static const char text[] = "meetingdesk: the crash archive was not written in time; ending without it\n";
+    static const char text[] =
+        "meetingdesk: the crash archive was not written in time; ending without it\n";
     ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
     (void)written;
     HandleAndUnblock(SIGABRT, SIG_DFL);
@@ -83,13 +84,15 @@ bool LoadGeneralCfg(const wxString& path, const std::string& programFolder) {
     if (!general.GetShowAVWizard()) return true;
     const std::string wizard = programFolder + "/devprobe";
     if (!wxFileName::FileExists(wxString::FromUTF8(wizard))) {
-        ShowError("Cannot find the installed software component.\n\nPlease install this program again.");
+        ShowError(
+            "Cannot find the installed software component.\n\nPlease install this program again.");
         return false;
     }
     // The wizard is the user's to finish: the wait is long, not endless.
     const auto result = v7::platform::RunProgramForOutput({wizard}, std::chrono::hours(4), 0);
     // An exit status keeps its low eight bits here: 5100 arrives as 236.
-    if (!result || (result->nExitCode != kWizardEnterRoom && result->nExitCode != (kWizardEnterRoom & 0xFF)))
+    if (!result ||
+        (result->nExitCode != kWizardEnterRoom && result->nExitCode != (kWizardEnterRoom & 0xFF)))
         return false;
     // The wizard stored its device choices in general.ini.
     return general.ReadConfig();
@@ -108,10 +111,13 @@ bool LoadRecordCfg(const wxString& pathGiven) {
         wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
         // The profile's copy is the user's alone from its first moment (a
         // copy would take the template's mode).
-        std::ifstream from(meetingdesk::GetDefaultConfRecordIniPath().utf8_string(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(from)), std::istreambuf_iterator<char>());
+        std::ifstream from(meetingdesk::GetDefaultConfRecordIniPath().utf8_string(),
+                           std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(from)),
+                                std::istreambuf_iterator<char>());
         if (!from.is_open() || from.bad() ||
-            !v7::platform::WriteFileAtomically(path.utf8_string(), bytes, v7::platform::FilePrivacy::kOwnerOnly)) {
+            !v7::platform::WriteFileAtomically(path.utf8_string(), bytes,
+                                               v7::platform::FilePrivacy::kOwnerOnly)) {
             ShowError("Failed to load Conference record configuration file");
             return false;
         }
@@ -138,8 +144,8 @@ std::string MakeLogUserText(const wxString& displayName, const std::string& addr
 
 std::string CrashArchiveBaseName(const std::tm& now) {
     char text[64];
-    std::snprintf(text, sizeof text, "%4d-%02d-%02d-%02d-%2d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
-                  now.tm_hour, now.tm_min);
+    std::snprintf(text, sizeof text, "%4d-%02d-%02d-%02d-%2d", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min);
     return text;
 }
 
@@ -152,7 +158,8 @@ std::string PrepareDumpFolder(const std::string& folder) {
         return folder;
     }
     wxLogNull quiet;
-    if (!wxFileName::Mkdir(wxString::FromUTF8(folder), 0700, wxPATH_MKDIR_FULL)) return std::string();
+    if (!wxFileName::Mkdir(wxString::FromUTF8(folder), 0700, wxPATH_MKDIR_FULL))
+        return std::string();
     ::chmod(folder.c_str(), 0700);
     return folder;
 }
@@ -173,7 +180,8 @@ void TrimArchives(const std::string& folder, size_t keep) {
 
 std::string FreeArchiveBaseName(const std::string& folder, const std::string& base) {
     std::string name = base;
-    for (int n = 2; n < 1000 && wxFileName::FileExists(wxString::FromUTF8(folder + "/" + name + ".zip")); ++n)
+    for (int n = 2;
+         n < 1000 && wxFileName::FileExists(wxString::FromUTF8(folder + "/" + name + ".zip")); ++n)
         name = base + "-" + std::to_string(n);
     return name;
 }

@@ -20,19 +20,21 @@ wxFMModeChange::~wxFMModeChange() {
 bool wxFMModeChange::Create(wxWindow* parent) {
     m_pSizer = nullptr;
     m_pBrowser = nullptr;
-    if (!wxFlyWindow::Create(parent, wxID_ANY, _("Select Conference Mode"), wxDefaultPosition, wxDefaultSize,
-                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP |
-                                 wxRESIZE_BORDER,
+    if (!wxFlyWindow::Create(parent, wxID_ANY, _("Select Conference Mode"), wxDefaultPosition,
+                             wxDefaultSize,
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW |
+                                 wxSTAY_ON_TOP | wxRESIZE_BORDER,
                              "wxFMModeChange")) {
-        wxFAIL_MSG("wxFlyWindow::Create(parent, wxID_ANY, _(\"Select Conference Mode\"), wxDefaultPosition, "
-                   "wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP | "
-                   "wxRESIZE_BORDER, \"wxFMModeChange\")");
+        wxFAIL_MSG(
+            "wxFlyWindow::Create(parent, wxID_ANY, _(\"Select Conference Mode\"), wxDefaultPosition, "
+            "wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP | "
+            "wxRESIZE_BORDER, \"wxFMModeChange\")");
         return false;
     }
     SetBackgroundColour(wxColour(240, 240, 240));
     m_pSizer = new wxBoxSizer(wxVERTICAL);
-    m_pBrowser = new CWebBrowserWin(this, ID_BROWSER, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                    "CWebBrowserWin");
+    m_pBrowser = new CWebBrowserWin(this, ID_BROWSER, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, 0, "CWebBrowserWin");
     m_pSizer->Add(m_pBrowser, 1, wxEXPAND);
     SetSizer(m_pSizer);
     wxString language = wxLocale::GetLanguageCanonicalName(wxLocale::GetSystemLanguage());
@@ -53,10 +55,11 @@ bool wxFMModeChange::Show(bool show) {
         if (m_pBrowser) m_pBrowser->SetConfMode(holder->GetSession().GetConfMode());
     }
     const meetingdesk::CGeneralConfig& general = holder->GetGeneral();
-    if (!g_bProxyHandedOver && m_pBrowser && (general.GetProxyUseType() == 1 || general.GetProxyUseType() == 2)) {
+    if (!g_bProxyHandedOver && m_pBrowser &&
+        (general.GetProxyUseType() == 1 || general.GetProxyUseType() == 2)) {
         const std::string password = UnscramblePassword(general.GetProxyPassword().utf8_string());
-        m_pBrowser->SetProxy(general.GetProxyServer(), general.GetProxyUserName(), wxString::FromUTF8(password),
-                             general.GetProxyPort());
+        m_pBrowser->SetProxy(general.GetProxyServer(), general.GetProxyUserName(),
+                             wxString::FromUTF8(password), general.GetProxyPort());
         g_bProxyHandedOver = true;
     }
     return wxFlyWindow::Show(show);
@@ -64,11 +67,16 @@ bool wxFMModeChange::Show(bool show) {
 
 int wxFMModeChange::CommandOfMode(int value) {
     switch (value) {
-        case 0: return 11000;
-        case 1: return 11002;
-        case 3: return 11004;
-        case 4: return 11003;
-        default: return 0;
+        case 0:
+            return 11000;
+        case 1:
+            return 11002;
+        case 3:
+            return 11004;
+        case 4:
+            return 11003;
+        default:
+            return 0;
     }
 }
 

@@ -13,6 +13,7 @@ PipeCommand ParsePipeCommand(const wxString& message) {
     const wxScopedCharBuffer digits = head.utf8_str();
     errno = 0;
     const long value = std::strtol(digits.data(), nullptr, 10);
-    if (errno == 0 && value >= INT_MIN && value <= INT_MAX) command.number = static_cast<int>(value);
+    if (errno == 0 && value >= INT_MIN && value <= INT_MAX)
+        command.number = static_cast<int>(value);
     return command;
 }

@@ -10,7 +10,7 @@
 
 struct PipeCommand {
     int number = 0;
-    wxString text;          // the trimmed message, as the handlers that take it whole get it
+    wxString text;         // the trimmed message, as the handlers that take it whole get it
     wxArrayString fields;  // the number's field first
 };
 

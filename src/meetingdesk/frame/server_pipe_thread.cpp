@@ -13,7 +13,8 @@ namespace {
 constexpr char kSource[] = "./server_pipe_thread";
 }  // namespace
 
-wxServerPipeThread::wxServerPipeThread(wxEvtHandler* target, v7::platform::CommandSocketServer& socket)
+wxServerPipeThread::wxServerPipeThread(wxEvtHandler* target,
+                                       v7::platform::CommandSocketServer& socket)
     : wxThread(wxTHREAD_JOINABLE), m_pTarget(target), m_socket(socket) {}
 
 wxServerPipeThread::~wxServerPipeThread() {
@@ -33,7 +34,8 @@ void wxServerPipeThread::StopAndJoin() {
     if (!m_bRunning) return;
     m_bRunning = false;
     const char byte = 1;
-    if (::write(m_stopPipe[1], &byte, 1) != 1) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "pipe server not told to stop");
+    if (::write(m_stopPipe[1], &byte, 1) != 1)
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "pipe server not told to stop");
     Wait();
 }
 

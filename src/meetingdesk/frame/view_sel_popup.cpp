@@ -20,10 +20,11 @@ struct LayoutItem {
 };
 // By index (layout 10300 + index, icon index in the strip).
 const LayoutItem kLayoutItems[wxViewSelPopup::kItemCount] = {
-    {"Normal", false},         {"Lecture", true},  {"4 Video + Slide", true}, {"Slide", true},
-    {"2 Video + Slide", true}, {"1 Video", true},  {"2 Video", true},         {"4 Video", true},
-    {"9 Video", true},         {"16 Video", true}, {"25 Video", false},       {"1 + 5", true},
-    {"1 + N", false},          {"3 Video + Slide", true},
+    {"Normal", false},  {"Lecture", true},         {"4 Video + Slide", true},
+    {"Slide", true},    {"2 Video + Slide", true}, {"1 Video", true},
+    {"2 Video", true},  {"4 Video", true},         {"9 Video", true},
+    {"16 Video", true}, {"25 Video", false},       {"1 + 5", true},
+    {"1 + N", false},   {"3 Video + Slide", true},
 };
 // The more view's order.
 const int kMoreOrder[wxViewSelPopup::kItemCount] = {0, 1, 4, 13, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -39,12 +40,14 @@ wxFont& SharedCaptionFont() {
 
 // ---- wxImgPanel -------------------------------------------------------------
 
-wxImgPanel::wxImgPanel(wxWindow* parent, wxWindowID id, const wxBitmap& icon, const wxString& caption) {
-    if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
-                         "wxImgPanel")) {
-        wxFAIL_MSG_AT("wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, 0x00080000|wxBORDER_NONE, "
-                      "L\"wxImgPanel\")",
-                      __FILE__, __LINE__, "wxImgPanel::wxImgPanel");
+wxImgPanel::wxImgPanel(wxWindow* parent, wxWindowID id, const wxBitmap& icon,
+                       const wxString& caption) {
+    if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize,
+                         wxTAB_TRAVERSAL | wxBORDER_NONE, "wxImgPanel")) {
+        wxFAIL_MSG_AT(
+            "wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, 0x00080000|wxBORDER_NONE, "
+            "L\"wxImgPanel\")",
+            __FILE__, __LINE__, "wxImgPanel::wxImgPanel");
         return;
     }
     m_bmpIcon = icon;
@@ -60,7 +63,8 @@ wxImgPanel::wxImgPanel(wxWindow* parent, wxWindowID id, const wxBitmap& icon, co
 }
 
 void wxImgPanel::IncreaseHitFreq() {
-    if (!IsEnabled()) wxFAIL_MSG_AT("IsEnabled()", __FILE__, __LINE__, "wxImgPanel::IncreaseHitFreq");
+    if (!IsEnabled())
+        wxFAIL_MSG_AT("IsEnabled()", __FILE__, __LINE__, "wxImgPanel::IncreaseHitFreq");
     if (m_nHitFreq < INT_MAX) ++m_nHitFreq;
 }
 
@@ -105,7 +109,8 @@ void wxImgPanel::OnPaint(wxPaintEvent& /*event*/) {
 
 void wxImgPanel::DrawContent(wxDC& dc, const wxRect& rect) {
     dc.SetPen(*wxTRANSPARENT_PEN);
-    const wxColour background = GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour();
+    const wxColour background =
+        GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour();
     dc.SetBrush(wxBrush(m_bHover ? wxColour(128, 192, 255) : background));
     dc.DrawRectangle(rect);
     int iconHeight = 0;
@@ -139,7 +144,8 @@ void wxImgPanel::OnMouse(wxMouseEvent& event) {
 wxViewSelPopup::wxViewSelPopup(wxWindow* parent, long style) { Create(parent, style); }
 
 wxViewSelPopup::~wxViewSelPopup() {
-    for (wxImgPanel* item : m_Items) item->Unbind(wxEVT_LEFT_DOWN, &wxViewSelPopup::OnItemClick, this);
+    for (wxImgPanel* item : m_Items)
+        item->Unbind(wxEVT_LEFT_DOWN, &wxViewSelPopup::OnItemClick, this);
 }
 
 bool wxViewSelPopup::Create(wxWindow* parent, long style) {
@@ -147,10 +153,11 @@ bool wxViewSelPopup::Create(wxWindow* parent, long style) {
     m_CommonViews.clear();
     m_MoreViews.clear();
     m_bMoreMode = false;
-    if (!wxFlyWindow::Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style,
-                             "wxFlyWindow")) {
-        wxFAIL_MSG_AT("wxFlyWindow::Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style)",
-                      __FILE__, __LINE__, "wxViewSelPopup::Create");
+    if (!wxFlyWindow::Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                             style, "wxFlyWindow")) {
+        wxFAIL_MSG_AT(
+            "wxFlyWindow::Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style)",
+            __FILE__, __LINE__, "wxViewSelPopup::Create");
         return false;
     }
     Bind(wxEVT_BUTTON, &wxViewSelPopup::OnMoreButton, this, ID_MORE);
@@ -165,15 +172,16 @@ void wxViewSelPopup::CreateControls() {
     const wxString path = GetConferenceImageFolder() + "icon/viewsel.png";
     wxColour background = *wxWHITE;
     int iconWidth = 0, iconHeight = 0;
-    if (wxFileExists(path) && strip.LoadFile(path, wxBITMAP_TYPE_PNG) && strip.GetWidth() >= kItemCount) {
+    if (wxFileExists(path) && strip.LoadFile(path, wxBITMAP_TYPE_PNG) &&
+        strip.GetWidth() >= kItemCount) {
         iconWidth = strip.GetWidth() / kItemCount;
         iconHeight = strip.GetHeight();
         background = wxColour(strip.GetRed(0, 0), strip.GetGreen(0, 0), strip.GetBlue(0, 0));
     }
     m_Icons.Create(std::max(iconWidth, 1), std::max(iconHeight, 1), true, kItemCount);
     if (iconWidth > 0) m_Icons.Add(wxBitmap(strip));
-    m_pContent = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
-                             "panel");
+    m_pContent = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                             wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     m_pContent->SetBackgroundColour(background);
     m_pMainSizer = new wxBoxSizer(wxVERTICAL);
     m_pGridSizer = new wxGridSizer(0, 2, 0, 0);
@@ -190,7 +198,8 @@ void wxViewSelPopup::CreateControls() {
 void wxViewSelPopup::CreateItems() {
     m_Items.assign(kItemCount, nullptr);
     for (int index : kMoreOrder) {
-        const wxBitmap icon = index < m_Icons.GetImageCount() ? m_Icons.GetBitmap(index) : wxBitmap();
+        const wxBitmap icon =
+            index < m_Icons.GetImageCount() ? m_Icons.GetBitmap(index) : wxBitmap();
         auto* item = new wxImgPanel(m_pContent, ID_FIRST_ITEM + index, icon,
                                     wxGetTranslation(kLayoutItems[index].caption));
         item->Enable(kLayoutItems[index].enabled);
@@ -203,18 +212,22 @@ void wxViewSelPopup::CreateItems() {
 }
 
 void wxViewSelPopup::LoadViewHitFreqs() {
-    const std::vector<int>& freqs = meetingdesk::ConfigHolder::Instance()->GetGeneral().GetViewHitFreq();
+    const std::vector<int>& freqs =
+        meetingdesk::ConfigHolder::Instance()->GetGeneral().GetViewHitFreq();
     // Before general.ini was read there is nothing to load.
     if (freqs.empty()) return;
     if (freqs.size() != m_Items.size())
-        wxFAIL_MSG_AT("freqs.size() == m_Items.size()", __FILE__, __LINE__, "wxViewSelPopup::LoadViewHitFreqs");
-    for (size_t i = 0; i < std::min(freqs.size(), m_Items.size()); ++i) m_Items[i]->SetHitFreq(freqs[i]);
+        wxFAIL_MSG_AT("freqs.size() == m_Items.size()", __FILE__, __LINE__,
+                      "wxViewSelPopup::LoadViewHitFreqs");
+    for (size_t i = 0; i < std::min(freqs.size(), m_Items.size()); ++i)
+        m_Items[i]->SetHitFreq(freqs[i]);
 }
 
 void wxViewSelPopup::SetAvailableViews(const std::vector<int>& indexes) {
     for (wxImgPanel* item : m_Items) item->SetAvailable(false);
     for (int index : indexes)
-        if (index >= 0 && index < kItemCount) GetItem(index)->SetAvailable(GetItem(index)->IsEnabled());
+        if (index >= 0 && index < kItemCount)
+            GetItem(index)->SetAvailable(GetItem(index)->IsEnabled());
     if (indexes.size() > 4) {
         m_pBtnMore->Enable(true);
     } else {
@@ -268,8 +281,9 @@ void wxViewSelPopup::ShowCommonViews() {
     } else {
         std::vector<int> order(kItemCount);
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [this](int a, int b) { return GetItem(a)->GetHitFreq() > GetItem(b)->GetHitFreq(); });
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            return GetItem(a)->GetHitFreq() > GetItem(b)->GetHitFreq();
+        });
         for (int index : order) {
             if (m_pGridSizer->GetItemCount() >= 4) break;
             wxImgPanel* item = GetItem(index);
@@ -301,7 +315,8 @@ std::vector<int> wxViewSelPopup::GetAvailableItems() const {
 std::vector<int> wxViewSelPopup::GetShownItems() const {
     std::vector<int> shown;
     for (const wxSizerItem* entry : m_pGridSizer->GetChildren())
-        if (entry->GetWindow() != nullptr) shown.push_back(entry->GetWindow()->GetId() - ID_FIRST_ITEM);
+        if (entry->GetWindow() != nullptr)
+            shown.push_back(entry->GetWindow()->GetId() - ID_FIRST_ITEM);
     return shown;
 }
 

@@ -75,7 +75,9 @@ public:
     // A pick of the item as the pointer would make it.
     void PickItem(int index);
 
-    [[nodiscard]] wxImgPanel* GetItem(int index) const { return m_Items.at(static_cast<size_t>(index)); }
+    [[nodiscard]] wxImgPanel* GetItem(int index) const {
+        return m_Items.at(static_cast<size_t>(index));
+    }
     [[nodiscard]] wxButton* GetMoreButton() const { return m_pBtnMore; }
     // The items the conference allows, by index.
     [[nodiscard]] std::vector<int> GetAvailableItems() const;

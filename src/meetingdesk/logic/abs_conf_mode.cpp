@@ -20,7 +20,9 @@ namespace {
 
 ConfUIModelMediator* Mediator() { return ConfUIModelMediator::Instance(); }
 ConfStateHolder* State() { return ConfStateHolder::Instance(); }
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 
 void ReportError(const wxString& text) { SessionInfoError("%s", text.utf8_str().data()); }
 
@@ -38,8 +40,10 @@ bool IsBossWideView(int view) {
         case 10309:
         case 10310:
         case 10313:
-        case 10302: return true;
-        default: return false;
+        case 10302:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -57,16 +61,22 @@ void AbsConfMode::SendButtonState(int button, int state) {
 void AbsConfMode::UpdateVideoButton(bool enabled) {
     const ConfStateHolder* state = State();
     SendButtonState(kCameraButton,
-                    enabled && state->m_bSessionVideoEnabled && state->IsVideoDeviceStarted() ? kEnabled : kDisabled);
+                    enabled && state->m_bSessionVideoEnabled && state->IsVideoDeviceStarted()
+                        ? kEnabled
+                        : kDisabled);
 }
 
 void AbsConfMode::UpdateAudioButton(bool enabled) {
     const ConfStateHolder* state = State();
     SendButtonState(kMicrophoneButton,
-                    enabled && state->m_bSessionAudioEnabled && state->IsAudioDeviceStarted() ? kEnabled : kDisabled);
+                    enabled && state->m_bSessionAudioEnabled && state->IsAudioDeviceStarted()
+                        ? kEnabled
+                        : kDisabled);
 }
 
-bool AbsConfMode::IsSelf(int userId) const { return userId != 0 && userId == m_pModel->GetSelfId(); }
+bool AbsConfMode::IsSelf(int userId) const {
+    return userId != 0 && userId == m_pModel->GetSelfId();
+}
 
 void AbsConfMode::OpenVideo(int userId, int channel, int position) {
     VideoPanelPresentation* presentation = m_pModel->GetPresentation();
@@ -75,7 +85,8 @@ void AbsConfMode::OpenVideo(int userId, int channel, int position) {
         return;
     }
     const int32_t key = VideoPanelModel::Key(userId, channel);
-    for (VideoWndList* list : {&m_pModel->GetWaitingList(), &m_pModel->GetOpenedList(), &m_pModel->GetShownList()}) {
+    for (VideoWndList* list :
+         {&m_pModel->GetWaitingList(), &m_pModel->GetOpenedList(), &m_pModel->GetShownList()}) {
         if (VideoWnd* window = list->FindByUser(key)) {
             window->SetCellPos(position);
             return;
@@ -160,12 +171,14 @@ bool AbsConfMode::Close(VideoWnd* window, bool notifyEngine) {
     if (window == nullptr) return false;
     const int userId = window->GetUserId();
     const int channel = window->GetChannel();
-    if (IConferenceCommand* command = Mediator()->GetCommand(); command != nullptr && !IsSelf(userId))
+    if (IConferenceCommand* command = Mediator()->GetCommand();
+        command != nullptr && !IsSelf(userId))
         OnUserChannel(command, userId, channel, 0);
     m_pModel->BindRender(userId, channel, nullptr);
     bool result = true;
     if (notifyEngine && !m_pModel->CloseUserVideo(channel, userId)) {
-        wxOnAssert(__FILE__, __LINE__, "AbsConfMode::Close", "bResult", static_cast<const char*>(nullptr));
+        wxOnAssert(__FILE__, __LINE__, "AbsConfMode::Close", "bResult",
+                   static_cast<const char*>(nullptr));
         result = false;
     }
     window->Hide();
@@ -190,7 +203,8 @@ void FreeControlImpl::OpenVideo(int userId, int channel, int position) {
     if (!IsSelf(userId) || Mediator()->GetCommand() == nullptr) return;
     const ConfStateHolder* state = State();
     if (state->IsAudioDeviceStarted()) {
-        if (state->m_bSessionAudioEnabled && state->IsMicOn()) SendButtonState(kMicrophoneButton, kUnchecked);
+        if (state->m_bSessionAudioEnabled && state->IsMicOn())
+            SendButtonState(kMicrophoneButton, kUnchecked);
     } else {
         SendButtonState(kMicrophoneButton, kChecked);
         SendButtonState(kMicrophoneButton, kDisabled);
@@ -202,7 +216,8 @@ void FreeControlImpl::OnSpeakerChanged(int userId, bool granted) {
     if (!granted) {
         CloseVideo(userId, 0);
         // The second video goes with the floor once nobody else holds it.
-        if (m_pModel->GetSpeakingUserCount() <= 1 && Session().GetThirdVideo()) CloseVideo(userId, 1);
+        if (m_pModel->GetSpeakingUserCount() <= 1 && Session().GetThirdVideo())
+            CloseVideo(userId, 1);
         if (self) {
             UpdateAudioButton(false);
             UpdateVideoButton(false);
@@ -263,7 +278,8 @@ bool BigConfModelImpl::OpenVideoChannel(VideoWnd* window) {
 void BigConfModelImpl::ApplyLayoutVideo(int sizeLayout, int bpsLayout) {
     ConfCommandDistributor distributor;
     const int tier = Session().GetVideoQuality();
-    const int32_t size = ConfCommandDistributor::SwapPacking(distributor.GetVideoMode(sizeLayout, tier));
+    const int32_t size =
+        ConfCommandDistributor::SwapPacking(distributor.GetVideoMode(sizeLayout, tier));
     const int kbps = distributor.GetVideoBps(bpsLayout, tier);
     const int fps = distributor.GetFrameRateForSize(&size, kbps);
     distributor.SetChannelVideoParams(0, size, kbps, fps);
@@ -297,7 +313,8 @@ void BigConfModelImpl::BossHandler(int /*userId*/, bool granted) {
     }
     const int layout = Mediator()->MapLayout(second);
     if (layout <= 0) {
-        wxOnAssert(__FILE__, __LINE__, "BigConfModelImpl::BossHandler", "0", static_cast<const char*>(nullptr));
+        wxOnAssert(__FILE__, __LINE__, "BigConfModelImpl::BossHandler", "0",
+                   static_cast<const char*>(nullptr));
         return;
     }
     ApplyLayoutVideo(layout, layout);
@@ -358,10 +375,15 @@ void BigConfModelImpl::OnLeave() {
 
 AbsConfMode* CreateConfMode(int mode, VideoPanelModel* model) {
     switch (mode) {
-        case 0: return new HostControlImpl(model);
-        case 1: return new FreeControlImpl(model);
-        case 3: return new BigConfModelImpl(model);
-        case 4: return new VideoConfModeImpl(model);
-        default: return nullptr;
+        case 0:
+            return new HostControlImpl(model);
+        case 1:
+            return new FreeControlImpl(model);
+        case 3:
+            return new BigConfModelImpl(model);
+        case 4:
+            return new VideoConfModeImpl(model);
+        default:
+            return nullptr;
     }
 }

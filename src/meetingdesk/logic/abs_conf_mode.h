@@ -48,7 +48,8 @@ public:
     virtual bool Close(VideoWnd* window, bool notifyEngine);
     // Told of each channel this client opens (1) or closes (0) for another
     // participant; no mode acts on it.
-    virtual void OnUserChannel(IConferenceCommand* /*command*/, int /*userId*/, int /*channel*/, int /*open*/) {}
+    virtual void OnUserChannel(IConferenceCommand* /*command*/, int /*userId*/, int /*channel*/,
+                               int /*open*/) {}
 
 protected:
     // The frame's camera or microphone button: enabled (5) while the session

@@ -43,7 +43,7 @@ void CopyDeviceText(char16_t (&area)[512], const wxString& text) {
 namespace {
 
 bool SameText(const char16_t (&a)[512], const char16_t (&b)[512]) {
-    const auto end = [](const char16_t (&t)[512]) { return std::find(t, t + 512, u'\0'); };
+    const auto end = [](const char16_t(&t)[512]) { return std::find(t, t + 512, u'\0'); };
     return std::equal(a, end(a), b, end(b));
 }
 
@@ -52,7 +52,8 @@ std::vector<DeviceInfoRecord> ReadList(IConferenceMedia* media, int kind) {
     std::vector<DeviceInfoRecord> devices;
     if (media == nullptr) return devices;
     const auto list = [media, kind](DeviceInfoRecord* records, int32_t* count) {
-        return kind == 0 ? media->GetCaptureDevices(records, count) : media->GetPlaybackDevices(records, count);
+        return kind == 0 ? media->GetCaptureDevices(records, count)
+                         : media->GetPlaybackDevices(records, count);
     };
     int32_t count = 0;
     if (!list(nullptr, &count) || count <= 0) return devices;
@@ -64,7 +65,9 @@ std::vector<DeviceInfoRecord> ReadList(IConferenceMedia* media, int kind) {
     return devices;
 }
 
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 }  // namespace
 
@@ -77,7 +80,8 @@ DeviceInfoRecord AudioInitializer::MakeRecord(const wxString& id, const wxString
 
 bool AudioInitializer::PickDefault(int kind, DeviceInfoRecord* out) {
     if (out == nullptr) return false;
-    const std::vector<DeviceInfoRecord> devices = ReadList(ConfUIModelMediator::Instance()->GetMedia(), kind);
+    const std::vector<DeviceInfoRecord> devices =
+        ReadList(ConfUIModelMediator::Instance()->GetMedia(), kind);
     for (const DeviceInfoRecord& device : devices) {
         if (device.isDefault == 0) continue;
         DeviceInfoRecord record{};
@@ -90,11 +94,16 @@ bool AudioInitializer::PickDefault(int kind, DeviceInfoRecord* out) {
     return false;
 }
 
-bool AudioInitializer::PickDefaultCaptureDevice(DeviceInfoRecord* out) { return PickDefault(0, out); }
-bool AudioInitializer::PickDefaultPlaybackDevice(DeviceInfoRecord* out) { return PickDefault(1, out); }
+bool AudioInitializer::PickDefaultCaptureDevice(DeviceInfoRecord* out) {
+    return PickDefault(0, out);
+}
+bool AudioInitializer::PickDefaultPlaybackDevice(DeviceInfoRecord* out) {
+    return PickDefault(1, out);
+}
 
 bool AudioInitializer::FindDevice(int kind, const DeviceInfoRecord& record) {
-    const std::vector<DeviceInfoRecord> devices = ReadList(ConfUIModelMediator::Instance()->GetMedia(), kind);
+    const std::vector<DeviceInfoRecord> devices =
+        ReadList(ConfUIModelMediator::Instance()->GetMedia(), kind);
     return std::any_of(devices.begin(), devices.end(), [&record](const DeviceInfoRecord& device) {
         return SameText(device.id, record.id) && SameText(device.name, record.name);
     });
@@ -102,7 +111,8 @@ bool AudioInitializer::FindDevice(int kind, const DeviceInfoRecord& record) {
 
 bool AudioInitializer::ApplyCaptureDevice(IConferenceMedia* media) {
     if (media == nullptr) return false;
-    DeviceInfoRecord record = MakeRecord(General().GetAudioCaptureDeviceId(), General().GetAudioCaptureDeviceName());
+    DeviceInfoRecord record =
+        MakeRecord(General().GetAudioCaptureDeviceId(), General().GetAudioCaptureDeviceName());
     if (!FindDevice(0, record) && !PickDefaultCaptureDevice(&record)) return false;
     return media->SetCaptureDevice(&record);
 }
@@ -148,8 +158,9 @@ bool AudioInitializer::Init() {
     bool ready = false;
     bool result = false;
     if (captureOk) {
-        media->SetAudioTuning(static_cast<float>(general.GetAGCFactor()), static_cast<float>(general.GetAGCDefault()),
-                              general.GetAudioDelay(), static_cast<float>(general.GetAECRatio()));
+        media->SetAudioTuning(static_cast<float>(general.GetAGCFactor()),
+                              static_cast<float>(general.GetAGCDefault()), general.GetAudioDelay(),
+                              static_cast<float>(general.GetAECRatio()));
         const bool edition =
             meetingdesk::ConfigHolder::Instance()->GetSession().GetModuleType() == wxT("tremlux");
         media->SetAudioOptions(0, 0, edition ? 1 : 0, 1, 1);

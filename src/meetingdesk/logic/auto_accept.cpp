@@ -13,7 +13,8 @@ constexpr char kSource[] = "./ui_logic_layer/auto_accept";
 
 bool IsAutoAcceptOn() {
     long value = 0;
-    meetingdesk::ConfigHolder::Instance()->GetSession().ReadLong(wxT("/Properties/AutoAccept"), &value, 0L);
+    meetingdesk::ConfigHolder::Instance()->GetSession().ReadLong(wxT("/Properties/AutoAccept"),
+                                                                 &value, 0L);
     return value != 0;
 }
 
@@ -31,17 +32,20 @@ void NoteAutoAccepted(AutoAnswered what, int userId) {
     wxString line;
     switch (what) {
         case AutoAnswered::kSpeakInvitation:
-            line = wxString::Format(_("Invitation to speak accepted automatically for %s (AutoAccept)"), name);
+            line = wxString::Format(
+                _("Invitation to speak accepted automatically for %s (AutoAccept)"), name);
             break;
         case AutoAnswered::kPresenterInvitation:
-            line = wxString::Format(_("Invitation to present accepted automatically for %s (AutoAccept)"), name);
+            line = wxString::Format(
+                _("Invitation to present accepted automatically for %s (AutoAccept)"), name);
             break;
         case AutoAnswered::kControlRequest:
-            line = wxString::Format(_("Request of %s to control this computer accepted automatically (AutoAccept)"),
-                                    name);
+            line = wxString::Format(
+                _("Request of %s to control this computer accepted automatically (AutoAccept)"),
+                name);
             break;
     }
     SessionInfoAddLine(line, 1);
-    HxLogWrite(kHxLogAction, kSource, __LINE__, "AutoAccept:[kind=%d, id=%d, name=%s]", static_cast<int>(what), userId,
-               name.utf8_str().data());
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "AutoAccept:[kind=%d, id=%d, name=%s]",
+               static_cast<int>(what), userId, name.utf8_str().data());
 }

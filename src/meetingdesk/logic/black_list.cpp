@@ -35,7 +35,8 @@ void BlackList::NotifyListChanged(bool startTimer) {
 }
 
 void BlackList::Notify() {
-    auto* model = dynamic_cast<VideoPanelModel*>(ConfUIModelMediator::Instance()->GetModel(kVideoPanelModelId));
+    auto* model = dynamic_cast<VideoPanelModel*>(
+        ConfUIModelMediator::Instance()->GetModel(kVideoPanelModelId));
     if (model == nullptr) return;
     HxLogWrite(kHxLogDetail, kSource, __LINE__, "%s", "Call OpenMultVideoChannesNtf By Client");
     // No entries: the model fills its free cells itself, the list consulted.

@@ -32,7 +32,8 @@ class TAbsCmdArgs;
 template <typename... Values>
 class TAbsCmdArgs<std::tuple<Values...>> : public ICmdArgs {
 public:
-    explicit TAbsCmdArgs(int command, Values... values) : m_values(std::move(values)...), m_nCommand(command) {}
+    explicit TAbsCmdArgs(int command, Values... values)
+        : m_values(std::move(values)...), m_nCommand(command) {}
     int GetCommand() const override { return m_nCommand; }
     template <size_t kIndex>
     const std::tuple_element_t<kIndex, std::tuple<Values...>>& Get() const {

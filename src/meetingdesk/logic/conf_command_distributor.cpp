@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr int32_t M(int width, int height) { return ConfCommandDistributor::ModeSize(width, height); }
+constexpr int32_t M(int width, int height) {
+    return ConfCommandDistributor::ModeSize(width, height);
+}
 
 const int32_t k320 = M(320, 240);
 const int32_t k240 = M(240, 180);
@@ -43,16 +45,25 @@ std::vector<uint32_t>& SizeCache() {
     return cache;
 }
 
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 int32_t NativeModeSize(int tier) {
     switch (tier) {
-        case 1: return k800;
-        case 2: return k960;
-        case 3: return k1280;
-        case 4: return k1920;
-        default: return k640;
+        case 1:
+            return k800;
+        case 2:
+            return k960;
+        case 3:
+            return k1280;
+        case 4:
+            return k1920;
+        default:
+            return k640;
     }
 }
 
@@ -66,32 +77,51 @@ bool Contains(const std::vector<uint32_t>& sizes, int32_t size) {
 
 int ConfCommandDistributor::GetLayoutCellCount(int layoutId) {
     switch (layoutId) {
-        case 10300: return 5;
-        case 10301: return 1;
-        case 10302: return 4;
-        case 10303: return 0;
-        case 10304: return 2;
-        case 10305: return 1;
-        case 10306: return 2;
-        case 10307: return 4;
-        case 10308: return 9;
-        case 10309: return 16;
-        case 10310: return 25;
-        case 10311: return 6;
-        case 10312: return 6;
-        case 10313: return 3;
-        default: return 0;
+        case 10300:
+            return 5;
+        case 10301:
+            return 1;
+        case 10302:
+            return 4;
+        case 10303:
+            return 0;
+        case 10304:
+            return 2;
+        case 10305:
+            return 1;
+        case 10306:
+            return 2;
+        case 10307:
+            return 4;
+        case 10308:
+            return 9;
+        case 10309:
+            return 16;
+        case 10310:
+            return 25;
+        case 10311:
+            return 6;
+        case 10312:
+            return 6;
+        case 10313:
+            return 3;
+        default:
+            return 0;
     }
 }
 
 bool ConfCommandDistributor::IsLayoutAllowed(int layoutId, int tier) {
     switch (tier) {
-        case 0: return layoutId != 10308 && layoutId != 10309 && layoutId != 10310;
+        case 0:
+            return layoutId != 10308 && layoutId != 10309 && layoutId != 10310;
         case 1:
-        case 2: return layoutId != 10309 && layoutId != 10310;
+        case 2:
+            return layoutId != 10309 && layoutId != 10310;
         case 3:
-        case 4: return layoutId != 10310;
-        default: return false;
+        case 4:
+            return layoutId != 10310;
+        default:
+            return false;
     }
 }
 
@@ -107,8 +137,10 @@ bool ConfCommandDistributor::IsSlideLayout(int value) {
         case 10302:
         case 10303:
         case 10304:
-        case 10313: return true;
-        default: return value >= 2 && value <= 14;
+        case 10313:
+            return true;
+        default:
+            return value >= 2 && value <= 14;
     }
 }
 
@@ -145,214 +177,356 @@ int32_t ConfCommandDistributor::GetVideoMode(int layoutId, int tier) {
     }
     if (Session().GetVideoRotationMode() == 0) return NativeModeSize(tier);
     switch (tier) {
-        case 0: return Get640x480VideoMode(layoutId);
-        case 1: return Get800x600VideoMode(layoutId);
-        case 2: return Get960x720VideoMode(layoutId);
-        case 3: return Get1280x720VideoMode(layoutId);
-        case 4: return Get1920x1080VideoMode(layoutId);
-        default: return k320;
+        case 0:
+            return Get640x480VideoMode(layoutId);
+        case 1:
+            return Get800x600VideoMode(layoutId);
+        case 2:
+            return Get960x720VideoMode(layoutId);
+        case 3:
+            return Get1280x720VideoMode(layoutId);
+        case 4:
+            return Get1920x1080VideoMode(layoutId);
+        default:
+            return k320;
     }
 }
 
 // The size and bit-rate tables give "1 + N" the row of "1 + 5": both show six cells.
 int32_t ConfCommandDistributor::Get640x480VideoMode(int layoutId) {
     switch (layoutId) {
-        case 10301: return k320;
-        case 10302: return k240;
-        case 10303: return k320;
-        case 10304: return k320;
-        case 10305: return k640;
-        case 10306: return k320;
-        case 10307: return k240;
-        case 10308: return k320;
-        case 10309: return k320;
-        case 10310: return k320;
+        case 10301:
+            return k320;
+        case 10302:
+            return k240;
+        case 10303:
+            return k320;
+        case 10304:
+            return k320;
+        case 10305:
+            return k640;
+        case 10306:
+            return k320;
+        case 10307:
+            return k240;
+        case 10308:
+            return k320;
+        case 10309:
+            return k320;
+        case 10310:
+            return k320;
         case 10311:
-        case 10312: return TwoOrFewerUsers() ? k320 : k240;
-        case 10313: return k240;
-        default: return AssertDefault("ConfCommandDistributor::Get640x480VideoMode", k320);
+        case 10312:
+            return TwoOrFewerUsers() ? k320 : k240;
+        case 10313:
+            return k240;
+        default:
+            return AssertDefault("ConfCommandDistributor::Get640x480VideoMode", k320);
     }
 }
 
 int32_t ConfCommandDistributor::Get800x600VideoMode(int layoutId) {
     switch (layoutId) {
-        case 10301: return k320;
-        case 10302: return k240;
-        case 10303: return k320;
-        case 10304: return k320;
-        case 10305: return k800;
-        case 10306: return k480;
-        case 10307: return k320;
-        case 10308: return k240;
-        case 10309: return k320;
-        case 10310: return k320;
+        case 10301:
+            return k320;
+        case 10302:
+            return k240;
+        case 10303:
+            return k320;
+        case 10304:
+            return k320;
+        case 10305:
+            return k800;
+        case 10306:
+            return k480;
+        case 10307:
+            return k320;
+        case 10308:
+            return k240;
+        case 10309:
+            return k320;
+        case 10310:
+            return k320;
         case 10311:
-        case 10312: return TwoOrFewerUsers() ? k480 : k240;
-        case 10313: return k320;
-        default: return AssertDefault("ConfCommandDistributor::Get800x600VideoMode", k320);
+        case 10312:
+            return TwoOrFewerUsers() ? k480 : k240;
+        case 10313:
+            return k320;
+        default:
+            return AssertDefault("ConfCommandDistributor::Get800x600VideoMode", k320);
     }
 }
 
 int32_t ConfCommandDistributor::Get960x720VideoMode(int layoutId) {
     switch (layoutId) {
-        case 10301: return k320;
-        case 10302: return k240;
-        case 10303: return k320;
-        case 10304: return k480;
-        case 10305: return k960;
-        case 10306: return k640;
-        case 10307: return k320;
-        case 10308: return k240;
-        case 10309: return k320;
-        case 10310: return k320;
+        case 10301:
+            return k320;
+        case 10302:
+            return k240;
+        case 10303:
+            return k320;
+        case 10304:
+            return k480;
+        case 10305:
+            return k960;
+        case 10306:
+            return k640;
+        case 10307:
+            return k320;
+        case 10308:
+            return k240;
+        case 10309:
+            return k320;
+        case 10310:
+            return k320;
         case 10311:
-        case 10312: return TwoOrFewerUsers() ? k640 : k240;
-        case 10313: return k320;
-        default: return AssertDefault("ConfCommandDistributor::Get960x720VideoMode", k320);
+        case 10312:
+            return TwoOrFewerUsers() ? k640 : k240;
+        case 10313:
+            return k320;
+        default:
+            return AssertDefault("ConfCommandDistributor::Get960x720VideoMode", k320);
     }
 }
 
 int32_t ConfCommandDistributor::Get1280x720VideoMode(int layoutId) {
     switch (layoutId) {
-        case 10301: return k320;
-        case 10302: return k240;
-        case 10303: return k320;
-        case 10304: return k480;
-        case 10305: return k1280;
-        case 10306: return k800;
-        case 10307: return k480;
-        case 10308: return k320;
-        case 10309: return k240;
-        case 10310: return k320;
+        case 10301:
+            return k320;
+        case 10302:
+            return k240;
+        case 10303:
+            return k320;
+        case 10304:
+            return k480;
+        case 10305:
+            return k1280;
+        case 10306:
+            return k800;
+        case 10307:
+            return k480;
+        case 10308:
+            return k320;
+        case 10309:
+            return k240;
+        case 10310:
+            return k320;
         case 10311:
-        case 10312: return TwoOrFewerUsers() ? k640 : k320;
-        case 10313: return k320;
-        default: return AssertDefault("ConfCommandDistributor::Get1280x720VideoMode", k320);
+        case 10312:
+            return TwoOrFewerUsers() ? k640 : k320;
+        case 10313:
+            return k320;
+        default:
+            return AssertDefault("ConfCommandDistributor::Get1280x720VideoMode", k320);
     }
 }
 
 int32_t ConfCommandDistributor::Get1920x1080VideoMode(int layoutId) {
     switch (layoutId) {
-        case 10301: return k320;
-        case 10302: return k480;
-        case 10303: return k320;
-        case 10304: return k800;
-        case 10305: return k1920;
-        case 10306: return k960;
-        case 10307: return k800;
-        case 10308: return k320;
-        case 10309: return k320;
-        case 10310: return k240;
+        case 10301:
+            return k320;
+        case 10302:
+            return k480;
+        case 10303:
+            return k320;
+        case 10304:
+            return k800;
+        case 10305:
+            return k1920;
+        case 10306:
+            return k960;
+        case 10307:
+            return k800;
+        case 10308:
+            return k320;
+        case 10309:
+            return k320;
+        case 10310:
+            return k240;
         case 10311:
-        case 10312: return k480;
-        case 10313: return k480;
-        default: return k320;
+        case 10312:
+            return k480;
+        case 10313:
+            return k480;
+        default:
+            return k320;
     }
 }
 
 int ConfCommandDistributor::GetVideoBps(int layoutId, int tier) {
     switch (tier) {
-        case 0: return Get640x480VideoBps(layoutId);
-        case 1: return Get800x600VideoBps(layoutId);
-        case 2: return Get960x720VideoBps(layoutId);
-        case 3: return Get1280x720VideoBps(layoutId);
-        case 4: return Get1920x1080VideoBps(layoutId);
-        default: return 128;
+        case 0:
+            return Get640x480VideoBps(layoutId);
+        case 1:
+            return Get800x600VideoBps(layoutId);
+        case 2:
+            return Get960x720VideoBps(layoutId);
+        case 3:
+            return Get1280x720VideoBps(layoutId);
+        case 4:
+            return Get1920x1080VideoBps(layoutId);
+        default:
+            return 128;
     }
 }
 
 int ConfCommandDistributor::Get640x480VideoBps(int layoutId) {
     switch (layoutId) {
-        case 10301: return 128;
-        case 10302: return 64;
-        case 10303: return 128;
-        case 10304: return 128;
-        case 10305: return 384;
-        case 10306: return 128;
-        case 10307: return 64;
-        case 10308: return 64;
-        case 10309: return 64;
-        case 10310: return 64;
+        case 10301:
+            return 128;
+        case 10302:
+            return 64;
+        case 10303:
+            return 128;
+        case 10304:
+            return 128;
+        case 10305:
+            return 384;
+        case 10306:
+            return 128;
+        case 10307:
+            return 64;
+        case 10308:
+            return 64;
+        case 10309:
+            return 64;
+        case 10310:
+            return 64;
         case 10311:
-        case 10312: return TwoOrFewerUsers() ? 384 : 64;
-        case 10313: return 64;
-        default: return AssertDefault("ConfCommandDistributor::Get640x480VideoBps", 128);
+        case 10312:
+            return TwoOrFewerUsers() ? 384 : 64;
+        case 10313:
+            return 64;
+        default:
+            return AssertDefault("ConfCommandDistributor::Get640x480VideoBps", 128);
     }
 }
 
 int ConfCommandDistributor::Get800x600VideoBps(int layoutId) {
     switch (layoutId) {
-        case 10301: return 128;
-        case 10302: return 64;
-        case 10303: return 128;
-        case 10304: return 128;
-        case 10305: return 512;
-        case 10306: return 256;
-        case 10307: return 128;
-        case 10308: return 64;
-        case 10309: return 128;
-        case 10310: return 128;
+        case 10301:
+            return 128;
+        case 10302:
+            return 64;
+        case 10303:
+            return 128;
+        case 10304:
+            return 128;
+        case 10305:
+            return 512;
+        case 10306:
+            return 256;
+        case 10307:
+            return 128;
+        case 10308:
+            return 64;
+        case 10309:
+            return 128;
+        case 10310:
+            return 128;
         case 10311:
-        case 10312: return TwoOrFewerUsers() ? 512 : 64;
-        case 10313: return 128;
-        default: return AssertDefault("ConfCommandDistributor::Get800x600VideoBps", 128);
+        case 10312:
+            return TwoOrFewerUsers() ? 512 : 64;
+        case 10313:
+            return 128;
+        default:
+            return AssertDefault("ConfCommandDistributor::Get800x600VideoBps", 128);
     }
 }
 
 int ConfCommandDistributor::Get960x720VideoBps(int layoutId) {
     switch (layoutId) {
-        case 10301: return 128;
-        case 10302: return 64;
-        case 10303: return 64;
-        case 10304: return 256;
-        case 10305: return 768;
-        case 10306: return 384;
-        case 10307: return 128;
-        case 10308: return 64;
-        case 10309: return 128;
-        case 10310: return 128;
+        case 10301:
+            return 128;
+        case 10302:
+            return 64;
+        case 10303:
+            return 64;
+        case 10304:
+            return 256;
+        case 10305:
+            return 768;
+        case 10306:
+            return 384;
+        case 10307:
+            return 128;
+        case 10308:
+            return 64;
+        case 10309:
+            return 128;
+        case 10310:
+            return 128;
         case 10311:
-        case 10312: return TwoOrFewerUsers() ? 384 : 64;
-        case 10313: return 128;
-        default: return AssertDefault("ConfCommandDistributor::Get960x720VideoBps", 128);
+        case 10312:
+            return TwoOrFewerUsers() ? 384 : 64;
+        case 10313:
+            return 128;
+        default:
+            return AssertDefault("ConfCommandDistributor::Get960x720VideoBps", 128);
     }
 }
 
 int ConfCommandDistributor::Get1280x720VideoBps(int layoutId) {
     switch (layoutId) {
-        case 10301: return 128;
-        case 10302: return 64;
-        case 10303: return 128;
-        case 10304: return 256;
-        case 10305: return Session().GetHDMode() != 0 ? 2048 : 1024;
-        case 10306: return 512;
-        case 10307: return 256;
-        case 10308: return 128;
-        case 10309: return 64;
-        case 10310: return 64;
+        case 10301:
+            return 128;
+        case 10302:
+            return 64;
+        case 10303:
+            return 128;
+        case 10304:
+            return 256;
+        case 10305:
+            return Session().GetHDMode() != 0 ? 2048 : 1024;
+        case 10306:
+            return 512;
+        case 10307:
+            return 256;
+        case 10308:
+            return 128;
+        case 10309:
+            return 64;
+        case 10310:
+            return 64;
         case 10311:
-        case 10312: return TwoOrFewerUsers() ? 384 : 128;
-        case 10313: return 128;
-        default: return 128;
+        case 10312:
+            return TwoOrFewerUsers() ? 384 : 128;
+        case 10313:
+            return 128;
+        default:
+            return 128;
     }
 }
 
 int ConfCommandDistributor::Get1920x1080VideoBps(int layoutId) {
     switch (layoutId) {
-        case 10301: return 128;
-        case 10302: return 256;
-        case 10303: return 128;
-        case 10304: return 512;
-        case 10305: return 2048;
-        case 10306: return 768;
-        case 10307: return 512;
-        case 10308: return 128;
-        case 10309: return 128;
-        case 10310: return 64;
+        case 10301:
+            return 128;
+        case 10302:
+            return 256;
+        case 10303:
+            return 128;
+        case 10304:
+            return 512;
+        case 10305:
+            return 2048;
+        case 10306:
+            return 768;
+        case 10307:
+            return 512;
+        case 10308:
+            return 128;
+        case 10309:
+            return 128;
+        case 10310:
+            return 64;
         case 10311:
-        case 10312: return TwoOrFewerUsers() ? 1024 : 256;
-        case 10313: return 256;
-        default: return 128;
+        case 10312:
+            return TwoOrFewerUsers() ? 1024 : 256;
+        case 10313:
+            return 256;
+        default:
+            return 128;
     }
 }
 
@@ -373,12 +547,17 @@ int32_t ConfCommandDistributor::Get5Plus1ViewMaxVideoSize(int tier) {
     }
     if (Session().GetVideoRotationMode() == 0) return NativeModeSize(tier);
     switch (tier) {
-        case 0: return k320;
-        case 1: return k480;
+        case 0:
+            return k320;
+        case 1:
+            return k480;
         case 2:
-        case 3: return k640;
-        case 4: return k960;
-        default: return AssertDefault("ConfCommandDistributor::Get5Plus1ViewMaxVideoSize", k320);
+        case 3:
+            return k640;
+        case 4:
+            return k960;
+        default:
+            return AssertDefault("ConfCommandDistributor::Get5Plus1ViewMaxVideoSize", k320);
     }
 }
 
@@ -447,10 +626,14 @@ void ConfCommandDistributor::LimitVideoSize(int32_t* size, int* kbps, int* fps) 
 int ConfCommandDistributor::RaiseBitRate(int kbps) {
     if (!ZelSession()) return kbps;
     switch (kbps) {
-        case 128: return 384;
-        case 256: return 512;
-        case 384: return 768;
-        default: return kbps;
+        case 128:
+            return 384;
+        case 256:
+            return 512;
+        case 384:
+            return 768;
+        default:
+            return kbps;
     }
 }
 
@@ -554,7 +737,9 @@ ConfCommandDistributor::ViewVideoHandler& ViewVideo() {
 
 }  // namespace
 
-void ConfCommandDistributor::SetViewVideoHandler(ViewVideoHandler handler) { ViewVideo() = std::move(handler); }
+void ConfCommandDistributor::SetViewVideoHandler(ViewVideoHandler handler) {
+    ViewVideo() = std::move(handler);
+}
 
 bool ConfCommandDistributor::ApplyUserVideoParams(ICmdArgs* args) {
     ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
@@ -598,7 +783,8 @@ bool ConfCommandDistributor::ApplyUserVideoParams(ICmdArgs* args) {
     if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == ownId) {
         int shareKbps = 384;
         int shareFps = 5;
-        if (GetScreenShareVideoDetail(tier, &shareKbps, &shareFps)) ScreenShare::ApplyParams(shareKbps, shareFps);
+        if (GetScreenShareVideoDetail(tier, &shareKbps, &shareFps))
+            ScreenShare::ApplyParams(shareKbps, shareFps);
     }
     return ok;
 }
@@ -635,11 +821,13 @@ bool ConfCommandDistributor::ChangeConfMode(ICmdArgs* args) {
 bool ConfCommandDistributor::ZelSession() const { return Session().IsZELSession(); }
 
 bool ConfCommandDistributor::SecondVideoSourceEmpty() const {
-    const auto* frame = dynamic_cast<FrameModel*>(ConfUIModelMediator::Instance()->GetModel(kFrameModelId));
+    const auto* frame =
+        dynamic_cast<FrameModel*>(ConfUIModelMediator::Instance()->GetModel(kFrameModelId));
     return frame == nullptr || frame->IsSecondVideoPathEmpty();
 }
 
-bool ConfCommandDistributor::GetSlideLayoutVideoParams(int layoutId, int tier, int32_t* size, int* kbps, int* fps,
+bool ConfCommandDistributor::GetSlideLayoutVideoParams(int layoutId, int tier, int32_t* size,
+                                                       int* kbps, int* fps,
                                                        bool secondVideoSourceEmpty) {
     struct Cell {
         int width, height, kbps;
@@ -650,16 +838,31 @@ bool ConfCommandDistributor::GetSlideLayoutVideoParams(int layoutId, int tier, i
         {{800, 600, 512}, {640, 480, 384}, {480, 360, 256}, {320, 240, 128}, {480, 360, 256}},
         {{960, 720, 768}, {800, 600, 512}, {640, 480, 384}, {640, 480, 384}, {640, 480, 384}},
         {{1280, 720, 1024}, {960, 720, 768}, {800, 600, 512}, {800, 600, 512}, {800, 600, 512}},
-        {{1920, 1080, 1024}, {1280, 720, 1024}, {1280, 720, 1024}, {1280, 720, 1024}, {1280, 720, 1024}},
+        {{1920, 1080, 1024},
+         {1280, 720, 1024},
+         {1280, 720, 1024},
+         {1280, 720, 1024},
+         {1280, 720, 1024}},
     };
     int column = -1;
     switch (layoutId) {
-        case 10303: column = 0; break;
-        case 10301: column = 1; break;
-        case 10304: column = 2; break;
-        case 10313: column = 3; break;
-        case 10302: column = 4; break;
-        default: break;
+        case 10303:
+            column = 0;
+            break;
+        case 10301:
+            column = 1;
+            break;
+        case 10304:
+            column = 2;
+            break;
+        case 10313:
+            column = 3;
+            break;
+        case 10302:
+            column = 4;
+            break;
+        default:
+            break;
     }
     Cell cell{320, 240, 128};
     if (tier >= 0 && tier <= 4 && column >= 0) {
@@ -675,7 +878,8 @@ bool ConfCommandDistributor::GetSlideLayoutVideoParams(int layoutId, int tier, i
 void ConfCommandDistributor::GetCurrentSlideLayoutVideoParams(int32_t* size, int* kbps, int* fps) {
     int view = ConfStateHolder::Instance()->GetViewId();
     if (view < 10301 || !IsSlideLayout(view)) view = 10301;
-    GetSlideLayoutVideoParams(view, Session().GetVideoQuality(), size, kbps, fps, SecondVideoSourceEmpty());
+    GetSlideLayoutVideoParams(view, Session().GetVideoQuality(), size, kbps, fps,
+                              SecondVideoSourceEmpty());
 }
 
 bool ConfCommandDistributor::SetScreenShareVideoSize(int value) {
@@ -683,7 +887,8 @@ bool ConfCommandDistributor::SetScreenShareVideoSize(int value) {
     int32_t size = 0;
     int kbps = 0;
     int fps = 0;
-    GetSlideLayoutVideoParams(layoutId, Session().GetVideoQuality(), &size, &kbps, &fps, SecondVideoSourceEmpty());
+    GetSlideLayoutVideoParams(layoutId, Session().GetVideoQuality(), &size, &kbps, &fps,
+                              SecondVideoSourceEmpty());
     IConferenceCommand* command = ConfUIModelMediator::Instance()->GetCommand();
     if (command == nullptr) return false;
     const uint32_t packed = static_cast<uint32_t>(size);
@@ -739,16 +944,11 @@ struct ZelShareRung {
 constexpr int kKeep = 0;
 const ZelShareRung kZelShareLadder[] = {
     // capped rate, layout: window kbps and fps, screen kbps and fps
-    {128, kAnyValue, 192, 2, 256, 1},
-    {256, kAnyValue, 192, 2, 256, 1},
-    {384, 10303, 384, 4, 384, 2},
-    {384, kAnyValue, 256, 3, 256, 1},
-    {1024, 10301, 768, 7, 768, 4},
-    {1024, 10303, 768, 7, 768, 4},
-    {1024, 10302, 512, 7, 512, 3},
-    {1024, 10304, 512, 7, 512, 3},
-    {1024, 10313, 512, 5, 512, 3},
-    {1024, kAnyValue, kKeep, kKeep, kKeep, kKeep},
+    {128, kAnyValue, 192, 2, 256, 1},       {256, kAnyValue, 192, 2, 256, 1},
+    {384, 10303, 384, 4, 384, 2},           {384, kAnyValue, 256, 3, 256, 1},
+    {1024, 10301, 768, 7, 768, 4},          {1024, 10303, 768, 7, 768, 4},
+    {1024, 10302, 512, 7, 512, 3},          {1024, 10304, 512, 7, 512, 3},
+    {1024, 10313, 512, 5, 512, 3},          {1024, kAnyValue, kKeep, kKeep, kKeep, kKeep},
     {kAnyValue, kAnyValue, 384, 4, 384, 2},
 };
 
@@ -757,7 +957,8 @@ const ZelShareRung kZelShareLadder[] = {
 void ConfCommandDistributor::GetZELShareRung(int layoutId, bool window, int* kbps, int* fps) {
     const int c = CappedBps();
     for (const ZelShareRung& rung : kZelShareLadder) {
-        if ((rung.bps != c && rung.bps != kAnyValue) || (rung.layoutId != layoutId && rung.layoutId != kAnyValue))
+        if ((rung.bps != c && rung.bps != kAnyValue) ||
+            (rung.layoutId != layoutId && rung.layoutId != kAnyValue))
             continue;
         if (rung.windowKbps == kKeep) return;
         *kbps = window ? rung.windowKbps : rung.screenKbps;
@@ -785,8 +986,8 @@ void ConfCommandDistributor::GetWindowShareParams(int tier, int* kbps, int* fps)
     *fps = kValues[tier][1];
 }
 
-bool ConfCommandDistributor::GetScreenShareParamsForLayout(int layoutId, int tier, int* kbps, int* fps,
-                                                           bool appBarKind1) {
+bool ConfCommandDistributor::GetScreenShareParamsForLayout(int layoutId, int tier, int* kbps,
+                                                           int* fps, bool appBarKind1) {
     if (kbps == nullptr || fps == nullptr) return true;
     const bool zel = ZelSession();
     if (zel && appBarKind1) {
@@ -797,8 +998,8 @@ bool ConfCommandDistributor::GetScreenShareParamsForLayout(int layoutId, int tie
         GetZELShareParams(layoutId, kbps, fps);
         return true;
     }
-    const bool slide = layoutId == 10301 || layoutId == 10302 || layoutId == 10303 || layoutId == 10304 ||
-                       layoutId == 10313;
+    const bool slide = layoutId == 10301 || layoutId == 10302 || layoutId == 10303 ||
+                       layoutId == 10304 || layoutId == 10313;
     if (appBarKind1) {
         if (slide) {
             GetWindowShareParams(tier, kbps, fps);
@@ -818,12 +1019,23 @@ bool ConfCommandDistributor::GetScreenShareParamsForLayout(int layoutId, int tie
     };
     int column = -1;
     switch (layoutId) {
-        case 10303: column = 0; break;
-        case 10301: column = 1; break;
-        case 10304: column = 2; break;
-        case 10313: column = 3; break;
-        case 10302: column = 4; break;
-        default: break;
+        case 10303:
+            column = 0;
+            break;
+        case 10301:
+            column = 1;
+            break;
+        case 10304:
+            column = 2;
+            break;
+        case 10313:
+            column = 3;
+            break;
+        case 10302:
+            column = 4;
+            break;
+        default:
+            break;
     }
     if (tier < 0 || tier > 4 || column < 0) {
         *kbps = 128;
@@ -839,8 +1051,14 @@ bool ConfCommandDistributor::ChangeAppShareEncodeParams(FrameModel* frameModel, 
     const int engineLayout = ToEngineLayout(layout);
     if (frameModel == nullptr) return false;
     switch (engineLayout) {
-        case 2: case 3: case 4: case 5: case 14: break;
-        default: return false;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 14:
+            break;
+        default:
+            return false;
     }
     ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
     ConfStateHolder* state = ConfStateHolder::Instance();
@@ -859,7 +1077,8 @@ bool ConfCommandDistributor::ChangeAppShareEncodeParams(FrameModel* frameModel, 
         frameModel->FitCaptureSize(rect, width, height);
     } else {
         if (UIFrameHelper::IsAtLeastHd(rect.width, rect.height) &&
-            UIFrameHelper::IsAboveHd(static_cast<float>(rect.width) * static_cast<float>(rect.height) * 0.6f)) {
+            UIFrameHelper::IsAboveHd(static_cast<float>(rect.width) *
+                                     static_cast<float>(rect.height) * 0.6f)) {
             width = 1280;
             height = 720;
             int w = rect.width;
@@ -874,16 +1093,19 @@ bool ConfCommandDistributor::ChangeAppShareEncodeParams(FrameModel* frameModel, 
     }
     int kbps = 384;
     int fps = 2;
-    GetScreenShareParamsForLayout(ToLayoutId(engineLayout), Session().GetVideoQuality(), &kbps, &fps, kind1);
+    GetScreenShareParamsForLayout(ToLayoutId(engineLayout), Session().GetVideoQuality(), &kbps,
+                                  &fps, kind1);
     IConferenceController* controller = mediator->GetController();
     if (controller == nullptr || state->GetAppShareUserId() != frameModel->GetSelfId()) return true;
-    controller->ChangeAppShareEncodeParams(2, fps, kbps, 15, width, height, 0, general.GetHardwareEncodeWidth(),
+    controller->ChangeAppShareEncodeParams(2, fps, kbps, 15, width, height, 0,
+                                           general.GetHardwareEncodeWidth(),
                                            general.GetHardwareEncodeHeight());
     char line[512];
-    std::snprintf(line, sizeof(line),
-                  "<-------------APP share Change encode param : CODEC=VIDEO_CODEC_H264 Frame Rate =%d kbps= %d Key "
-                  "rate = %d width = %d height =%d Using Hardware encode = %d------------------>\r\n",
-                  fps, kbps, 15, width, height, general.GetHardwareEncode() ? 1 : 0);
+    std::snprintf(
+        line, sizeof(line),
+        "<-------------APP share Change encode param : CODEC=VIDEO_CODEC_H264 Frame Rate =%d kbps= %d Key "
+        "rate = %d width = %d height =%d Using Hardware encode = %d------------------>\r\n",
+        fps, kbps, 15, width, height, general.GetHardwareEncode() ? 1 : 0);
     v7::platform::DebugTrace(line);
     return true;
 }

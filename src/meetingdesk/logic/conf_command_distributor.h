@@ -26,7 +26,9 @@ public:
     static constexpr int32_t ModeSize(int width, int height) { return (width << 16) | height; }
     static constexpr int32_t CaptureSize(int width, int height) { return width | (height << 16); }
     static int SizeWidth(int32_t capture) { return capture & 0xFFFF; }
-    static int SizeHeight(int32_t capture) { return (static_cast<uint32_t>(capture) >> 16) & 0xFFFF; }
+    static int SizeHeight(int32_t capture) {
+        return (static_cast<uint32_t>(capture) >> 16) & 0xFFFF;
+    }
     static int32_t SwapPacking(int32_t size) {
         const uint32_t value = static_cast<uint32_t>(size);
         return static_cast<int32_t>((value << 16) | (value >> 16));
@@ -95,7 +97,8 @@ public:
     bool SetScreenShareVideoSize(int layoutOrEngineNumber);
     bool GetScreenShareVideoDetail(int tier, int* kbps, int* fps);
     // appBarKind1: the frame shows the app bar of kind 1.
-    bool GetScreenShareParamsForLayout(int layoutId, int tier, int* kbps, int* fps, bool appBarKind1 = false);
+    bool GetScreenShareParamsForLayout(int layoutId, int tier, int* kbps, int* fps,
+                                       bool appBarKind1 = false);
     // The local application share follows a slide layout (engine numbers 2-5
     // and 14; false otherwise): its capture area and encoded size from the
     // frame model's share rectangle, its rate from the layout's table; the

@@ -115,7 +115,8 @@ bool ConfCommandHelper::CommandSlot48(int id, bool open) {
 }
 
 bool ConfCommandHelper::CommandSlot66(int id, bool locked) {
-    return WithCommand([id, locked](IConferenceCommand* c) { return c->LockUserVideo(id, locked ? 1 : 0); });
+    return WithCommand(
+        [id, locked](IConferenceCommand* c) { return c->LockUserVideo(id, locked ? 1 : 0); });
 }
 bool ConfCommandHelper::CommandSlot69(int value) {
     return WithCommand([value](IConferenceCommand* c) { return c->SetMarkerState(value); });
@@ -173,11 +174,13 @@ void ConfCommandHelper::ShowUserVideo(int id, int channel, bool show) {
             std::shared_ptr<IUser> self = model->GetSelf();
             if (!(self && self->IsBoss())) {
                 std::shared_ptr<IUser> user = model->GetUser(id);
-                visible = show && user && user->IsVideoOpen(channel) && user->IsRemoteVideoOn(channel);
+                visible =
+                    show && user && user->IsVideoOpen(channel) && user->IsRemoteVideoOn(channel);
             }
         } else if (channel < 1) {
             std::shared_ptr<IUser> self = model->GetSelf();
-            visible = show && ConfStateHolder::Instance()->IsVideoSendOn() && self && self->IsRemoteVideoOn(0);
+            visible = show && ConfStateHolder::Instance()->IsVideoSendOn() && self &&
+                      self->IsRemoteVideoOn(0);
         }
     }
     if (visible)

@@ -14,21 +14,21 @@ public:
     ConfCommandHelper() = default;
     ~ConfCommandHelper() = default;
 
-    bool CommandSlot1(int userId);   // make host
-    bool CommandSlot2(int userId);   // make co-host
-    bool CommandSlot3(int userId);   // make presenter; never for id 0
-    bool CommandSlot4On(int userId);  // give the floor; never for id 0
+    bool CommandSlot1(int userId);         // make host
+    bool CommandSlot2(int userId);         // make co-host
+    bool CommandSlot3(int userId);         // make presenter; never for id 0
+    bool CommandSlot4On(int userId);       // give the floor; never for id 0
     bool CommandSlot4Checked(int userId);  // take the floor away
-    bool CommandSlot5(int userId);   // make plain participant
-    bool CommandSlot6(int userId);   // make boss
-    bool CommandSlot8(int userId);   // enable recording
-    bool CommandSlot10(int userId);  // invite to present
-    bool CommandSlot11();            // accept an invitation to present
-    bool CommandSlot13(int userId);  // invite to speak
-    bool CommandSlot14();            // accept an invitation to speak
-    bool CommandSlot17(int userId);  // kick out
-    bool CommandSlot21();            // end the local application share
-    bool CommandSlot25ForSelf();     // the sharer takes back control of his screen
+    bool CommandSlot5(int userId);         // make plain participant
+    bool CommandSlot6(int userId);         // make boss
+    bool CommandSlot8(int userId);         // enable recording
+    bool CommandSlot10(int userId);        // invite to present
+    bool CommandSlot11();                  // accept an invitation to present
+    bool CommandSlot13(int userId);        // invite to speak
+    bool CommandSlot14();                  // accept an invitation to speak
+    bool CommandSlot17(int userId);        // kick out
+    bool CommandSlot21();                  // end the local application share
+    bool CommandSlot25ForSelf();           // the sharer takes back control of his screen
     bool CommandSlot26On();
     bool CommandSlot26Off();
     bool CommandSlot47(int a, int b);

@@ -22,7 +22,8 @@ namespace {
 ConfUIModelMediator* Mediator() { return ConfUIModelMediator::Instance(); }
 ConfStateHolder* State() { return ConfStateHolder::Instance(); }
 
-constexpr int kModeItems[] = {kMenuHostControl, kMenuInteractive, kMenuBossSecretary, kMenuVideoConference};
+constexpr int kModeItems[] = {kMenuHostControl, kMenuInteractive, kMenuBossSecretary,
+                              kMenuVideoConference};
 
 // The frame model, through which the own user is looked at.
 IViewModel* FrameModelOf() { return Mediator()->GetModel(kFrameModelId); }
@@ -46,17 +47,22 @@ void DisableItems(wxMenu* menu, std::initializer_list<int> ids) {
 
 // The frame model's own-tool state (index 5): 6 shows, 7 hides.
 void SendToolState(int state) {
-    if (auto* frame = dynamic_cast<AbsViewModel*>(FrameModelOf())) frame->UpdateButtonState(5, state);
+    if (auto* frame = dynamic_cast<AbsViewModel*>(FrameModelOf()))
+        frame->UpdateButtonState(5, state);
 }
 
 }  // namespace
 
 int ConfModeFromMenuId(int menuId) {
     switch (menuId) {
-        case kMenuInteractive: return 1;
-        case kMenuVideoConference: return 4;
-        case kMenuBossSecretary: return 3;
-        default: return 0;
+        case kMenuInteractive:
+            return 1;
+        case kMenuVideoConference:
+            return 4;
+        case kMenuBossSecretary:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -158,7 +164,8 @@ int AbsConfModeState::UpdateMenu(wxMenu* menu, IViewSelPopup* /*popup*/, int pha
 
 int AbsConfModeState::CheckOwnItem(wxMenu* menu, IViewSelPopup* popup, int phase, int itemId) {
     const int result = AbsConfModeState::UpdateMenu(menu, popup, phase);
-    if (phase == 0 && menu != nullptr && menu->FindItem(itemId) != nullptr) menu->Check(itemId, true);
+    if (phase == 0 && menu != nullptr && menu->FindItem(itemId) != nullptr)
+        menu->Check(itemId, true);
     return result;
 }
 
@@ -195,12 +202,15 @@ int HostControlStae::UpdateMenu(wxMenu* menu, IViewSelPopup* popup, int phase) {
 void HostControlStae::ApplyMediaPolicy(bool apply, VideoPanelModel* model) {
     ApplyPolicy(apply, model, [](const IUser& self, bool audio, bool video) {
         const bool may = self.IsHost() || self.IsSpeaking();
-        return MediaFlags{may && PermittedVideo(self, video), may && PermittedAudio(self, audio), false};
+        return MediaFlags{may && PermittedVideo(self, video), may && PermittedAudio(self, audio),
+                          false};
     });
 }
 
-std::shared_ptr<AbsConfModeHandler> HostControlStae::CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                                   VideoWndList* opened, VideoPanelModel* model) {
+std::shared_ptr<AbsConfModeHandler> HostControlStae::CreateHandler(VideoWndList* waiting,
+                                                                   VideoWndList* shown,
+                                                                   VideoWndList* opened,
+                                                                   VideoPanelModel* model) {
     return std::make_shared<HostControlModeHandler>(waiting, shown, opened, model);
 }
 
@@ -215,8 +225,10 @@ void FreeSpeakingState::ApplyMediaPolicy(bool apply, VideoPanelModel* model) {
     });
 }
 
-std::shared_ptr<AbsConfModeHandler> FreeSpeakingState::CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                                     VideoWndList* opened, VideoPanelModel* model) {
+std::shared_ptr<AbsConfModeHandler> FreeSpeakingState::CreateHandler(VideoWndList* waiting,
+                                                                     VideoWndList* shown,
+                                                                     VideoWndList* opened,
+                                                                     VideoPanelModel* model) {
     return std::make_shared<FreeSpeakingModeHandler>(waiting, shown, opened, model);
 }
 
@@ -232,8 +244,10 @@ void VideoConfModeState::ApplyMediaPolicy(bool apply, VideoPanelModel* model) {
     });
 }
 
-std::shared_ptr<AbsConfModeHandler> VideoConfModeState::CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                                      VideoWndList* opened, VideoPanelModel* model) {
+std::shared_ptr<AbsConfModeHandler> VideoConfModeState::CreateHandler(VideoWndList* waiting,
+                                                                      VideoWndList* shown,
+                                                                      VideoWndList* opened,
+                                                                      VideoPanelModel* model) {
     return std::make_shared<VideoConfModeHandler>(waiting, shown, opened, model);
 }
 
@@ -268,21 +282,25 @@ void BigConfModeState::RestrictLayouts(wxMenu* menu, IViewSelPopup* popup) {
     // The custom session's second list: the entries the first one leaves out.
     std::vector<int> second;
     for (int position : candidates)
-        if (std::find(offered.begin(), offered.end(), position) == offered.end()) second.push_back(position);
+        if (std::find(offered.begin(), offered.end(), position) == offered.end())
+            second.push_back(position);
     if (!second.empty()) popup->SetHitCounts(second);
 }
 
 void BigConfModeState::ApplyMediaPolicy(bool apply, VideoPanelModel* model) {
     ApplyPolicy(apply, model, [](const IUser& self, bool audio, bool video) {
         if (self.GetId() == 0) return MediaFlags{video, audio, false};
-        if (self.IsSpeaking()) return MediaFlags{PermittedVideo(self, video), PermittedAudio(self, audio), false};
+        if (self.IsSpeaking())
+            return MediaFlags{PermittedVideo(self, video), PermittedAudio(self, audio), false};
         // A secretary who does not speak is watched by the boss without sound.
         return MediaFlags{video && self.GetFlag30(), false, true};
     });
 }
 
-std::shared_ptr<AbsConfModeHandler> BigConfModeState::CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                                    VideoWndList* opened, VideoPanelModel* model) {
+std::shared_ptr<AbsConfModeHandler> BigConfModeState::CreateHandler(VideoWndList* waiting,
+                                                                    VideoWndList* shown,
+                                                                    VideoWndList* opened,
+                                                                    VideoPanelModel* model) {
     return std::make_shared<BigConfModeHandler>(waiting, shown, opened, model);
 }
 
@@ -309,7 +327,9 @@ void ConfModeStateContext::ApplyMediaPolicy(bool apply, VideoPanelModel* model) 
     if (m_pState) m_pState->ApplyMediaPolicy(apply, model);
 }
 
-std::shared_ptr<AbsConfModeHandler> ConfModeStateContext::CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                                        VideoWndList* opened, VideoPanelModel* model) {
+std::shared_ptr<AbsConfModeHandler> ConfModeStateContext::CreateHandler(VideoWndList* waiting,
+                                                                        VideoWndList* shown,
+                                                                        VideoWndList* opened,
+                                                                        VideoPanelModel* model) {
     return m_pState ? m_pState->CreateHandler(waiting, shown, opened, model) : nullptr;
 }

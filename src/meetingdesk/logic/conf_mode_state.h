@@ -33,7 +33,8 @@ class AbsConfModeHandler {
 public:
     // Over the video panel model's second (waiting), main (shown) and third
     // (opened) lists; none owned.
-    AbsConfModeHandler(VideoWndList* waiting, VideoWndList* shown, VideoWndList* opened, VideoPanelModel* model)
+    AbsConfModeHandler(VideoWndList* waiting, VideoWndList* shown, VideoWndList* opened,
+                       VideoPanelModel* model)
         : m_pWaiting(waiting), m_pShown(shown), m_pOpened(opened), m_pModel(model) {}
     virtual ~AbsConfModeHandler() = default;
 
@@ -113,8 +114,10 @@ public:
     // devices' states to the engine and the own user's permitted media to
     // the model's hooks.
     virtual void ApplyMediaPolicy(bool apply, VideoPanelModel* model) = 0;
-    virtual std::shared_ptr<AbsConfModeHandler> CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                              VideoWndList* opened, VideoPanelModel* model) = 0;
+    virtual std::shared_ptr<AbsConfModeHandler> CreateHandler(VideoWndList* waiting,
+                                                              VideoWndList* shown,
+                                                              VideoWndList* opened,
+                                                              VideoPanelModel* model) = 0;
 };
 
 // The defaults: mode 0, the common menu step, no policy, no handler.
@@ -150,7 +153,8 @@ public:
     int UpdateMenu(wxMenu* menu, IViewSelPopup* popup, int phase) override;
     void ApplyMediaPolicy(bool apply, VideoPanelModel* model) override;
     std::shared_ptr<AbsConfModeHandler> CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                      VideoWndList* opened, VideoPanelModel* model) override;
+                                                      VideoWndList* opened,
+                                                      VideoPanelModel* model) override;
 };
 
 class FreeSpeakingState : public AbsConfModeState {
@@ -159,7 +163,8 @@ public:
     int UpdateMenu(wxMenu* menu, IViewSelPopup* popup, int phase) override;
     void ApplyMediaPolicy(bool apply, VideoPanelModel* model) override;
     std::shared_ptr<AbsConfModeHandler> CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                      VideoWndList* opened, VideoPanelModel* model) override;
+                                                      VideoWndList* opened,
+                                                      VideoPanelModel* model) override;
 };
 
 class BigConfModeState : public AbsConfModeState {
@@ -168,7 +173,8 @@ public:
     int UpdateMenu(wxMenu* menu, IViewSelPopup* popup, int phase) override;
     void ApplyMediaPolicy(bool apply, VideoPanelModel* model) override;
     std::shared_ptr<AbsConfModeHandler> CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                      VideoWndList* opened, VideoPanelModel* model) override;
+                                                      VideoWndList* opened,
+                                                      VideoPanelModel* model) override;
 
 private:
     // The layout menu by the own user's role, with the popup's entries.
@@ -181,7 +187,8 @@ public:
     int UpdateMenu(wxMenu* menu, IViewSelPopup* popup, int phase) override;
     void ApplyMediaPolicy(bool apply, VideoPanelModel* model) override;
     std::shared_ptr<AbsConfModeHandler> CreateHandler(VideoWndList* waiting, VideoWndList* shown,
-                                                      VideoWndList* opened, VideoPanelModel* model) override;
+                                                      VideoWndList* opened,
+                                                      VideoPanelModel* model) override;
 };
 
 class ConfModeStateContext {

@@ -44,7 +44,8 @@ void ConfStateHolder::DestroyInstance() {
     slot.pHolder = nullptr;
 }
 
-ConfStateHolder::ConfStateHolder() : m_tagColour(255, 0, 0, 255), m_tagTextColour(255, 255, 255, 255) {}
+ConfStateHolder::ConfStateHolder()
+    : m_tagColour(255, 0, 0, 255), m_tagTextColour(255, 255, 255, 255) {}
 
 void ConfStateHolder::SetUserFlag(int id, bool flag) {
     if (id == -1 || id == m_nOwnUserId)

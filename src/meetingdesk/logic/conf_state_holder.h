@@ -90,15 +90,15 @@ public:
     void SetSilentRestart(bool on) { m_bSilentRestart = on; }
 
     // Fields without accessors, read and written directly.
-    int32_t m_nAttentionState = 0;       // 0 off, 1 request sent, 2 on
-    int32_t m_nHandUpState = 0;          // 1 request sent, 2 raised, 3 lowered
+    int32_t m_nAttentionState = 0;         // 0 off, 1 request sent, 2 on
+    int32_t m_nHandUpState = 0;            // 1 request sent, 2 raised, 3 lowered
     int32_t m_nLocalScreenShareState = 0;  // 2 while the local screen share runs
     bool m_bSessionVideoEnabled = true;
     bool m_bSessionAudioEnabled = true;
     int32_t m_nOwnUserId = 0;
     int32_t m_nLoginValue = 0;
     bool m_bRecordingAllowed = false;
-    bool m_bModeratorOption = false;     // recording stays with the moderator's grant
+    bool m_bModeratorOption = false;  // recording stays with the moderator's grant
     bool m_bSlideShow = false;
     bool m_bLayoutSwitch = false;
 

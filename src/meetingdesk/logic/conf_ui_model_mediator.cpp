@@ -27,8 +27,9 @@ MediatorSlot& Slot() {
 
 // Layout number, layout command id; 12 and 13 are crossed on purpose.
 constexpr int kLayoutTable[][2] = {
-    {1, 10300},  {2, 10301},  {3, 10302},  {4, 10303},  {5, 10304},  {6, 10305},  {7, 10306},  {8, 10307},
-    {9, 10308},  {10, 10309}, {11, 10310}, {12, 10312}, {13, 10311}, {14, 10313}, {15, 10709},
+    {1, 10300},  {2, 10301},  {3, 10302},  {4, 10303},  {5, 10304},
+    {6, 10305},  {7, 10306},  {8, 10307},  {9, 10308},  {10, 10309},
+    {11, 10310}, {12, 10312}, {13, 10311}, {14, 10313}, {15, 10709},
 };
 
 struct ColorSpace {
@@ -36,7 +37,7 @@ struct ColorSpace {
     int code;
 };
 constexpr ColorSpace kColorSpaces[] = {
-    {L"YUY2", 3}, {L"UYVY", 5}, {L"RGB24", 6}, {L"MJPG", 12}, {L"I420", 1},  {L"YV12", 2},
+    {L"YUY2", 3}, {L"UYVY", 5},  {L"RGB24", 6}, {L"MJPG", 12}, {L"I420", 1},  {L"YV12", 2},
     {L"YVYU", 4}, {L"RGB32", 7}, {L"RGB16", 8}, {L"I422", 10}, {L"I444", 11}, {L"CROP", 13},
 };
 
@@ -152,7 +153,8 @@ bool ConfUIModelMediator::StartController(wxEvtHandler* sink) {
     const meetingdesk::CSessionConfig& session = config->GetSession();
     m_pController->SetRenderType(general.GetRenderType());
     m_pController->SetIgnoreAspectRatio(general.GetKeepRatio() ? 0 : 1);
-    const int32_t result = m_pController->Start(m_pReceiver, &m_pMedia, &m_pCommand, &m_pFourth, &m_pRecorder, 0);
+    const int32_t result =
+        m_pController->Start(m_pReceiver, &m_pMedia, &m_pCommand, &m_pFourth, &m_pRecorder, 0);
 
     if (result >= 0 && GetModel(kMiscPanelModelId) != nullptr) {
         if (m_pMedia != nullptr) {
@@ -162,7 +164,8 @@ bool ConfUIModelMediator::StartController(wxEvtHandler* sink) {
             if (m_nProbeHandle != 0) {
                 const int32_t caps = m_pMedia->GetHardwareEncoderCaps(m_nProbeHandle);
                 m_pMedia->ApplyHardwareEncoderCaps(caps);
-                ConfStateHolder::Instance()->SetHwEncodeCaps(m_pMedia->GetHardwareEncoderCaps(m_nProbeHandle));
+                ConfStateHolder::Instance()->SetHwEncodeCaps(
+                    m_pMedia->GetHardwareEncoderCaps(m_nProbeHandle));
             }
             m_pMedia->SetHDMode(session.GetHDMode());
         }
@@ -175,7 +178,8 @@ bool ConfUIModelMediator::StartController(wxEvtHandler* sink) {
             m_pController->DisableHardwareEncode(1);
             m_pController->EnableHardwareEncode(2, width, height);
         } else {
-            for (int channel = 0; channel < 3; ++channel) m_pController->DisableHardwareEncode(channel);
+            for (int channel = 0; channel < 3; ++channel)
+                m_pController->DisableHardwareEncode(channel);
         }
         // Decoding takes the encoder's size.
         if (decode) {
@@ -183,7 +187,8 @@ bool ConfUIModelMediator::StartController(wxEvtHandler* sink) {
             m_pController->EnableHardwareDecode(2, width, height);
             m_pController->DisableHardwareDecode(1);
         } else {
-            for (int channel = 0; channel < 3; ++channel) m_pController->DisableHardwareDecode(channel);
+            for (int channel = 0; channel < 3; ++channel)
+                m_pController->DisableHardwareDecode(channel);
         }
         UserCollection::Instance()->SetController(m_pController);
         m_pController->SetEncryptAV(session.GetEncryptAV() != 0 ? 1 : 0);

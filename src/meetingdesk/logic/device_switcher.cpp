@@ -57,9 +57,12 @@ bool DeviceSwitcher::LoadDevices() {
     if (media == nullptr) return false;
     auto list = [this, media](DeviceInfoRecord* records, int32_t* count) {
         switch (m_kind) {
-            case Kind::Video: return media->GetVideoDevices(records, count);
-            case Kind::AudioCapture: return media->GetCaptureDevices(records, count);
-            case Kind::AudioPlayback: return media->GetPlaybackDevices(records, count);
+            case Kind::Video:
+                return media->GetVideoDevices(records, count);
+            case Kind::AudioCapture:
+                return media->GetCaptureDevices(records, count);
+            case Kind::AudioPlayback:
+                return media->GetPlaybackDevices(records, count);
         }
         return false;
     };
@@ -85,9 +88,18 @@ void DeviceSwitcher::SwitchDevice() {
     wxString id;
     wxString name;
     switch (m_kind) {
-        case Kind::Video: id = general.GetVideoCaptureDeviceId(); name = general.GetVideoCaptureDeviceName(); break;
-        case Kind::AudioCapture: id = general.GetAudioCaptureDeviceId(); name = general.GetAudioCaptureDeviceName(); break;
-        case Kind::AudioPlayback: id = general.GetAudioPlaybackDeviceId(); name = general.GetAudioPlaybackDeviceName(); break;
+        case Kind::Video:
+            id = general.GetVideoCaptureDeviceId();
+            name = general.GetVideoCaptureDeviceName();
+            break;
+        case Kind::AudioCapture:
+            id = general.GetAudioCaptureDeviceId();
+            name = general.GetAudioCaptureDeviceName();
+            break;
+        case Kind::AudioPlayback:
+            id = general.GetAudioPlaybackDeviceId();
+            name = general.GetAudioPlaybackDeviceName();
+            break;
     }
     if (m_devices.size() <= 1 || name.empty()) return;
     DeviceInfoRecord key = AudioInitializer::MakeRecord(id, name);
@@ -99,9 +111,15 @@ void DeviceSwitcher::SwitchDevice() {
     const wxString nextId = ToWx(chosen.id, 512);
     const wxString nextName = ToWx(chosen.name, 512);
     switch (m_kind) {
-        case Kind::Video: general.SetVideoCaptureDevice(nextId, nextName); break;
-        case Kind::AudioCapture: general.SetAudioCaptureDevice(nextId, nextName); break;
-        case Kind::AudioPlayback: general.SetAudioPlaybackDevice(nextId, nextName); break;
+        case Kind::Video:
+            general.SetVideoCaptureDevice(nextId, nextName);
+            break;
+        case Kind::AudioCapture:
+            general.SetAudioCaptureDevice(nextId, nextName);
+            break;
+        case Kind::AudioPlayback:
+            general.SetAudioPlaybackDevice(nextId, nextName);
+            break;
     }
     general.Save();
     if (next == current || m_pTarget == nullptr) return;

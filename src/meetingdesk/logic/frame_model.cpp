@@ -48,8 +48,12 @@ IConferenceCommand* Command() { return Mediator()->GetCommand(); }
 IConferenceMedia* Media() { return Mediator()->GetMedia(); }
 IConferenceRecorder* Recorder() { return Mediator()->GetRecorder(); }
 ConfStateHolder* State() { return ConfStateHolder::Instance(); }
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 // Conference parameters the session config has no member for; a missing key
 // (or a file not read) gives the default.
@@ -90,19 +94,34 @@ wxString DisplayName(const std::shared_ptr<IUser>& user) {
 
 wxString BitRateText(int kbps) {
     switch (kbps) {
-        case 0: return wxGetTranslation("auto");
-        case 32: case 64: case 96: case 128: case 192: case 256: case 384: case 512: case 768:
+        case 0:
+            return wxGetTranslation("auto");
+        case 32:
+        case 64:
+        case 96:
+        case 128:
+        case 192:
+        case 256:
+        case 384:
+        case 512:
+        case 768:
             return wxString::Format("%d", kbps);
-        case 1024: return "1M";
-        case 1228: return "1.2M";
-        case 1538: return "1.5M";
-        case 2048: return "2M";
-        default: return "Auto";
+        case 1024:
+            return "1M";
+        case 1228:
+            return "1.2M";
+        case 1538:
+            return "1.5M";
+        case 2048:
+            return "2M";
+        default:
+            return "Auto";
     }
 }
 
 wxString SelfVideoInfoText(int width, int height, int kbps) {
-    return wxString::Format("%dx%d ", width, height) + BitRateText(kbps) + (kbps <= 1023 ? "kbps" : "bps");
+    return wxString::Format("%dx%d ", width, height) + BitRateText(kbps) +
+           (kbps <= 1023 ? "kbps" : "bps");
 }
 
 // ---- construction -------------------------------------------------------------
@@ -129,7 +148,8 @@ void FrameModel::Detach() {
     UpdateButtonState(0, 3);
     ConfStateHolder* state = State();
     state->m_nHandUpState = 3;
-    if (m_pPresentation && state->IsAppShareOn() && state->GetAppShareUserId() == m_pPresentation->GetSelfId())
+    if (m_pPresentation && state->IsAppShareOn() &&
+        state->GetAppShareUserId() == m_pPresentation->GetSelfId())
         m_pPresentation->CloseShareView();
     state->SetAppShareUserId(0);
     state->SetAppShareOn(false);
@@ -146,8 +166,11 @@ void FrameModel::ExecuteCommand(ICmdArgs* args) {
             distributor.ChangeConfMode(args);
             if (m_pPresentation) m_pPresentation->RefreshLayout();
             break;
-        case 10: distributor.ApplyUserVideoParams(args); break;
-        default: break;
+        case 10:
+            distributor.ApplyUserVideoParams(args);
+            break;
+        default:
+            break;
     }
 }
 
@@ -198,16 +221,21 @@ void FrameModel::OnPresenterChanged(int userId, bool gained) {
     if (!self) {
         std::shared_ptr<IUser> user = GetUser(userId);
         if (gained && user->IsValid())
-            ShowNotice(1, DisplayName(user) +
-                              _(" is the Presenter, all participants will follow his/her presentation and layout"));
+            ShowNotice(
+                1,
+                DisplayName(user) +
+                    _(" is the Presenter, all participants will follow his/her presentation and layout"));
     } else if (!gained) {
         m_pPresentation->OnLosePresenter();
-        if (state->IsSecondVideoOn() && state->IsSecondVideoFlag()) SendToModel(kMiscPanelModelId, 14, 0);
+        if (state->IsSecondVideoOn() && state->IsSecondVideoFlag())
+            SendToModel(kMiscPanelModelId, 14, 0);
     } else {
         state->SetPresenterChanging(true);
         m_pPresentation->OnGainPresenter();
-        ShowNotice(1, DisplayName(GetSelf()) +
-                          _(" is the Presenter, all participants will follow your presentation and layout"));
+        ShowNotice(
+            1,
+            DisplayName(GetSelf()) +
+                _(" is the Presenter, all participants will follow your presentation and layout"));
         if (m_bShareAfterPresenter) {
             m_bShareAfterPresenter = false;
             ShareOtherApplication();
@@ -232,15 +260,19 @@ void FrameModel::UpdateButtonState(int index, int state) {
 
 // ---- the model's own operations ---------------------------------------------------
 
-void FrameModel::SetPresentation(FramePresentation* presentation) { m_pPresentation = presentation; }
+void FrameModel::SetPresentation(FramePresentation* presentation) {
+    m_pPresentation = presentation;
+}
 void FrameModel::DistributeCommandCmd(ICmdArgs* args) { ExecuteCommand(args); }
 void FrameModel::ReopenSecondVideoCmd(ICmdArgs* args) {
     const auto* value = dynamic_cast<const AbsCmdArgs*>(args);
-    if (value && value->GetValue() == 0 && !m_strSecondVideoPath.empty()) OpenSecondVideo(m_strSecondVideoPath);
+    if (value && value->GetValue() == 0 && !m_strSecondVideoPath.empty())
+        OpenSecondVideo(m_strSecondVideoPath);
 }
 void FrameModel::ButtonStateCmd(ICmdArgs* args) {
     using TwoValues = TAbsCmdArgs<std::tuple<int, int>>;
-    if (const auto* values = dynamic_cast<const TwoValues*>(args)) UpdateButtonState(values->Get<0>(), values->Get<1>());
+    if (const auto* values = dynamic_cast<const TwoValues*>(args))
+        UpdateButtonState(values->Get<0>(), values->Get<1>());
 }
 bool FrameModel::EnableLocalAudio(bool on) {
     State()->SetMicOn(on);
@@ -289,7 +321,8 @@ bool FrameModel::ShowAudioDeviceSettings() {
     IConferenceMedia* media = Media();
     if (media == nullptr) return false;
     meetingdesk::CGeneralConfig& general = General();
-    const DeviceInfoRecord record = MakeDeviceRecord(0, general.GetAudioCaptureDeviceId(), general.GetAudioCaptureDeviceName());
+    const DeviceInfoRecord record =
+        MakeDeviceRecord(0, general.GetAudioCaptureDeviceId(), general.GetAudioCaptureDeviceName());
     return media->ShowAudioDeviceSettings(&record) >= 0;
 }
 
@@ -297,7 +330,8 @@ bool FrameModel::ShowVideoDeviceSettings(void* parentWindow) {
     IConferenceMedia* media = Media();
     if (media == nullptr) return false;
     meetingdesk::CGeneralConfig& general = General();
-    const DeviceInfoRecord record = MakeDeviceRecord(1, general.GetVideoCaptureDeviceId(), general.GetVideoCaptureDeviceName());
+    const DeviceInfoRecord record =
+        MakeDeviceRecord(1, general.GetVideoCaptureDeviceId(), general.GetVideoCaptureDeviceName());
     return media->ShowVideoDeviceSettings(0, &record, parentWindow) >= 0;
 }
 
@@ -312,7 +346,8 @@ bool FrameModel::OpenSharedDocument(const wxString& path) {
     std::weak_ptr<FrameModel*> alive = m_pAlive;
     auto* timer = new OpenFileCmdTimer(
         [alive](const wxString& document) {
-            if (std::shared_ptr<FrameModel*> model = alive.lock()) (*model)->OpenSharedDocumentNow(document);
+            if (std::shared_ptr<FrameModel*> model = alive.lock())
+                (*model)->OpenSharedDocumentNow(document);
         },
         path);
     timer->StartOnce();
@@ -324,7 +359,8 @@ bool FrameModel::ShareOtherApplication() {
     if (GetSelf()->IsPresenter()) {
         IConferenceCommand* command = Command();
         if (command == nullptr || command->OpenAppShare() < 0) {
-            ShowFlyMessageBox(nullptr, _("Failed to open app share"), _("Information"), wxOK | wxCENTRE);
+            ShowFlyMessageBox(nullptr, _("Failed to open app share"), _("Information"),
+                              wxOK | wxCENTRE);
             return false;
         }
         return true;
@@ -354,7 +390,8 @@ bool FrameModel::CloseAppShare() {
     // Keys the controlling participant still held go up with the share.
     MouseKeyboardAccepterImpl::ReleaseRevokedInput();
     std::shared_ptr<IUser> self = GetSelf();
-    const bool mayShare = state->GetConfMode() == 3 ? self->IsPresenter() : (self->IsSpeaking() || self->IsHost());
+    const bool mayShare =
+        state->GetConfMode() == 3 ? self->IsPresenter() : (self->IsSpeaking() || self->IsHost());
     if (mayShare) {
         UpdateButtonState(27, 5);
         UpdateButtonState(7, 5);
@@ -383,7 +420,8 @@ bool FrameModel::StartRegionShare(bool windowMode) {
         if (windowMode) {
             FitCaptureSize(r, targetWidth, targetHeight);
         } else if (UIFrameHelper::IsAtLeastHd(r.width, r.height) &&
-                   UIFrameHelper::IsAboveHd(static_cast<float>(r.width) * static_cast<float>(r.height) * 0.6f)) {
+                   UIFrameHelper::IsAboveHd(static_cast<float>(r.width) *
+                                            static_cast<float>(r.height) * 0.6f)) {
             int w = r.width;
             int h = r.height;
             UIFrameHelper::ScaleToArea(w, h, targetWidth, targetHeight);
@@ -392,11 +430,12 @@ bool FrameModel::StartRegionShare(bool windowMode) {
         }
         int kbps = ScreenShareKbpsForSize(targetWidth, targetHeight);
         int fps = 2;
-        ConfCommandDistributor().GetScreenShareParamsForLayout(State()->GetViewId(), Session().GetVideoQuality(), &kbps,
-                                                              &fps, IsAppBarKind1());
+        ConfCommandDistributor().GetScreenShareParamsForLayout(
+            State()->GetViewId(), Session().GetVideoQuality(), &kbps, &fps, IsAppBarKind1());
         meetingdesk::CGeneralConfig& general = General();
-        ok = controller->StartScreenCapture(fps, kbps, 15, 0, r.y, r.x, r.width, r.height, targetWidth, targetHeight,
-                                            windowMode ? 1 : 0, r.width, r.height, 0, general.GetHardwareEncodeWidth(),
+        ok = controller->StartScreenCapture(fps, kbps, 15, 0, r.y, r.x, r.width, r.height,
+                                            targetWidth, targetHeight, windowMode ? 1 : 0, r.width,
+                                            r.height, 0, general.GetHardwareEncodeWidth(),
                                             general.GetHardwareEncodeHeight()) >= 0;
     }
     if (ok) {
@@ -427,8 +466,9 @@ bool FrameModel::UpdateShareCapture(bool fullWidth, const wxRect& rect, bool fit
         targetHeight = 720;
         UIFrameHelper::ScaleToArea(copy.width, copy.height, targetWidth, targetHeight);
     }
-    return controller->SetAppShareCaptureArea(fit ? 0 : (fullWidth ? 1 : 0), copy.y, copy.x, copy.width, copy.height,
-                                              targetWidth, targetHeight, fit ? 1 : 0, rect.width, rect.height) >= 0;
+    return controller->SetAppShareCaptureArea(fit ? 0 : (fullWidth ? 1 : 0), copy.y, copy.x,
+                                              copy.width, copy.height, targetWidth, targetHeight,
+                                              fit ? 1 : 0, rect.width, rect.height) >= 0;
 }
 
 void FrameModel::StartControllerShare() { ConfCommandHelper().ControllerSlot54(); }
@@ -445,7 +485,8 @@ bool FrameModel::ChangeViewVideo(int32_t size) {
     const bool ok = distributor.SetChannelVideoParams(0, size, kbps, fps);
     if (ok) SendToModel(kVideoPanelModelId, 15, 0);
     if (IsOwnAppShareOn()) distributor.ChangeAppShareEncodeParams(this, view);
-    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() && ConfCommandDistributor::IsSlideLayout(view))
+    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() &&
+        ConfCommandDistributor::IsSlideLayout(view))
         distributor.SetScreenShareVideoSize(view);
     return ok;
 }
@@ -461,9 +502,14 @@ bool FrameModel::ToggleAttention() {
     ConfStateHolder* state = State();
     bool on = false;
     switch (state->m_nAttentionState) {
-        case 1: return true;  // the last request is still unanswered
-        case 2: on = false; break;
-        default: on = true; break;
+        case 1:
+            return true;  // the last request is still unanswered
+        case 2:
+            on = false;
+            break;
+        default:
+            on = true;
+            break;
     }
     if (command->SetAttention(on ? 1 : 0) >= 0) state->m_nAttentionState = 1;
     return true;
@@ -516,7 +562,8 @@ bool FrameModel::ChangeCaptureSize(int32_t size, int layout) {
         if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == GetSelfId()) {
             int kbps = 384;
             int fps = 5;
-            ConfCommandDistributor().GetScreenShareVideoDetail(session.GetVideoQuality(), &kbps, &fps);
+            ConfCommandDistributor().GetScreenShareVideoDetail(session.GetVideoQuality(), &kbps,
+                                                               &fps);
             ScreenShare::ApplyParams(kbps, fps);
         }
     } else {
@@ -532,31 +579,39 @@ bool FrameModel::ChangeCaptureSize(int32_t size, int layout) {
 }
 bool FrameModel::AnswerInvitation(int /*value*/, int kind) {
     switch (kind) {
-        case 0: return ConfCommandHelper().CommandSlot11();
-        case 1: return ConfCommandHelper().CommandSlot14();
-        default: return m_pPresentation != nullptr && m_pPresentation->StopScreenShare();
+        case 0:
+            return ConfCommandHelper().CommandSlot11();
+        case 1:
+            return ConfCommandHelper().CommandSlot14();
+        default:
+            return m_pPresentation != nullptr && m_pPresentation->StopScreenShare();
     }
 }
 bool FrameModel::Record(int action) {
     meetingdesk::RecordCfg& cfg = meetingdesk::ConfigHolder::Instance()->GetRecord();
     if (cfg.IsOpen()) cfg.Close();
     if (!cfg.Open(meetingdesk::GetConfRecordIniPath()) || !cfg.Read() || !cfg.IsValid()) {
-        ShowFlyMessageBoxModal(true, kBoxAnswersItselfSeconds, ID_FLY_OK, nullptr, _("Failed to load Conference record configuration file"),
+        ShowFlyMessageBoxModal(true, kBoxAnswersItselfSeconds, ID_FLY_OK, nullptr,
+                               _("Failed to load Conference record configuration file"),
                                "Dravenholtium 7", wxOK | wxICON_ERROR);
         return false;
     }
     IConferenceRecorder* recorder = Recorder();
     if (recorder == nullptr) return false;
     switch (action) {
-        case 0: return StartRecording();
-        case 1: return recorder->PauseRecording(1) >= 0;
+        case 0:
+            return StartRecording();
+        case 1:
+            return recorder->PauseRecording(1) >= 0;
         case 2:
             if (recorder->StopRecording() < 0) return false;
             // The recorder's next "saved" report is this recording's.
             m_bAwaitingSave = m_bRecording;
             return true;
-        case 3: return recorder->PauseRecording(0) >= 0;
-        default: return false;
+        case 3:
+            return recorder->PauseRecording(0) >= 0;
+        default:
+            return false;
     }
 }
 
@@ -581,7 +636,8 @@ void FrameModel::SpeakerChangedNtf(int userId, bool speaking) {
             state->m_nHandUpState = 2;
         } else {
             if (GetSpeakingUserCount() <= 1 && mode == 1) {
-                if (IConferenceController* controller = Controller()) controller->SetMonitoredUser(userId, 0);
+                if (IConferenceController* controller = Controller())
+                    controller->SetMonitoredUser(userId, 0);
             }
             std::shared_ptr<IUser> self = GetSelf();
             // A host who presents keeps the floor's shares.
@@ -594,7 +650,8 @@ void FrameModel::SpeakerChangedNtf(int userId, bool speaking) {
             if (state->m_nLocalScreenShareState == 2 && !keepsFloor && m_pPresentation &&
                 m_pPresentation->GetSelf()->IsSharingScreen())
                 m_pPresentation->StopScreenShare();
-            if (IsOwnAppShareOn() && !keepsFloor && !(mode == 3 && self->IsHost())) CloseShareViewOfFrame();
+            if (IsOwnAppShareOn() && !keepsFloor && !(mode == 3 && self->IsHost()))
+                CloseShareViewOfFrame();
             UpdateButtonState(28, mode == 3 ? 5 : 4);
             UpdateButtonState(29, mode == 3 ? 5 : 4);
         }
@@ -638,13 +695,15 @@ bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* record) {
     StartRecordRepair();
 
     if (record == nullptr) {
-        if (m_pPresentation) m_pPresentation->ShowExitMessage(_("Failed to enter conference, invalid parameters"));
+        if (m_pPresentation)
+            m_pPresentation->ShowExitMessage(_("Failed to enter conference, invalid parameters"));
         HxLogWrite(kHxLogExit, kSource, 476, "%s", "Exit8: 参数不正确无法进会");
         return false;
     }
     if (!record->IsSuccess()) {
         if (m_pPresentation)
-            m_pPresentation->OnEnterConferenceResult(false, GetEnterConferenceErrorText(record->GetErrorCode()));
+            m_pPresentation->OnEnterConferenceResult(
+                false, GetEnterConferenceErrorText(record->GetErrorCode()));
         return false;
     }
 
@@ -655,7 +714,8 @@ bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* record) {
         const int tier = session.GetVideoQuality();
         const int cap = distributor.GetVideoBps(Mediator()->MapLayout(6), tier);
         const int kbps = std::min(distributor.RaiseBitRate(session.GetMaxSpeed()), cap);
-        media->SetCameraBitRate(kbps, static_cast<float>(SessionReal(wxT("/Properties/VideoQualityFactor"), 1.0)));
+        media->SetCameraBitRate(
+            kbps, static_cast<float>(SessionReal(wxT("/Properties/VideoQualityFactor"), 1.0)));
         media->SetIntelligentControl(General().GetIntelligentControl() ? 1 : 0);
     }
 
@@ -715,10 +775,11 @@ bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* record) {
     UpdateButtonState(27, 5);
     UpdateButtonState(4, state->IsAudioReady() ? 5 : 4);
     if (video && media && General().GetHardwareEncode()) {
-        SessionInfoAddLine(media->ActivateGpuEncoding(GetSelfId(), 0)
-                               ? _("Activates GPU encoding for local video")
-                               : _("Failed to activate GPU encoding for local video, use CPU to encode"),
-                           0);
+        SessionInfoAddLine(
+            media->ActivateGpuEncoding(GetSelfId(), 0)
+                ? _("Activates GPU encoding for local video")
+                : _("Failed to activate GPU encoding for local video, use CPU to encode"),
+            0);
     }
     if (m_pPresentation) m_pPresentation->OnEnterConferenceResult(true, wxString());
 
@@ -731,18 +792,28 @@ bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* record) {
         if (!GetSelf()->IsHost()) TakeHostControl();
         if (state->GetConfMode() != 3) RaiseHand();
     }
-    UpdateButtonState(30, GetSelf()->IsHost() || SessionFlag(wxT("/Properties/AllowAllRecord")) ? 5 : 4);
+    UpdateButtonState(
+        30, GetSelf()->IsHost() || SessionFlag(wxT("/Properties/AllowAllRecord")) ? 5 : 4);
     return true;
 }
 
 void FrameModel::DisconnectedNtf(int channel) {
     wxString name;
     switch (channel) {
-        case 1: name = _("Control"); break;
-        case 2: name = _("Audio"); break;
-        case 3: name = _("Video"); break;
-        case 4: name = _("Screen"); break;
-        default: break;
+        case 1:
+            name = _("Control");
+            break;
+        case 2:
+            name = _("Audio");
+            break;
+        case 3:
+            name = _("Video");
+            break;
+        case 4:
+            name = _("Screen");
+            break;
+        default:
+            break;
     }
     const wxString text = name + _(" channel disconnected.\r\n");
     if (channel == 1) HxLogWrite(kHxLogChannelLost, kSource, 669, "%s", "控制通道断线退会");
@@ -762,25 +833,45 @@ struct ExitReason {
     int line;
     const char* log;
     const char* text;
-    bool byExitRule;   // AutoClose may end quietly
-    bool withText;     // the log line carries the shown text
+    bool byExitRule;  // AutoClose may end quietly
+    bool withText;    // the log line carries the shown text
 };
 
 ExitReason ExitReasonFor(int reason, bool entered) {
     switch (reason) {
-        case 1: case 2: case 5:
-            if (!entered) return {905, "Exit19: 无法连接服务器", wxTRANSLATE("Failed to connect conference server"), false, false};
+        case 1:
+        case 2:
+        case 5:
+            if (!entered)
+                return {905, "Exit19: 无法连接服务器",
+                        wxTRANSLATE("Failed to connect conference server"), false, false};
             break;
-        case 3: return {750, "Exit9: 被主席踢出会议", wxTRANSLATE("Your session has been terminated by the host"), true, false};
-        case 4: return {764, "Exit10: 会议正常结束", wxTRANSLATE("Conference ended"), true, false};
-        case 6: return {775, "Exit12: 无法启会", wxTRANSLATE("Failed to start conference"), false, false};
-        case 7: return {784, "Exit11: 无法入会", wxTRANSLATE("Failed to join conference"), false, false};
-        case 8: return {793, "Exit13: 已经在会议室了", wxTRANSLATE("Conference is already in session"), false, false};
-        case 9: return {804, "Exit14: 会议异常结束", wxTRANSLATE("Conference ended"), false, false};
-        case 10: return {814, "Exit15: ", wxTRANSLATE("Exceeded the maximum sessions"), false, true};
-        case 11: return {823, "Exit16: ", wxTRANSLATE("Exceeded the maximum concurrent connections"), false, true};
-        case 12: return {831, "Exit17: 版本不匹配", wxTRANSLATE("Incompatible version, cannot join the conference"), false, false};
-        default: break;
+        case 3:
+            return {750, "Exit9: 被主席踢出会议",
+                    wxTRANSLATE("Your session has been terminated by the host"), true, false};
+        case 4:
+            return {764, "Exit10: 会议正常结束", wxTRANSLATE("Conference ended"), true, false};
+        case 6:
+            return {775, "Exit12: 无法启会", wxTRANSLATE("Failed to start conference"), false,
+                    false};
+        case 7:
+            return {784, "Exit11: 无法入会", wxTRANSLATE("Failed to join conference"), false,
+                    false};
+        case 8:
+            return {793, "Exit13: 已经在会议室了", wxTRANSLATE("Conference is already in session"),
+                    false, false};
+        case 9:
+            return {804, "Exit14: 会议异常结束", wxTRANSLATE("Conference ended"), false, false};
+        case 10:
+            return {814, "Exit15: ", wxTRANSLATE("Exceeded the maximum sessions"), false, true};
+        case 11:
+            return {823, "Exit16: ", wxTRANSLATE("Exceeded the maximum concurrent connections"),
+                    false, true};
+        case 12:
+            return {831, "Exit17: 版本不匹配",
+                    wxTRANSLATE("Incompatible version, cannot join the conference"), false, false};
+        default:
+            break;
     }
     return {838, "Exit18: 通信错误", wxTRANSLATE("Communication Error"), true, false};
 }
@@ -790,7 +881,8 @@ ExitReason ExitReasonFor(int reason, bool entered) {
 void FrameModel::ExitConferenceNtf(int reason) {
     ConfStateHolder* state = State();
     if (IsOwnAppShareOn()) CloseShareViewOfFrame();
-    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag()) SendToModel(kMiscPanelModelId, 14, 0);
+    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag())
+        SendToModel(kMiscPanelModelId, 14, 0);
     if (state->m_nLocalScreenShareState == 2)
         SendToModel(kMiscPanelModelId, state->GetScreenShareUserId() == GetSelfId() ? 16 : 17, 0);
 
@@ -831,7 +923,9 @@ void FrameModel::InviteSpeakerNtf() {
 }
 void FrameModel::ParticipantEnterNtf(int userId) {
     const int self = GetSelfId();
-    if (userId == self || !GetSelf()->IsHost() || !m_pPresentation || !m_pPresentation->IsViewFlagSet()) return;
+    if (userId == self || !GetSelf()->IsHost() || !m_pPresentation ||
+        !m_pPresentation->IsViewFlagSet())
+        return;
     // A newcomer learns that the host's second video is on.
     if (IConferenceCommand* command = Command()) command->SetSecondVideoHost(self, 1);
 }
@@ -855,31 +949,36 @@ void FrameModel::AudioDeviceNtf(int kind, int value) {
     if (m_pPresentation) m_pPresentation->SetAudioState(kind, value);
 }
 
-void FrameModel::GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f,
-                                int32_t* g) {
-    if (IConferenceController* controller = Controller()) controller->GetNetworkInfo(a, b, c, d, e, f, g);
+void FrameModel::GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e,
+                                int32_t* f, int32_t* g) {
+    if (IConferenceController* controller = Controller())
+        controller->GetNetworkInfo(a, b, c, d, e, f, g);
 }
 void FrameModel::EnableStartingAppShareNtf(bool allowed) {
     if (!allowed || !m_pPresentation) {
-        ShowFlyMessageBox(nullptr, _("Failed to open application share"), _("Error"), wxOK | wxCENTRE);
+        ShowFlyMessageBox(nullptr, _("Failed to open application share"), _("Error"),
+                          wxOK | wxCENTRE);
         return;
     }
     if (m_strSharedDocumentPath.empty())
         HxLogWrite(kHxLogAction, kSource, 2251, "%s", "启动其他应用共享");
     else
-        HxLogWrite(kHxLogAction, kSource, 2247, "启动PPT共享[%s]", m_strSharedDocumentPath.utf8_str().data());
+        HxLogWrite(kHxLogAction, kSource, 2247, "启动PPT共享[%s]",
+                   m_strSharedDocumentPath.utf8_str().data());
     if (m_pPresentation->OpenShareView(m_strSharedDocumentPath)) {
         if (!General().GetTipWnd()) m_strSharedDocumentPath.clear();
         return;
     }
-    HxLogWrite(kHxLogAction, kSource, 2256, "共享%s失败", m_strSharedDocumentPath.utf8_str().data());
+    HxLogWrite(kHxLogAction, kSource, 2256, "共享%s失败",
+               m_strSharedDocumentPath.utf8_str().data());
     ShowFlyMessageBox(nullptr, _("Failed to open application share"), _("Error"), wxOK | wxCENTRE);
 }
 
 // ---- helpers -----------------------------------------------------------------
 
 void FrameModel::NotifyCommandValue(ICmdArgs* args) {
-    if (const auto* value = dynamic_cast<const AbsCmdArgs*>(args)) RelayNtf(65, value->GetValue(), false);
+    if (const auto* value = dynamic_cast<const AbsCmdArgs*>(args))
+        RelayNtf(65, value->GetValue(), false);
 }
 
 void FrameModel::ShowNotice(int /*kind*/, const wxString& text) {
@@ -889,11 +988,22 @@ void FrameModel::OnMulticastState(const tag_MulticastConnInfo& state) {
     const wxString address = EngineUtf8Text(state.address);
     wxString text;
     switch (state.value0) {
-        case 0: text = wxString::Format(_("Try receiving audio/video from multicast : %s port %d"), address, state.value1); break;
-        case 1: text = _("Failed to join multicast group"); break;
-        case 2: text = wxString::Format(_("Begin receiving audio/video from multicast : %s port %d"), address, state.value1); break;
-        case 3: text = _("Switched to connect directly to server from multicast connection"); break;
-        default: return;
+        case 0:
+            text = wxString::Format(_("Try receiving audio/video from multicast : %s port %d"),
+                                    address, state.value1);
+            break;
+        case 1:
+            text = _("Failed to join multicast group");
+            break;
+        case 2:
+            text = wxString::Format(_("Begin receiving audio/video from multicast : %s port %d"),
+                                    address, state.value1);
+            break;
+        case 3:
+            text = _("Switched to connect directly to server from multicast connection");
+            break;
+        default:
+            return;
     }
     SessionInfoAddLine(text, 0);
 }
@@ -916,10 +1026,12 @@ void FrameModel::RefreshDeviceCommands() {
     ConfModeStateContext modeState;
     modeState.SetMode(state->GetConfMode());
     auto* videoPanel = dynamic_cast<VideoPanelModel*>(Mediator()->GetModel(kVideoPanelModelId));
-    if (videoPanel != nullptr && modeState.GetState() != nullptr) modeState.ApplyMediaPolicy(true, videoPanel);
+    if (videoPanel != nullptr && modeState.GetState() != nullptr)
+        modeState.ApplyMediaPolicy(true, videoPanel);
     const bool audio = state->IsAudioDeviceStarted();
     const bool video = state->IsVideoDeviceStarted();
-    if (IConferenceCommand* command = Command()) command->ReportDeviceState(audio ? 1 : 0, video ? 1 : 0, 0);
+    if (IConferenceCommand* command = Command())
+        command->ReportDeviceState(audio ? 1 : 0, video ? 1 : 0, 0);
     UpdateButtonState(3, audio ? 5 : 4);
     UpdateButtonState(2, video ? 5 : 4);
 }
@@ -985,10 +1097,12 @@ void FrameModel::ApplyCaptureSize(int width, int height) {
     }
     General().SetCustomVideoQuality(index);
     ApplyCameraBitRate();
-    int32_t capture = UIFrameHelper::PackedSizeSwap(distributor.GetVideoMode(view, session.GetVideoQuality()));
+    int32_t capture =
+        UIFrameHelper::PackedSizeSwap(distributor.GetVideoMode(view, session.GetVideoQuality()));
     const int kbps = distributor.GetVideoBps(view, session.GetVideoQuality());
     const int fps = distributor.GetFrameRateForSize(&capture, kbps);
-    if (distributor.SetChannelVideoParams(0, capture, kbps, fps)) SendToModel(kVideoPanelModelId, 15, 0);
+    if (distributor.SetChannelVideoParams(0, capture, kbps, fps))
+        SendToModel(kVideoPanelModelId, 15, 0);
     FollowCaptureSize();
 }
 
@@ -1006,7 +1120,9 @@ void FrameModel::FitCaptureSize(wxRect& rect, int& width, int& height) {
     }
 }
 
-wxRect FrameModel::GetVideoRect() { return m_pPresentation ? m_pPresentation->GetShareWindowRect() : wxRect(0, 0, 800, 600); }
+wxRect FrameModel::GetVideoRect() {
+    return m_pPresentation ? m_pPresentation->GetShareWindowRect() : wxRect(0, 0, 800, 600);
+}
 void FrameModel::ShowMappedCommand(int messageId) {
     if (m_pPresentation) m_pPresentation->SetViewCommand(Mediator()->MapLayout(messageId));
 }
@@ -1017,11 +1133,13 @@ bool FrameModel::IsAppBarKind1() {
 }
 
 void FrameModel::RebuildCaptureSizeMenu() {
-    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->RebuildCaptureSizeMenu();
+    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr)
+        view->RebuildCaptureSizeMenu();
 }
 
 void FrameModel::OnConferenceRestart() {
-    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->RestartConference();
+    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr)
+        view->RestartConference();
 }
 
 bool FrameModel::IsFollowLayout() {
@@ -1092,7 +1210,8 @@ bool FrameModel::OpenSecondVideo(const wxString& path) {
 void FrameModel::OnRecordingSaved() {
     m_bRecording = false;
     m_bAwaitingSave = false;
-    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->ShowRecordNotice(true, true);
+    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr)
+        view->ShowRecordNotice(true, true);
 }
 
 void FrameModel::OnRecordRepairDone(int code) {
@@ -1103,10 +1222,12 @@ void FrameModel::OnRecordRepairDone(int code) {
     if (!failed.empty()) {
         wxString text = _("The following conference recording cannot be recovered:") + "\r\n";
         for (const wxString& folder : failed) text += folder + "\r\n";
-        ShowFlyMessageBoxModal(true, kBoxAnswersItselfSeconds, ID_FLY_OK, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text,
+        ShowFlyMessageBoxModal(true, kBoxAnswersItselfSeconds, ID_FLY_OK,
+                               wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text,
                                _("Repair conference record error"), wxOK | wxCENTRE);
     } else if (code == 2) {
-        if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->ShowRecordNotice(false, true);
+        if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr)
+            view->ShowRecordNotice(false, true);
     }
 }
 
@@ -1128,7 +1249,9 @@ void FrameModel::StartRecordRepair() {
     auto repairer = RecordRepairer::Create(m_pRepairStatus, Mediator()->GetReceiver(), Recorder());
     repairer->SetOutputFolder(meetingdesk::GetAutoConfPath());
     repairer->SetPauseMs(m_nRepairPauseMs);
-    if (!repairer->CollectFolders(m_strRepairRoot.empty() ? meetingdesk::GetConfTempDir() : m_strRepairRoot)) return;
+    if (!repairer->CollectFolders(m_strRepairRoot.empty() ? meetingdesk::GetConfTempDir()
+                                                          : m_strRepairRoot))
+        return;
     m_pRepairer = std::move(repairer);
     m_pRepairer->Start();
 }
@@ -1143,9 +1266,11 @@ bool FrameModel::StartRecording() {
     // The options as the settings program left them, read fresh.
     meetingdesk::CGeneralConfig general;
     general.SetFilePath(wxString());
-    const int indexInterval = general.ReadConfig() ? general.GetIndexInterval() : General().GetIndexInterval();
+    const int indexInterval =
+        general.ReadConfig() ? general.GetIndexInterval() : General().GetIndexInterval();
     meetingdesk::RecordTraceOption option;
-    static_cast<meetingdesk::RecordOption&>(option) = meetingdesk::ConfigHolder::Instance()->GetRecord().GetOption();
+    static_cast<meetingdesk::RecordOption&>(option) =
+        meetingdesk::ConfigHolder::Instance()->GetRecord().GetOption();
     ScaleWidthToDisplay(option.VideoWidth, option.VideoHeight);
     option.IndexInterval = indexInterval;
 
@@ -1158,14 +1283,16 @@ bool FrameModel::StartRecording() {
         return false;
     }
     const wxString output = meetingdesk::GetAutoConfPath();
-    if (output.empty() || (!wxFileName::DirExists(output) && !wxFileName::Mkdir(output, 0777, wxPATH_MKDIR_FULL)))
+    if (output.empty() ||
+        (!wxFileName::DirExists(output) && !wxFileName::Mkdir(output, 0777, wxPATH_MKDIR_FULL)))
         return false;
     m_strRecordingFolder = output;
     m_strRecordingFileName = wxDateTime::Now().Format("%Y-%m-%d %H-%M-%S") + ".zyph";
     const wxString outputFile = wxFileName(output, m_strRecordingFileName).GetFullPath();
     option.MP4Folder = v7::platform::Utf8ToUtf16(temp.utf8_string());
     option.SaveDestFolder = v7::platform::Utf8ToUtf16(outputFile.utf8_string());
-    option.BannerImagePathName = v7::platform::Utf8ToUtf16(meetingdesk::GetDefaultBannerPath().utf8_string());
+    option.BannerImagePathName =
+        v7::platform::Utf8ToUtf16(meetingdesk::GetDefaultBannerPath().utf8_string());
     m_strStartTemp = option.MP4Folder;
     m_strStartOutput = option.SaveDestFolder;
     m_strStartBanner = option.BannerImagePathName;
@@ -1177,7 +1304,8 @@ bool FrameModel::StartRecording() {
     m_bRecording = true;
     meetingdesk::RecordTraceCfg trace;
     if (!trace.Save(wxFileName(temp, "tmp.ini").GetFullPath(), option))
-        HxLogWrite(kHxLogConnection, kSource, 1290, "%s", "tmp.ini not written; this recording cannot be repaired");
+        HxLogWrite(kHxLogConnection, kSource, 1290, "%s",
+                   "tmp.ini not written; this recording cannot be repaired");
     return true;
 }
 
@@ -1189,7 +1317,8 @@ int32_t FrameModel::SituationVideoMode(int layout, int32_t fallback) {
     if (state->GetConfMode() == 3) {
         const bool second = self->IsSpeaking() && !self->IsBoss();
         int view = second ? state->GetBigConfViewSecond() : state->GetBigConfViewMain();
-        if (view == 10305 && !distributor.IsVideoWindowOpen(GetSelfId(), 0)) view = state->GetBigConfViewMain();
+        if (view == 10305 && !distributor.IsVideoWindowOpen(GetSelfId(), 0))
+            view = state->GetBigConfViewMain();
         if (view < 1) return fallback;
         return distributor.GetVideoMode(view, tier);
     }
@@ -1203,7 +1332,8 @@ int FrameModel::ApplyCameraBitRate() {
     const int cap = distributor.GetVideoBps(Mediator()->MapLayout(6), session.GetVideoQuality());
     if (IConferenceMedia* media = Media()) {
         const int kbps = std::min(distributor.RaiseBitRate(session.GetMaxSpeed()), cap);
-        media->SetCameraBitRate(kbps, static_cast<float>(SessionReal(wxT("/Properties/VideoQualityFactor"), 1.0)));
+        media->SetCameraBitRate(
+            kbps, static_cast<float>(SessionReal(wxT("/Properties/VideoQualityFactor"), 1.0)));
     }
     return cap;
 }
@@ -1219,7 +1349,8 @@ void FrameModel::FollowCaptureSize() {
         distributor.GetScreenShareVideoDetail(Session().GetVideoQuality(), &kbps, &fps);
         ScreenShare::ApplyParams(kbps, fps);
     }
-    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() && ConfCommandDistributor::IsSlideLayout(view))
+    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() &&
+        ConfCommandDistributor::IsSlideLayout(view))
         distributor.SetScreenShareVideoSize(view);
 }
 

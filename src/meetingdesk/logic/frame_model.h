@@ -64,61 +64,62 @@ public:
     void UpdateButtonState(int index, int state) override;
 
     // ---- the model's own operations, in table order ---------------------
-    virtual void SetPresentation(FramePresentation* presentation);             // 24
-    virtual void DistributeCommandCmd(ICmdArgs* args);                         // 25
-    virtual void ReopenSecondVideoCmd(ICmdArgs* args);                         // 26
-    virtual void ButtonStateCmd(ICmdArgs* args);                               // 27
-    virtual bool EnableLocalAudio(bool on);                                    // 28
-    virtual bool EnableLocalVideo(bool on);                                    // 29
-    virtual bool SetSpeakerOn(bool on);                                        // 30
-    virtual bool SetSpeakerVolume(int volume);                                 // 31
-    virtual bool SetMicVolume(int volume);                                     // 32
-    virtual bool SetAudioLevel(int value);                                     // 33
-    virtual bool ShowAudioDeviceSettings();                                    // 34
-    virtual bool ShowVideoDeviceSettings(void* parentWindow);                  // 35
-    virtual bool OpenSharedDocument(const wxString& path);                     // 36
-    virtual bool ShareOtherApplication();                                      // 37
-    virtual bool CloseAppShare();                                              // 38
-    virtual bool StartRegionShare(bool windowMode);                            // 39
+    virtual void SetPresentation(FramePresentation* presentation);                  // 24
+    virtual void DistributeCommandCmd(ICmdArgs* args);                              // 25
+    virtual void ReopenSecondVideoCmd(ICmdArgs* args);                              // 26
+    virtual void ButtonStateCmd(ICmdArgs* args);                                    // 27
+    virtual bool EnableLocalAudio(bool on);                                         // 28
+    virtual bool EnableLocalVideo(bool on);                                         // 29
+    virtual bool SetSpeakerOn(bool on);                                             // 30
+    virtual bool SetSpeakerVolume(int volume);                                      // 31
+    virtual bool SetMicVolume(int volume);                                          // 32
+    virtual bool SetAudioLevel(int value);                                          // 33
+    virtual bool ShowAudioDeviceSettings();                                         // 34
+    virtual bool ShowVideoDeviceSettings(void* parentWindow);                       // 35
+    virtual bool OpenSharedDocument(const wxString& path);                          // 36
+    virtual bool ShareOtherApplication();                                           // 37
+    virtual bool CloseAppShare();                                                   // 38
+    virtual bool StartRegionShare(bool windowMode);                                 // 39
     virtual bool UpdateShareCapture(bool fullWidth, const wxRect& rect, bool fit);  // 40
-    virtual void StartControllerShare();                                       // 41
-    virtual void StopControllerShare();                                        // 42
-    virtual bool ChangeViewVideo(int32_t size);                                // 43
+    virtual void StartControllerShare();                                            // 41
+    virtual void StopControllerShare();                                             // 42
+    virtual bool ChangeViewVideo(int32_t size);                                     // 43
     // Without a controller false; else the controller's leave and true.
-    virtual bool LeaveConference();                                            // 44
-    virtual bool ToggleAttention();                                            // 45
-    virtual bool SendHostCommand0();                                           // 46
-    virtual bool TransferHost(int userId);                                     // 47
-    virtual bool DisableLocalVideo();                                          // 48
-    virtual bool DisableLocalAudio();                                          // 49
-    virtual bool ChangeCaptureSize(int32_t size, int layout);                  // 50
+    virtual bool LeaveConference();                            // 44
+    virtual bool ToggleAttention();                            // 45
+    virtual bool SendHostCommand0();                           // 46
+    virtual bool TransferHost(int userId);                     // 47
+    virtual bool DisableLocalVideo();                          // 48
+    virtual bool DisableLocalAudio();                          // 49
+    virtual bool ChangeCaptureSize(int32_t size, int layout);  // 50
     // kind 0 accepts the presenter invitation, 1 the speak invitation, any
     // other kind stops the screen share.
-    virtual bool AnswerInvitation(int value, int kind);                        // 51
-    virtual bool Record(int action);                                           // 52
-    virtual bool ShowNameTag(int on, int b, int c, int d);                     // 53
-    virtual bool CanClose(int value);                                          // 54
-    virtual void RelayNtf(int kind, int value, int flag);                      // 55
-    virtual void SpeakerChangedNtf(int userId, bool speaking);                 // 56
-    virtual void HandUpStatusChangedNtf(int userId, bool raised);              // 57
-    virtual void ModeratorChangedNtf(int userId, bool gained);                 // 58
-    virtual void ChannelConnectionNtf(const ConnectionParaAdvisor& channel);   // 59
+    virtual bool AnswerInvitation(int value, int kind);                       // 51
+    virtual bool Record(int action);                                          // 52
+    virtual bool ShowNameTag(int on, int b, int c, int d);                    // 53
+    virtual bool CanClose(int value);                                         // 54
+    virtual void RelayNtf(int kind, int value, int flag);                     // 55
+    virtual void SpeakerChangedNtf(int userId, bool speaking);                // 56
+    virtual void HandUpStatusChangedNtf(int userId, bool raised);             // 57
+    virtual void ModeratorChangedNtf(int userId, bool gained);                // 58
+    virtual void ChannelConnectionNtf(const ConnectionParaAdvisor& channel);  // 59
     // True when the conference was entered; a null record is refused.
-    virtual bool EnterConferenceNtf(const EnterConferenceMsgArg* record);      // 60
-    virtual void DisconnectedNtf(int channel);                                 // 61
-    virtual void ExitConferenceNtf(int reason);                                // 62
-    virtual void InviteToPresenterNtf();                                       // 63
-    virtual void InviteSpeakerNtf();                                           // 64
-    virtual void ParticipantEnterNtf(int userId);                              // 65
-    virtual void ParticipantExitNtf(int userId);                               // 66
-    virtual void AudioMeterNtf(int level);                                     // 67
+    virtual bool EnterConferenceNtf(const EnterConferenceMsgArg* record);                // 60
+    virtual void DisconnectedNtf(int channel);                                           // 61
+    virtual void ExitConferenceNtf(int reason);                                          // 62
+    virtual void InviteToPresenterNtf();                                                 // 63
+    virtual void InviteSpeakerNtf();                                                     // 64
+    virtual void ParticipantEnterNtf(int userId);                                        // 65
+    virtual void ParticipantExitNtf(int userId);                                         // 66
+    virtual void AudioMeterNtf(int level);                                               // 67
     virtual void ParticipantCheckNtf(int userId, const wxString& name, bool checkedIn);  // 68
-    virtual void AudioDeviceNtf(int kind, int value);                          // 69
-    virtual void GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f,
-                                int32_t* g);                                   // 70
-    virtual void EnableStartingAppShareNtf(bool allowed);                      // 71
-    virtual void UnusedOperation72(int /*value*/) {}                           // 72
-    virtual void UnusedOperation73(int /*value*/) {}                           // 73
+    virtual void AudioDeviceNtf(int kind, int value);                                    // 69
+    virtual void GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e,
+                                int32_t* f,
+                                int32_t* g);               // 70
+    virtual void EnableStartingAppShareNtf(bool allowed);  // 71
+    virtual void UnusedOperation72(int /*value*/) {}       // 72
+    virtual void UnusedOperation73(int /*value*/) {}       // 73
 
     // ---- session helpers ------------------------------------------------
     // The cooperation value to the pipe (kind 65); nothing for null args.

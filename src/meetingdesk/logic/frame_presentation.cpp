@@ -47,9 +47,9 @@ void SendToVideoPanel(int command, int value) {
 
 // The extensions the frame shares as documents; any other file is media.
 bool IsDocumentFile(const wxString& path) {
-    static const char* const kDocuments[] = {"ppt", "pptx", "pptm", "doc",  "docx", "xlsx", "xls",
-                                             "txt", "jpg",  "png",  "gif",  "bmp",  "jpeg", "jpe",
-                                             "jfif", "tif", "tiff", "xml",  "pdf"};
+    static const char* const kDocuments[] = {"ppt",  "pptx", "pptm", "doc", "docx", "xlsx", "xls",
+                                             "txt",  "jpg",  "png",  "gif", "bmp",  "jpeg", "jpe",
+                                             "jfif", "tif",  "tiff", "xml", "pdf"};
     const wxString ext = wxFileName(path).GetExt();
     for (const char* known : kDocuments)
         if (ext.IsSameAs(known, false)) return true;
@@ -70,7 +70,8 @@ float RandomFloat(float low, float high) {
 
 int ReconnectDelaySeconds(int participantCount) {
     if (participantCount <= 50) return 2;
-    return 2 + static_cast<int>(static_cast<float>(participantCount / 50) * RandomFloat(0.1f, 1.0f));
+    return 2 +
+           static_cast<int>(static_cast<float>(participantCount / 50) * RandomFloat(0.1f, 1.0f));
 }
 
 void DelayStartOprTimer::Notify() {
@@ -99,12 +100,18 @@ void FramePresentation::ExecuteCommand(ICmdArgs* args) {
 }
 
 int FramePresentation::GetSelfId() { return m_pModel ? m_pModel->GetSelfId() : 0; }
-std::shared_ptr<IUser> FramePresentation::GetSelf() { return m_pModel ? m_pModel->GetSelf() : EmptyUser(); }
+std::shared_ptr<IUser> FramePresentation::GetSelf() {
+    return m_pModel ? m_pModel->GetSelf() : EmptyUser();
+}
 std::shared_ptr<IUser> FramePresentation::GetUser(int userId) {
     return m_pModel ? m_pModel->GetUser(userId) : EmptyUser();
 }
-std::shared_ptr<IUser> FramePresentation::GetPresenter() { return m_pModel ? m_pModel->GetPresenter() : EmptyUser(); }
-std::shared_ptr<IUser> FramePresentation::GetHost() { return m_pModel ? m_pModel->GetHost() : EmptyUser(); }
+std::shared_ptr<IUser> FramePresentation::GetPresenter() {
+    return m_pModel ? m_pModel->GetPresenter() : EmptyUser();
+}
+std::shared_ptr<IUser> FramePresentation::GetHost() {
+    return m_pModel ? m_pModel->GetHost() : EmptyUser();
+}
 
 bool FramePresentation::CheckCapability(int kind, int value) {
     if (m_pModel) m_pModel->CheckCapability(kind, value);
@@ -141,7 +148,9 @@ void FramePresentation::ShowConnectStatus(const ConnectionParaAdvisor& channel) 
     if (m_pView) m_pView->ShowConnectStatus(channel);
 }
 
-void* FramePresentation::GetPreviewRenderHandle() { return m_pView ? m_pView->GetPreviewRenderHandle() : nullptr; }
+void* FramePresentation::GetPreviewRenderHandle() {
+    return m_pView ? m_pView->GetPreviewRenderHandle() : nullptr;
+}
 
 unsigned FramePresentation::GetUserCount() { return m_pModel ? m_pModel->GetUserCount() : 0; }
 
@@ -198,18 +207,24 @@ void FramePresentation::ParticipantLeave(int userId, const wxString& text) {
 void FramePresentation::SetAudioState(int kind, int value) {
     if (!m_pView) return;
     switch (kind) {
-        case 0: m_pView->UpdateSpeakerVolumeEvent(value); break;
+        case 0:
+            m_pView->UpdateSpeakerVolumeEvent(value);
+            break;
         case 1:
             m_pView->UpdateSpeakerMuteEvent(value == 1);
             ConfStateHolder::Instance()->SetSpeakerOn(value == 0);
             break;
-        case 2: m_pView->UpdateMicVolumeEvent(value); break;
-        default: break;
+        case 2:
+            m_pView->UpdateMicVolumeEvent(value);
+            break;
+        default:
+            break;
     }
 }
 
 void FramePresentation::OnEnterConferenceResult(bool ok, const wxString& text) {
-    HxLogWrite(kHxLogAction, kSource, 445, "进入会议[%s %s]", ok ? "OK" : "Fail", text.utf8_str().data());
+    HxLogWrite(kHxLogAction, kSource, 445, "进入会议[%s %s]", ok ? "OK" : "Fail",
+               text.utf8_str().data());
     if (m_pView) m_pView->OnEnterConferenceResult(ok, text);
 }
 
@@ -249,8 +264,8 @@ bool FramePresentation::AnswerInvitation(int value) {
     return m_pModel != nullptr && m_pModel->AnswerInvitation(value, 0);
 }
 
-void FramePresentation::GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f,
-                                       int32_t* g) {
+void FramePresentation::GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e,
+                                       int32_t* f, int32_t* g) {
     for (int32_t* out : {a, b, c, d, e, f, g})
         if (out) *out = 0;
     if (m_pModel) m_pModel->GetNetworkInfo(a, b, c, d, e, f, g);
@@ -270,7 +285,9 @@ bool FramePresentation::CloseShareView() {
 
 wxRect FramePresentation::GetShareRect() { return m_pView ? m_pView->GetShareRect(1) : wxRect(); }
 
-wxRect FramePresentation::GetShareWindowRect() { return m_pView ? m_pView->GetShareWindowRect() : wxRect(); }
+wxRect FramePresentation::GetShareWindowRect() {
+    return m_pView ? m_pView->GetShareWindowRect() : wxRect();
+}
 
 void FramePresentation::OnPresenterChanged(int userId, bool gained) {
     if (m_pView) m_pView->ShowPresenterTip(userId, gained);
@@ -296,18 +313,30 @@ bool FramePresentation::ResumeRecording() {
     return m_pModel != nullptr && m_pModel->Record(3);
 }
 
-bool FramePresentation::EnableLocalAudio(bool on) { return m_pModel != nullptr && m_pModel->EnableLocalAudio(on); }
-bool FramePresentation::EnableLocalVideo(bool on) { return m_pModel != nullptr && m_pModel->EnableLocalVideo(on); }
-bool FramePresentation::ShowAudioDeviceSettings() { return m_pModel != nullptr && m_pModel->ShowAudioDeviceSettings(); }
+bool FramePresentation::EnableLocalAudio(bool on) {
+    return m_pModel != nullptr && m_pModel->EnableLocalAudio(on);
+}
+bool FramePresentation::EnableLocalVideo(bool on) {
+    return m_pModel != nullptr && m_pModel->EnableLocalVideo(on);
+}
+bool FramePresentation::ShowAudioDeviceSettings() {
+    return m_pModel != nullptr && m_pModel->ShowAudioDeviceSettings();
+}
 bool FramePresentation::ShowVideoDeviceSettings(void* parentWindow) {
     return m_pModel != nullptr && m_pModel->ShowVideoDeviceSettings(parentWindow);
 }
-bool FramePresentation::SetSpeakerOn(bool on) { return m_pModel != nullptr && m_pModel->SetSpeakerOn(on); }
+bool FramePresentation::SetSpeakerOn(bool on) {
+    return m_pModel != nullptr && m_pModel->SetSpeakerOn(on);
+}
 bool FramePresentation::SetSpeakerVolume(int volume) {
     return m_pModel != nullptr && m_pModel->SetSpeakerVolume(volume);
 }
-bool FramePresentation::SetMicVolume(int volume) { return m_pModel != nullptr && m_pModel->SetMicVolume(volume); }
-bool FramePresentation::SetAudioLevel(int value) { return m_pModel != nullptr && m_pModel->SetAudioLevel(value); }
+bool FramePresentation::SetMicVolume(int volume) {
+    return m_pModel != nullptr && m_pModel->SetMicVolume(volume);
+}
+bool FramePresentation::SetAudioLevel(int value) {
+    return m_pModel != nullptr && m_pModel->SetAudioLevel(value);
+}
 
 void FramePresentation::OpenSharedFile(const wxString& path, bool asVideo) {
     if (!m_pModel || path.empty()) return;
@@ -333,7 +362,8 @@ bool FramePresentation::ConfirmSecondVideoReplace() {
     if (!state->IsSecondVideoOn()) return true;
     HxLogWrite(kHxLogAction, kSource, 725, "%s", "停止第二路视频");
     if (state->IsSecondVideoFlag()) {
-        if (wxMessageBox(_("Stop current and play new?"), _("Confirm"), wxYES_NO | wxICON_QUESTION) != wxYES)
+        if (wxMessageBox(_("Stop current and play new?"), _("Confirm"),
+                         wxYES_NO | wxICON_QUESTION) != wxYES)
             return false;
         SendToMiscPanel(14, 0);
         return true;
@@ -361,19 +391,24 @@ void FramePresentation::StopControllerShare() {
     if (m_pModel) m_pModel->StopControllerShare();
 }
 
-bool FramePresentation::ChangeViewVideo(int32_t size) { return m_pModel != nullptr && m_pModel->ChangeViewVideo(size); }
+bool FramePresentation::ChangeViewVideo(int32_t size) {
+    return m_pModel != nullptr && m_pModel->ChangeViewVideo(size);
+}
 
 bool FramePresentation::ChangeCaptureSize(int32_t size, int layout) {
     return m_pModel != nullptr && m_pModel->ChangeCaptureSize(size, layout);
 }
 
-bool FramePresentation::LeaveConference() { return m_pModel != nullptr && m_pModel->LeaveConference(); }
+bool FramePresentation::LeaveConference() {
+    return m_pModel != nullptr && m_pModel->LeaveConference();
+}
 
 bool FramePresentation::ToggleHand() {
     if (!m_pModel) return false;
     std::shared_ptr<IUser> self = GetSelf();
     if (self->IsSpeaking() || self->IsRequestingToSpeak()) {
-        if (ConfStateHolder::Instance()->GetConfMode() == 3 && self->IsPresenter() && !self->IsHost()) {
+        if (ConfStateHolder::Instance()->GetConfMode() == 3 && self->IsPresenter() &&
+            !self->IsHost()) {
             std::shared_ptr<IUser> host = GetHost();
             ConfCommandHelper().CommandSlot3(host->GetId());
         }
@@ -388,7 +423,9 @@ bool FramePresentation::RequestPresenter() {
     return m_pModel->RequestPresenter();
 }
 
-bool FramePresentation::ToggleAttention() { return m_pModel != nullptr && m_pModel->ToggleAttention(); }
+bool FramePresentation::ToggleAttention() {
+    return m_pModel != nullptr && m_pModel->ToggleAttention();
+}
 
 bool FramePresentation::StopScreenShare() {
     SendToMiscPanel(16, 0);
@@ -397,17 +434,22 @@ bool FramePresentation::StopScreenShare() {
 
 bool FramePresentation::GrantRemoteControl(int userId) {
     std::shared_ptr<IUser> user = GetUser(userId);
-    if (user->IsValid()) HxLogWrite(kHxLogAction, kSource, 510, "允许[%s]远程控制", NameOf(user).utf8_str().data());
+    if (user->IsValid())
+        HxLogWrite(kHxLogAction, kSource, 510, "允许[%s]远程控制", NameOf(user).utf8_str().data());
     SendToMiscPanel(16, userId);
     return true;
 }
 
-bool FramePresentation::SendHostCommand0() { return m_pModel != nullptr && m_pModel->SendHostCommand0(); }
+bool FramePresentation::SendHostCommand0() {
+    return m_pModel != nullptr && m_pModel->SendHostCommand0();
+}
 
 bool FramePresentation::TransferHost(int userId) {
     if (userId <= 0) return false;
     std::shared_ptr<IUser> user = GetUser(userId);
-    if (user->IsValid()) HxLogWrite(kHxLogAction, kSource, 554, "转移主席权限给[%s]", NameOf(user).utf8_str().data());
+    if (user->IsValid())
+        HxLogWrite(kHxLogAction, kSource, 554, "转移主席权限给[%s]",
+                   NameOf(user).utf8_str().data());
     return m_pModel != nullptr && m_pModel->TransferHost(userId);
 }
 
@@ -483,7 +525,9 @@ bool FramePresentation::ShowNameTag(int on, int b, int c, int d) {
     return m_pModel != nullptr && m_pModel->ShowNameTag(on, b, c, d);
 }
 
-bool FramePresentation::CanClose(int value) { return m_pModel == nullptr || m_pModel->CanClose(value); }
+bool FramePresentation::CanClose(int value) {
+    return m_pModel == nullptr || m_pModel->CanClose(value);
+}
 
 void FramePresentation::NotifyPipe(int kind, int value, int flag) {
     if (m_pView) m_pView->NotifyPipe(kind, value, flag);
@@ -513,7 +557,9 @@ void FramePresentation::SetChosenSize(int32_t size) {
 // ---- used by the frame and the model -------------------------------------------
 
 bool FramePresentation::IsRecording() { return m_pModel != nullptr && m_pModel->IsRecording(); }
-bool FramePresentation::QueryRecorderState() { return m_pModel == nullptr || m_pModel->QueryRecorderState(); }
+bool FramePresentation::QueryRecorderState() {
+    return m_pModel == nullptr || m_pModel->QueryRecorderState();
+}
 bool FramePresentation::GetRecordingPath(wxString& folder, wxString& name) {
     return m_pModel != nullptr && m_pModel->GetRecordingPath(folder, name);
 }
@@ -526,7 +572,9 @@ std::shared_ptr<IUser> FramePresentation::GetUserByName(const wxString& name) {
 void FramePresentation::SendParticipantSummary() {
     if (m_pView) m_pView->SendParticipantSummary();
 }
-bool FramePresentation::IsViewFlagSet() { return m_pView != nullptr && m_pView->IsHostSecondVideoOn(); }
+bool FramePresentation::IsViewFlagSet() {
+    return m_pView != nullptr && m_pView->IsHostSecondVideoOn();
+}
 void FramePresentation::SetViewPair(bool a, bool b) {
     if (m_pView) m_pView->ShowRecordNotice(a, b);
 }
@@ -554,8 +602,9 @@ void FramePresentation::StartConnection(int value) {
 }
 
 void FramePresentation::OnDelayedStart(DelayStartOprTimer* timer) {
-    auto it = std::find_if(m_pendingTimers.begin(), m_pendingTimers.end(),
-                           [timer](const std::unique_ptr<DelayStartOprTimer>& t) { return t.get() == timer; });
+    auto it = std::find_if(
+        m_pendingTimers.begin(), m_pendingTimers.end(),
+        [timer](const std::unique_ptr<DelayStartOprTimer>& t) { return t.get() == timer; });
     if (it == m_pendingTimers.end()) return;
     int value = timer->GetValue();
     // The timer is inside its own Notify: free it once the toolkit is done with it.

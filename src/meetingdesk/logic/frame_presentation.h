@@ -104,7 +104,8 @@ public:
     virtual void ShowInvitation(int kind, const wxString& text, int extra);
     virtual bool AnswerInvitation(int value);
     // Zeroes the seven values, then asks the model.
-    virtual void GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f, int32_t* g);
+    virtual void GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e,
+                                int32_t* f, int32_t* g);
     virtual bool OpenShareView(const wxString& path);
     virtual bool CloseShareView();
     virtual wxRect GetShareRect();

@@ -59,15 +59,24 @@ bool PostCode(int value) {
 
 int HotKeyValue(int key, bool leftShiftDown, bool escDown, bool altDown) {
     switch (key) {
-        case 27: return leftShiftDown ? 107 : 100;
-        case 113: return 101;
-        case 114: return 102;
-        case 115: return 103;
-        case 160: return escDown ? 107 : -1;
-        case 116: return 104;
-        case 122: return 105;
-        case 123: return 106;
-        default: break;
+        case 27:
+            return leftShiftDown ? 107 : 100;
+        case 113:
+            return 101;
+        case 114:
+            return 102;
+        case 115:
+            return 103;
+        case 160:
+            return escDown ? 107 : -1;
+        case 116:
+            return 104;
+        case 122:
+            return 105;
+        case 123:
+            return 106;
+        default:
+            break;
     }
     if (!altDown) return -1;
     if (key >= 37 && key <= 40) return key + 210;
@@ -98,7 +107,8 @@ bool KeyboardHookLinuxImpl::Install() {
     auto listener = std::make_unique<v7::platform::GlobalKeyListener>();
     std::string why;
     if (!listener->Start(HotKeyValue, PostCode, &why)) {
-        HxLogWrite(kHxLogAction, kSource, __LINE__, "hot keys only while a window of the client has the focus: %s", why.c_str());
+        HxLogWrite(kHxLogAction, kSource, __LINE__,
+                   "hot keys only while a window of the client has the focus: %s", why.c_str());
         return false;
     }
     m_pListener = std::move(listener);
@@ -131,7 +141,9 @@ bool KeyboardHook::Uninstall() {
     return was;
 }
 
-void KeyboardHook::SetTarget(wxEvtHandler* target, int commandId) { SetCurrentTarget(HookTarget{target, commandId}); }
+void KeyboardHook::SetTarget(wxEvtHandler* target, int commandId) {
+    SetCurrentTarget(HookTarget{target, commandId});
+}
 
 wxEvtHandler* KeyboardHook::GetTarget() const { return CurrentTarget().pHandler; }
 

@@ -64,7 +64,8 @@ const char* RefusalOf(int type, int sender, uint16_t length) {
         case kCustomUserFlags:
             // Only the boss the list is handed to takes it.
             if (!users->GetSelf()->IsBoss()) return "the local user is not the boss";
-            return length < (type == kCustomBlackList ? 2 : 4) ? "payload shorter than one entry" : nullptr;
+            return length < (type == kCustomBlackList ? 2 : 4) ? "payload shorter than one entry"
+                                                               : nullptr;
         case kCustomScreenShareRequest:
             return from->IsHost() ? nullptr : "sender is not the host";
         case kCustomCameraControl:
@@ -80,10 +81,12 @@ const char* RefusalOf(int type, int sender, uint16_t length) {
 }
 
 void AskForScreenControl(int sender) {
-    auto* frame = dynamic_cast<FrameModel*>(ConfUIModelMediator::Instance()->GetModel(kFrameModelId));
+    auto* frame =
+        dynamic_cast<FrameModel*>(ConfUIModelMediator::Instance()->GetModel(kFrameModelId));
     FramePresentation* presentation = frame != nullptr ? frame->GetPresentation() : nullptr;
     if (presentation == nullptr) {
-        HxLogWrite(kHxLogDetail, kSource, __LINE__, "Drop Custom Command:[nCommandType=%d, nSender=%d, reason=%s]",
+        HxLogWrite(kHxLogDetail, kSource, __LINE__,
+                   "Drop Custom Command:[nCommandType=%d, nSender=%d, reason=%s]",
                    kCustomScreenShareRequest, sender, "no frame to ask");
         return;
     }
@@ -114,15 +117,18 @@ bool DecodeCustomPayload(const char* text, int length, std::vector<uint8_t>& out
     return true;
 }
 
-bool SendCustomMessage(int type, const uint16_t* receivers, uint16_t count, const void* data, int length) {
+bool SendCustomMessage(int type, const uint16_t* receivers, uint16_t count, const void* data,
+                       int length) {
     IConferenceCommand* command = ConfUIModelMediator::Instance()->GetCommand();
     if (command == nullptr || receivers == nullptr || count == 0) return false;
     if (length > kMaxEncodedLength / 2) {
-        HxLogWrite(kHxLogDetail, kSource, __LINE__, "Send Custom Command refused:[nCommand=%d, DataLen=%d]", type, length);
+        HxLogWrite(kHxLogDetail, kSource, __LINE__,
+                   "Send Custom Command refused:[nCommand=%d, DataLen=%d]", type, length);
         return false;
     }
     std::vector<char> encoded;
-    if (!EncodeCustomPayload(static_cast<const uint8_t*>(data), length, encoded)) encoded = {'0', '1'};
+    if (!EncodeCustomPayload(static_cast<const uint8_t*>(data), length, encoded))
+        encoded = {'0', '1'};
 
     CustomMessageOut record;
     std::memset(&record, 0, sizeof(record));
@@ -133,7 +139,8 @@ bool SendCustomMessage(int type, const uint16_t* receivers, uint16_t count, cons
     record.payloadLength = static_cast<uint16_t>(encoded.size());
     record.payload = encoded.data();
     if (command->SendCustomMessage(&record) < 0) return false;
-    HxLogWrite(kHxLogDetail, kSource, __LINE__, "Send Custom Command:[nCommand=%d, id=%d, DataLen=%d]", type, receivers[0],
+    HxLogWrite(kHxLogDetail, kSource, __LINE__,
+               "Send Custom Command:[nCommand=%d, id=%d, DataLen=%d]", type, receivers[0],
                static_cast<int>(encoded.size()));
     return true;
 }
@@ -147,7 +154,8 @@ bool SendBlackList(uint16_t receiver) {
     if (BlackList::Instance()->GetIds(ids) == 0) return false;
     std::vector<uint8_t> payload;
     for (uint16_t id : ids) AppendLittleEndian(payload, id, 2);
-    return CustomMessage::Send(kCustomBlackList, receiver, payload.data(), static_cast<int>(payload.size()));
+    return CustomMessage::Send(kCustomBlackList, receiver, payload.data(),
+                               static_cast<int>(payload.size()));
 }
 
 bool SendUserFlags(uint16_t receiver) {
@@ -155,28 +163,34 @@ bool SendUserFlags(uint16_t receiver) {
     ConfStateHolder::Instance()->ExportUserFlags(words);
     std::vector<uint8_t> payload;
     for (uint32_t word : words) AppendLittleEndian(payload, word, 4);
-    return CustomMessage::Send(kCustomUserFlags, receiver, payload.data(), static_cast<int>(payload.size()));
+    return CustomMessage::Send(kCustomUserFlags, receiver, payload.data(),
+                               static_cast<int>(payload.size()));
 }
 
 bool SendCustomCommand(uint16_t receiver, int action, int selector) {
     std::vector<uint8_t> payload;
     AppendLittleEndian(payload, static_cast<uint32_t>(action), 4);
     AppendLittleEndian(payload, static_cast<uint32_t>(selector), 4);
-    return CustomMessage::Send(kCustomCameraControl, receiver, payload.data(), static_cast<int>(payload.size()));
+    return CustomMessage::Send(kCustomCameraControl, receiver, payload.data(),
+                               static_cast<int>(payload.size()));
 }
 
 void InstallCustomCommandSender() {
     ConfCommandHelper::SetCustomSender([](int receiver, int action, int selector) {
-        return receiver > 0 && receiver <= 0xFFFF && SendCustomCommand(static_cast<uint16_t>(receiver), action, selector);
+        return receiver > 0 && receiver <= 0xFFFF &&
+               SendCustomCommand(static_cast<uint16_t>(receiver), action, selector);
     });
 }
 
-void HandleCustomMessage(int type, int sender, const uint8_t* data, uint16_t length, wxEvtHandler* sink) {
-    HxLogWrite(kHxLogDetail, kSource, __LINE__, "Recv Custom Command:[nCommandType=%d, nSender=%d, DataLen=%d]", type, sender,
+void HandleCustomMessage(int type, int sender, const uint8_t* data, uint16_t length,
+                         wxEvtHandler* sink) {
+    HxLogWrite(kHxLogDetail, kSource, __LINE__,
+               "Recv Custom Command:[nCommandType=%d, nSender=%d, DataLen=%d]", type, sender,
                length);
     if (data == nullptr) length = 0;
     if (const char* refusal = RefusalOf(type, sender, length)) {
-        HxLogWrite(kHxLogDetail, kSource, __LINE__, "Drop Custom Command:[nCommandType=%d, nSender=%d, reason=%s]", type, sender,
+        HxLogWrite(kHxLogDetail, kSource, __LINE__,
+                   "Drop Custom Command:[nCommandType=%d, nSender=%d, reason=%s]", type, sender,
                    refusal);
         return;
     }
@@ -186,7 +200,8 @@ void HandleCustomMessage(int type, int sender, const uint8_t* data, uint16_t len
             break;
         case kCustomBlackList: {
             std::vector<uint16_t> ids;
-            for (int i = 0; i + 1 < length; i += 2) ids.push_back(static_cast<uint16_t>(ReadLittleEndian(data + i, 2)));
+            for (int i = 0; i + 1 < length; i += 2)
+                ids.push_back(static_cast<uint16_t>(ReadLittleEndian(data + i, 2)));
             BlackList::Instance()->SetIds(ids.data(), static_cast<int>(ids.size()));
             break;
         }
@@ -211,7 +226,8 @@ void HandleCustomMessage(int type, int sender, const uint8_t* data, uint16_t len
         case kCustomUserFlags: {
             std::vector<uint32_t> words;
             for (int i = 0; i + 3 < length; i += 4) words.push_back(ReadLittleEndian(data + i, 4));
-            ConfStateHolder::Instance()->ImportUserFlags(words.data(), static_cast<int>(words.size()));
+            ConfStateHolder::Instance()->ImportUserFlags(words.data(),
+                                                         static_cast<int>(words.size()));
             break;
         }
         default:

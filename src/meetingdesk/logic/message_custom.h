@@ -18,12 +18,12 @@
 class wxEvtHandler;
 
 enum CustomCommandType : int {
-    kCustomNoEffect = 0,           // any payload; nothing happens
-    kCustomBlackList = 1,          // u16 ids: the boss's black list, for a new boss
+    kCustomNoEffect = 0,            // any payload; nothing happens
+    kCustomBlackList = 1,           // u16 ids: the boss's black list, for a new boss
     kCustomScreenShareRequest = 2,  // none: the host asks to control the screen
-    kCustomCameraControl = 3,      // i32 action, i32 camera selector
-    kCustomVideoWindow = 4,        // i32 user id, i32 state
-    kCustomUserFlags = 5,          // u32 words (id << 16) | flag, for a new boss
+    kCustomCameraControl = 3,       // i32 action, i32 camera selector
+    kCustomVideoWindow = 4,         // i32 user id, i32 state
+    kCustomUserFlags = 5,           // u32 words (id << 16) | flag, for a new boss
 };
 // The engine's kind of a command is this plus its type.
 constexpr int kCustomKindBase = 1000;
@@ -40,7 +40,8 @@ constexpr int kVideoWindowMenuCommand = 10411;
 // Encodes and sends one command from the local user to the receivers; true
 // when the engine took it. False, and nothing sent, without a conference,
 // without receivers, or for a payload too long for the engine's record.
-bool SendCustomMessage(int type, const uint16_t* receivers, uint16_t count, const void* data, int length);
+bool SendCustomMessage(int type, const uint16_t* receivers, uint16_t count, const void* data,
+                       int length);
 
 class CustomMessage {
 public:
@@ -61,7 +62,8 @@ void InstallCustomCommandSender();
 
 // Checks and carries out one received command; the sink (the main frame)
 // gets the menu commands that a command queues.
-void HandleCustomMessage(int type, int sender, const uint8_t* data, uint16_t length, wxEvtHandler* sink);
+void HandleCustomMessage(int type, int sender, const uint8_t* data, uint16_t length,
+                         wxEvtHandler* sink);
 
 // The question the local user is asked when a participant wants to control
 // this computer's screen.

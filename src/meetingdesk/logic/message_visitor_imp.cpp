@@ -48,24 +48,32 @@ void RunMenuCommand(ConfUIModelMediator* mediator, int commandId, int value = 0)
     sink->ProcessEvent(event);
 }
 
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 
 // The registered frame model, looked up afresh on every call; null when none is.
 FrameModel* FindFrameModel(ConfUIModelMediator* mediator) {
-    return mediator != nullptr ? dynamic_cast<FrameModel*>(mediator->GetModel(kFrameModelId)) : nullptr;
-}
-
-ParticipantListModel* FindListModel(ConfUIModelMediator* mediator) {
-    return mediator != nullptr ? dynamic_cast<ParticipantListModel*>(mediator->GetModel(kParticipantListModelId))
+    return mediator != nullptr ? dynamic_cast<FrameModel*>(mediator->GetModel(kFrameModelId))
                                : nullptr;
 }
 
+ParticipantListModel* FindListModel(ConfUIModelMediator* mediator) {
+    return mediator != nullptr
+               ? dynamic_cast<ParticipantListModel*>(mediator->GetModel(kParticipantListModelId))
+               : nullptr;
+}
+
 VideoPanelModel* FindVideoModel(ConfUIModelMediator* mediator) {
-    return mediator != nullptr ? dynamic_cast<VideoPanelModel*>(mediator->GetModel(kVideoPanelModelId)) : nullptr;
+    return mediator != nullptr
+               ? dynamic_cast<VideoPanelModel*>(mediator->GetModel(kVideoPanelModelId))
+               : nullptr;
 }
 
 MiscPanelModel* FindMiscModel(ConfUIModelMediator* mediator) {
-    return mediator != nullptr ? dynamic_cast<MiscPanelModel*>(mediator->GetModel(kMiscPanelModelId)) : nullptr;
+    return mediator != nullptr
+               ? dynamic_cast<MiscPanelModel*>(mediator->GetModel(kMiscPanelModelId))
+               : nullptr;
 }
 
 // The video panel and misc panel models as far as their common base goes;
@@ -97,7 +105,8 @@ bool ApplyAttention(ConfUIModelMediator* mediator, FrameModel& frame, bool on) {
         if (IConferenceMedia* media = mediator->GetMedia()) media->EnableLocalAudio(on ? 0 : 1);
         state->m_nAttentionState = on ? 2 : 0;
         frame.UpdateButtonState(5, on ? 2 : 0);
-        if (VideoPanelModel* video = FindVideoModel(mediator)) video->AudioMeterNtf(video->GetSelfId(), 0, 0);
+        if (VideoPanelModel* video = FindVideoModel(mediator))
+            video->AudioMeterNtf(video->GetSelfId(), 0, 0);
         return true;
     }
     if (on) {
@@ -158,14 +167,14 @@ IMessageArgsVisitor* AbsMessageVisitor::SetNext(IMessageArgsVisitor* next) {
 IMessageArgsVisitor* BuildMessageVisitorChain(ConfUIModelMediator* mediator) {
     IMessageArgsVisitor* head = nullptr;
     IMessageArgsVisitor* tail = nullptr;
-#define V7_APPEND_VISITOR(position, id, Class)              \
-    {                                                       \
+#define V7_APPEND_VISITOR(position, id, Class)                  \
+    {                                                           \
         IMessageArgsVisitor* visitor = new Class(mediator, id); \
-        if (head == nullptr)                                \
-            head = visitor;                                 \
-        else                                                \
-            tail->SetNext(visitor);                         \
-        tail = visitor;                                     \
+        if (head == nullptr)                                    \
+            head = visitor;                                     \
+        else                                                    \
+            tail->SetNext(visitor);                             \
+        tail = visitor;                                         \
     }
     V7_MESSAGE_VISITOR_CHAIN(V7_APPEND_VISITOR)
 #undef V7_APPEND_VISITOR
@@ -177,7 +186,8 @@ IMessageArgsVisitor* BuildMessageVisitorChain(ConfUIModelMediator* mediator) {
 void ChannelMessageVisitor::OnAction(IMessageArgs* record) {
     const auto* channel = dynamic_cast<const ChannelConnectionMsgArg*>(record);
     if (channel == nullptr) return;
-    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ChannelConnectionNtf(channel->GetAdvisor());
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->ChannelConnectionNtf(channel->GetAdvisor());
 }
 
 void EnterConferneceMessageVisitor::OnAction(IMessageArgs* record) {
@@ -192,7 +202,8 @@ void EnterConferneceMessageVisitor::OnAction(IMessageArgs* record) {
     }
     if (!frame->EnterConferenceNtf(entry)) return;
     ConfStateHolder::Instance()->SetEnteredConference(true);
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->OnEnterConference(entry->GetExtraValue());
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->OnEnterConference(entry->GetExtraValue());
 }
 
 void DisconnectedMsgVisitor::OnAction(IMessageArgs* record) {
@@ -206,7 +217,8 @@ void ExitConferenceMsgVisitor::OnAction(IMessageArgs* record) {
     UserCollection::Instance()->Invalidate();
     const auto* exit = dynamic_cast<const AbsMessageArgs*>(record);
     if (exit == nullptr) return;
-    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ExitConferenceNtf(exit->GetValue());
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->ExitConferenceNtf(exit->GetValue());
 }
 
 void LoginInfoMsgVisitor::OnAction(IMessageArgs* record) {
@@ -244,7 +256,8 @@ void LoginInfoMsgVisitor::OnAction(IMessageArgs* record) {
         }
         return;
     }
-    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ShowMappedCommand(header.wLayoutMessageId);
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->ShowMappedCommand(header.wLayoutMessageId);
     state->SetLoginInfoValue(header.nLoginInfoValue);
 }
 
@@ -273,7 +286,8 @@ void RestartConferenceMsgVisitor::OnAction(IMessageArgs* record) {
     const wxString& sessionId = std::get<0>(restart->Get());
     const wxString& hostId = std::get<1>(restart->Get());
     const wxString& title = std::get<2>(restart->Get());
-    HxLogWrite(kHxLogNewSession, kSource, __LINE__, "转到新会议:[SessionID=%s HostID=%s RoomTitle=%s]", sessionId.utf8_str().data(),
+    HxLogWrite(kHxLogNewSession, kSource, __LINE__,
+               "转到新会议:[SessionID=%s HostID=%s RoomTitle=%s]", sessionId.utf8_str().data(),
                hostId.utf8_str().data(), title.utf8_str().data());
     meetingdesk::CSessionConfig& session = Session();
     session.SetSessionID(sessionId);
@@ -306,10 +320,14 @@ void ParticipantEnterMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
     const auto* enter = dynamic_cast<const AbsMessageArgs*>(record);
     if (enter == nullptr) return;
-    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ParticipantEnterNtf(enter->GetValue());
-    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->ParticipantEnterNtf(enter->GetValue());
-    if (ParticipantListModel* list = FindListModel(GetMediator())) list->ParticipantEnterNtf(enter->GetValue());
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ParticipantEnterNtf(enter->GetValue());
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->ParticipantEnterNtf(enter->GetValue());
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->ParticipantEnterNtf(enter->GetValue());
+    if (ParticipantListModel* list = FindListModel(GetMediator()))
+        list->ParticipantEnterNtf(enter->GetValue());
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->ParticipantEnterNtf(enter->GetValue());
 }
 
 void ParticipantExitMsgVisitor::OnAction(IMessageArgs* record) {
@@ -318,10 +336,14 @@ void ParticipantExitMsgVisitor::OnAction(IMessageArgs* record) {
     MouseKeyboardAccepterImpl::ReleaseRevokedInput();
     const auto* exit = dynamic_cast<const AbsMessageArgs*>(record);
     if (exit == nullptr) return;
-    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ParticipantExitNtf(exit->GetValue());
-    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->ParticipantExitNtf(exit->GetValue());
-    if (ParticipantListModel* list = FindListModel(GetMediator())) list->ParticipantExitNtf(exit->GetValue());
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ParticipantExitNtf(exit->GetValue());
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->ParticipantExitNtf(exit->GetValue());
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->ParticipantExitNtf(exit->GetValue());
+    if (ParticipantListModel* list = FindListModel(GetMediator()))
+        list->ParticipantExitNtf(exit->GetValue());
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->ParticipantExitNtf(exit->GetValue());
 }
 
 void ParticipantsStateChangedMsgVisitor::OnAction(IMessageArgs* record) {
@@ -365,15 +387,18 @@ void AttentionMsgVisitor::OnAction(IMessageArgs* record) {
     if (mediator->GetCommand() == nullptr || frame == nullptr || list == nullptr) return;
     const bool participant = ApplyAttention(mediator, *frame, std::get<0>(attention->Get()));
     list->OnUsersStateChanged(0);
-    if (VideoPanelModel* video = FindVideoModel(mediator); video != nullptr && !participant) video->ClearAudioMeters();
+    if (VideoPanelModel* video = FindVideoModel(mediator); video != nullptr && !participant)
+        video->ClearAudioMeters();
 }
 
 void ModeratorChangedMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
     const auto* change = dynamic_cast<const ParticipantRoleChangedMsgArg*>(record);
     if (change == nullptr) return;
-    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ModeratorChangedNtf(change->GetValue(), change->GetFlag());
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ModeratorChangedNtf(change->GetValue(), change->GetFlag());
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->ModeratorChangedNtf(change->GetValue(), change->GetFlag());
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->ModeratorChangedNtf(change->GetValue(), change->GetFlag());
     if (ParticipantListModel* list = FindListModel(GetMediator()))
         list->ModeratorChangedNtf(change->GetValue(), change->GetFlag());
 }
@@ -395,7 +420,8 @@ void SpeakerChangedMsgVisitor::OnAction(IMessageArgs* record) {
     if (change == nullptr) return;
     if (VideoPanelModel* video = FindVideoModel(GetMediator()))
         video->SpeakerChangedNtf(change->GetValue(), change->GetFlag());
-    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->SpeakerChangedNtf(change->GetValue(), change->GetFlag());
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->SpeakerChangedNtf(change->GetValue(), change->GetFlag());
 }
 
 void InviteSpeakerMsgVisitor::OnAction(IMessageArgs* /*record*/) {
@@ -422,7 +448,8 @@ void InviteToPresenterMsgVisitor::OnAction(IMessageArgs* /*record*/) {
 void ActiveSpeakerMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* speaker = dynamic_cast<const AbsMessageArgs*>(record);
     if (speaker == nullptr) return;
-    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->ActiveSpeakerNtf(speaker->GetValue());
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->ActiveSpeakerNtf(speaker->GetValue());
 }
 
 void ConfModeChangedMsgVisitor::OnAction(IMessageArgs* record) {
@@ -434,7 +461,8 @@ void ConfModeChangedMsgVisitor::OnAction(IMessageArgs* record) {
     ConfStateHolder* state = ConfStateHolder::Instance();
     FrameModel* frame = FindFrameModel(mediator);
     // The big-conference view is left before the new mode is stored.
-    if (frame != nullptr && state->GetConfMode() == 3 && mode != 3 && frame->GetPresentation() != nullptr)
+    if (frame != nullptr && state->GetConfMode() == 3 && mode != 3 &&
+        frame->GetPresentation() != nullptr)
         frame->GetPresentation()->ExitBigConferenceView();
     state->SetConfMode(mode);
     Session().SetConfMode(mode);
@@ -442,7 +470,8 @@ void ConfModeChangedMsgVisitor::OnAction(IMessageArgs* record) {
         if (AbsViewModel* model = FindPanelModel(mediator, id)) model->OnModeChanged(mode);
     if (Session().IsZELSession() && mode == 0) {
         AbsViewModel* misc = FindPanelModel(mediator, kMiscPanelModelId);
-        if (misc != nullptr && misc->GetSelf()->IsPresenter()) RunMenuCommand(mediator, kLoginCmdLectureLayout);
+        if (misc != nullptr && misc->GetSelf()->IsPresenter())
+            RunMenuCommand(mediator, kLoginCmdLectureLayout);
     }
 }
 
@@ -451,7 +480,8 @@ void MonitoredParticpantMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* monitored = dynamic_cast<const MonitoredParticipantChanged*>(record);
     if (monitored == nullptr) return;
     if (VideoPanelModel* video = FindVideoModel(GetMediator()))
-        video->MonitoredParticipantNtf(monitored->GetValue(), monitored->GetFlag(), monitored->GetSecondValue());
+        video->MonitoredParticipantNtf(monitored->GetValue(), monitored->GetFlag(),
+                                       monitored->GetSecondValue());
 }
 
 void LockUserMsgVisitor::OnAction(IMessageArgs* record) {
@@ -547,7 +577,8 @@ void AudioMeterMsgVisitor::OnAction(IMessageArgs* record) {
     if (meter == nullptr) return;
     // User 0 is the own microphone, which the frame shows as well.
     if (meter->GetValue() == 0)
-        if (FrameModel* frame = FindFrameModel(GetMediator())) frame->AudioMeterNtf(meter->GetLevel());
+        if (FrameModel* frame = FindFrameModel(GetMediator()))
+            frame->AudioMeterNtf(meter->GetLevel());
     if (VideoPanelModel* video = FindVideoModel(GetMediator()))
         video->AudioMeterNtf(meter->GetValue(), 0, meter->GetLevel());
 }
@@ -566,7 +597,8 @@ void RemoteVideoMsgVisitor::OnAction(IMessageArgs* record) {
     VideoPanelModel* video = FindVideoModel(GetMediator());
     if (video == nullptr) return;
     video->RemoteVideoNtf(remote->GetValue(), remote->GetSecondValue(), remote->GetFlag());
-    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->RelayNtf(30, remote->GetValue(), remote->GetFlag());
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->RelayNtf(30, remote->GetValue(), remote->GetFlag());
 }
 
 void RemoteAudioMsgVisitor::OnAction(IMessageArgs* record) {
@@ -595,7 +627,8 @@ void LocalAudioMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
     const auto* local = dynamic_cast<const LocalAudioMsg*>(record);
     if (local == nullptr) return;
-    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->LocalAudioNtf(local->GetValue());
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->LocalAudioNtf(local->GetValue());
 }
 
 namespace {
@@ -605,19 +638,33 @@ namespace {
 void PassAudioDevice(ConfUIModelMediator* mediator, IMessageArgs* record, int kind) {
     const auto* device = dynamic_cast<const AbsMessageArgs*>(record);
     if (device == nullptr) return;
-    if (FrameModel* frame = FindFrameModel(mediator)) frame->AudioDeviceNtf(kind, device->GetValue());
+    if (FrameModel* frame = FindFrameModel(mediator))
+        frame->AudioDeviceNtf(kind, device->GetValue());
 }
 
 // The frame's buttons of the own media and of the session's switches.
-enum MediaButton : int { kOwnVideoButton = 2, kOwnAudioButton = 3, kSessionVideoButton = 10, kSessionAudioButton = 11 };
+enum MediaButton : int {
+    kOwnVideoButton = 2,
+    kOwnAudioButton = 3,
+    kSessionVideoButton = 10,
+    kSessionAudioButton = 11
+};
 enum ButtonState : int { kChecked = 2, kUnchecked = 3, kDisabled = 4, kEnabled = 5 };
 
 }  // namespace
 
-void MicVolumeChangedMsgVisitor::OnAction(IMessageArgs* record) { PassAudioDevice(GetMediator(), record, 2); }
-void SpeakerVolumeChangedVisitor::OnAction(IMessageArgs* record) { PassAudioDevice(GetMediator(), record, 0); }
-void MicMuteChangedMsgVisitor::OnAction(IMessageArgs* record) { PassAudioDevice(GetMediator(), record, 3); }
-void SpeakerMuteChangedMsgVisitor::OnAction(IMessageArgs* record) { PassAudioDevice(GetMediator(), record, 1); }
+void MicVolumeChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    PassAudioDevice(GetMediator(), record, 2);
+}
+void SpeakerVolumeChangedVisitor::OnAction(IMessageArgs* record) {
+    PassAudioDevice(GetMediator(), record, 0);
+}
+void MicMuteChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    PassAudioDevice(GetMediator(), record, 3);
+}
+void SpeakerMuteChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    PassAudioDevice(GetMediator(), record, 1);
+}
 
 void EnableSessionVideoMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
@@ -632,15 +679,18 @@ void EnableSessionVideoMsgVisitor::OnAction(IMessageArgs* record) {
         bool active = true;
         if (state->GetConfMode() != 4) {
             VideoPanelModel* video = FindVideoModel(mediator);
-            const std::shared_ptr<IUser> self = video != nullptr ? video->GetSelf() : frame->GetSelf();
+            const std::shared_ptr<IUser> self =
+                video != nullptr ? video->GetSelf() : frame->GetSelf();
             active = self->IsSpeaking();
         }
-        frame->UpdateButtonState(kOwnVideoButton,
-                                 allowed && active && state->IsVideoDeviceStarted() ? kEnabled : kDisabled);
+        frame->UpdateButtonState(kOwnVideoButton, allowed && active && state->IsVideoDeviceStarted()
+                                                      ? kEnabled
+                                                      : kDisabled);
         if (allowed) {
             if (state->IsVideoSendOn()) frame->UpdateButtonState(kOwnVideoButton, kUnchecked);
             // The own video is no longer held dark for the others.
-            if (IConferenceMedia* media = mediator->GetMedia()) media->SetUserVideoState(frame->GetSelfId(), 0, 0, 0);
+            if (IConferenceMedia* media = mediator->GetMedia())
+                media->SetUserVideoState(frame->GetSelfId(), 0, 0, 0);
         }
         frame->UpdateButtonState(kSessionVideoButton, allowed ? kUnchecked : kChecked);
     }
@@ -657,8 +707,9 @@ void EnableSessionAudioMsgVisitor::OnAction(IMessageArgs* record) {
     ConfStateHolder* state = ConfStateHolder::Instance();
     if (FrameModel* frame = FindFrameModel(mediator)) {
         const bool speaking = frame->GetSelf()->IsSpeaking();
-        frame->UpdateButtonState(kOwnAudioButton,
-                                 allowed && speaking && state->IsAudioDeviceStarted() ? kEnabled : kDisabled);
+        frame->UpdateButtonState(
+            kOwnAudioButton,
+            allowed && speaking && state->IsAudioDeviceStarted() ? kEnabled : kDisabled);
         frame->UpdateButtonState(kSessionAudioButton, allowed ? kUnchecked : kChecked);
     }
     state->m_bSessionAudioEnabled = allowed;
@@ -677,7 +728,8 @@ namespace {
 // The session window's line for a result of the graphics card's coding; empty
 // for a combination that has none. The user's video needs the frame model for
 // the name.
-wxString HardwareAccelerationText(int target, int operation, bool ok, int userId, FrameModel* frame) {
+wxString HardwareAccelerationText(int target, int operation, bool ok, int userId,
+                                  FrameModel* frame) {
     constexpr int kUserVideo = 0, kDocumentShare = 1, kSecondVideo = 2;
     constexpr int kEncoding = 0, kDecoding = 1;
     if (target == kSecondVideo && operation == kDecoding)
@@ -694,7 +746,9 @@ wxString HardwareAccelerationText(int target, int operation, bool ok, int userId
         if (const std::shared_ptr<IUser> user = frame->GetUser(userId); user && user->IsValid())
             user->GetDisplayName(name);
         return ok ? wxString::Format(_("Activates GPU decoding for %s 's video"), name)
-                  : wxString::Format(_("Failed to activate GPU decoding for %s 's video, use CPU to decode"), name);
+                  : wxString::Format(
+                        _("Failed to activate GPU decoding for %s 's video, use CPU to decode"),
+                        name);
     }
     return wxString();
 }
@@ -705,8 +759,9 @@ void HardwareGraphicsAcceMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* result = dynamic_cast<const TAbsMesssageArg<HardwareAcceArgs>*>(record);
     if (result == nullptr) return;
     const HardwareAcceArgs& args = result->Get();
-    const wxString text = HardwareAccelerationText(std::get<0>(args), std::get<1>(args), std::get<2>(args),
-                                                   std::get<3>(args), FindFrameModel(GetMediator()));
+    const wxString text =
+        HardwareAccelerationText(std::get<0>(args), std::get<1>(args), std::get<2>(args),
+                                 std::get<3>(args), FindFrameModel(GetMediator()));
     if (!text.empty()) SessionInfoAddLine(text, 0);
 }
 
@@ -729,7 +784,8 @@ void ResetVideoParentMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* reset = dynamic_cast<const TAbsMesssageArg<IntIntArgs>*>(record);
     if (reset == nullptr) return;
     VideoPanelModel* video = FindVideoModel(GetMediator());
-    if (video != nullptr && std::get<0>(reset->Get()) == video->GetSelfId()) video->RefreshSelfWindow();
+    if (video != nullptr && std::get<0>(reset->Get()) == video->GetSelfId())
+        video->RefreshSelfWindow();
 }
 
 // ---- Layout and rotation --------------------------------------------------------------
@@ -767,14 +823,17 @@ void LayoutChangedMsgVisitor::OnAction(IMessageArgs* record) {
     if (KeepsOwnLayout(GetMediator())) return;
     const auto* layout = dynamic_cast<const AbsMessageArgs*>(record);
     if (layout == nullptr) return;
-    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->LayoutChangedNtf(layout->GetValue());
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->LayoutChangedNtf(layout->GetValue());
 }
 
 void PresenterTabItemChangedMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* tab = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
     if (tab == nullptr) return;
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->PresenterTabItemChangedNtf(std::get<0>(tab->Get()));
-    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ApplyShareOwnerMode(std::get<0>(tab->Get()));
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->PresenterTabItemChangedNtf(std::get<0>(tab->Get()));
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->ApplyShareOwnerMode(std::get<0>(tab->Get()));
 }
 
 void RotationLayoutMsgVisitor::OnAction(IMessageArgs* record) {
@@ -783,7 +842,8 @@ void RotationLayoutMsgVisitor::OnAction(IMessageArgs* record) {
     const RotationLayoutArgs& args = rotation->Get();
     int layout = std::get<0>(args);
     if (layout < 1 || layout > 14) {
-        wxOnAssert(kSource, __LINE__, "RotationLayoutMsgVisitor::OnAction", "0", static_cast<const char*>(nullptr));
+        wxOnAssert(kSource, __LINE__, "RotationLayoutMsgVisitor::OnAction", "0",
+                   static_cast<const char*>(nullptr));
         // The server's "no layout" means the two-video layout.
         if (layout != 0) return;
         layout = 2;
@@ -796,7 +856,8 @@ void RotationLayoutMsgVisitor::OnAction(IMessageArgs* record) {
     ConfCommandDistributor distributor;
     const int command = mediator->MapLayout(layout);
     const int32_t serverSize = std::get<1>(args);
-    CameraParams params{UIFrameHelper::PackedSizeSwap(serverSize), std::get<3>(args), std::get<4>(args)};
+    CameraParams params{UIFrameHelper::PackedSizeSwap(serverSize), std::get<3>(args),
+                        std::get<4>(args)};
     if (distributor.GetVideoMode(command, Session().GetVideoQuality()) != serverSize)
         params = PolicyParams(distributor, command);
 
@@ -808,12 +869,15 @@ void RotationLayoutMsgVisitor::OnAction(IMessageArgs* record) {
         if (ConfStateHolder::Instance()->GetConfMode() == 3) {
             distributor.PushVideoSize(&params.size);
             // The boss's camera follows the slide layouts while he speaks.
-            send = self->IsBoss() && self->IsSpeaking() && ConfCommandDistributor::IsSlideLayout(command);
+            send = self->IsBoss() && self->IsSpeaking() &&
+                   ConfCommandDistributor::IsSlideLayout(command);
         } else if (self->IsPresenter()) {
             // The presenter chose the layout and keeps his own.
             return;
         }
-        if (send) distributor.SetChannelVideoParams(std::get<2>(args), params.size, params.kbps, params.fps);
+        if (send)
+            distributor.SetChannelVideoParams(std::get<2>(args), params.size, params.kbps,
+                                              params.fps);
     }
     if (FrameModel* frame = FindFrameModel(mediator)) {
         frame->RelayNtf(66, layout, false);
@@ -829,7 +893,8 @@ void RotationVideoMsgVisitor::OnAction(IMessageArgs* record) {
     const RotationVideoArgs& args = rotation->Get();
     const int count = std::get<1>(args);
     if (count == 0) return;
-    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->RotationVideoNtf(std::get<2>(args), count);
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->RotationVideoNtf(std::get<2>(args), count);
 }
 
 void BigConfViewChangedMsgVisitor::OnAction(IMessageArgs* record) {
@@ -896,7 +961,9 @@ void RecorderSavingStatusMsgVisitor::OnAction(IMessageArgs* record) {
     const int code = std::get<0>(status->Get());
     FrameModel* frame = FindFrameModel(GetMediator());
     switch (code) {
-        case 0: WaitWndBegin(_("Saving record..."), true, 0); return;
+        case 0:
+            WaitWndBegin(_("Saving record..."), true, 0);
+            return;
         case 1:
             WaitWndSetText(_("Faied to save recording"));
             WaitWndEnd(wxString());
@@ -916,7 +983,8 @@ void RecorderSavingStatusMsgVisitor::OnAction(IMessageArgs* record) {
         default:
             WaitWndEnd(wxString());
             // A repair that repaired nothing still shows what failed.
-            if (code == 3 && frame != nullptr && frame->IsRepairPending()) frame->OnRecordRepairDone(3);
+            if (code == 3 && frame != nullptr && frame->IsRepairPending())
+                frame->OnRecordRepairDone(3);
             return;
     }
 }
@@ -932,7 +1000,8 @@ void RequestUserToStartScreenSharingMsgVisitor::OnAction(IMessageArgs* record) {
     wxString name;
     if (const std::shared_ptr<IUser> user = frame->GetUser(userId)) user->GetDisplayName(name);
     if (FramePresentation* presentation = frame->GetPresentation())
-        presentation->ShowInvitation(2, name + _(" is asking to control your computer screen, approve?"), userId);
+        presentation->ShowInvitation(
+            2, name + _(" is asking to control your computer screen, approve?"), userId);
 }
 
 void ScreenShareMouseMsgVisitor::OnAction(IMessageArgs* record) {
@@ -972,7 +1041,8 @@ void StartScreenSharingMsgVisitor::OnAction(IMessageArgs* record) {
         misc->OnScreenShareResult(description, fullScreen);
     } else if (fullScreen) {
         // The model keeps the timer, so that it never fires into a model that is gone.
-        auto* timer = new FullScreenViewTimer(misc, description, sharerId, &misc->GetPendingTimers());
+        auto* timer =
+            new FullScreenViewTimer(misc, description, sharerId, &misc->GetPendingTimers());
         timer->StartOnce(FullScreenViewTimer::kDelayMs);
     }
     if (FrameModel* frame = FindFrameModel(mediator)) {
@@ -1079,7 +1149,8 @@ void CloseAppShareviewerMsgVisitor::OnAction(IMessageArgs* record) {
 void ShowAppShareViewerMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* show = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
     if (show == nullptr) return;
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ShowAppShareViewerNtf(std::get<0>(show->Get()));
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->ShowAppShareViewerNtf(std::get<0>(show->Get()));
 }
 
 void CloseSpecifiedShareMsgVisitor::OnAction(IMessageArgs* record) {
@@ -1107,25 +1178,29 @@ void CloseSpecifiedShareMsgVisitor::OnAction(IMessageArgs* record) {
             mediator->ForwardToModel(kMiscPanelModelId, &args);
         }
     } else if ((kinds & 4u) != 0) {
-        if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == own) misc->StopScreenShare();
+        if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == own)
+            misc->StopScreenShare();
     }
 }
 
 void FullAppShareViewMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* full = dynamic_cast<const TAbsMesssageArg<BoolArgs>*>(record);
     if (full == nullptr) return;
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->FullAppShareViewNtf(std::get<0>(full->Get()));
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->FullAppShareViewNtf(std::get<0>(full->Get()));
 }
 
 // The share's encoding size is restored by the frame model's own size changes.
 // Nothing to restore on this side: the look-up has no effect, and the message is only taken.
-void RestoreShareEncodingSizeMsgVisitor::OnAction(IMessageArgs* /*record*/) { (void)FindFrameModel(GetMediator()); }
+void RestoreShareEncodingSizeMsgVisitor::OnAction(IMessageArgs* /*record*/) {
+    (void)FindFrameModel(GetMediator());
+}
 
 // ---- Second video -----------------------------------------------------------------------
 
 wxString SecondVideoDurationText(unsigned seconds) {
-    return wxString::Format("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds % 3600 / 60),
-                            static_cast<int>(seconds % 60));
+    return wxString::Format("%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                            static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
 }
 
 namespace {
@@ -1145,9 +1220,11 @@ void EnableStartSecondEyeMsgVisitor::OnAction(IMessageArgs* record) {
     const tagSecondEeyHeader& header = *std::get<0>(start->Get());
     const auto duration = static_cast<uint32_t>(header.value16);
     if (MiscPanelModel* misc = FindMiscModel(GetMediator())) {
-        misc->EnableStartSecondEyeNtf(header.flag != 0, header.value4, header.value20, header.value8, header.value12);
+        misc->EnableStartSecondEyeNtf(header.flag != 0, header.value4, header.value20,
+                                      header.value8, header.value12);
         misc->SetSecondEyeDuration(0, static_cast<int>(duration / 1000));
-        misc->SetSecondEyeDurationText(SecondVideoDurationText(static_cast<unsigned>(duration / 1000.0)));
+        misc->SetSecondEyeDurationText(
+            SecondVideoDurationText(static_cast<unsigned>(duration / 1000.0)));
     }
     if (FrameModel* frame = FindFrameModel(GetMediator())) NoteSecondVideo(frame, frame->GetSelf());
 }
@@ -1159,37 +1236,44 @@ void OpenSecondEyeViewSideMsgVisitor::OnAction(IMessageArgs* record) {
     const int userId = std::get<0>(v);
     const auto duration = static_cast<int>(std::get<5>(v));
     if (MiscPanelModel* misc = FindMiscModel(GetMediator())) {
-        misc->OpenSecondEyeViewSideNtf(userId, std::get<1>(v), std::get<4>(v), std::get<2>(v), std::get<3>(v));
+        misc->OpenSecondEyeViewSideNtf(userId, std::get<1>(v), std::get<4>(v), std::get<2>(v),
+                                       std::get<3>(v));
         misc->SetSecondEyeDuration(0, duration / 1000);
-        misc->SetSecondEyeDurationText(SecondVideoDurationText(static_cast<unsigned>(std::max(0, duration / 1000))));
+        misc->SetSecondEyeDurationText(
+            SecondVideoDurationText(static_cast<unsigned>(std::max(0, duration / 1000))));
     }
-    if (FrameModel* frame = FindFrameModel(GetMediator())) NoteSecondVideo(frame, frame->GetUser(userId));
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        NoteSecondVideo(frame, frame->GetUser(userId));
 }
 
 void StopSecondEyeViewSideMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* stop = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
     if (stop == nullptr) return;
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->StopSecondEyeViewSideNtf(std::get<0>(stop->Get()));
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->StopSecondEyeViewSideNtf(std::get<0>(stop->Get()));
 }
 
 void RenderSecondEyeVideoMsgVisitor::OnAction(IMessageArgs* record) {
     // The frame and its picture belong to the record and go with it.
     const auto* render = dynamic_cast<const TAbsMesssageArg<SecondEyeVideoArgs>*>(record);
     if (render == nullptr || std::get<0>(render->Get()) == nullptr) return;
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->RenderSecondEyeVideoNtf(std::get<0>(render->Get()));
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->RenderSecondEyeVideoNtf(std::get<0>(render->Get()));
 }
 
 void SecondEyePlayingProgressMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* progress = dynamic_cast<const TAbsMesssageArg<LongArgs>*>(record);
     if (progress == nullptr) return;
     if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
-        misc->SecondEyePlayingProgressNtf(static_cast<int>(static_cast<double>(std::get<0>(progress->Get())) / 1000.0));
+        misc->SecondEyePlayingProgressNtf(
+            static_cast<int>(static_cast<double>(std::get<0>(progress->Get())) / 1000.0));
 }
 
 void SecondEyeAudioMeterMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* meter = dynamic_cast<const TAbsMesssageArg<FloatArgs>*>(record);
     if (meter == nullptr) return;
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->SecondEyeAudioMeterNtf(std::get<0>(meter->Get()));
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->SecondEyeAudioMeterNtf(std::get<0>(meter->Get()));
 }
 
 void SecondEyeSpeakerVolumeMsgVisitor::OnAction(IMessageArgs* record) {
@@ -1207,18 +1291,19 @@ void SecondEyeSpeakerVolumeMsgVisitor::OnAction(IMessageArgs* record) {
 void PollingMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* poll = dynamic_cast<const PollingMsg*>(record);
     if (poll == nullptr) return;
-    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ShowPoll(poll->GetValue(), poll->GetSecondValue());
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->ShowPoll(poll->GetValue(), poll->GetSecondValue());
 }
 
 void FileTransMsgVistor::OnAction(IMessageArgs* record) {
     MiscPanelModel* misc = FindMiscModel(GetMediator());
     if (misc == nullptr) return;
     if (const auto* file = dynamic_cast<const FileTransmissionMsg*>(record)) {
-        misc->FileTransNtf(file->GetValue(), file->GetSecondValue(), file->GetFileText(), file->GetThirdValue(),
-                           file->GetSecondFileText());
+        misc->FileTransNtf(file->GetValue(), file->GetSecondValue(), file->GetFileText(),
+                           file->GetThirdValue(), file->GetSecondFileText());
     } else if (const auto* progress = dynamic_cast<const FileTransProgressMsg*>(record)) {
-        misc->FileTransProgressNtf(progress->GetValue(), progress->GetSecondValue(), progress->GetUserId(),
-                                   progress->GetThirdValue());
+        misc->FileTransProgressNtf(progress->GetValue(), progress->GetSecondValue(),
+                                   progress->GetUserId(), progress->GetThirdValue());
     } else if (const auto* cancel = dynamic_cast<const CancelFileTransMsg*>(record)) {
         misc->CancelFileTransNtf(cancel->GetValue(), cancel->GetSecondValue());
     }

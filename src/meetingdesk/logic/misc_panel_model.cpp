@@ -63,7 +63,8 @@ std::unique_ptr<v7::platform::CNamedPulseEvent>& RunningEvent() {
 
 void OpenRunningEvent() {
     std::lock_guard<std::mutex> lock(g_eventMutex);
-    if (!RunningEvent()) RunningEvent() = v7::platform::CNamedPulseEvent::Open(kConferenceRunningEventName);
+    if (!RunningEvent())
+        RunningEvent() = v7::platform::CNamedPulseEvent::Open(kConferenceRunningEventName);
 }
 
 wxString DisplayName(const std::shared_ptr<IUser>& user) {
@@ -90,7 +91,8 @@ std::u16string ToU16(const wxString& text) {
 bool ScreenShareShown() { return State()->m_nLocalScreenShareState == 2; }
 
 wxTopLevelWindow* MainFrame() {
-    return wxTheApp != nullptr ? dynamic_cast<wxTopLevelWindow*>(wxTheApp->GetTopWindow()) : nullptr;
+    return wxTheApp != nullptr ? dynamic_cast<wxTopLevelWindow*>(wxTheApp->GetTopWindow())
+                               : nullptr;
 }
 
 }  // namespace
@@ -140,7 +142,9 @@ bool MiscPanelModel::HoldsSessionEvent() {
     return RunningEvent() != nullptr;
 }
 
-IMiscView* MiscPanelModel::View() const { return m_pPresentation != nullptr ? m_pPresentation->GetView() : nullptr; }
+IMiscView* MiscPanelModel::View() const {
+    return m_pPresentation != nullptr ? m_pPresentation->GetView() : nullptr;
+}
 
 int MiscPanelModel::TakePendingGrant() {
     const int grant = m_nPendingGrant;
@@ -188,7 +192,8 @@ void MiscPanelModel::OnPresenterChanged(int userId, bool gained) {
 }
 
 void MiscPanelModel::UpdateButtonState(int /*index*/, int /*state*/) {
-    wxOnAssert(kAssertSource, __LINE__, "MiscPanelModel::UpdateButtonState", "0", static_cast<const char*>(nullptr));
+    wxOnAssert(kAssertSource, __LINE__, "MiscPanelModel::UpdateButtonState", "0",
+               static_cast<const char*>(nullptr));
 }
 
 void MiscPanelModel::SetPresentation(MiscPanelPresentation* presentation) {
@@ -202,23 +207,28 @@ void MiscPanelModel::SetPresentation(MiscPanelPresentation* presentation) {
 // ---- Notifications ------------------------------------------------------------------------------
 
 void MiscPanelModel::ParticipantEnterNtf(int userId) {
-    if (m_pPresentation != nullptr && userId != GetSelfId()) m_pPresentation->AddFileTransferUser(userId);
+    if (m_pPresentation != nullptr && userId != GetSelfId())
+        m_pPresentation->AddFileTransferUser(userId);
 }
 
 void MiscPanelModel::ParticipantExitNtf(int userId) {
-    if (m_pPresentation != nullptr && userId != GetSelfId()) m_pPresentation->RemoveFileTransferUser(userId);
+    if (m_pPresentation != nullptr && userId != GetSelfId())
+        m_pPresentation->RemoveFileTransferUser(userId);
 }
 
 void MiscPanelModel::ParticipantsStateChangedNtf() {
     if (m_pPresentation != nullptr) m_pPresentation->OnUsersChanged();
 }
 
-void MiscPanelModel::FileTransNtf(int userId, int fileId, const wxString& fileName, int size, const wxString& url) {
-    if (m_pPresentation != nullptr) m_pPresentation->ReceiveFileEvent(userId, fileId, fileName, size, url);
+void MiscPanelModel::FileTransNtf(int userId, int fileId, const wxString& fileName, int size,
+                                  const wxString& url) {
+    if (m_pPresentation != nullptr)
+        m_pPresentation->ReceiveFileEvent(userId, fileId, fileName, size, url);
 }
 
 void MiscPanelModel::FileTransProgressNtf(int first, int second, int userId, int third) {
-    if (m_pPresentation != nullptr) m_pPresentation->FileProgressEvent(first, second, userId, third);
+    if (m_pPresentation != nullptr)
+        m_pPresentation->FileProgressEvent(first, second, userId, third);
 }
 
 void MiscPanelModel::CancelFileTransNtf(int userId, int fileId) {
@@ -256,7 +266,8 @@ void MiscPanelModel::PresenterTabItemChangedNtf(int item) {
     if (m_pPresentation != nullptr) m_pPresentation->OnTabItemChanged(item);
 }
 
-void MiscPanelModel::DrawScreenShareVideoNtf(const void* picture, int length, int first, int second) {
+void MiscPanelModel::DrawScreenShareVideoNtf(const void* picture, int length, int first,
+                                             int second) {
     if (m_pPresentation == nullptr || !ScreenShareShown()) return;
     m_bScreenShareDrawn = true;
     m_pPresentation->DrawScreenShare(picture, length, first, second);
@@ -290,7 +301,8 @@ void MiscPanelModel::ModeratorChangedNtf(int userId, bool isHost) {
     if (m_pPresentation != nullptr) m_pPresentation->OnModeratorChanged(userId, isHost);
 }
 
-// ---- Entry, polls ----------------------------------------------------------------------------------
+// ---- Entry, polls
+// ----------------------------------------------------------------------------------
 
 void MiscPanelModel::OnEnterConference(int value) {
     State()->SetEnterInfoValue(value);
@@ -306,7 +318,8 @@ bool MiscPanelModel::SendPollRefresh(int pollId) {
     return command != nullptr && command->RefreshPoll(pollId) >= 0;
 }
 
-// ---- The local screen share --------------------------------------------------------------------------
+// ---- The local screen share
+// --------------------------------------------------------------------------
 
 bool MiscPanelModel::StartScreenShare() {
     ConfStateHolder* state = State();
@@ -350,21 +363,22 @@ bool MiscPanelModel::StartScreenShare() {
     ConfCommandDistributor().GetScreenShareVideoDetail(
         meetingdesk::ConfigHolder::Instance()->GetSession().GetVideoQuality(), &kbps, &fps);
 
-    ScreenShareStruct description{1, 2, fps, kbps, 15, 100, width, height, screenWidth, screenHeight};
+    ScreenShareStruct description{1,   2,     fps,    kbps,        15,
+                                  100, width, height, screenWidth, screenHeight};
     if (!ScreenShare::ConfigureCapture(description)) {
-        HxLogWrite(kHxLogAction, kSource, __LINE__, "无法开启共享服务[w=%d,h=%d,ScrW=%d,ScrH=%d]", width, height, screenWidth,
-                   screenHeight);
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "无法开启共享服务[w=%d,h=%d,ScrW=%d,ScrH=%d]",
+                   width, height, screenWidth, screenHeight);
         return false;
     }
     if (command->StartScreenShare(&description) < 0) {
-        HxLogWrite(kHxLogAction, kSource, __LINE__, "无法开启屏幕共享[w=%d,h=%d,ScrW=%d,ScrH=%d]", width, height, screenWidth,
-                   screenHeight);
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "无法开启屏幕共享[w=%d,h=%d,ScrW=%d,ScrH=%d]",
+                   width, height, screenWidth, screenHeight);
         return false;
     }
     state->m_nLocalScreenShareState = 1;
     SendButtonState(7, 1);
-    HxLogWrite(kHxLogAction, kSource, __LINE__, "开启屏幕共享[w=%d,h=%d,ScrW=%d,ScrH=%d]", width, height, screenWidth,
-               screenHeight);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "开启屏幕共享[w=%d,h=%d,ScrW=%d,ScrH=%d]", width,
+               height, screenWidth, screenHeight);
     return true;
 }
 
@@ -412,7 +426,8 @@ bool MiscPanelModel::StopScreenShare() {
     MouseKeyboardAccepterImpl::ReleaseRevokedInput();
     SendButtonState(7, 0);
     // The frame comes back unless the user had it minimised before.
-    if (wxEvtHandler* sink = Mediator()->GetEventSink(); sink != nullptr && !m_bMinimizedAtShareStart)
+    if (wxEvtHandler* sink = Mediator()->GetEventSink();
+        sink != nullptr && !m_bMinimizedAtShareStart)
         wxQueueEvent(sink, new wxCommandEvent(wxEVT_MENU, kRestoreFrameCommand));
     if (command->StopScreenShare() < 0) return false;
     SendButtonState(27, 5);
@@ -482,15 +497,17 @@ bool MiscPanelModel::CommandSlot26On() { return ConfCommandHelper().CommandSlot2
 bool MiscPanelModel::CommandSlot26Off() { return ConfCommandHelper().CommandSlot26Off(); }
 bool MiscPanelModel::CommandSlot69(int value) { return ConfCommandHelper().CommandSlot69(value); }
 
-// ---- File transfer ------------------------------------------------------------------------------------------
+// ---- File transfer
+// ------------------------------------------------------------------------------------------
 
-bool MiscPanelModel::CommandSlot59(int userId, const wxString& fileName, int value, const wxString& url,
-                                   const std::vector<uint16_t>& receivers) {
+bool MiscPanelModel::CommandSlot59(int userId, const wxString& fileName, int value,
+                                   const wxString& url, const std::vector<uint16_t>& receivers) {
     IConferenceCommand* command = Command();
     if (command == nullptr) return false;
     const std::u16string name = ToU16(fileName);
     const std::u16string address = ToU16(url);
-    return command->OfferFile(userId, name.c_str(), value, address.c_str(), static_cast<int32_t>(receivers.size()),
+    return command->OfferFile(userId, name.c_str(), value, address.c_str(),
+                              static_cast<int32_t>(receivers.size()),
                               receivers.empty() ? nullptr : receivers.data()) >= 0;
 }
 
@@ -514,10 +531,12 @@ void MiscPanelModel::RebuildFileTransferUsers() {
         if (!user || user->GetId() == 0 || user->GetId() == self) continue;
         entries.emplace_back(user->GetId(), DisplayName(user));
     }
-    if (!entries.empty() && m_pPresentation != nullptr) m_pPresentation->SetFileTransferUsers(entries);
+    if (!entries.empty() && m_pPresentation != nullptr)
+        m_pPresentation->SetFileTransferUsers(entries);
 }
 
-// ---- Second video -------------------------------------------------------------------------------------------
+// ---- Second video
+// -------------------------------------------------------------------------------------------
 
 void MiscPanelModel::EnableStartSecondEyeNtf(bool ok, int a, int b, int /*c*/, int /*d*/) {
     if (!ok) {
@@ -535,17 +554,19 @@ void MiscPanelModel::EnableStartSecondEyeNtf(bool ok, int a, int b, int /*c*/, i
     if (m_pPresentation != nullptr) {
         if (!pageShown) m_pPresentation->ShowSecondVideoPage();
         if (controller != nullptr)
-            controller->OpenSecondVideoRender(state->GetHwEncodeCaps(), m_pPresentation->GetSecondVideoRenderWindow());
+            controller->OpenSecondVideoRender(state->GetHwEncodeCaps(),
+                                              m_pPresentation->GetSecondVideoRenderWindow());
         m_pPresentation->ShowSecondVideo(a, b, 1);
     }
     if (IConferenceCommand* command = Command()) {
         if (controller != nullptr) controller->SecondVideoRenderBegin();
         if (command->StartSecondVideoFile() >= 0) {
             if (controller != nullptr)
-                SessionInfoAddLine(controller->IsSecondVideoGpuEncoding()
-                                       ? _("Activates GPU encoding for second video")
-                                       : _("Failed to activate GPU encoding for second video, use CPU to encode"),
-                                   0);
+                SessionInfoAddLine(
+                    controller->IsSecondVideoGpuEncoding()
+                        ? _("Activates GPU encoding for second video")
+                        : _("Failed to activate GPU encoding for second video, use CPU to encode"),
+                    0);
             state->SetSecondVideoOn(true);
             state->SetSecondVideoFlag(true);
             state->SetSecondVideoUserId(GetSelfId());
@@ -561,7 +582,8 @@ void MiscPanelModel::OpenSecondEyeViewSideNtf(int userId, int a, int b, int /*c*
     IConferenceController* controller = Controller();
     if (m_pPresentation != nullptr) {
         if (controller != nullptr)
-            controller->OpenSecondVideoRender(state->GetHwEncodeCaps(), m_pPresentation->GetSecondVideoRenderWindow());
+            controller->OpenSecondVideoRender(state->GetHwEncodeCaps(),
+                                              m_pPresentation->GetSecondVideoRenderWindow());
         m_pPresentation->ShowSecondVideo(a, b, 0);
         m_pPresentation->ShowSecondVideoPage();
     }
@@ -631,7 +653,8 @@ void MiscPanelModel::PostFrameCommand12() {
     Mediator()->ForwardToModel(kFrameModelId, &args);
 }
 
-// ---- Application share ------------------------------------------------------------------------------------------
+// ---- Application share
+// ------------------------------------------------------------------------------------------
 
 void MiscPanelModel::OpenAppShareViewerNtf(int userId) {
     SessionInfoAddLine(DisplayName(GetUser(userId)) + _(" launch application share"), 0);
@@ -641,7 +664,8 @@ void MiscPanelModel::OpenAppShareViewerNtf(int userId) {
     if (controller == nullptr || window == nullptr ||
         controller->AppShareViewer(window, 800, 600, 0, general.GetHardwareDecodeWidth(),
                                    general.GetHardwareDecodeHeight()) < 0) {
-        ShowFlyMessageBox(nullptr, _("Failed to open application share viewer"), _("Error"), wxOK | wxCENTRE, -1, -1);
+        ShowFlyMessageBox(nullptr, _("Failed to open application share viewer"), _("Error"),
+                          wxOK | wxCENTRE, -1, -1);
         return;
     }
     State()->SetAppShareUserId(userId);
@@ -664,7 +688,8 @@ void MiscPanelModel::CloseAppShareViewerNtf(int userId) {
         SendButtonState(7, 0);
         SendButtonState(27, 5);
     }
-    if (IConferenceController* controller = Controller()) controller->AppShareViewer(nullptr, 800, 600, 1, 320, 240);
+    if (IConferenceController* controller = Controller())
+        controller->AppShareViewer(nullptr, 800, 600, 1, 320, 240);
     ConfCommandCache* cache = ConfCommandCache::Instance();
     if (cache->HasCommands()) {
         const int id = cache->Pop();
@@ -697,7 +722,8 @@ bool MiscPanelModel::SetPresenterMode(int mode) {
     return ok;
 }
 
-// ---- Remote control ---------------------------------------------------------------------------------------------
+// ---- Remote control
+// ---------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -745,27 +771,35 @@ bool ShareObjectArea(int slot, int32_t (&record)[4]) {
     if (controller == nullptr) return false;
     IScreenShareObject* viewer = nullptr;
     if (controller->GetScreenShareObject(&viewer, 1) < 0 || viewer == nullptr) return false;
-    const int32_t result = slot == 8 ? viewer->GetCaptureArea(&record[0], &record[1], &record[2], &record[3])
-                                     : viewer->GetViewArea(&record[0], &record[1], &record[2], &record[3]);
+    const int32_t result =
+        slot == 8 ? viewer->GetCaptureArea(&record[0], &record[1], &record[2], &record[3])
+                  : viewer->GetViewArea(&record[0], &record[1], &record[2], &record[3]);
     return result >= 0;
 }
 
 }  // namespace
 
-bool MiscPanelModel::ScreenShareObjectOp1(int32_t (&record)[4]) { return ShareObjectArea(8, record); }
-bool MiscPanelModel::ScreenShareObjectOp2(int32_t (&record)[4]) { return ShareObjectArea(9, record); }
+bool MiscPanelModel::ScreenShareObjectOp1(int32_t (&record)[4]) {
+    return ShareObjectArea(8, record);
+}
+bool MiscPanelModel::ScreenShareObjectOp2(int32_t (&record)[4]) {
+    return ShareObjectArea(9, record);
+}
 
 bool MiscPanelModel::ControllerSlot56(int32_t (&record)[4]) {
     IConferenceController* controller = Controller();
-    return controller != nullptr && controller->ShareAreaOp56(&record[0], &record[1], &record[2], &record[3]) >= 0;
+    return controller != nullptr &&
+           controller->ShareAreaOp56(&record[0], &record[1], &record[2], &record[3]) >= 0;
 }
 
 bool MiscPanelModel::ControllerSlot57(int32_t (&record)[4]) {
     IConferenceController* controller = Controller();
-    return controller != nullptr && controller->ShareAreaOp57(&record[0], &record[1], &record[2], &record[3]) >= 0;
+    return controller != nullptr &&
+           controller->ShareAreaOp57(&record[0], &record[1], &record[2], &record[3]) >= 0;
 }
 
-// ---- The screen marker -------------------------------------------------------------------------------------------
+// ---- The screen marker
+// -------------------------------------------------------------------------------------------
 
 wxString MiscPanelModel::GetMarkerPath() {
     return wxString::FromUTF8(v7::common::GetProgramDir()) + wxFILE_SEP_PATH + "marker";
@@ -774,7 +808,8 @@ wxString MiscPanelModel::GetMarkerPath() {
 bool MiscPanelModel::MarkerRuns() const {
     // A tool that never started has no process: pid 0 would name this
     // client's own process group, which is no tool of ours.
-    return m_pMarker && !m_pMarker->IsEnded() && m_pMarker->GetPid() > 0 && wxProcess::Exists(m_pMarker->GetPid());
+    return m_pMarker && !m_pMarker->IsEnded() && m_pMarker->GetPid() > 0 &&
+           wxProcess::Exists(m_pMarker->GetPid());
 }
 
 void MiscPanelModel::StartMarker() {
@@ -801,7 +836,8 @@ void MiscPanelModel::OnMarkerEnded() {
     if (IMiscView* view = View()) view->OnMarkerEnded();
 }
 
-// ---- Host changes -------------------------------------------------------------------------------------------------
+// ---- Host changes
+// -------------------------------------------------------------------------------------------------
 
 void MiscPanelModel::ForwardHostChangedCmd(ICmdArgs* args) { Cooperation21(args); }
 
@@ -814,9 +850,14 @@ void MiscPanelModel::Cooperation16(AbsCmdArgs* args) {
     TakePendingGrant();
     if (args != nullptr && args->GetValue() != 0) SetPendingGrant(args->GetValue());
     switch (State()->m_nLocalScreenShareState) {
-        case 2: StopScreenShare(); break;
-        case 0: StartScreenShare(); break;
-        default: break;  // a start is under way: the grant waits for its result
+        case 2:
+            StopScreenShare();
+            break;
+        case 0:
+            StartScreenShare();
+            break;
+        default:
+            break;  // a start is under way: the grant waits for its result
     }
 }
 
@@ -828,6 +869,6 @@ void MiscPanelModel::Cooperation21(ICmdArgs* args) {
     const int userId = change->Get<0>();
     const bool isHost = change->Get<1>();
     ModeratorChangedNtf(userId, isHost);
-    wxLogDebug("<-----------ForwardHostChangedCmd : User id = %d, is host  = %d-------------->", userId,
-               isHost ? 1 : 0);
+    wxLogDebug("<-----------ForwardHostChangedCmd : User id = %d, is host  = %d-------------->",
+               userId, isHost ? 1 : 0);
 }

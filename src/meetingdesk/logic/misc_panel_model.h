@@ -53,41 +53,43 @@ public:
     MiscPanelModel(const MiscPanelModel&) = delete;
     MiscPanelModel& operator=(const MiscPanelModel&) = delete;
 
-    void Detach() override;                                               // 1
-    void ExecuteCommand(ICmdArgs* /*args*/) override {}                   // 2
-    void DoCooperation(ICmdArgs* args) override;                          // 3
-    void OnModeChanged(int mode) override;                                // 14
-    void OnPresenterChanged(int userId, bool gained) override;            // 16
-    void UpdateButtonState(int index, int state) override;                // 21
+    void Detach() override;                                     // 1
+    void ExecuteCommand(ICmdArgs* /*args*/) override {}         // 2
+    void DoCooperation(ICmdArgs* args) override;                // 3
+    void OnModeChanged(int mode) override;                      // 14
+    void OnPresenterChanged(int userId, bool gained) override;  // 16
+    void UpdateButtonState(int index, int state) override;      // 21
 
-    virtual void SetPresentation(MiscPanelPresentation* presentation);    // 24
-    virtual void ParticipantEnterNtf(int userId);                         // 25
-    virtual void ParticipantExitNtf(int userId);                          // 26
-    virtual void ParticipantsStateChangedNtf();                           // 27
-    virtual void FileTransNtf(int userId, int fileId, const wxString& fileName, int size, const wxString& url);  // 28
-    virtual void FileTransProgressNtf(int first, int second, int userId, int third);  // 29
-    virtual void CancelFileTransNtf(int userId, int fileId);              // 30
-    virtual void EnableStartSecondEyeNtf(bool ok, int a, int b, int c = 0, int d = 0);  // 31
-    virtual void SetSecondEyeDuration(int a, int seconds);                // 32
-    virtual void SetSecondEyeDurationText(const wxString& text);          // 33
-    virtual bool RenderSecondEyeVideoNtf(const tagSecondEyeVideoData* frame);  // 34
+    virtual void SetPresentation(MiscPanelPresentation* presentation);  // 24
+    virtual void ParticipantEnterNtf(int userId);                       // 25
+    virtual void ParticipantExitNtf(int userId);                        // 26
+    virtual void ParticipantsStateChangedNtf();                         // 27
+    virtual void FileTransNtf(int userId, int fileId, const wxString& fileName, int size,
+                              const wxString& url);                                         // 28
+    virtual void FileTransProgressNtf(int first, int second, int userId, int third);        // 29
+    virtual void CancelFileTransNtf(int userId, int fileId);                                // 30
+    virtual void EnableStartSecondEyeNtf(bool ok, int a, int b, int c = 0, int d = 0);      // 31
+    virtual void SetSecondEyeDuration(int a, int seconds);                                  // 32
+    virtual void SetSecondEyeDurationText(const wxString& text);                            // 33
+    virtual bool RenderSecondEyeVideoNtf(const tagSecondEyeVideoData* frame);               // 34
     virtual void OpenSecondEyeViewSideNtf(int userId, int a, int b, int c = 0, int d = 0);  // 35
-    virtual void StopSecondEyeViewSideNtf(int value);                     // 36
-    virtual void SecondEyePlayingProgressNtf(int seconds);                // 37
-    virtual void SecondEyeAudioMeterNtf(float level);                     // 38
-    virtual void SecondEyeSpeakerVolumeNtf(int volume);                   // 39
-    virtual void PresenterTabItemChangedNtf(int item);                    // 40
+    virtual void StopSecondEyeViewSideNtf(int value);                                       // 36
+    virtual void SecondEyePlayingProgressNtf(int seconds);                                  // 37
+    virtual void SecondEyeAudioMeterNtf(float level);                                       // 38
+    virtual void SecondEyeSpeakerVolumeNtf(int volume);                                     // 39
+    virtual void PresenterTabItemChangedNtf(int item);                                      // 40
     // The picture record's values: the picture, its length and two values.
-    virtual void DrawScreenShareVideoNtf(const void* picture, int length, int first, int second);  // 41
-    virtual void SetPendingGrant(int userId);                             // 42
-    virtual void ScreenHolderChangedNtf(int userId, bool flag);           // 43
-    virtual void EnableStartingAppShareNtf(bool allowed);                 // 44
-    virtual void OpenAppShareViewerNtf(int userId);                       // 45
-    virtual void CloseAppShareViewerNtf(int userId);                      // 46
-    virtual void ShowAppShareViewerNtf(int value);                        // 47
-    virtual void FullAppShareViewNtf(bool flag);                          // 48
-    virtual void RestoreScreenShareEncodingSizeNtf();                     // 49
-    virtual void ModeratorChangedNtf(int userId, bool isHost);            // 50
+    virtual void DrawScreenShareVideoNtf(const void* picture, int length, int first,
+                                         int second);            // 41
+    virtual void SetPendingGrant(int userId);                    // 42
+    virtual void ScreenHolderChangedNtf(int userId, bool flag);  // 43
+    virtual void EnableStartingAppShareNtf(bool allowed);        // 44
+    virtual void OpenAppShareViewerNtf(int userId);              // 45
+    virtual void CloseAppShareViewerNtf(int userId);             // 46
+    virtual void ShowAppShareViewerNtf(int value);               // 47
+    virtual void FullAppShareViewNtf(bool flag);                 // 48
+    virtual void RestoreScreenShareEncodingSizeNtf();            // 49
+    virtual void ModeratorChangedNtf(int userId, bool isHost);   // 50
 
     void OnEnterConference(int value);
     void ShowPoll(int voterId, int pollId);
@@ -137,7 +139,9 @@ public:
     bool IsScreenShareDrawn() const { return m_bScreenShareDrawn; }
     int GetPendingGrant() const { return m_nPendingGrant; }
     const ScreenShareStruct* GetShareDescription() const { return m_pShareDescription.get(); }
-    UpdateFileTransferUserListTimer* GetFileTransferTimer() const { return m_pFileTransferTimer.get(); }
+    UpdateFileTransferUserListTimer* GetFileTransferTimer() const {
+        return m_pFileTransferTimer.get();
+    }
     const std::shared_ptr<MarkerProcess>& GetMarkerProcess() const { return m_pMarker; }
     // Whether the process holds the running-client event (opened by the first model).
     static bool HoldsSessionEvent();

@@ -33,7 +33,9 @@ void MiscPanelPresentation::ExecuteCommand(ICmdArgs* args) {
 }
 
 int MiscPanelPresentation::GetSelfId() { return m_pModel != nullptr ? m_pModel->GetSelfId() : 0; }
-std::shared_ptr<IUser> MiscPanelPresentation::GetSelf() { return m_pModel != nullptr ? m_pModel->GetSelf() : EmptyUser(); }
+std::shared_ptr<IUser> MiscPanelPresentation::GetSelf() {
+    return m_pModel != nullptr ? m_pModel->GetSelf() : EmptyUser();
+}
 std::shared_ptr<IUser> MiscPanelPresentation::GetUser(int userId) {
     return m_pModel != nullptr ? m_pModel->GetUser(userId) : EmptyUser();
 }
@@ -66,22 +68,26 @@ void MiscPanelPresentation::ShowRemoteShare() {
 void MiscPanelPresentation::OnShareFlushed() {
     if (m_pView != nullptr) m_pView->OnShareFlushed();
 }
-int MiscPanelPresentation::ShowDefaultPage() { return m_pView != nullptr ? m_pView->ShowPage(kMiscPageDefault) : 0; }
+int MiscPanelPresentation::ShowDefaultPage() {
+    return m_pView != nullptr ? m_pView->ShowPage(kMiscPageDefault) : 0;
+}
 
 void MiscPanelPresentation::PollVoteEvent(int voterId, int pollId) {
     if (m_pView == nullptr) return;
     if (const std::shared_ptr<IUser> voter = GetUser(voterId); Known(voter))
-        HxLogWrite(kHxLogAction, kSource, __LINE__, "投票:[投票人:%s,投票ID=%d]", NameOf(voter).c_str(), pollId);
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "投票:[投票人:%s,投票ID=%d]",
+                   NameOf(voter).c_str(), pollId);
     m_pView->PollVote(voterId, pollId);
 }
 
-void MiscPanelPresentation::ReceiveFileEvent(int userId, int fileId, const wxString& fileName, int size,
-                                             const wxString& url) {
+void MiscPanelPresentation::ReceiveFileEvent(int userId, int fileId, const wxString& fileName,
+                                             int size, const wxString& url) {
     if (m_pView == nullptr) return;
     const std::shared_ptr<IUser> sender = GetUser(userId);
     const std::string name = NameOf(sender);
     // Names and addresses come from other participants: arguments only.
-    HxLogWrite(kHxLogAction, kSource, __LINE__, "接收文件[sender=%s,fileID=%d, fileName=%s fileSize=%d, fileUrl=%s]", name.c_str(),
+    HxLogWrite(kHxLogAction, kSource, __LINE__,
+               "接收文件[sender=%s,fileID=%d, fileName=%s fileSize=%d, fileUrl=%s]", name.c_str(),
                fileId, fileName.utf8_string().c_str(), size, url.utf8_string().c_str());
     wxString shown;
     if (sender) sender->GetDisplayName(shown);
@@ -94,7 +100,8 @@ void MiscPanelPresentation::FileProgressEvent(int /*first*/, int second, int use
 
 void MiscPanelPresentation::FileCancelledEvent(int userId, int fileId) {
     if (m_pView == nullptr) return;
-    HxLogWrite(kHxLogAction, kSource, __LINE__, "取消文件传输[发送者=%s,fileid=%d]", NameOf(GetUser(userId)).c_str(), fileId);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "取消文件传输[发送者=%s,fileid=%d]",
+               NameOf(GetUser(userId)).c_str(), fileId);
     m_pView->FileCancelled(userId, fileId);
 }
 
@@ -135,10 +142,13 @@ void MiscPanelPresentation::OnScreenShareStarted() {
 int MiscPanelPresentation::ShowScreenSharePage() {
     return m_pView != nullptr ? m_pView->ShowPage(kMiscPageScreenShare) : 0;
 }
-int MiscPanelPresentation::ViewSlot11(int value) { return m_pView != nullptr ? m_pView->ViewSlot11(value) : 0; }
+int MiscPanelPresentation::ViewSlot11(int value) {
+    return m_pView != nullptr ? m_pView->ViewSlot11(value) : 0;
+}
 int MiscPanelPresentation::ViewSlot12() { return m_pView != nullptr ? m_pView->ViewSlot12() : 0; }
 
-void MiscPanelPresentation::DrawScreenShare(const void* picture, int length, int first, int second) {
+void MiscPanelPresentation::DrawScreenShare(const void* picture, int length, int first,
+                                            int second) {
     if (picture == nullptr || length == 0 || m_pView == nullptr) return;
     m_pView->DrawScreenShare(picture, length, first, second);
 }
@@ -149,7 +159,9 @@ void MiscPanelPresentation::OnScreenShareFlushed() {
 void MiscPanelPresentation::OnScreenHolderChanged(bool flag) {
     if (m_pView != nullptr) m_pView->OnScreenHolderChanged(flag);
 }
-int MiscPanelPresentation::ViewSlot9(int value) { return m_pView != nullptr ? m_pView->ViewSlot9(value) : 0; }
+int MiscPanelPresentation::ViewSlot9(int value) {
+    return m_pView != nullptr ? m_pView->ViewSlot9(value) : 0;
+}
 int MiscPanelPresentation::ViewSlot10() { return m_pView != nullptr ? m_pView->ViewSlot10() : 0; }
 void* MiscPanelPresentation::GetSlideRenderWindow() {
     return m_pView != nullptr ? m_pView->GetRenderParent(kMiscPageSlide) : nullptr;
@@ -186,14 +198,23 @@ void MiscPanelPresentation::ShowSecondVideo(int a, int b, int own) {
 
 // ---- Plain operations -------------------------------------------------------------
 
-bool MiscPanelPresentation::StopScreenShare() { return m_pModel != nullptr && m_pModel->StopScreenShare(); }
+bool MiscPanelPresentation::StopScreenShare() {
+    return m_pModel != nullptr && m_pModel->StopScreenShare();
+}
 bool MiscPanelPresentation::CommandSlot25(int userId) {
     return m_pModel != nullptr && m_pModel->GrantScreenControl(userId);
 }
-bool MiscPanelPresentation::CommandSlot25ForSelf() { return m_pModel != nullptr && m_pModel->CommandSlot25ForSelf(); }
-bool MiscPanelPresentation::CommandSlot26On() { return m_pModel != nullptr && m_pModel->CommandSlot26On(); }
-bool MiscPanelPresentation::CommandSlot26Off() { return m_pModel != nullptr && m_pModel->CommandSlot26Off(); }
-bool MiscPanelPresentation::CommandSlot59(int userId, const wxString& fileName, int value, const wxString& url,
+bool MiscPanelPresentation::CommandSlot25ForSelf() {
+    return m_pModel != nullptr && m_pModel->CommandSlot25ForSelf();
+}
+bool MiscPanelPresentation::CommandSlot26On() {
+    return m_pModel != nullptr && m_pModel->CommandSlot26On();
+}
+bool MiscPanelPresentation::CommandSlot26Off() {
+    return m_pModel != nullptr && m_pModel->CommandSlot26Off();
+}
+bool MiscPanelPresentation::CommandSlot59(int userId, const wxString& fileName, int value,
+                                          const wxString& url,
                                           const std::vector<uint16_t>& receivers) {
     return m_pModel != nullptr && m_pModel->CommandSlot59(userId, fileName, value, url, receivers);
 }
@@ -210,7 +231,8 @@ bool MiscPanelPresentation::RefreshPoll(int pollId) {
 bool MiscPanelPresentation::CancelFileTransferLogged(int userId, int fileId) {
     if (m_pModel == nullptr) return false;
     if (const std::shared_ptr<IUser> user = GetUser(userId); Known(user))
-        HxLogWrite(kHxLogAction, kSource, __LINE__, "取消文件传输[发送者=%s,fileid=%d]", NameOf(user).c_str(), fileId);
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "取消文件传输[发送者=%s,fileid=%d]",
+                   NameOf(user).c_str(), fileId);
     return m_pModel->CancelFileTransfer(userId, fileId);
 }
 
@@ -230,10 +252,18 @@ bool MiscPanelPresentation::SetCommand31Off() {
 bool MiscPanelPresentation::CommandSlot36(float position) {
     return m_pModel != nullptr && m_pModel->CommandSlot36(position);
 }
-bool MiscPanelPresentation::CommandSlot34A() { return m_pModel != nullptr && m_pModel->CommandSlot34(true); }
-bool MiscPanelPresentation::CommandSlot34B() { return m_pModel != nullptr && m_pModel->CommandSlot34(false); }
-bool MiscPanelPresentation::CommandSlot33A() { return m_pModel != nullptr && m_pModel->CommandSlot33(true); }
-bool MiscPanelPresentation::CommandSlot33B() { return m_pModel != nullptr && m_pModel->CommandSlot33(false); }
+bool MiscPanelPresentation::CommandSlot34A() {
+    return m_pModel != nullptr && m_pModel->CommandSlot34(true);
+}
+bool MiscPanelPresentation::CommandSlot34B() {
+    return m_pModel != nullptr && m_pModel->CommandSlot34(false);
+}
+bool MiscPanelPresentation::CommandSlot33A() {
+    return m_pModel != nullptr && m_pModel->CommandSlot33(true);
+}
+bool MiscPanelPresentation::CommandSlot33B() {
+    return m_pModel != nullptr && m_pModel->CommandSlot33(false);
+}
 
 bool MiscPanelPresentation::SetSecondVideoVolume(float volume) {
     if (m_pModel != nullptr) m_pModel->SetSecondVideoVolume(volume);
@@ -290,10 +320,13 @@ bool MiscPanelPresentation::SendMouseMessage(const tag_MouseMsg& record, int val
 bool MiscPanelPresentation::SendKeyMessage(const tag_KeyboardMsg& record, int value) {
     return m_pModel != nullptr && m_pModel->SendKeyMessage(record, value);
 }
-bool MiscPanelPresentation::ToTenThousandths(const wxPoint& point, const wxSize& size, wxPoint& out) {
+bool MiscPanelPresentation::ToTenThousandths(const wxPoint& point, const wxSize& size,
+                                             wxPoint& out) {
     return m_pModel != nullptr && MiscPanelModel::ToTenThousandths(point, size, out);
 }
-bool MiscPanelPresentation::CommandSlot69(int value) { return m_pModel != nullptr && m_pModel->CommandSlot69(value); }
+bool MiscPanelPresentation::CommandSlot69(int value) {
+    return m_pModel != nullptr && m_pModel->CommandSlot69(value);
+}
 bool MiscPanelPresentation::ScreenShareObjectOp1(int32_t (&record)[4]) {
     return m_pModel != nullptr && m_pModel->ScreenShareObjectOp1(record);
 }

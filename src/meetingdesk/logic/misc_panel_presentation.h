@@ -26,52 +26,53 @@ public:
     MiscPanelPresentation& operator=(const MiscPanelPresentation&) = delete;
 
     // View slot 7, the model's detach, then both pointers are forgotten.
-    void Detach(int flag = 0) override;                                    // 1
-    void ExecuteCommand(ICmdArgs* args) override;                          // 2
-    int GetSelfId() override;                                              // 3
-    std::shared_ptr<IUser> GetSelf() override;                             // 4
-    std::shared_ptr<IUser> GetUser(int userId) override;                   // 5
-    std::shared_ptr<IUser> GetPresenter() override;                        // 6
-    std::shared_ptr<IUser> GetHost() override;                             // 7
+    void Detach(int flag = 0) override;                                           // 1
+    void ExecuteCommand(ICmdArgs* args) override;                                 // 2
+    int GetSelfId() override;                                                     // 3
+    std::shared_ptr<IUser> GetSelf() override;                                    // 4
+    std::shared_ptr<IUser> GetUser(int userId) override;                          // 5
+    std::shared_ptr<IUser> GetPresenter() override;                               // 6
+    std::shared_ptr<IUser> GetHost() override;                                    // 7
     bool CheckCapability(int /*kind*/, int /*value*/) override { return false; }  // 8
-    bool RefreshUsers(std::vector<IUser*>& users) override;                // 9
-    void OnGainPresenter() override;                                       // 10
-    void OnLosePresenter() override;                                       // 11
-    virtual void Init(IMiscView* view, MiscPanelModel* model);            // 12
-    virtual void ShowRemoteShare();                                        // 13
-    virtual void OnShareFlushed();                                         // 14
-    virtual int ShowDefaultPage();                                         // 15
-    virtual void PollVoteEvent(int voterId, int pollId);                   // 16
-    virtual void ReceiveFileEvent(int userId, int fileId, const wxString& fileName, int size, const wxString& url);  // 17
-    virtual void FileProgressEvent(int first, int second, int userId, int third);  // 18
-    virtual void FileCancelledEvent(int userId, int fileId);               // 19
-    virtual void AddFileTransferUser(int userId);                          // 20
-    virtual void RemoveFileTransferUser(int userId);                       // 21
-    virtual void OnUsersChanged();                                         // 22
-    virtual void OnTabItemChanged(int item);                               // 23
-    virtual int GetScreenSharePanelHandle();                               // 24
-    virtual void OnScreenShareStopped();                                   // 25
-    virtual void OnScreenShareStoppedAfter() {}                            // 26
-    virtual void OnScreenShareStarted();                                   // 27
-    virtual void OnScreenShareStartedAfter() {}                            // 28
-    virtual int ShowScreenSharePage();                                     // 29
-    virtual int ViewSlot11(int value);                                     // 30
-    virtual int ViewSlot12();                                              // 31
+    bool RefreshUsers(std::vector<IUser*>& users) override;                       // 9
+    void OnGainPresenter() override;                                              // 10
+    void OnLosePresenter() override;                                              // 11
+    virtual void Init(IMiscView* view, MiscPanelModel* model);                    // 12
+    virtual void ShowRemoteShare();                                               // 13
+    virtual void OnShareFlushed();                                                // 14
+    virtual int ShowDefaultPage();                                                // 15
+    virtual void PollVoteEvent(int voterId, int pollId);                          // 16
+    virtual void ReceiveFileEvent(int userId, int fileId, const wxString& fileName, int size,
+                                  const wxString& url);                                    // 17
+    virtual void FileProgressEvent(int first, int second, int userId, int third);          // 18
+    virtual void FileCancelledEvent(int userId, int fileId);                               // 19
+    virtual void AddFileTransferUser(int userId);                                          // 20
+    virtual void RemoveFileTransferUser(int userId);                                       // 21
+    virtual void OnUsersChanged();                                                         // 22
+    virtual void OnTabItemChanged(int item);                                               // 23
+    virtual int GetScreenSharePanelHandle();                                               // 24
+    virtual void OnScreenShareStopped();                                                   // 25
+    virtual void OnScreenShareStoppedAfter() {}                                            // 26
+    virtual void OnScreenShareStarted();                                                   // 27
+    virtual void OnScreenShareStartedAfter() {}                                            // 28
+    virtual int ShowScreenSharePage();                                                     // 29
+    virtual int ViewSlot11(int value);                                                     // 30
+    virtual int ViewSlot12();                                                              // 31
     virtual void DrawScreenShare(const void* picture, int length, int first, int second);  // 32
-    virtual void OnScreenShareFlushed();                                   // 33
-    virtual void OnScreenHolderChanged(bool flag);                         // 34
-    virtual int ViewSlot9(int value);                                      // 35
-    virtual int ViewSlot10();                                              // 36
-    virtual void* GetSlideRenderWindow();                                  // 37
-    virtual void ShowSlidePage();                                          // 38
-    virtual void SetFullAppShareView(bool flag);                           // 39
-    virtual void OnModeratorChanged(int userId, bool isHost);              // 40
-    virtual int ViewSlot19(int value);                                     // 41
-    virtual int ViewSlot20();                                              // 42
-    virtual void ShowSecondVideoPage();                                    // 43
-    virtual void* GetSecondVideoRenderWindow();                            // 44
-    virtual void* GetScreenShareRenderWindow();                            // 45
-    virtual void ShowSecondVideo(int a, int b, int own);                   // 46
+    virtual void OnScreenShareFlushed();                                                   // 33
+    virtual void OnScreenHolderChanged(bool flag);                                         // 34
+    virtual int ViewSlot9(int value);                                                      // 35
+    virtual int ViewSlot10();                                                              // 36
+    virtual void* GetSlideRenderWindow();                                                  // 37
+    virtual void ShowSlidePage();                                                          // 38
+    virtual void SetFullAppShareView(bool flag);                                           // 39
+    virtual void OnModeratorChanged(int userId, bool isHost);                              // 40
+    virtual int ViewSlot19(int value);                                                     // 41
+    virtual int ViewSlot20();                                                              // 42
+    virtual void ShowSecondVideoPage();                                                    // 43
+    virtual void* GetSecondVideoRenderWindow();                                            // 44
+    virtual void* GetScreenShareRenderWindow();                                            // 45
+    virtual void ShowSecondVideo(int a, int b, int own);                                   // 46
 
     bool StopScreenShare();
     bool CommandSlot25(int userId);

@@ -65,7 +65,8 @@ const char* RefusalFor(int senderId) {
     UserCollection* users = UserCollection::Instance();
     const std::shared_ptr<IUser> self = users->GetSelf();
     const int selfId = self ? self->GetId() : 0;
-    const bool ownAppShare = state->IsAppShareOn() && selfId != 0 && state->GetAppShareUserId() == selfId;
+    const bool ownAppShare =
+        state->IsAppShareOn() && selfId != 0 && state->GetAppShareUserId() == selfId;
     const bool ownScreenShare = state->m_nLocalScreenShareState == 2;
     if (!ownScreenShare && !ownAppShare) return "no local share runs";
     if (senderId == 0 || senderId == selfId) return "not from a remote participant";
@@ -102,7 +103,8 @@ bool FocusInSharedArea(const wxRect& area) {
 bool MouseKeyboardAccepterImpl::AcceptsInputFrom(int senderId) {
     const char* refusal = RefusalFor(senderId);
     if (refusal == nullptr) return true;
-    HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote input from user %d dropped: %s", senderId, refusal);
+    HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote input from user %d dropped: %s",
+               senderId, refusal);
     return false;
 }
 
@@ -117,7 +119,8 @@ void MouseKeyboardAccepterImpl::ReleaseRevokedInput() {
     std::vector<InputEntry> releases;
     for (uint16_t key : held.keys) releases.push_back(KeyEntry(key, InputEntry::kKeyUp));
     if (!releases.empty()) {
-        HxLogWrite(kHxLogConnection, kSource, __LINE__, "%d keys of user %d let go: the input is no longer his",
+        HxLogWrite(kHxLogConnection, kSource, __LINE__,
+                   "%d keys of user %d let go: the input is no longer his",
                    static_cast<int>(releases.size()), held.sender);
         v7::platform::CurrentInputInjector().Send(releases);
     }
@@ -125,11 +128,13 @@ void MouseKeyboardAccepterImpl::ReleaseRevokedInput() {
     held.sender = 0;
 }
 
-size_t MouseKeyboardAccepterImpl::ReplayMouseEvents(const tag_MouseMsg* records, int count, int senderId) {
+size_t MouseKeyboardAccepterImpl::ReplayMouseEvents(const tag_MouseMsg* records, int count,
+                                                    int senderId) {
     if (records == nullptr || count <= 0) return 0;
     if (senderId != 0) Held().sender = senderId;
     if (count > kMaxRecordsPerBatch) {
-        HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote mouse batch of %d records cut to %d", count, kMaxRecordsPerBatch);
+        HxLogWrite(kHxLogConnection, kSource, __LINE__,
+                   "remote mouse batch of %d records cut to %d", count, kMaxRecordsPerBatch);
         count = kMaxRecordsPerBatch;
     }
     ConfStateHolder* state = ConfStateHolder::Instance();
@@ -149,7 +154,8 @@ size_t MouseKeyboardAccepterImpl::ReplayMouseEvents(const tag_MouseMsg* records,
             const auto place = [](uint16_t value, int origin, int size) {
                 const float v = static_cast<float>(Fraction(value) * size);
                 const int pixel = static_cast<int>(v + (origin + 0.5));
-                return static_cast<uint16_t>(std::clamp(pixel, std::max(origin, 0), std::max(origin + size - 1, 0)));
+                return static_cast<uint16_t>(
+                    std::clamp(pixel, std::max(origin, 0), std::max(origin + size - 1, 0)));
             };
             record.x = place(record.x, rect.x, rect.width);
             record.y = place(record.y, rect.y, rect.height);
@@ -163,8 +169,10 @@ size_t MouseKeyboardAccepterImpl::ReplayMouseEvents(const tag_MouseMsg* records,
             record.x = std::min<uint16_t>(record.x, 10000);
             record.y = std::min<uint16_t>(record.y, 10000);
             if (!ScreenShare::ToCaptureCoordinates(record)) continue;
-            if (m_nWidth > 0) record.x = static_cast<uint16_t>(std::min<int>(record.x, m_nWidth - 1));
-            if (m_nHeight > 0) record.y = static_cast<uint16_t>(std::min<int>(record.y, m_nHeight - 1));
+            if (m_nWidth > 0)
+                record.x = static_cast<uint16_t>(std::min<int>(record.x, m_nWidth - 1));
+            if (m_nHeight > 0)
+                record.y = static_cast<uint16_t>(std::min<int>(record.y, m_nHeight - 1));
             sent += SendInputMsg(record);
         }
     }
@@ -174,23 +182,45 @@ size_t MouseKeyboardAccepterImpl::ReplayMouseEvents(const tag_MouseMsg* records,
 std::vector<InputEntry> MouseKeyboardAccepterImpl::MouseEntries(const tag_MouseMsg& record) const {
     std::vector<uint32_t> actions;
     switch (record.nMouseMsg) {
-        case 512: actions = {InputEntry::kMove}; break;
-        case 513: actions = {InputEntry::kLeftDown}; break;
-        case 514: actions = {InputEntry::kLeftUp}; break;
-        case 515: actions = {InputEntry::kLeftDown, InputEntry::kLeftUp, InputEntry::kLeftDown, InputEntry::kLeftUp}; break;
-        case 516: actions = {InputEntry::kRightDown}; break;
-        case 517: actions = {InputEntry::kRightUp}; break;
-        case 518:
-            actions = {InputEntry::kRightDown, InputEntry::kRightUp, InputEntry::kRightDown, InputEntry::kRightUp};
+        case 512:
+            actions = {InputEntry::kMove};
             break;
-        case 519: actions = {InputEntry::kMiddleDown}; break;
-        case 520: actions = {InputEntry::kMiddleUp}; break;
+        case 513:
+            actions = {InputEntry::kLeftDown};
+            break;
+        case 514:
+            actions = {InputEntry::kLeftUp};
+            break;
+        case 515:
+            actions = {InputEntry::kLeftDown, InputEntry::kLeftUp, InputEntry::kLeftDown,
+                       InputEntry::kLeftUp};
+            break;
+        case 516:
+            actions = {InputEntry::kRightDown};
+            break;
+        case 517:
+            actions = {InputEntry::kRightUp};
+            break;
+        case 518:
+            actions = {InputEntry::kRightDown, InputEntry::kRightUp, InputEntry::kRightDown,
+                       InputEntry::kRightUp};
+            break;
+        case 519:
+            actions = {InputEntry::kMiddleDown};
+            break;
+        case 520:
+            actions = {InputEntry::kMiddleUp};
+            break;
         case 521:
-            actions = {InputEntry::kMiddleDown, InputEntry::kMiddleUp, InputEntry::kMiddleDown, InputEntry::kMiddleUp};
+            actions = {InputEntry::kMiddleDown, InputEntry::kMiddleUp, InputEntry::kMiddleDown,
+                       InputEntry::kMiddleUp};
             break;
         case 522:
-        case 526: actions = {InputEntry::kWheel}; break;
-        default: return {};
+        case 526:
+            actions = {InputEntry::kWheel};
+            break;
+        default:
+            return {};
     }
     const bool control = (record.modifiers & 1) != 0;
     const bool shift = (record.modifiers & 2) != 0;
@@ -213,8 +243,9 @@ std::vector<InputEntry> MouseKeyboardAccepterImpl::MouseEntries(const tag_MouseM
 }
 
 size_t MouseKeyboardAccepterImpl::SendInputMsg(const tag_MouseMsg& record) {
-    wxLogDebug("<------msg.nMouseMsg = %ld, msg.x = %ld, msg.y = %ld-------->", static_cast<long>(record.nMouseMsg),
-               static_cast<long>(record.x), static_cast<long>(record.y));
+    wxLogDebug("<------msg.nMouseMsg = %ld, msg.x = %ld, msg.y = %ld-------->",
+               static_cast<long>(record.nMouseMsg), static_cast<long>(record.x),
+               static_cast<long>(record.y));
     std::vector<InputEntry> entries = MouseEntries(record);
     if (entries.empty()) return 0;
     std::vector<InputEntry>& pending = PendingPress();
@@ -233,10 +264,12 @@ size_t MouseKeyboardAccepterImpl::SendInputMsg(const tag_MouseMsg& record) {
     return v7::platform::CurrentInputInjector().Send(entries);
 }
 
-size_t MouseKeyboardAccepterImpl::ReplayKeyEvents(const tag_KeyboardMsg* records, int count, int senderId) {
+size_t MouseKeyboardAccepterImpl::ReplayKeyEvents(const tag_KeyboardMsg* records, int count,
+                                                  int senderId) {
     if (records == nullptr || count <= 0) return 0;
     if (count > kMaxRecordsPerBatch) {
-        HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote key batch of %d records cut to %d", count, kMaxRecordsPerBatch);
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote key batch of %d records cut to %d",
+                   count, kMaxRecordsPerBatch);
         count = kMaxRecordsPerBatch;
     }
     ConfStateHolder* state = ConfStateHolder::Instance();
@@ -244,7 +277,8 @@ size_t MouseKeyboardAccepterImpl::ReplayKeyEvents(const tag_KeyboardMsg* records
         FrameModel* frame = Frame();
         const wxRect area = frame != nullptr ? frame->GetVideoRect() : wxRect(0, 0, 800, 600);
         if (!FocusInSharedArea(area)) {
-            HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote keys of user %d dropped: the focus is outside the shared area",
+            HxLogWrite(kHxLogConnection, kSource, __LINE__,
+                       "remote keys of user %d dropped: the focus is outside the shared area",
                        senderId);
             return 0;
         }
@@ -271,8 +305,10 @@ size_t MouseKeyboardAccepterImpl::SendInputMsg(const tag_KeyboardMsg& record) {
     const int vk = WxKeyToWindowsVirtualKey(record.keyCode, &extended);
     if (vk == 0) return 0;
     const int repeat = std::clamp(record.repeat, 1, kMaxRepeat);
-    const uint32_t flags = (record.message == 256 ? 0 : InputEntry::kKeyUp) | (extended ? InputEntry::kExtendedKey : 0);
-    std::vector<InputEntry> entries(static_cast<size_t>(repeat), KeyEntry(static_cast<uint16_t>(vk), flags));
+    const uint32_t flags = (record.message == 256 ? 0 : InputEntry::kKeyUp) |
+                           (extended ? InputEntry::kExtendedKey : 0);
+    std::vector<InputEntry> entries(static_cast<size_t>(repeat),
+                                    KeyEntry(static_cast<uint16_t>(vk), flags));
     for (int i = 0; i < repeat; ++i)
         wxLogDebug("<--------------Accept key event Msg = %s raw key code = %ld---------------->",
                    record.message == 256 ? "WM_KEYDOWN" : "WM_KEYUP", static_cast<long>(vk));
@@ -296,22 +332,54 @@ int WxKeyToWindowsVirtualKey(int key, bool* extended) {
             bool extended;
         };
         static const Entry table[] = {
-            {WXK_BACK, 0x08, false},      {WXK_TAB, 0x09, false},         {WXK_RETURN, 0x0D, false},
-            {WXK_ESCAPE, 0x1B, false},    {WXK_SPACE, 0x20, false},       {WXK_DELETE, 0x2E, true},
-            {WXK_SHIFT, 0x10, false},     {WXK_CONTROL, 0x11, false},     {WXK_ALT, 0x12, false},
-            {WXK_PAUSE, 0x13, false},     {WXK_CAPITAL, 0x14, false},     {WXK_PAGEUP, 0x21, true},
-            {WXK_PAGEDOWN, 0x22, true},   {WXK_END, 0x23, true},          {WXK_HOME, 0x24, true},
-            {WXK_LEFT, 0x25, true},       {WXK_UP, 0x26, true},           {WXK_RIGHT, 0x27, true},
-            {WXK_DOWN, 0x28, true},       {WXK_PRINT, 0x2C, true},        {WXK_INSERT, 0x2D, true},
-            {WXK_WINDOWS_LEFT, 0x5B, true}, {WXK_WINDOWS_RIGHT, 0x5C, true}, {WXK_WINDOWS_MENU, 0x5D, true},
-            {WXK_MULTIPLY, 0x6A, false},  {WXK_ADD, 0x6B, false},         {WXK_SUBTRACT, 0x6D, false},
-            {WXK_DECIMAL, 0x6E, false},   {WXK_DIVIDE, 0x6F, true},       {WXK_NUMLOCK, 0x90, true},
-            {WXK_SCROLL, 0x91, false},    {WXK_NUMPAD_ENTER, 0x0D, true}, {WXK_NUMPAD_MULTIPLY, 0x6A, false},
-            {WXK_NUMPAD_ADD, 0x6B, false}, {WXK_NUMPAD_SUBTRACT, 0x6D, false}, {WXK_NUMPAD_DECIMAL, 0x6E, false},
-            {WXK_NUMPAD_DIVIDE, 0x6F, true}, {';', 0xBA, false},           {'=', 0xBB, false},
-            {',', 0xBC, false},           {'-', 0xBD, false},             {'.', 0xBE, false},
-            {'/', 0xBF, false},           {'`', 0xC0, false},             {'[', 0xDB, false},
-            {'\\', 0xDC, false},          {']', 0xDD, false},             {'\'', 0xDE, false},
+            {WXK_BACK, 0x08, false},
+            {WXK_TAB, 0x09, false},
+            {WXK_RETURN, 0x0D, false},
+            {WXK_ESCAPE, 0x1B, false},
+            {WXK_SPACE, 0x20, false},
+            {WXK_DELETE, 0x2E, true},
+            {WXK_SHIFT, 0x10, false},
+            {WXK_CONTROL, 0x11, false},
+            {WXK_ALT, 0x12, false},
+            {WXK_PAUSE, 0x13, false},
+            {WXK_CAPITAL, 0x14, false},
+            {WXK_PAGEUP, 0x21, true},
+            {WXK_PAGEDOWN, 0x22, true},
+            {WXK_END, 0x23, true},
+            {WXK_HOME, 0x24, true},
+            {WXK_LEFT, 0x25, true},
+            {WXK_UP, 0x26, true},
+            {WXK_RIGHT, 0x27, true},
+            {WXK_DOWN, 0x28, true},
+            {WXK_PRINT, 0x2C, true},
+            {WXK_INSERT, 0x2D, true},
+            {WXK_WINDOWS_LEFT, 0x5B, true},
+            {WXK_WINDOWS_RIGHT, 0x5C, true},
+            {WXK_WINDOWS_MENU, 0x5D, true},
+            {WXK_MULTIPLY, 0x6A, false},
+            {WXK_ADD, 0x6B, false},
+            {WXK_SUBTRACT, 0x6D, false},
+            {WXK_DECIMAL, 0x6E, false},
+            {WXK_DIVIDE, 0x6F, true},
+            {WXK_NUMLOCK, 0x90, true},
+            {WXK_SCROLL, 0x91, false},
+            {WXK_NUMPAD_ENTER, 0x0D, true},
+            {WXK_NUMPAD_MULTIPLY, 0x6A, false},
+            {WXK_NUMPAD_ADD, 0x6B, false},
+            {WXK_NUMPAD_SUBTRACT, 0x6D, false},
+            {WXK_NUMPAD_DECIMAL, 0x6E, false},
+            {WXK_NUMPAD_DIVIDE, 0x6F, true},
+            {';', 0xBA, false},
+            {'=', 0xBB, false},
+            {',', 0xBC, false},
+            {'-', 0xBD, false},
+            {'.', 0xBE, false},
+            {'/', 0xBF, false},
+            {'`', 0xC0, false},
+            {'[', 0xDB, false},
+            {'\\', 0xDC, false},
+            {']', 0xDD, false},
+            {'\'', 0xDE, false},
         };
         for (const Entry& entry : table)
             if (entry.wx == key) {

@@ -27,8 +27,8 @@ bool KeyMessageFromWxEvent(uint16_t& message, wxEventType eventType);
 // The event's position in the shared view: centred picture, view origin
 // taken off; negative becomes 1, beyond the view's right or bottom edge the
 // last pixel.
-void MapToSharedScreen(wxPoint& out, const wxPoint& event, const wxRect& viewRect, const wxRect& pictureRect,
-                       const wxSize& clientSize);
+void MapToSharedScreen(wxPoint& out, const wxPoint& event, const wxRect& viewRect,
+                       const wxRect& pictureRect, const wxSize& clientSize);
 // Control bit 0, Shift bit 1.
 void StoreModifierFlags(tag_MouseMsg& record, const wxMouseEvent& event);
 // Whether b repeats a: same type, Shift and Meta, buttons, position and
@@ -38,7 +38,8 @@ bool IsSameMouseEvent(const wxMouseEvent& a, const wxMouseEvent& b);
 // pressed a button, record becomes its release at the same place without
 // modifiers and the answer is true; on an enter without a held button it
 // becomes a move and the answer is false.
-bool ReleaseButtonOnLeave(tag_MouseMsg& record, const tag_MouseMsg& lastRecord, wxEventType eventType);
+bool ReleaseButtonOnLeave(tag_MouseMsg& record, const tag_MouseMsg& lastRecord,
+                          wxEventType eventType);
 
 // The two queues of remote input, flushed by the watch timer that owns it.
 class MouseKeyboardEventSender : public IMKEventSender {
@@ -90,8 +91,8 @@ public:
     // One pointer event of the window with its client size, against the
     // engine's shared picture and the view (or shared area) the window shows;
     // true when a record was queued.
-    bool OnMouseEvent(const wxMouseEvent& event, const wxRect& picture, const wxRect& view, const wxSize& clientSize,
-                      MouseKeyboardEventSender& sender);
+    bool OnMouseEvent(const wxMouseEvent& event, const wxRect& picture, const wxRect& view,
+                      const wxSize& clientSize, MouseKeyboardEventSender& sender);
     // Pointer enter or leave, focus gained or lost, capture lost: releases a
     // held button; true when a release was queued.
     bool OnLeaveOrFocus(wxEventType eventType, MouseKeyboardEventSender& sender);
@@ -99,8 +100,8 @@ public:
     // key, for an application share only while the pointer (screen position)
     // is inside the window's screen rectangle. modifiers: Alt 4, Shift 2, left
     // Windows key 8, as the keyboard is now.
-    bool OnKeyEvent(const wxKeyEvent& event, const wxPoint& pointer, const wxRect& window, uint32_t modifiers,
-                    MouseKeyboardEventSender& sender);
+    bool OnKeyEvent(const wxKeyEvent& event, const wxPoint& pointer, const wxRect& window,
+                    uint32_t modifiers, MouseKeyboardEventSender& sender);
     // The toolkit's navigation-key event, which would move the focus: the
     // key-down of the navigation key held (Left, Up, Right, Down or Tab),
     // whose key-up goes with the next key or the loss of the focus.
@@ -110,7 +111,8 @@ public:
     [[nodiscard]] uint16_t PendingNavigationKey() const { return m_nNavKey; }
 
 private:
-    void QueueKey(uint16_t message, int keyCode, uint32_t modifiers, MouseKeyboardEventSender& sender);
+    void QueueKey(uint16_t message, int keyCode, uint32_t modifiers,
+                  MouseKeyboardEventSender& sender);
 
     Share m_share;
     wxMouseEvent m_lastEvent;

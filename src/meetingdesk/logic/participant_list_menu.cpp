@@ -49,7 +49,8 @@ constexpr Item kItems[] = {
      wxTRANSLATE("Take secretary control...")},
     {kSetBoss, kMenuSetBoss, wxTRANSLATE("Set as boss"), nullptr},
     {kSetCoHost, kMenuSetCoHost, wxTRANSLATE("Set as Co-host"), nullptr},
-    {kTakePresenterControl, kMenuTakePresenterControl, wxTRANSLATE("Take presenter control"), nullptr},
+    {kTakePresenterControl, kMenuTakePresenterControl, wxTRANSLATE("Take presenter control"),
+     nullptr},
     {kSetPresenter, kMenuSetPresenter, wxTRANSLATE("Set as presenter"), nullptr},
     {kInviteToPresent, kMenuInviteToPresent, wxTRANSLATE("Invite to present"), nullptr},
     {kInviteToSpeak, kMenuInviteToSpeak, wxTRANSLATE("Invite to speak"), nullptr},
@@ -65,7 +66,8 @@ constexpr Item kItems[] = {
 
 bool AllowAllRecord() {
     bool on = false;
-    meetingdesk::ConfigHolder::Instance()->GetSession().ReadBool(wxT("/Properties/AllowAllRecord"), &on, false);
+    meetingdesk::ConfigHolder::Instance()->GetSession().ReadBool(wxT("/Properties/AllowAllRecord"),
+                                                                 &on, false);
     return on;
 }
 
@@ -91,15 +93,16 @@ void ParticipantListContextMenuLoader::Compute(const std::vector<int>& selection
     const bool selfPresenter = self->IsPresenter();
 
     if (!selfHost) {
-        clear({kInviteToSpeak, kKickOut, kGrant, kRevoke, kSetHost, kSetCoHost, kInviteToPresent, kSetBoss, kUnused14,
-               kSetParticipant, kEnableRecording, kChangeName});
+        clear({kInviteToSpeak, kKickOut, kGrant, kRevoke, kSetHost, kSetCoHost, kInviteToPresent,
+               kSetBoss, kUnused14, kSetParticipant, kEnableRecording, kChangeName});
         if (!selfPresenter) clear({kSetPresenter});
     }
 
     for (const int id : selection) {
         if (id == own) {
-            clear({kInviteToSpeak, kKickOut, kGrant, kRevoke, kSetHost, kSetCoHost, kSetPresenter, kInviteToPresent,
-                   kRequestControl, kUnused14, kSetParticipant, kEnableRecording, kPrivateChat});
+            clear({kInviteToSpeak, kKickOut, kGrant, kRevoke, kSetHost, kSetCoHost, kSetPresenter,
+                   kInviteToPresent, kRequestControl, kUnused14, kSetParticipant, kEnableRecording,
+                   kPrivateChat});
             // Anyone may rename himself.
             s[kChangeName] = true;
         }
@@ -142,11 +145,14 @@ void ParticipantListContextMenuLoader::Compute(const std::vector<int>& selection
     } else if (selection.empty()) {
         s[kTakeHostControl] = takeHost;
         s[kTakePresenterControl] = s[kTakePresenterControl] && takePresenter;
-        clear({kInviteToSpeak, kKickOut, kGrant, kRevoke, kSetCoHost, kUnused14, kSetParticipant, kChangeName});
-        clear({kSetHost, kSetPresenter, kInviteToPresent, kRequestControl, kSetBoss, kEnableRecording});
+        clear({kInviteToSpeak, kKickOut, kGrant, kRevoke, kSetCoHost, kUnused14, kSetParticipant,
+               kChangeName});
+        clear({kSetHost, kSetPresenter, kInviteToPresent, kRequestControl, kSetBoss,
+               kEnableRecording});
     } else {
         clear({kTakeHostControl, kTakePresenterControl, kPrivateChat});
-        clear({kSetHost, kSetPresenter, kInviteToPresent, kRequestControl, kSetBoss, kEnableRecording});
+        clear({kSetHost, kSetPresenter, kInviteToPresent, kRequestControl, kSetBoss,
+               kEnableRecording});
     }
 }
 
@@ -168,19 +174,32 @@ bool ParticipantListContextMenuLoader::Load(const std::vector<int>& selection) {
 bool RunParticipantMenuItem(ParticipantListPresentation* presentation, int itemId, int userId) {
     if (presentation == nullptr) return false;
     switch (itemId) {
-        case kMenuKickOut: return presentation->KickOut(userId);
-        case kMenuRevoke: return presentation->RevokeSpeak(userId);
-        case kMenuInviteToSpeak: return presentation->InviteToSpeak(userId);
-        case kMenuSetHost: return presentation->SetHost(userId);
-        case kMenuGrant: return presentation->AllowSpeak(userId);
-        case kMenuSetParticipant: return presentation->SetParticipant(userId);
-        case kMenuSetBoss: return presentation->SetBoss(userId);
-        case kMenuSetPresenter: return presentation->SetPresenter(userId);
-        case kMenuTakePresenterControl: return presentation->RequestPresenter();
-        case kMenuInviteToPresent: return presentation->InviteToPresent(userId);
-        case kMenuRequestControl: return presentation->RequestControl(userId);
-        case kMenuSetCoHost: return presentation->SetCoHost(userId);
-        case kMenuEnableRecording: return presentation->EnableRecording(userId);
+        case kMenuKickOut:
+            return presentation->KickOut(userId);
+        case kMenuRevoke:
+            return presentation->RevokeSpeak(userId);
+        case kMenuInviteToSpeak:
+            return presentation->InviteToSpeak(userId);
+        case kMenuSetHost:
+            return presentation->SetHost(userId);
+        case kMenuGrant:
+            return presentation->AllowSpeak(userId);
+        case kMenuSetParticipant:
+            return presentation->SetParticipant(userId);
+        case kMenuSetBoss:
+            return presentation->SetBoss(userId);
+        case kMenuSetPresenter:
+            return presentation->SetPresenter(userId);
+        case kMenuTakePresenterControl:
+            return presentation->RequestPresenter();
+        case kMenuInviteToPresent:
+            return presentation->InviteToPresent(userId);
+        case kMenuRequestControl:
+            return presentation->RequestControl(userId);
+        case kMenuSetCoHost:
+            return presentation->SetCoHost(userId);
+        case kMenuEnableRecording:
+            return presentation->EnableRecording(userId);
         case kMenuTakeHostControl: {
             wxEvtHandler* sink = ConfUIModelMediator::Instance()->GetEventSink();
             if (sink == nullptr) return false;

@@ -24,7 +24,9 @@ constexpr char kPresentationSource[] = "./ui_logic_layer/participant_list_presen
 ConfUIModelMediator* Mediator() { return ConfUIModelMediator::Instance(); }
 IConferenceCommand* Command() { return Mediator()->GetCommand(); }
 int ConfMode() { return ConfStateHolder::Instance()->GetConfMode(); }
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 
 bool g_bPrivilegeMode = false;
 
@@ -58,7 +60,8 @@ void ZELHostChangeTrigger::Notify() {
         return;
     }
     if (m_pPresentation == nullptr) return;
-    TAbsCmdArgs<std::tuple<int, bool>> args(ParticipantListModel::kHostChangedCmd, m_nUserId, m_bIsHost);
+    TAbsCmdArgs<std::tuple<int, bool>> args(ParticipantListModel::kHostChangedCmd, m_nUserId,
+                                            m_bIsHost);
     Mediator()->ForwardToModel(kMiscPanelModelId, &args);
     m_pPresentation->HostChangedEvent(m_nUserId, m_bIsHost);
     // After the last announcement the timer stops at once: a host change in
@@ -73,7 +76,9 @@ ParticipantListModel::ParticipantListModel() {
     Mediator()->RegisterModel(kParticipantListModelId, this);
 }
 
-ParticipantListModel::~ParticipantListModel() { Mediator()->UnregisterModel(kParticipantListModelId, this); }
+ParticipantListModel::~ParticipantListModel() {
+    Mediator()->UnregisterModel(kParticipantListModelId, this);
+}
 
 void ParticipantListModel::Detach() {
     m_pPresentation = nullptr;
@@ -111,7 +116,8 @@ void ParticipantListModel::OnUsersStateChanged(int /*unused*/) {
     }
     if (control != m_nControlRequests) {
         m_nControlRequests = control;
-        if (control != 0 && m_pPresentation && GetSelf()->HasScreenControl()) m_pPresentation->RedrawUserListEvent();
+        if (control != 0 && m_pPresentation && GetSelf()->HasScreenControl())
+            m_pPresentation->RedrawUserListEvent();
     }
     if (m_pPresentation) m_pPresentation->SetBossViewEvent(IsBossView());
 }
@@ -132,7 +138,8 @@ void ParticipantListModel::ParticipantExitNtf(int /*userId*/) {
 }
 
 void ParticipantListModel::ChatNtf(const ChatMsg& chat) {
-    if (m_pPresentation) m_pPresentation->ReceiveChatEvent(chat.GetSenderId(), chat.GetChatKind(), chat.GetText());
+    if (m_pPresentation)
+        m_pPresentation->ReceiveChatEvent(chat.GetSenderId(), chat.GetChatKind(), chat.GetText());
 }
 
 void ParticipantListModel::ModeratorChangedNtf(int userId, bool isHost) {
@@ -154,25 +161,43 @@ void ParticipantListModel::RefreshBossView() {
     if (m_pPresentation && IsBossView()) m_pPresentation->SetBossViewEvent(true);
 }
 
-bool ParticipantListModel::SetPresenter(int userId) { return ConfCommandHelper().CommandSlot3(userId); }
-bool ParticipantListModel::InviteToPresent(int userId) { return ConfCommandHelper().CommandSlot10(userId); }
+bool ParticipantListModel::SetPresenter(int userId) {
+    return ConfCommandHelper().CommandSlot3(userId);
+}
+bool ParticipantListModel::InviteToPresent(int userId) {
+    return ConfCommandHelper().CommandSlot10(userId);
+}
 bool ParticipantListModel::SetHost(int userId) { return ConfCommandHelper().CommandSlot1(userId); }
-bool ParticipantListModel::RevokeSpeak(int userId) { return ConfCommandHelper().CommandSlot4Checked(userId); }
-bool ParticipantListModel::SetParticipant(int userId) { return ConfCommandHelper().CommandSlot5(userId); }
-bool ParticipantListModel::SetCoHost(int userId) { return ConfCommandHelper().CommandSlot2(userId); }
-bool ParticipantListModel::EnableRecording(int userId) { return ConfCommandHelper().CommandSlot8(userId); }
-bool ParticipantListModel::InviteToSpeak(int userId) { return ConfCommandHelper().CommandSlot13(userId); }
-bool ParticipantListModel::AllowSpeak(int userId) { return ConfCommandHelper().CommandSlot4On(userId); }
+bool ParticipantListModel::RevokeSpeak(int userId) {
+    return ConfCommandHelper().CommandSlot4Checked(userId);
+}
+bool ParticipantListModel::SetParticipant(int userId) {
+    return ConfCommandHelper().CommandSlot5(userId);
+}
+bool ParticipantListModel::SetCoHost(int userId) {
+    return ConfCommandHelper().CommandSlot2(userId);
+}
+bool ParticipantListModel::EnableRecording(int userId) {
+    return ConfCommandHelper().CommandSlot8(userId);
+}
+bool ParticipantListModel::InviteToSpeak(int userId) {
+    return ConfCommandHelper().CommandSlot13(userId);
+}
+bool ParticipantListModel::AllowSpeak(int userId) {
+    return ConfCommandHelper().CommandSlot4On(userId);
+}
 bool ParticipantListModel::SetBoss(int userId) { return ConfCommandHelper().CommandSlot6(userId); }
 
 bool ParticipantListModel::RestoreOriginalUserNameNtf(int userId, const wxString& name) {
-    if (!name.empty() || userId != GetSelfId()) return ConfCommandHelper().SendStringList(userId, name);
+    if (!name.empty() || userId != GetSelfId())
+        return ConfCommandHelper().SendStringList(userId, name);
     const wxString configured = Session().GetClientDisplayName();
     // An empty name asks the engine to restore the original one, which it
     // answers with this very notification: without a configured name there
     // is nothing to restore, and sending would go round for ever.
     if (configured.empty()) {
-        HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "RestoreOriginalUserName: no configured display name");
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "%s",
+                   "RestoreOriginalUserName: no configured display name");
         return false;
     }
     return ConfCommandHelper().SendStringList(userId, configured);
@@ -181,7 +206,9 @@ bool ParticipantListModel::RestoreOriginalUserNameNtf(int userId, const wxString
 bool ParticipantListModel::KickOut(int userId) {
     if (m_pPresentation) {
         std::shared_ptr<IUser> user = m_pPresentation->GetUser(userId);
-        if (user->IsValid()) HxLogWrite(kHxLogAction, kSource, __LINE__, "将[%s]剔除会议室", NameOf(user).utf8_str().data());
+        if (user->IsValid())
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "将[%s]剔除会议室",
+                       NameOf(user).utf8_str().data());
     }
     return ConfCommandHelper().CommandSlot17(userId);
 }
@@ -192,7 +219,8 @@ bool ParticipantListModel::RequestControl(int userId) {
         HxLogWrite(kHxLogAction, kSource, __LINE__, "Send Privilege:[id=%d, name=%s]", userId,
                    NameOf(GetUser(userId)).utf8_str().data());
         if (userId > 0 && userId <= 0xFFFF)
-            CustomMessage::Send(kCustomScreenShareRequest, static_cast<uint16_t>(userId), nullptr, 0);
+            CustomMessage::Send(kCustomScreenShareRequest, static_cast<uint16_t>(userId), nullptr,
+                                0);
         return false;
     }
     IConferenceCommand* command = Command();
@@ -222,7 +250,8 @@ bool ParticipantListModel::ActivateUser(int userId) {
             return true;
         }
         if (!target->IsSpeaking() && self->IsHost()) {
-            HxLogWrite(kHxLogAction, kSource, __LINE__, "邀请[%s]发言", NameOf(target).utf8_str().data());
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "邀请[%s]发言",
+                       NameOf(target).utf8_str().data());
             return InviteToSpeak(userId);
         }
         return false;
@@ -238,8 +267,10 @@ bool ParticipantListModel::ActivateUser(int userId) {
         std::shared_ptr<IUser> boss = users->GetBoss();
         if (boss->IsValid()) {
             uint8_t payload[4];
-            for (int i = 0; i < 4; ++i) payload[i] = static_cast<uint8_t>(static_cast<uint32_t>(userId) >> (8 * i));
-            CustomMessage::Send(kCustomNoEffect, static_cast<uint16_t>(boss->GetId()), payload, sizeof(payload));
+            for (int i = 0; i < 4; ++i)
+                payload[i] = static_cast<uint8_t>(static_cast<uint32_t>(userId) >> (8 * i));
+            CustomMessage::Send(kCustomNoEffect, static_cast<uint16_t>(boss->GetId()), payload,
+                                sizeof(payload));
         }
         if (!target->IsSpeaking()) {
             LogNamed("允许发言", target);
@@ -276,7 +307,8 @@ bool ParticipantListModel::AllowSpeakExclusively(int userId) {
     UserPtrVector all;
     users->GetAllUsers(all);
     for (const IUser* user : all)
-        if (user->IsSpeaking() && !user->IsBoss() && user->GetId() != userId) RevokeSpeak(user->GetId());
+        if (user->IsSpeaking() && !user->IsBoss() && user->GetId() != userId)
+            RevokeSpeak(user->GetId());
     AllowSpeak(userId);
     return true;
 }
@@ -302,7 +334,8 @@ void ParticipantListModel::OnPromoteUserCmd(AbsCmdArgs* args) {
 void ParticipantListPresentation::ReloadUserListEvent() {
     if (GetView()) GetView()->ReloadUserList();
 }
-void ParticipantListPresentation::ReceiveChatEvent(int senderId, int privateFlag, const wxString& text) {
+void ParticipantListPresentation::ReceiveChatEvent(int senderId, int privateFlag,
+                                                   const wxString& text) {
     if (GetView()) GetView()->ReceiveChat(senderId, privateFlag, text);
 }
 void ParticipantListPresentation::RefreshUserListEvent() {
@@ -319,14 +352,15 @@ void ParticipantListPresentation::SetBossViewEvent(bool on) {
 }
 
 void ParticipantListPresentation::LogAction(const char* action, int userId) {
-    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "%s[%s]", action, NameOf(GetUser(userId)).utf8_str().data());
+    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "%s[%s]", action,
+               NameOf(GetUser(userId)).utf8_str().data());
 }
 
 // Each user action: its log line, then the model's operation.
-#define V7_USER_ACTION(Operation, text)                                  \
-    bool ParticipantListPresentation::Operation(int userId) {            \
-        LogAction(text, userId);                                         \
-        return GetModel() != nullptr && GetModel()->Operation(userId);   \
+#define V7_USER_ACTION(Operation, text)                                \
+    bool ParticipantListPresentation::Operation(int userId) {          \
+        LogAction(text, userId);                                       \
+        return GetModel() != nullptr && GetModel()->Operation(userId); \
     }
 V7_USER_ACTION(InviteToSpeak, "邀请发言")
 V7_USER_ACTION(SetPresenter, "设为主讲人")
@@ -373,6 +407,7 @@ bool ParticipantListPresentation::RequestControl(int userId) {
 }
 
 bool ParticipantListPresentation::SetUserName(int userId, const wxString& name) {
-    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "修改名字[%d %s]", userId, name.utf8_str().data());
+    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "修改名字[%d %s]", userId,
+               name.utf8_str().data());
     return GetModel() != nullptr && GetModel()->RestoreOriginalUserNameNtf(userId, name);
 }

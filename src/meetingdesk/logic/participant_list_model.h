@@ -23,17 +23,17 @@ class ParticipantListPresentation;
 class IParticipantListView {
 public:
     virtual ~IParticipantListView() = default;
-    virtual void ReloadUserList() = 0;                                             // 1
-    virtual void UnusedOperation2(int value) = 0;                                  // 2
-    virtual void UnusedOperation3(int value) = 0;                                  // 3
+    virtual void ReloadUserList() = 0;                                                  // 1
+    virtual void UnusedOperation2(int value) = 0;                                       // 2
+    virtual void UnusedOperation3(int value) = 0;                                       // 3
     virtual void ReceiveChat(int senderId, int privateFlag, const wxString& text) = 0;  // 4
-    virtual void UnusedOperation5(int a, int b) = 0;                               // 5
-    virtual void RefreshUserList() = 0;                                            // 6
+    virtual void UnusedOperation5(int a, int b) = 0;                                    // 5
+    virtual void RefreshUserList() = 0;                                                 // 6
     // Draws the list again to show a new request (to speak or to control).
-    virtual void RedrawUserList() = 0;                                             // 7
-    virtual void HostChangedEvent(int userId, bool isHost) = 0;                    // 8
+    virtual void RedrawUserList() = 0;                           // 7
+    virtual void HostChangedEvent(int userId, bool isHost) = 0;  // 8
     // The boss's view with its black-list marks, on or off.
-    virtual void SetBossView(bool on) = 0;                                         // 9
+    virtual void SetBossView(bool on) = 0;  // 9
 };
 
 // The frame's process-wide privilege switch, off at start; the frame's hidden
@@ -56,7 +56,9 @@ public:
         m_nUserId = userId;
         m_bIsHost = isHost;
     }
-    void SetPresentation(ParticipantListPresentation* presentation) { m_pPresentation = presentation; }
+    void SetPresentation(ParticipantListPresentation* presentation) {
+        m_pPresentation = presentation;
+    }
     void Notify() override;
 
     int GetRounds() const { return m_nRounds; }
@@ -150,7 +152,8 @@ private:
 // Between the side panel and the participant list model. The view's calls
 // (the user's actions) are logged and forwarded to the model; the model's
 // calls go on to the view. Each does nothing (false) without its target.
-class ParticipantListPresentation : public TViewPresentation<IParticipantListView, ParticipantListModel> {
+class ParticipantListPresentation
+    : public TViewPresentation<IParticipantListView, ParticipantListModel> {
 public:
     void OnGainPresenter() override {}
     void OnLosePresenter() override {}

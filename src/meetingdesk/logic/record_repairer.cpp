@@ -100,14 +100,16 @@ void RecordRepairStatus::ClearResult() {
 
 // ---- helpers --------------------------------------------------------------------
 
-std::string CanonicalInsideFolders(const std::string& path, const std::vector<std::string>& folders) {
+std::string CanonicalInsideFolders(const std::string& path,
+                                   const std::vector<std::string>& folders) {
     if (path.empty()) return std::string();
     std::error_code error;
     const fs::path canonical = fs::weakly_canonical(fs::path(path), error);
     if (error || !canonical.is_absolute()) return std::string();
     for (const std::string& folder : folders) {
         const std::string root = CanonicalFolder(folder);
-        if (!root.empty() && v7::platform::IsInsideFolder(canonical.string(), root)) return canonical.string();
+        if (!root.empty() && v7::platform::IsInsideFolder(canonical.string(), root))
+            return canonical.string();
     }
     return std::string();
 }
@@ -125,7 +127,8 @@ bool ClearConfTempFolder(const wxString& folder, const wxString& confTemp) {
     }
     // remove_all removes a symbolic link itself and never what it points to.
     bool ok = true;
-    for (fs::directory_iterator it(canonical, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(canonical, error), end; !error && it != end;
+         it.increment(error)) {
         std::error_code removeError;
         fs::remove_all(it->path(), removeError);
         if (removeError) ok = false;
@@ -138,11 +141,12 @@ bool ClearConfTempFolder(const wxString& folder, const wxString& confTemp) {
 std::unique_ptr<RecordRepairer> RecordRepairer::Create(std::shared_ptr<RecordRepairStatus> status,
                                                        INotificationReceiver* reportTarget,
                                                        IConferenceRecorder* recorder) {
-    return std::unique_ptr<RecordRepairer>(new RecordRepairer(std::move(status), reportTarget, recorder));
+    return std::unique_ptr<RecordRepairer>(
+        new RecordRepairer(std::move(status), reportTarget, recorder));
 }
 
-RecordRepairer::RecordRepairer(std::shared_ptr<RecordRepairStatus> status, INotificationReceiver* reportTarget,
-                               IConferenceRecorder* recorder)
+RecordRepairer::RecordRepairer(std::shared_ptr<RecordRepairStatus> status,
+                               INotificationReceiver* reportTarget, IConferenceRecorder* recorder)
     : m_pReportTarget(reportTarget), m_pRecorder(recorder), m_pStatus(std::move(status)) {}
 
 RecordRepairer::~RecordRepairer() {
@@ -172,7 +176,8 @@ bool RecordRepairer::CollectFolders(const wxString& root) {
     if (m_strRoot.empty()) return false;
     fs::directory_iterator it(path, error);
     if (error) {
-        HxLogWrite(kHxLogConnection, kSource, 2, "cannot read %s: %s", path.string().c_str(), error.message().c_str());
+        HxLogWrite(kHxLogConnection, kSource, 2, "cannot read %s: %s", path.string().c_str(),
+                   error.message().c_str());
         return false;
     }
     for (fs::directory_iterator end; it != end; it.increment(error)) {
@@ -180,7 +185,9 @@ bool RecordRepairer::CollectFolders(const wxString& root) {
         // A link could lead the walk out of conf_temp.
         if (IsRealFolder(it->path())) m_folders.push_back(it->path().string());
     }
-    if (error) HxLogWrite(kHxLogConnection, kSource, 3, "walk of %s ended early: %s", path.string().c_str(), error.message().c_str());
+    if (error)
+        HxLogWrite(kHxLogConnection, kSource, 3, "walk of %s ended early: %s",
+                   path.string().c_str(), error.message().c_str());
     return true;
 }
 
@@ -224,7 +231,8 @@ bool RecordRepairer::Stopping() {
 
 bool RecordRepairer::Pause() {
     std::unique_lock<std::mutex> lock(m_stopMutex);
-    return !m_stopChanged.wait_for(lock, std::chrono::milliseconds(m_nPauseMs), [this] { return m_bStop; });
+    return !m_stopChanged.wait_for(lock, std::chrono::milliseconds(m_nPauseMs),
+                                   [this] { return m_bStop; });
 }
 
 void RecordRepairer::Report(int code) {
@@ -253,9 +261,11 @@ bool RecordRepairer::RepairFolder(const std::string& folder, bool& repaired) {
     const std::optional<std::string> mp4Text = v7::platform::Utf16ToUtf8(option.MP4Folder);
     const std::optional<std::string> outputText = v7::platform::Utf16ToUtf8(option.SaveDestFolder);
     const std::string mp4Folder = mp4Text ? CanonicalInsideFolders(*mp4Text, roots) : std::string();
-    const std::string output = outputText ? CanonicalInsideFolders(*outputText, roots) : std::string();
+    const std::string output =
+        outputText ? CanonicalInsideFolders(*outputText, roots) : std::string();
     if (mp4Folder.empty() || output.empty()) {
-        HxLogWrite(kHxLogConnection, kSource, 6, "trace %s names folders outside the recording folders; skipped",
+        HxLogWrite(kHxLogConnection, kSource, 6,
+                   "trace %s names folders outside the recording folders; skipped",
                    trace.string().c_str());
         return true;
     }

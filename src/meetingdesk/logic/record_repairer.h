@@ -58,7 +58,8 @@ public:
 
     // Neither the receiver nor the recorder is owned.
     static std::unique_ptr<RecordRepairer> Create(std::shared_ptr<RecordRepairStatus> status,
-                                                  INotificationReceiver* reportTarget, IConferenceRecorder* recorder);
+                                                  INotificationReceiver* reportTarget,
+                                                  IConferenceRecorder* recorder);
     ~RecordRepairer();
     RecordRepairer(const RecordRepairer&) = delete;
     RecordRepairer& operator=(const RecordRepairer&) = delete;
@@ -116,7 +117,7 @@ private:
     int m_nPauseMs = 100;
     std::mutex m_stopMutex;
     std::condition_variable m_stopChanged;
-    bool m_bStop = false;  // guarded by m_stopMutex
+    bool m_bStop = false;             // guarded by m_stopMutex
     bool m_bReportedRunning = false;  // worker only
 };
 
@@ -124,7 +125,8 @@ private:
 // made canonical; an empty or missing folder counts for nothing); empty
 // otherwise. The path itself need not exist (its last parts are kept as
 // written once the part that exists is resolved).
-std::string CanonicalInsideFolders(const std::string& path, const std::vector<std::string>& folders);
+std::string CanonicalInsideFolders(const std::string& path,
+                                   const std::vector<std::string>& folders);
 
 // Empties a recording's working folder before a recording starts. Only a
 // real folder (not a link) strictly inside conf_temp is touched, and

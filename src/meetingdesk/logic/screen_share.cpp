@@ -12,7 +12,8 @@
 void ScaleWidthToRatio(int& width, int& height, float displayRatio) {
     if (height != 0) {
         const float own = static_cast<float>(width) / static_cast<float>(height);
-        if (std::fabs(displayRatio - own) > 0.0001f) width = static_cast<int>(static_cast<float>(height) * displayRatio);
+        if (std::fabs(displayRatio - own) > 0.0001f)
+            width = static_cast<int>(static_cast<float>(height) * displayRatio);
     }
     if (height % 16 != 0) height = height - height % 16 + 16;
     if (width % 16 != 0) width = width - width % 16 + 16;
@@ -20,8 +21,9 @@ void ScaleWidthToRatio(int& width, int& height, float displayRatio) {
 
 void ScaleWidthToDisplay(int& width, int& height) {
     const wxRect screen = wxDisplay(0u).GetGeometry();
-    const float ratio =
-        screen.GetHeight() > 0 ? static_cast<float>(screen.GetWidth()) / static_cast<float>(screen.GetHeight()) : 0.0f;
+    const float ratio = screen.GetHeight() > 0 ? static_cast<float>(screen.GetWidth()) /
+                                                     static_cast<float>(screen.GetHeight())
+                                               : 0.0f;
     if (ratio <= 0.0f) {
         ScaleWidthToRatio(width, height, height != 0 ? static_cast<float>(width) / height : 1.0f);
         return;
@@ -30,7 +32,8 @@ void ScaleWidthToDisplay(int& width, int& height) {
 }
 
 int ScreenShareKbpsForSize(int width, int height) {
-    const float product = static_cast<float>(static_cast<double>(width) * 256.0 * static_cast<double>(height));
+    const float product =
+        static_cast<float>(static_cast<double>(width) * 256.0 * static_cast<double>(height));
     const float value = static_cast<float>(static_cast<double>(product) / 786432.0);
     const int kbps = static_cast<int>(value);
     return kbps < 64 ? 64 : kbps;
@@ -41,7 +44,8 @@ namespace ScreenShare {
 bool ApplyParams(int kbps, int fps) {
     IConferenceController* controller = ConfUIModelMediator::Instance()->GetController();
     IScreenShareObject* sender = nullptr;
-    if (controller == nullptr || controller->GetScreenShareObject(&sender, 0) < 0 || sender == nullptr) {
+    if (controller == nullptr || controller->GetScreenShareObject(&sender, 0) < 0 ||
+        sender == nullptr) {
         SessionInfoError("%s", _("Screen share failed").utf8_str().data());
         return false;
     }

@@ -36,9 +36,12 @@ public:
     using Action = std::function<void(const wxString&)>;
     static constexpr int kDelayMs = 1500;
 
-    OneShotTextTimer(Action action, const wxString& text) : m_action(std::move(action)), m_strText(text) {}
+    OneShotTextTimer(Action action, const wxString& text)
+        : m_action(std::move(action)), m_strText(text) {}
     // Starts the one shot after milliseconds (kDelayMs by default).
-    bool StartOnce(int milliseconds = kDelayMs) { return wxTimer::Start(milliseconds, wxTIMER_ONE_SHOT); }
+    bool StartOnce(int milliseconds = kDelayMs) {
+        return wxTimer::Start(milliseconds, wxTIMER_ONE_SHOT);
+    }
     void Notify() override;
 
 private:

@@ -17,7 +17,8 @@ void ReportShareFailed() { SessionInfoError("%s", _("Screen share failed").utf8_
 IScreenShareObject* ShareObject(int index) {
     IConferenceController* controller = ConfUIModelMediator::Instance()->GetController();
     IScreenShareObject* object = nullptr;
-    if (controller == nullptr || controller->GetScreenShareObject(&object, index) < 0) return nullptr;
+    if (controller == nullptr || controller->GetScreenShareObject(&object, index) < 0)
+        return nullptr;
     return object;
 }
 
@@ -65,10 +66,12 @@ bool ConfigureCapture(ScreenShareStruct& description) {
         ReportShareFailed();
         return false;
     }
-    const meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    const meetingdesk::CGeneralConfig& general =
+        meetingdesk::ConfigHolder::Instance()->GetGeneral();
     const bool hardware = general.GetHardwareEncode();
     if (hardware)
-        sender->SetHardwareEncodeSize(general.GetHardwareEncodeWidth(), general.GetHardwareEncodeHeight());
+        sender->SetHardwareEncodeSize(general.GetHardwareEncodeWidth(),
+                                      general.GetHardwareEncodeHeight());
     else
         sender->UseSoftwareEncode();
     float width = 0;
@@ -79,10 +82,11 @@ bool ConfigureCapture(ScreenShareStruct& description) {
         return false;
     }
     if (hardware)
-        SessionInfoAddLine(sender->IsGpuEncoding()
-                               ? _("Activates GPU encoding for screen share")
-                               : _("Failed to activate GPU encoding for screen share, use CPU to encode"),
-                           0);
+        SessionInfoAddLine(
+            sender->IsGpuEncoding()
+                ? _("Activates GPU encoding for screen share")
+                : _("Failed to activate GPU encoding for screen share, use CPU to encode"),
+            0);
     description.encodedWidth = static_cast<int32_t>(width + 0.5f);
     description.encodedHeight = static_cast<int32_t>(height + 0.5f);
     return true;

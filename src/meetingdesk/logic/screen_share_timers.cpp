@@ -39,7 +39,9 @@ OneShotTimer::~OneShotTimer() {
     if (m_pPending != nullptr) m_pPending->m_timers.erase(this);
 }
 
-bool OneShotTimer::StartOnce(int milliseconds) { return wxTimer::Start(milliseconds, wxTIMER_ONE_SHOT); }
+bool OneShotTimer::StartOnce(int milliseconds) {
+    return wxTimer::Start(milliseconds, wxTIMER_ONE_SHOT);
+}
 
 void OneShotTimer::Notify() {
     wxTimer::Stop();
@@ -64,7 +66,8 @@ void PendingTimers::CancelAll() {
     }
 }
 
-FullScreenViewTimer::FullScreenViewTimer(MiscPanelModel* model, const ScreenShareStruct& description, int sharerId,
+FullScreenViewTimer::FullScreenViewTimer(MiscPanelModel* model,
+                                         const ScreenShareStruct& description, int sharerId,
                                          PendingTimers* pending)
     : OneShotTimer(pending), m_pModel(model), m_description(description), m_nSharerId(sharerId) {}
 

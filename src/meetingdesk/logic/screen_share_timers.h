@@ -111,7 +111,8 @@ private:
 class ExitAppShareTimer : public OneShotTimer {
 public:
     static constexpr int kDelayMs = 1500;
-    ExitAppShareTimer(int kind, int value) : OneShotTimer(nullptr), m_nKind(kind), m_nValue(value) {}
+    ExitAppShareTimer(int kind, int value)
+        : OneShotTimer(nullptr), m_nKind(kind), m_nValue(value) {}
 
 protected:
     void Fire() override;

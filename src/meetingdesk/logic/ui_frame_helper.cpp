@@ -22,7 +22,7 @@ struct QualityRow {
     int menuId;
 };
 constexpr QualityRow kQualities[] = {
-    {640, 480, ID_QUALITY_640}, {800, 600, ID_QUALITY_800}, {960, 720, ID_QUALITY_960},
+    {640, 480, ID_QUALITY_640},   {800, 600, ID_QUALITY_800},    {960, 720, ID_QUALITY_960},
     {1280, 720, ID_QUALITY_1280}, {1920, 1080, ID_QUALITY_1920},
 };
 
@@ -52,7 +52,8 @@ int FindMenuByTitle(wxMenuBar* bar, const wxString& title) {
 }  // namespace
 
 int PackSize(int a, int b) {
-    return static_cast<int>((static_cast<unsigned>(a) << 16) | (static_cast<unsigned>(b) & 0xFFFFu));
+    return static_cast<int>((static_cast<unsigned>(a) << 16) |
+                            (static_cast<unsigned>(b) & 0xFFFFu));
 }
 
 int PackedSizeSwap(int value) {
@@ -131,7 +132,8 @@ LayoutFamily LayoutFamilyFor(int videoQuality, bool thirdVideo) {
     std::vector<int> extra{10313};
     std::vector<int> popup{1, 2, 3, 4, 13, 5, 6, 7};
     switch (videoQuality) {
-        case 0: break;
+        case 0:
+            break;
         case 1:
         case 2:
             lastEnabled = 10308;
@@ -145,7 +147,9 @@ LayoutFamily LayoutFamilyFor(int videoQuality, bool thirdVideo) {
             popup.push_back(8);
             popup.push_back(9);
             break;
-        default: wxFAIL_MSG("unknown VideoQuality"); break;
+        default:
+            wxFAIL_MSG("unknown VideoQuality");
+            break;
     }
     for (int id = 10300; id <= lastEnabled; ++id) family.enabled.push_back(id);
     family.enabled.insert(family.enabled.end(), extra.begin(), extra.end());
@@ -164,14 +168,22 @@ LayoutFamily LayoutFamilyFor(int videoQuality, bool thirdVideo) {
 std::vector<int> CustomSessionPositions(const std::vector<int>& family, int confMode) {
     std::vector<int> order;
     switch (confMode) {
-        case 0: order = {1, 4, 5, 2}; break;
-        case 1: order = {4, 2, 8, 9}; break;
-        case 4: order = {1, 7, 8, 9}; break;
-        default: break;
+        case 0:
+            order = {1, 4, 5, 2};
+            break;
+        case 1:
+            order = {4, 2, 8, 9};
+            break;
+        case 4:
+            order = {1, 7, 8, 9};
+            break;
+        default:
+            break;
     }
     std::vector<int> kept;
     for (int position : order) {
-        if (std::find(family.begin(), family.end(), position) != family.end()) kept.push_back(position);
+        if (std::find(family.begin(), family.end(), position) != family.end())
+            kept.push_back(position);
     }
     return kept;
 }
@@ -190,7 +202,7 @@ void CheckQualityItem(int index, wxMenu* menu) {
 void CheckCaptureSizeItem(int size, IButtonStateSink* model) {
     if (model == nullptr) return;
     static const std::pair<int, int> kButtons[] = {
-        {Capture(640, 480), 17}, {Capture(800, 600), 18}, {Capture(960, 720), 19},
+        {Capture(640, 480), 17},  {Capture(800, 600), 18},   {Capture(960, 720), 19},
         {Capture(1280, 720), 21}, {Capture(1920, 1080), 22},
     };
     for (const auto& [packed, button] : kButtons) {
@@ -199,13 +211,14 @@ void CheckCaptureSizeItem(int size, IButtonStateSink* model) {
 }
 
 void FillCaptureSizeLabels(std::map<int, wxString>& labels) {
-    static const int kSizes[][2] = {{160, 120}, {320, 240}, {640, 480}, {800, 600},
+    static const int kSizes[][2] = {{160, 120}, {320, 240},  {640, 480},  {800, 600},
                                     {960, 720}, {1280, 720}, {1920, 1080}};
     for (const auto& size : kSizes)
         labels[PackSize(size[0], size[1])] = wxString::Format(wxT("%dx%d"), size[0], size[1]);
 }
 
-void BuildCaptureSizeMenu(wxMenu* menu, const std::map<int, wxString>& labels, int power, int quality) {
+void BuildCaptureSizeMenu(wxMenu* menu, const std::map<int, wxString>& labels, int power,
+                          int quality) {
     if (menu == nullptr) return;
     constexpr int kEnd = -1;
     switch (power) {
@@ -244,13 +257,15 @@ void BuildCaptureSizeMenu(wxMenu* menu, const std::map<int, wxString>& labels, i
             AddQualityItem(menu, labels, ID_QUALITY_800, 3);
             AddQualityItem(menu, labels, ID_QUALITY_640, 4);
             break;
-        default: return;
+        default:
+            return;
     }
     CheckQualityItem(quality, menu);
 }
 
 void BuildCaptureSizeMenu(wxMenu* menu, const std::map<int, wxString>& labels) {
-    const meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
+    const meetingdesk::CSessionConfig& session =
+        meetingdesk::ConfigHolder::Instance()->GetSession();
     BuildCaptureSizeMenu(menu, labels, session.GetQualityPower(), session.GetVideoQuality());
 }
 
@@ -268,8 +283,8 @@ bool InsertMenu(wxMenuBar* bar, wxMenu* menu, const wxString& title, int positio
     return bar->Insert(static_cast<size_t>(position), menu, title);
 }
 
-void ReloadConfLayoutMenu(wxMenu* menu, IViewSelPopup* popup, const meetingdesk::CSessionConfig& session,
-                          int confMode) {
+void ReloadConfLayoutMenu(wxMenu* menu, IViewSelPopup* popup,
+                          const meetingdesk::CSessionConfig& session, int confMode) {
     const LayoutFamily family = LayoutFamilyFor(session.GetVideoQuality(), session.GetThirdVideo());
     if (menu != nullptr) {
         for (int id : family.enabled)

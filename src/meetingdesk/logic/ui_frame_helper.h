@@ -95,12 +95,13 @@ bool LayoutMenuBelongs(int confMode, const LocalRoles& roles);
 void CheckQualityItem(int index, wxMenu* menu);
 void CheckCaptureSizeItem(int size, IButtonStateSink* model);
 void FillCaptureSizeLabels(std::map<int, wxString>& labels);
-void BuildCaptureSizeMenu(wxMenu* menu, const std::map<int, wxString>& labels, int qualityPower, int videoQuality);
+void BuildCaptureSizeMenu(wxMenu* menu, const std::map<int, wxString>& labels, int qualityPower,
+                          int videoQuality);
 void BuildCaptureSizeMenu(wxMenu* menu, const std::map<int, wxString>& labels);
 void RemoveMenu(wxMenuBar* bar, const wxString& title);
 bool InsertMenu(wxMenuBar* bar, wxMenu* menu, const wxString& title, int position);
-void ReloadConfLayoutMenu(wxMenu* menu, IViewSelPopup* popup, const meetingdesk::CSessionConfig& session,
-                          int confMode);
+void ReloadConfLayoutMenu(wxMenu* menu, IViewSelPopup* popup,
+                          const meetingdesk::CSessionConfig& session, int confMode);
 void ReloadConfLayoutMenu(wxMenu* menu, IViewSelPopup* popup);
 // Inserts the Layout menu at position 2 or removes it; the status bar's extra
 // pane follows. Returns whether the menu belongs.

@@ -104,7 +104,8 @@ bool UserCollection::Reload() {
     int32_t filled = count;
     if (m_pController->GetUserList(&filled, m_pRecords.get()) < 0) return false;
     // Whatever the second call writes, no more records count than exist.
-    m_nCount = static_cast<unsigned>(std::clamp<int64_t>(filled, 0, static_cast<int64_t>(m_nAllocated)));
+    m_nCount =
+        static_cast<unsigned>(std::clamp<int64_t>(filled, 0, static_cast<int64_t>(m_nAllocated)));
     m_bLoaded = true;
     return true;
 }
@@ -132,7 +133,8 @@ int UserCollection::CountPendingSpeakRequests() {
 }
 
 int UserCollection::CountPendingControlRequests() {
-    return CountMatching([](const UserRecord& r) { return r.asksForControl != 0 && r.screenControl == 0; });
+    return CountMatching(
+        [](const UserRecord& r) { return r.asksForControl != 0 && r.screenControl == 0; });
 }
 
 template <typename Match>
@@ -163,7 +165,8 @@ std::shared_ptr<IUser> UserCollection::GetUserById(int id) {
     UserRecord fresh{};
     if (m_pController->GetUserRecord(id, &fresh) < 0) return std::make_shared<UserImp>();
     UserRecord* end = m_pRecords.get() + m_nCount;
-    UserRecord* cached = std::find_if(m_pRecords.get(), end, [id](const UserRecord& r) { return r.id == id; });
+    UserRecord* cached =
+        std::find_if(m_pRecords.get(), end, [id](const UserRecord& r) { return r.id == id; });
     if (cached != end) {
         UserImp::CopyRecord(fresh, *cached);
         return std::make_shared<UserImp>(*cached);
@@ -241,9 +244,19 @@ void UserCollection::AppendSummary(const IUser& user) {
     m_strSummary += m_strSummary.empty() ? wxString(wxT("19510:")) : wxString(wxT("$$"));
     wxString name;
     m_strSummary << user.GetId() << wxT(',') << SummaryName(user.GetDisplayName(name));
-    const bool flags[] = {user.HasVideo(0),       user.HasAudio(0),        user.IsVideoOpen(0), user.IsAudioOpen(0),
-                          user.IsRemoteVideoOn(0), user.IsRemoteAudioOn(0), user.IsRoleThree(), user.IsPresenter(),
-                          user.IsHost(),           user.IsCoHost(),         user.IsSpeaking(),  user.IsSharingScreen(),
-                          user.IsRequestingToSpeak(), user.HasScreenControl()};
+    const bool flags[] = {user.HasVideo(0),
+                          user.HasAudio(0),
+                          user.IsVideoOpen(0),
+                          user.IsAudioOpen(0),
+                          user.IsRemoteVideoOn(0),
+                          user.IsRemoteAudioOn(0),
+                          user.IsRoleThree(),
+                          user.IsPresenter(),
+                          user.IsHost(),
+                          user.IsCoHost(),
+                          user.IsSpeaking(),
+                          user.IsSharingScreen(),
+                          user.IsRequestingToSpeak(),
+                          user.HasScreenControl()};
     for (const bool flag : flags) m_strSummary << wxT(',') << (flag ? wxT('1') : wxT('0'));
 }

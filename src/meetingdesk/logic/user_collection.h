@@ -63,8 +63,12 @@ public:
     bool IsAudioFlagged(int channel) const override { return Channel(m_record.audioFlag, channel); }
     bool IsVideoOpen(int channel) const override { return Channel(m_record.videoOpen, channel); }
     bool IsAudioOpen(int channel) const override { return Channel(m_record.audioOpen, channel); }
-    bool IsRemoteVideoOn(int channel) const override { return Channel(m_record.remoteVideoOn, channel); }
-    bool IsRemoteAudioOn(int channel) const override { return Channel(m_record.remoteAudioOn, channel); }
+    bool IsRemoteVideoOn(int channel) const override {
+        return Channel(m_record.remoteVideoOn, channel);
+    }
+    bool IsRemoteAudioOn(int channel) const override {
+        return Channel(m_record.remoteAudioOn, channel);
+    }
     bool IsRoleThree() const override { return m_record.role == 3; }
     bool IsPresenter() const override { return m_record.presenter != 0; }
     bool IsHost() const override { return m_record.role == 1; }

@@ -15,12 +15,14 @@
 namespace {
 
 IConferenceMedia* Media() { return ConfUIModelMediator::Instance()->GetMedia(); }
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 wxString Text(const char16_t (&area)[512]) { return EngineTerminatedText(area, 512); }
 
 bool SameText(const char16_t (&a)[512], const char16_t (&b)[512]) {
-    const auto end = [](const char16_t (&t)[512]) { return std::find(t, t + 512, u'\0'); };
+    const auto end = [](const char16_t(&t)[512]) { return std::find(t, t + 512, u'\0'); };
     return std::equal(a, end(a), b, end(b));
 }
 
@@ -69,8 +71,10 @@ bool VideoDeviceLoader::FillView(IVideoDevicePresentation* view) {
 }
 
 DeviceInfoRecord& VideoDeviceLoader::DeviceAt(int index) {
-    if (m_devices.empty()) throw std::logic_error("Must call Locad() method befor call this function");
-    if (index < 0 || index >= static_cast<int>(m_devices.size())) throw std::out_of_range("invalid index value");
+    if (m_devices.empty())
+        throw std::logic_error("Must call Locad() method befor call this function");
+    if (index < 0 || index >= static_cast<int>(m_devices.size()))
+        throw std::out_of_range("invalid index value");
     return m_devices[static_cast<size_t>(index)];
 }
 
@@ -95,10 +99,12 @@ bool PrepareCaptureSize(DeviceInfoRecord* device, CaptureChoice* choice) {
     int32_t size = ConfCommandDistributor::SwapPacking(distributor.GetVideoMode(view, tier));
     int kbps = distributor.GetVideoBps(view, tier);
     int fps = distributor.GetFrameRateForSize(&size, kbps);
-    const bool supported = std::find(sizes.begin(), sizes.end(), static_cast<uint32_t>(size)) != sizes.end();
+    const bool supported =
+        std::find(sizes.begin(), sizes.end(), static_cast<uint32_t>(size)) != sizes.end();
     if (!supported && !distributor.FitVideoSize(&size, &kbps, &fps) && !sizes.empty()) {
         const auto area = [](uint32_t s) {
-            return static_cast<int64_t>(ConfCommandDistributor::SizeWidth(static_cast<int32_t>(s))) *
+            return static_cast<int64_t>(
+                       ConfCommandDistributor::SizeWidth(static_cast<int32_t>(s))) *
                    ConfCommandDistributor::SizeHeight(static_cast<int32_t>(s));
         };
         const int64_t first = area(sizes.front());
@@ -190,7 +196,8 @@ bool VideoInitializer::ChooseDevice(DeviceInfoRecord* chosen) {
     };
     if (general.GetVideoCaptureDeviceName().empty()) return takeFirst();
 
-    *chosen = AudioInitializer::MakeRecord(general.GetVideoCaptureDeviceId(), general.GetVideoCaptureDeviceName());
+    *chosen = AudioInitializer::MakeRecord(general.GetVideoCaptureDeviceId(),
+                                           general.GetVideoCaptureDeviceName());
     for (const DeviceInfoRecord& device : m_devices)
         if (SameText(device.id, chosen->id)) return true;
     for (const DeviceInfoRecord& device : m_devices) {
@@ -209,7 +216,8 @@ bool VideoInitializer::ChooseDevice(DeviceInfoRecord* chosen) {
 
 bool VideoInitializer::Run() {
     IConferenceMedia* media = Media();
-    void* preview = m_pPresentation != nullptr ? m_pPresentation->GetPreviewRenderWindow() : nullptr;
+    void* preview =
+        m_pPresentation != nullptr ? m_pPresentation->GetPreviewRenderWindow() : nullptr;
     DeviceInfoRecord record{};
     if (!ChooseDevice(&record)) {
         if (media != nullptr && preview != nullptr) media->SetPreviewWindow(0, preview);
@@ -226,7 +234,8 @@ bool VideoInitializer::Run() {
         ApplyCaptureSize(0, &choice);
         if (preview != nullptr) media->SetPreviewWindow(0, preview);
         if (general.GetHardwareEncode())
-            media->SetHardwareEncodeSize(general.GetHardwareEncodeWidth(), general.GetHardwareEncodeHeight());
+            media->SetHardwareEncodeSize(general.GetHardwareEncodeWidth(),
+                                         general.GetHardwareEncodeHeight());
         else
             media->UseSoftwareEncode();
         ok = media->OpenChannel(0, 0);
@@ -243,6 +252,8 @@ bool VideoInitializer::Run() {
             m_pPresentation->SetCaptureSizeEnabled(0);
         }
     }
-    if (ok) VideoDeviceUseList::Instance()->Add(std::make_unique<VideoDeviceUseEntry>(0, Text(record.id)));
+    if (ok)
+        VideoDeviceUseList::Instance()->Add(
+            std::make_unique<VideoDeviceUseEntry>(0, Text(record.id)));
     return ok;
 }

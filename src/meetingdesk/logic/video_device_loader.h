@@ -70,7 +70,8 @@ public:
 
 class VideoInitializer {
 public:
-    explicit VideoInitializer(IVideoInitializerReport* presentation) : m_pPresentation(presentation) {}
+    explicit VideoInitializer(IVideoInitializerReport* presentation)
+        : m_pPresentation(presentation) {}
     virtual ~VideoInitializer() = default;
 
     // Chooses the configured camera (or the first) and opens it on channel 0.

@@ -21,7 +21,9 @@ namespace {
 
 ConfUIModelMediator* Mediator() { return ConfUIModelMediator::Instance(); }
 ConfStateHolder* State() { return ConfStateHolder::Instance(); }
-meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 
 wxString DisplayName(const std::shared_ptr<IUser>& user) {
     wxString name;
@@ -137,7 +139,8 @@ void VideoPanelModel::OnPresenterChanged(int userId, bool gained) {
 
 void VideoPanelModel::SetPresentation(IViewPresentation* presentation) {
     m_pPresentation = dynamic_cast<VideoPanelPresentation*>(presentation);
-    if (!m_pRotation) SetRotation(RotationFactory(&m_waiting, &m_shown, &m_opened, this).CreateGlobalRotation(1));
+    if (!m_pRotation)
+        SetRotation(RotationFactory(&m_waiting, &m_shown, &m_opened, this).CreateGlobalRotation(1));
     if (m_pMode) m_pMode->OnLeave();
     m_pMode.reset();
 }
@@ -191,8 +194,9 @@ void VideoPanelModel::FillUpEntries(std::vector<tagRotationVideoPosition>& entri
     std::vector<int> speaking, locked, others;
     for (IUser* user : users) {
         const int id = user->GetId();
-        const bool listed = std::any_of(entries.begin(), entries.end(),
-                                        [id](const tagRotationVideoPosition& e) { return e.userId == id; });
+        const bool listed =
+            std::any_of(entries.begin(), entries.end(),
+                        [id](const tagRotationVideoPosition& e) { return e.userId == id; });
         if (listed) continue;
         if (user->IsSpeaking() && id != self)
             speaking.push_back(id);
@@ -202,12 +206,14 @@ void VideoPanelModel::FillUpEntries(std::vector<tagRotationVideoPosition>& entri
             others.push_back(id);
     }
     auto add = [&](int id) {
-        entries.push_back({static_cast<uint16_t>(id), 0, static_cast<uint16_t>(entries.size() + 1)});
+        entries.push_back(
+            {static_cast<uint16_t>(id), 0, static_cast<uint16_t>(entries.size() + 1)});
     };
     for (const std::vector<int>* group : {&speaking, &locked})
         for (int id : *group)
             if (static_cast<int>(entries.size()) < cells) add(id);
-    std::mt19937 random(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+    std::mt19937 random(
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
     while (static_cast<int>(entries.size()) < cells && !others.empty()) {
         const size_t index = random() % others.size();
         std::swap(others[index], others.back());
@@ -246,7 +252,8 @@ void VideoPanelModel::RotationVideoNtf(const tagRotationVideoPosition* entries, 
             if (list.back().cell != list.size()) {
                 std::stable_sort(list.begin(), list.end(),
                                  [](const auto& a, const auto& b) { return a.cell < b.cell; });
-                for (size_t i = 0; i < list.size(); ++i) list[i].cell = static_cast<uint16_t>(i + 1);
+                for (size_t i = 0; i < list.size(); ++i)
+                    list[i].cell = static_cast<uint16_t>(i + 1);
             }
         }
     }
@@ -328,8 +335,8 @@ void VideoPanelModel::RotationVideoNtf(const tagRotationVideoPosition* entries, 
         ConfCommandDistributor distributor;
         const int view = Mediator()->MapLayout(state->GetBigConfViewSecond());
         if (view > 0) {
-            int32_t size =
-                ConfCommandDistributor::SwapPacking(distributor.GetVideoMode(view, Session().GetVideoQuality()));
+            int32_t size = ConfCommandDistributor::SwapPacking(
+                distributor.GetVideoMode(view, Session().GetVideoQuality()));
             int kbps = kFitKbps;
             int fps = kFitFps;
             distributor.FitVideoSize(&size, &kbps, &fps);
@@ -346,7 +353,9 @@ void VideoPanelModel::RotationVideoNtf(const tagRotationVideoPosition* entries, 
 void VideoPanelModel::ApplyOneToFiveVideo(int firstUser, int count) {
     ConfUIModelMediator* mediator = Mediator();
     const int view = State()->GetViewId();
-    if (view != mediator->MapLayout(kOnePlusFiveLayout) && view != mediator->MapLayout(kOnePlusNLayout)) return;
+    if (view != mediator->MapLayout(kOnePlusFiveLayout) &&
+        view != mediator->MapLayout(kOnePlusNLayout))
+        return;
     ConfCommandDistributor distributor;
     meetingdesk::CSessionConfig& session = Session();
     const int tier = session.GetVideoQuality();
@@ -355,7 +364,8 @@ void VideoPanelModel::ApplyOneToFiveVideo(int firstUser, int count) {
     if (firstUser != 0 && firstUser == GetSelfId()) {
         // The large cell's camera: its size is the largest the tier allows,
         // sent without the high-definition mode.
-        int32_t size = ConfCommandDistributor::SwapPacking(distributor.Get5Plus1ViewMaxVideoSize(tier));
+        int32_t size =
+            ConfCommandDistributor::SwapPacking(distributor.Get5Plus1ViewMaxVideoSize(tier));
         const int hd = session.GetHDMode();
         IConferenceMedia* media = mediator->GetMedia();
         if (hd != 0) {
@@ -370,7 +380,8 @@ void VideoPanelModel::ApplyOneToFiveVideo(int firstUser, int count) {
         }
         return;
     }
-    const int32_t mode = count > 2 ? distributor.GetVideoMode(view, tier) : distributor.Get5Plus1ViewMaxVideoSize(tier);
+    const int32_t mode = count > 2 ? distributor.GetVideoMode(view, tier)
+                                   : distributor.Get5Plus1ViewMaxVideoSize(tier);
     int32_t size = ConfCommandDistributor::SwapPacking(mode);
     distributor.FitVideoSize(&size, &kbps, &fps);
     distributor.SetChannelVideoParams(0, size, kbps, fps);
@@ -382,16 +393,20 @@ void VideoPanelModel::CloseVideoChannelNtf(int userId, int channel, bool relayou
     if (relayout) m_pMode->Relayout();
 }
 
-void VideoPanelModel::CreateHostControlNtf() { SetModeObject(CreateConfMode(Session().GetConfMode(), this)); }
+void VideoPanelModel::CreateHostControlNtf() {
+    SetModeObject(CreateConfMode(Session().GetConfMode(), this));
+}
 
 void VideoPanelModel::ParticipantEnterNtf(int userId) {
     if (m_pMode) m_pMode->OnParticipantEnter(userId);
-    if (VideoWnd* window = FindWindow(Key(userId, 0))) GlobalRotation::ApplyVideoTag(window, DisplayName(GetUser(userId)));
+    if (VideoWnd* window = FindWindow(Key(userId, 0)))
+        GlobalRotation::ApplyVideoTag(window, DisplayName(GetUser(userId)));
 }
 
 void VideoPanelModel::ParticipantExitNtf(int userId) {
     if (m_pMode) m_pMode->OnParticipantExit(userId);
-    if (IConferenceController* controller = Mediator()->GetController()) controller->ReleaseVideoPanel(userId, 0);
+    if (IConferenceController* controller = Mediator()->GetController())
+        controller->ReleaseVideoPanel(userId, 0);
 }
 
 void VideoPanelModel::ActiveSpeakerNtf(int userId) {
@@ -437,7 +452,8 @@ void VideoPanelModel::BossChangedNtf(int userId, bool isBoss) {
 void VideoPanelModel::LayoutChangedNtf(int layout) {
     ConfModeStateContext context;
     context.SetMode(State()->GetConfMode());
-    std::shared_ptr<AbsConfModeHandler> handler = context.CreateHandler(&m_waiting, &m_shown, &m_opened, this);
+    std::shared_ptr<AbsConfModeHandler> handler =
+        context.CreateHandler(&m_waiting, &m_shown, &m_opened, this);
     if (handler) handler->OnLayoutChanged(Mediator()->MapLayout(layout), &m_nLayoutCellState);
 }
 
@@ -452,7 +468,8 @@ void VideoPanelModel::RotationLayoutNtf(int layout) {
 
 void VideoPanelModel::RemoteVideoNtf(int userId, int channel, bool on) {
     ConfCommandHelper().ShowUserVideo(userId, channel, on);
-    if (VideoWnd* window = FindWindow(Key(userId, 0))) window->SetToolState(!on, VideoWnd::ID_TOOL_VIDEO);
+    if (VideoWnd* window = FindWindow(Key(userId, 0)))
+        window->SetToolState(!on, VideoWnd::ID_TOOL_VIDEO);
 }
 
 void VideoPanelModel::RemoteAudioNtf(int userId, bool on) {
@@ -471,7 +488,8 @@ void VideoPanelModel::EnableBannerNtf(const tag_BannerInfo& banner) {
     if (banner.on != 0) {
         state->SetNameTagColourMode(1);
         state->SetTagAlpha(banner.value != 0 ? 255 : 0);
-        state->SetTagTextColour(wxColour(banner.colour1[0], banner.colour1[1], banner.colour1[2], 255));
+        state->SetTagTextColour(
+            wxColour(banner.colour1[0], banner.colour1[1], banner.colour1[2], 255));
         state->SetTagColour(wxColour(banner.colour2[0], banner.colour2[1], banner.colour2[2], 255));
     } else {
         state->SetNameTagColourMode(0);
@@ -502,7 +520,8 @@ void VideoPanelModel::PrepareForEntryNtf() {
 // ---- cooperation commands -------------------------------------------------------------
 
 void VideoPanelModel::SwitchModeCmd(ICmdArgs* args) {
-    if (const auto* mode = dynamic_cast<const AbsCmdArgs*>(args)) SwitchMode(mode->GetValue(), true);
+    if (const auto* mode = dynamic_cast<const AbsCmdArgs*>(args))
+        SwitchMode(mode->GetValue(), true);
 }
 
 void VideoPanelModel::ToggleLockCmd(ICmdArgs* args) {
@@ -558,7 +577,8 @@ bool VideoPanelModel::CloseUserVideo(int channel, int userId) {
 bool VideoPanelModel::ShowVideRender(int channel, int userId, VideoWnd* window) {
     if (userId == GetSelfId() && !State()->IsVideoDeviceStarted()) return true;
     if (window == nullptr) {
-        wxOnAssert(__FILE__, __LINE__, "VideoPanelModel::ShowVideRender", "pWnd", static_cast<const char*>(nullptr));
+        wxOnAssert(__FILE__, __LINE__, "VideoPanelModel::ShowVideRender", "pWnd",
+                   static_cast<const char*>(nullptr));
         return false;
     }
     const bool result = BindRender(userId, channel, window->GetRenderHandle());
@@ -594,9 +614,13 @@ void VideoPanelModel::ReplaceWindow(VideoWnd* a, VideoWnd* b) {
     if (m_pPresentation) m_pPresentation->ReplaceWindow(a, b);
 }
 
-bool VideoPanelModel::OpenVideoChannel(VideoWnd* window) { return m_pMode && m_pMode->OpenVideoChannel(window); }
+bool VideoPanelModel::OpenVideoChannel(VideoWnd* window) {
+    return m_pMode && m_pMode->OpenVideoChannel(window);
+}
 
-bool VideoPanelModel::CloseWindow(VideoWnd* window, bool notify) { return m_pMode && m_pMode->Close(window, notify); }
+bool VideoPanelModel::CloseWindow(VideoWnd* window, bool notify) {
+    return m_pMode && m_pMode->Close(window, notify);
+}
 
 void VideoPanelModel::PrepareToShow(VideoWnd& window) {
     std::shared_ptr<IUser> local = GetSelf();
@@ -617,7 +641,9 @@ VideoWnd* VideoPanelModel::PlaceWindow(VideoWnd* window) {
     return m_pPresentation->PlaceWindow(window);
 }
 
-int VideoPanelModel::GetCellCount() { return m_pPresentation != nullptr ? m_pPresentation->GetCellCount() : 0; }
+int VideoPanelModel::GetCellCount() {
+    return m_pPresentation != nullptr ? m_pPresentation->GetCellCount() : 0;
+}
 
 void VideoPanelModel::SetModeObject(AbsConfMode* mode) {
     if (m_pMode) m_pMode->OnLeave();
@@ -675,14 +701,17 @@ VideoWnd* VideoPanelModel::FindWindow(int32_t key) const {
     return nullptr;
 }
 
-bool VideoPanelModel::HasWindowFor(int userId, int channel) const { return FindWindow(Key(userId, channel)) != nullptr; }
+bool VideoPanelModel::HasWindowFor(int userId, int channel) const {
+    return FindWindow(Key(userId, channel)) != nullptr;
+}
 
 void VideoPanelModel::ClearAudioMeters() {
     for (auto it = m_shown.Begin(); it != m_shown.End(); ++it) (*it)->UpdateAudioMeter(0);
 }
 
 void VideoPanelModel::RetitleSelfWindow() {
-    if (VideoWnd* window = FindWindow(Key(GetSelfId(), 0))) GlobalRotation::ApplyVideoTag(window, DisplayName(GetSelf()));
+    if (VideoWnd* window = FindWindow(Key(GetSelfId(), 0)))
+        GlobalRotation::ApplyVideoTag(window, DisplayName(GetSelf()));
 }
 
 void VideoPanelModel::RefreshSelfWindow() {
@@ -709,7 +738,8 @@ void VideoPanelModel::ReleaseWindow(VideoWnd* window) {
 void VideoPanelModel::SwitchMode(int mode, bool byThisClient) {
     ConfModeStateContext context;
     context.SetMode(mode);
-    std::shared_ptr<AbsConfModeHandler> handler = context.CreateHandler(&m_waiting, &m_shown, &m_opened, this);
+    std::shared_ptr<AbsConfModeHandler> handler =
+        context.CreateHandler(&m_waiting, &m_shown, &m_opened, this);
     if (handler) handler->OnModeChanged(mode, byThisClient);
 }
 
@@ -787,13 +817,17 @@ void VideoPanelPresentation::ClearAllWindows() {
     if (VideoPanelModel* model = GetModel()) model->ClearAllWindows();
 }
 
-bool VideoPanelPresentation::SetRemoteVideo(int userId, bool on) { return ConfCommandHelper().CommandSlot48(userId, on); }
+bool VideoPanelPresentation::SetRemoteVideo(int userId, bool on) {
+    return ConfCommandHelper().CommandSlot48(userId, on);
+}
 
 bool VideoPanelPresentation::SetRemoteAudio(int userId, bool on) {
     return ConfCommandHelper().CommandSlot47(userId, on ? 1 : 0);
 }
 
-bool VideoPanelPresentation::TakeFloor(int userId) { return ConfCommandHelper().CommandSlot4Checked(userId); }
+bool VideoPanelPresentation::TakeFloor(int userId) {
+    return ConfCommandHelper().CommandSlot4Checked(userId);
+}
 
 bool VideoPanelPresentation::SendCustomMessage(int receiver, int action, int selector) {
     return ConfCommandHelper().SendCustomMessage(receiver, action, selector);
@@ -803,7 +837,9 @@ bool VideoPanelPresentation::LockVideo(int userId, bool locked) {
     return ConfCommandHelper().CommandSlot66(userId, locked);
 }
 
-bool VideoPanelPresentation::CloseSecondVideo(int userId) { return ConfCommandHelper().CommandSlot80(userId, 0); }
+bool VideoPanelPresentation::CloseSecondVideo(int userId) {
+    return ConfCommandHelper().CommandSlot80(userId, 0);
+}
 
 bool VideoPanelPresentation::HideVideo(int userId, int channel, bool hide) {
     IConferenceMedia* media = Mediator()->GetMedia();

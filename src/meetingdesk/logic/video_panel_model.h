@@ -31,26 +31,26 @@ class IVideoView {
 public:
     virtual ~IVideoView() = default;
     // A new hidden window of the panel named "VideoWnd".
-    virtual VideoWnd* CreateVideoWnd(int id) = 0;                    // 1
+    virtual VideoWnd* CreateVideoWnd(int id) = 0;  // 1
     // Adds the window to the panel and gives it a cell (the last free one
     // when its own position is out of range).
-    virtual bool AttachVideoWnd(VideoWnd* window) = 0;               // 2
+    virtual bool AttachVideoWnd(VideoWnd* window) = 0;  // 2
     // `next` (when not null) takes the vector slot of the attached `old`,
     // keeping its own cell position; false when `old` is not attached.
-    virtual bool ReplaceWndEvent(VideoWnd* next, VideoWnd* old) = 0; // 3
+    virtual bool ReplaceWndEvent(VideoWnd* next, VideoWnd* old) = 0;  // 3
     // False when the panel does not hold the window.
-    virtual bool DetachVideoWnd(VideoWnd* window) = 0;               // 4
+    virtual bool DetachVideoWnd(VideoWnd* window) = 0;  // 4
     // Hides and removes every window.
-    virtual void DetachAll() = 0;                                    // 5
+    virtual void DetachAll() = 0;  // 5
     // The cells of the current layout.
-    virtual int GetCellCount() = 0;                                  // 6
+    virtual int GetCellCount() = 0;  // 6
     // Puts the window in the place of the panel's first one at its cell
     // position and returns that one; null when the position is negative, not
     // below the window count, or held by no window.
-    virtual VideoWnd* MoveToCell(VideoWnd* window) = 0;              // 7
+    virtual VideoWnd* MoveToCell(VideoWnd* window) = 0;  // 7
     // Orders the windows by cell position and lays them out again.
-    virtual void SortByCell() = 0;                                   // 8
-    virtual void SetViewHint(int value) = 0;                         // 9
+    virtual void SortByCell() = 0;            // 8
+    virtual void SetViewHint(int value) = 0;  // 9
 };
 
 // Spare hidden windows; it owns the windows it holds.
@@ -86,7 +86,8 @@ public:
 
     // (user id << 16) | channel.
     static int32_t Key(int userId, int channel) {
-        return static_cast<int32_t>((static_cast<uint32_t>(userId) << 16) | (static_cast<uint32_t>(channel) & 0xFFFFu));
+        return static_cast<int32_t>((static_cast<uint32_t>(userId) << 16) |
+                                    (static_cast<uint32_t>(channel) & 0xFFFFu));
     }
 
     VideoPanelModel();
@@ -168,8 +169,10 @@ public:
     virtual void SetRotation(IClientVideoRotation* rotation);
     virtual void ClearAllWindows();
     // What the mode policy permits the own user; no mode acts on them here.
-    virtual void OnAudioPermission(IConferenceCommand* /*command*/, bool /*audio*/, int /*unused*/) {}
-    virtual void OnVideoPermission(IConferenceCommand* /*command*/, int /*channel*/, bool /*video*/, int /*unused*/) {}
+    virtual void OnAudioPermission(IConferenceCommand* /*command*/, bool /*audio*/,
+                                   int /*unused*/) {}
+    virtual void OnVideoPermission(IConferenceCommand* /*command*/, int /*channel*/, bool /*video*/,
+                                   int /*unused*/) {}
 
     // ---- used by the modes, the rotation and other models -----------------------
     bool HasWindowFor(int userId, int channel) const;
@@ -214,7 +217,7 @@ private:
 
     VideoWndPool m_pool;
     VideoPanelPresentation* m_pPresentation = nullptr;  // not owned
-    VideoWndList m_shown;    // main list: windows in a cell
+    VideoWndList m_shown;                               // main list: windows in a cell
     VideoWndList m_waiting;  // second list: a video whose channel is not open yet
     VideoWndList m_opened;   // third list: channel open, no cell yet
     std::unique_ptr<IClientVideoRotation> m_pRotation;

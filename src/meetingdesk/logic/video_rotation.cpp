@@ -19,8 +19,10 @@ bool IsLargeTagView(int view) {
         case 10305:
         case 10306:
         case 10307:
-        case 10311: return true;
-        default: return false;
+        case 10311:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -71,7 +73,8 @@ void AbsVideoRotation::OpenWaiting(int userId, bool mark) {
 }
 
 void AbsVideoRotation::OpenWaitingFront(int count) {
-    for (int i = 0; i < count && m_pWaiting->GetCount() > 0; ++i) OpenOrRequeue(*m_pWaiting->Begin());
+    for (int i = 0; i < count && m_pWaiting->GetCount() > 0; ++i)
+        OpenOrRequeue(*m_pWaiting->Begin());
 }
 
 // ---- GlobalRotation ----------------------------------------------------------------
@@ -152,7 +155,8 @@ void GlobalRotation::ApplyVideoTag(VideoWnd* window, const wxString& name) {
     const bool large = IsLargeTagView(state->GetViewId()) || window->IsFullScreen();
     const wxScopedCharBuffer utf8 = name.utf8_str();
     media->SetNameTag(userId, 0, utf8.data(), large ? 1 : 0, text.IsOk() ? text.Red() : 0,
-                      text.IsOk() ? text.Green() : 0, text.IsOk() ? text.Blue() : 0, back.IsOk() ? back.Red() : 0,
-                      back.IsOk() ? back.Green() : 0, back.IsOk() ? back.Blue() : 0, state->GetTagAlpha());
+                      text.IsOk() ? text.Green() : 0, text.IsOk() ? text.Blue() : 0,
+                      back.IsOk() ? back.Red() : 0, back.IsOk() ? back.Green() : 0,
+                      back.IsOk() ? back.Blue() : 0, state->GetTagAlpha());
     window->SetNameTag(name);
 }

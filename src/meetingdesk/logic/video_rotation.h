@@ -31,7 +31,8 @@ public:
 // third the windows whose channel is open but that have no cell yet.
 class AbsVideoRotation : public IClientVideoRotation {
 public:
-    AbsVideoRotation(VideoWndList* waiting, VideoWndList* shown, VideoWndList* opened, VideoPanelModel* model)
+    AbsVideoRotation(VideoWndList* waiting, VideoWndList* shown, VideoWndList* opened,
+                     VideoPanelModel* model)
         : m_pWaiting(waiting), m_pShown(shown), m_pOpened(opened), m_pModel(model) {}
 
     void Refill() override {}

@@ -35,7 +35,8 @@ void VideoWndList::Assign(const VideoWndList& other) {
     const std::list<VideoWnd*> windows = other.m_windows;
     for (VideoWnd* window : windows) {
         if (window == nullptr) continue;
-        if (std::find(m_windows.begin(), m_windows.end(), window) == m_windows.end()) m_windows.push_back(window);
+        if (std::find(m_windows.begin(), m_windows.end(), window) == m_windows.end())
+            m_windows.push_back(window);
     }
 }
 
@@ -85,8 +86,9 @@ VideoWnd* VideoWndList::FindLargestDisplay() const {
 }
 
 int VideoWndList::CountAttached() const {
-    return static_cast<int>(std::count_if(m_windows.begin(), m_windows.end(),
-                                          [](VideoWnd* window) { return window != nullptr && !window->IsFloating(); }));
+    return static_cast<int>(std::count_if(m_windows.begin(), m_windows.end(), [](VideoWnd* window) {
+        return window != nullptr && !window->IsFloating();
+    }));
 }
 
 IClientVideoRotation* RotationFactory::CreateGlobalRotation(int /*kind*/) {

@@ -51,7 +51,8 @@ private:
 // Makes the rotation object over the video panel model's lists.
 class RotationFactory {
 public:
-    RotationFactory(VideoWndList* waiting, VideoWndList* shown, VideoWndList* opened, VideoPanelModel* model)
+    RotationFactory(VideoWndList* waiting, VideoWndList* shown, VideoWndList* opened,
+                    VideoPanelModel* model)
         : m_pWaiting(waiting), m_pShown(shown), m_pOpened(opened), m_pModel(model) {}
 
     // Every kind gets the one rotation there is, a GlobalRotation; owned by

@@ -24,15 +24,21 @@ int AbsViewModel::GetSelfId() {
 }
 
 std::shared_ptr<IUser> AbsViewModel::GetSelf() { return UserCollection::Instance()->GetSelf(); }
-std::shared_ptr<IUser> AbsViewModel::GetUser(int userId) { return UserCollection::Instance()->GetUserById(userId); }
-std::shared_ptr<IUser> AbsViewModel::GetPresenter() { return UserCollection::Instance()->GetPresenter(); }
+std::shared_ptr<IUser> AbsViewModel::GetUser(int userId) {
+    return UserCollection::Instance()->GetUserById(userId);
+}
+std::shared_ptr<IUser> AbsViewModel::GetPresenter() {
+    return UserCollection::Instance()->GetPresenter();
+}
 std::shared_ptr<IUser> AbsViewModel::GetHost() { return UserCollection::Instance()->GetHost(); }
 std::shared_ptr<IUser> AbsViewModel::GetBoss() { return UserCollection::Instance()->GetBoss(); }
 std::shared_ptr<IUser> AbsViewModel::GetUserByName(const wxString& name) {
     return UserCollection::Instance()->GetUserByName(name);
 }
 
-void AbsViewModel::GetAllUsers(std::vector<IUser*>& users) { UserCollection::Instance()->GetAllUsers(users); }
+void AbsViewModel::GetAllUsers(std::vector<IUser*>& users) {
+    UserCollection::Instance()->GetAllUsers(users);
+}
 
 bool AbsViewModel::RefreshUsers(std::vector<IUser*>& users) {
     // The old users go in every case: without participants the caller must
@@ -98,11 +104,16 @@ int AbsViewModel::GetSpeakingUserCount() { return UserCollection::Instance()->Co
 
 wxString GetConfModeName(int mode) {
     switch (mode) {
-        case 0: return _("Host Control");
-        case 1: return _("Interactive");
-        case 3: return _("Boss/Secretary");
-        case 4: return _("Video Conference");
-        default: return _("Default");
+        case 0:
+            return _("Host Control");
+        case 1:
+            return _("Interactive");
+        case 3:
+            return _("Boss/Secretary");
+        case 4:
+            return _("Video Conference");
+        default:
+            return _("Default");
     }
 }
 

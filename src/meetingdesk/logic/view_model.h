@@ -119,14 +119,18 @@ public:
         if (m_pModel != nullptr) m_pModel->ExecuteCommand(args);
     }
     int GetSelfId() override { return m_pModel != nullptr ? m_pModel->GetSelfId() : 0; }
-    std::shared_ptr<IUser> GetSelf() override { return m_pModel != nullptr ? m_pModel->GetSelf() : Empty(); }
+    std::shared_ptr<IUser> GetSelf() override {
+        return m_pModel != nullptr ? m_pModel->GetSelf() : Empty();
+    }
     std::shared_ptr<IUser> GetUser(int userId) override {
         return m_pModel != nullptr ? m_pModel->GetUser(userId) : Empty();
     }
     std::shared_ptr<IUser> GetPresenter() override {
         return m_pModel != nullptr ? m_pModel->GetPresenter() : Empty();
     }
-    std::shared_ptr<IUser> GetHost() override { return m_pModel != nullptr ? m_pModel->GetHost() : Empty(); }
+    std::shared_ptr<IUser> GetHost() override {
+        return m_pModel != nullptr ? m_pModel->GetHost() : Empty();
+    }
     bool CheckCapability(int kind, int value) override {
         return m_pModel != nullptr && m_pModel->CheckCapability(kind, value);
     }
@@ -161,7 +165,8 @@ template <typename Model, typename Args>
 class PanelsCooperationCommand : public IModelCooperationCmd {
 public:
     using Handler = void (Model::*)(Args*);
-    PanelsCooperationCommand(Model* model, Handler handler) : m_pModel(model), m_pHandler(handler) {}
+    PanelsCooperationCommand(Model* model, Handler handler)
+        : m_pModel(model), m_pHandler(handler) {}
     void Execute(ICmdArgs* args) override {
         if (m_pModel == nullptr || m_pHandler == nullptr) return;
         (m_pModel->*m_pHandler)(static_cast<Args*>(args));
@@ -177,7 +182,8 @@ class CooperationCommandStore {
 public:
     template <typename Model, typename Args>
     void Add(int command, Model* model, void (Model::*handler)(Args*)) {
-        m_commands[command] = std::make_unique<PanelsCooperationCommand<Model, Args>>(model, handler);
+        m_commands[command] =
+            std::make_unique<PanelsCooperationCommand<Model, Args>>(model, handler);
     }
     // Runs the command registered for the arguments' id; nothing for an
     // unknown id or null arguments.

@@ -235,10 +235,10 @@ bool COPRCore::WaitforOPRResult(int timeoutMs) {
             m_successList.erase(m_successList.begin());
             if (number >= m_probes.size()) continue;
             Probe* probe = m_probes[number].get();
-            if (m_resultSignal.wait_for(lock, std::chrono::milliseconds(share > 0 ? share : 0),
-                                        [this, probe] { return probe->bFinished || m_bStop.load(); }) &&
-                probe->bFinished &&
-                probe->thread.joinable()) {
+            if (m_resultSignal.wait_for(
+                    lock, std::chrono::milliseconds(share > 0 ? share : 0),
+                    [this, probe] { return probe->bFinished || m_bStop.load(); }) &&
+                probe->bFinished && probe->thread.joinable()) {
                 lock.unlock();
                 probe->thread.join();
                 lock.lock();
@@ -267,16 +267,16 @@ bool COPRCore::GetMainStreamRequest() {
     const bool sent =
         request.ChooseMainAS(m_chosenStream.mGatewayIP, Session().GetSessionID(), status, reply);
     if (!sent || reply.empty()) {
-        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]", status,
-                   ReplyForLog(reply).c_str());
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]",
+                   status, ReplyForLog(reply).c_str());
         return false;
     }
     m_pChooseMainASResult = std::make_unique<choose_main_as_resultBuffer>();
     CChooseMainASResultPaser parser;
     parser.Parse(reply, m_pChooseMainASResult.get());
     if (parser.HasFailed() || m_pChooseMainASResult->GetRetCode() != 1) {
-        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]", status,
-                   ReplyForLog(reply).c_str());
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]",
+                   status, ReplyForLog(reply).c_str());
         return false;
     }
     const wxString& gateway = m_pChooseMainASResult->GetGatewayIP();

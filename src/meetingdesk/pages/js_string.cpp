@@ -10,12 +10,24 @@ wxString JsStringBody(const wxString& value) {
         const wxUniChar c = *it;
         const unsigned code = c.GetValue();
         switch (code) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\'': out += "\\'"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\'':
+                out += "\\'";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             case '/':
                 // "</" would end a script element that holds the call.
                 out += previous == '<' ? wxString("\\/") : wxString("/");

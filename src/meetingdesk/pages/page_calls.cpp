@@ -13,7 +13,9 @@ constexpr size_t kParticipantBatch = 50;
 wxString Quoted(const wxString& value) { return "\"" + JsStringBody(value) + "\""; }
 
 // name("value"); with one escaped value.
-wxString OneValueCall(const char* name, const wxString& value) { return name + ("(" + Quoted(value) + ");"); }
+wxString OneValueCall(const char* name, const wxString& value) {
+    return name + ("(" + Quoted(value) + ");");
+}
 
 const char* TrueFalse(bool on) { return on ? "true" : "false"; }
 }  // namespace
@@ -22,13 +24,15 @@ wxString PollServicePath(bool secondFamily) {
     return secondFamily ? "/morvanex-me/v7/polling" : "/morvanex-idm/v7/polling";
 }
 
-wxString StartPageInitCall(const PageSession& session) { return OneValueCall("Init", session.language); }
+wxString StartPageInitCall(const PageSession& session) {
+    return OneValueCall("Init", session.language);
+}
 
 std::vector<wxString> PollPageInitCalls(const PageSession& session) {
-    wxString info = "SetSessionInfo(" + Quoted(session.server) + "," + Quoted(PollServicePath(session.secondFamily)) +
-                    "," + Quoted(session.hostId);
-    for (const wxString* value : {&session.userId, &session.userName, &session.displayName, &session.confUserId,
-                                  &session.moduleName, &session.confSessionId})
+    wxString info = "SetSessionInfo(" + Quoted(session.server) + "," +
+                    Quoted(PollServicePath(session.secondFamily)) + "," + Quoted(session.hostId);
+    for (const wxString* value : {&session.userId, &session.userName, &session.displayName,
+                                  &session.confUserId, &session.moduleName, &session.confSessionId})
         info += ", " + Quoted(*value);
     info += wxString(",") + TrueFalse(session.presenter) + "," + TrueFalse(session.https) + ")";
     return {info, "InitPolling(" + Quoted(session.language) + ")"};
@@ -50,9 +54,10 @@ std::vector<wxString> FilePageInitCalls(const PageSession& session) {
     };
 }
 
-wxString AddParticipantCall(int id, const wxString& first, const wxString& second, const wxString& name) {
-    return "AddParticipant(" + Quoted(wxString::Format("%d", id)) + ", " + Quoted(first) + ", " + Quoted(second) +
-           ", " + Quoted(name) + ");";
+wxString AddParticipantCall(int id, const wxString& first, const wxString& second,
+                            const wxString& name) {
+    return "AddParticipant(" + Quoted(wxString::Format("%d", id)) + ", " + Quoted(first) + ", " +
+           Quoted(second) + ", " + Quoted(name) + ");";
 }
 
 std::vector<wxString> ParticipantListCalls(const std::vector<ParticipantEntry>& entries) {
@@ -83,14 +88,16 @@ std::vector<wxString> ParticipantListCalls(const std::vector<ParticipantEntry>& 
 }
 
 wxString SetPanelEnableCall(int panel, bool enable, int third) {
-    return wxString::Format("setPanelEnable(\"%d\", \"%d\", \"%d\");", panel, enable ? 0 : 1, third);
+    return wxString::Format("setPanelEnable(\"%d\", \"%d\", \"%d\");", panel, enable ? 0 : 1,
+                            third);
 }
 
 bool IsPageFunctionName(const wxString& name) {
     if (name.empty() || name.length() > 128) return false;
     for (size_t i = 0; i < name.length(); ++i) {
         const wxUniChar c = name[i];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+        const bool letter =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
         const bool digit = c >= '0' && c <= '9';
         if (!letter && !(digit && i > 0)) return false;
     }

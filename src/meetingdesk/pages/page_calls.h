@@ -45,7 +45,8 @@ struct ParticipantEntry {
     wxString name;
 };
 
-wxString AddParticipantCall(int id, const wxString& first, const wxString& second, const wxString& name);
+wxString AddParticipantCall(int id, const wxString& first, const wxString& second,
+                            const wxString& name);
 // The UpdateParticipantList calls for the entries: batches of 50, numbered
 // from 1; a "|" inside a name travels as "!@#".
 std::vector<wxString> ParticipantListCalls(const std::vector<ParticipantEntry>& entries);

@@ -20,12 +20,11 @@ wxDECLARE_EVENT(wxEVT_WEBBROWSERWIN, wxWebBrowserWinEvent);
 //   14 upload to continue       numbers {file id}
 //   15 download progress        to the window: numbers {key, total, done};
 //                               to the parent: numbers {sender's file id, sender, done, total}
-//   16 download cancelled       to the window: numbers {key}; to the parent: {sender's file id, sender}
-//   17 download failed          numbers {key, code}
-//   18 download to queue again  numbers {key}
-//   23 poll reply               numbers {second argument}, texts = the request's poll ids
-//   24 page message, 29 transfer failure: the string
-//   26 replies waiting          texts = the request's poll ids
+//   16 download cancelled       to the window: numbers {key}; to the parent: {sender's file id,
+//   sender} 17 download failed          numbers {key, code} 18 download to queue again  numbers
+//   {key} 23 poll reply               numbers {second argument}, texts = the request's poll ids 24
+//   page message, 29 transfer failure: the string 26 replies waiting          texts = the request's
+//   poll ids
 class wxWebBrowserWinEvent : public wxNotifyEvent {
 public:
     enum {
@@ -59,14 +58,19 @@ public:
         kTransferError = 29
     };
 
-    explicit wxWebBrowserWinEvent(wxEventType type = wxEVT_WEBBROWSERWIN, int id = 0) : wxNotifyEvent(type, id) {}
+    explicit wxWebBrowserWinEvent(wxEventType type = wxEVT_WEBBROWSERWIN, int id = 0)
+        : wxNotifyEvent(type, id) {}
     wxEvent* Clone() const override { return new wxWebBrowserWinEvent(*this); }
 
     [[nodiscard]] int GetArgument() const { return m_nArgument; }
     void SetArgument(int value) { m_nArgument = value; }
     // The i-th number or text; 0 or empty past the end.
-    [[nodiscard]] int64_t GetNumber(size_t i) const { return i < m_numbers.size() ? m_numbers[i] : 0; }
-    [[nodiscard]] wxString GetText(size_t i) const { return i < m_texts.size() ? m_texts[i] : wxString(); }
+    [[nodiscard]] int64_t GetNumber(size_t i) const {
+        return i < m_numbers.size() ? m_numbers[i] : 0;
+    }
+    [[nodiscard]] wxString GetText(size_t i) const {
+        return i < m_texts.size() ? m_texts[i] : wxString();
+    }
     [[nodiscard]] const std::vector<wxString>& GetTexts() const { return m_texts; }
     void SetNumbers(std::vector<int64_t> numbers) { m_numbers = std::move(numbers); }
     void SetTexts(std::vector<wxString> texts) { m_texts = std::move(texts); }

@@ -23,7 +23,8 @@ constexpr char kSource[] = "./dialogs/page_transfers";
 
 // A field that is a whole unsigned decimal number (at most 31 bits).
 bool UnsignedField(const std::vector<wxString>& fields, size_t index, int& value) {
-    if (index >= fields.size() || fields[index].empty() || fields[index].length() > 10) return false;
+    if (index >= fields.size() || fields[index].empty() || fields[index].length() > 10)
+        return false;
     unsigned long number = 0;
     for (const wxUniChar c : fields[index])
         if (c < '0' || c > '9') return false;
@@ -58,7 +59,8 @@ std::string Canonical(const wxString& path) {
 wxString Decimal(int64_t value) { return wxString::Format("%lld", static_cast<long long>(value)); }
 
 wxString ProgressCall(const char* name, int64_t id, int64_t total, int64_t done) {
-    return wxString(name) + "('" + Decimal(id) + "','" + Decimal(total) + "','" + Decimal(done) + "');";
+    return wxString(name) + "('" + Decimal(id) + "','" + Decimal(total) + "','" + Decimal(done) +
+           "');";
 }
 }  // namespace
 
@@ -71,7 +73,8 @@ PageTransfers::~PageTransfers() {
 }
 
 int64_t PageTransfers::NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -89,9 +92,10 @@ void PageTransfers::Prepare(const TransferSettings& settings) {
     const std::string address = UploadServerAddress(settings.server, settings.https).utf8_string();
     if (!m_pUploader->IsInitialised() && !address.empty()) {
         if (m_pUploader->Init(UploadResultRecordCallback(&PageTransfers::OnUploadResult),
-                              settings.hostId.utf8_string(), settings.moduleName.utf8_string(), address,
-                              settings.toc, this)) {
-            m_pUploader->SetProgressCallback(UploadProgressCallbackEx(&PageTransfers::OnUploadProgress));
+                              settings.hostId.utf8_string(), settings.moduleName.utf8_string(),
+                              address, settings.toc, this)) {
+            m_pUploader->SetProgressCallback(
+                UploadProgressCallbackEx(&PageTransfers::OnUploadProgress));
         }
     }
     if (!settings.proxy.strServer.empty()) m_pUploader->SetProxy(settings.proxy);
@@ -149,7 +153,8 @@ DownloadEntry* PageTransfers::FindDownload(int key) {
 void PageTransfers::QueueUpload(const UploadEntry& entry) {
     if (m_pUploader && m_pUploader->IsInitialised()) {
         if (!m_pUploader->AddFile(entry.fileId, ToU16(entry.Path())))
-            HxLogWrite(4, kSource, __LINE__, "upload %d refused by the uploader: queued already or no file",
+            HxLogWrite(4, kSource, __LINE__,
+                       "upload %d refused by the uploader: queued already or no file",
                        entry.fileId);
     }
 }
@@ -166,7 +171,8 @@ void PageTransfers::AddUploadFile(const std::vector<wxString>& fields) {
     // Only a file the user picked in this window leaves the machine.
     const std::string canonical = Canonical(entry.Path());
     if (canonical.empty() || m_allowed.count(canonical) == 0) {
-        HxLogWrite(kHxLogFailure, kSource, __LINE__, "upload %d refused: not a file picked for sending", fileId);
+        HxLogWrite(kHxLogFailure, kSource, __LINE__,
+                   "upload %d refused: not a file picked for sending", fileId);
         return;
     }
     std::lock_guard<std::mutex> guard(m_uploadLock);
@@ -178,7 +184,8 @@ void PageTransfers::AddUploadFile(const std::vector<wxString>& fields) {
 void PageTransfers::AddUploadFileReceiver(const std::vector<wxString>& fields) {
     int fileId = 0;
     int receiver = 0;
-    if (!m_pUploader || !UnsignedField(fields, 0, fileId) || !UnsignedField(fields, 1, receiver)) return;
+    if (!m_pUploader || !UnsignedField(fields, 0, fileId) || !UnsignedField(fields, 1, receiver))
+        return;
     std::lock_guard<std::mutex> guard(m_uploadLock);
     UploadEntry* entry = FindUpload(fileId);
     if (entry == nullptr) return;
@@ -187,7 +194,8 @@ void PageTransfers::AddUploadFileReceiver(const std::vector<wxString>& fields) {
         entry->receivers.size() < 65536)
         entry->receivers.push_back(id);
     if (!entry->Complete()) return;
-    wxWebBrowserWinEvent offer = Event(wxWebBrowserWinEvent::kFileOfferAdded, {fileId, entry->total});
+    wxWebBrowserWinEvent offer =
+        Event(wxWebBrowserWinEvent::kFileOfferAdded, {fileId, entry->total});
     offer.SetTexts({entry->name, entry->token});
     offer.SetReceivers({id});
     m_host.PostToParent(offer);
@@ -243,12 +251,14 @@ bool PageTransfers::AddDownloadFile(const DownloadFileRecord& record) {
     const std::optional<std::string> target =
         base ? v7::platform::ResolveConfined(folder.utf8_string(), *base) : std::nullopt;
     if (!target) {
-        HxLogWrite(kHxLogFailure, kSource, __LINE__, "download of file %d from %d refused: its name leaves the folder",
-                   record.fileId, record.userId);
+        HxLogWrite(kHxLogFailure, kSource, __LINE__,
+                   "download of file %d from %d refused: its name leaves the folder", record.fileId,
+                   record.userId);
         return false;
     }
     if (!IsServerAddress(record.extra.utf8_string(), m_settings.server.utf8_string())) {
-        HxLogWrite(kHxLogFailure, kSource, __LINE__, "download of file %d from %d refused: not an address of the server",
+        HxLogWrite(kHxLogFailure, kSource, __LINE__,
+                   "download of file %d from %d refused: not an address of the server",
                    record.fileId, record.userId);
         return false;
     }
@@ -275,13 +285,17 @@ bool PageTransfers::AddDownloadFile(const DownloadFileRecord& record) {
     entry->target = wxString::FromUTF8(*target);
     entry->cancelled = false;
     entry->requeued = false;
-    m_cancelledOffers.erase((static_cast<int64_t>(sender) << 32) | static_cast<uint32_t>(record.fileId));
-    if (m_pDownloader && !m_pDownloader->AddFile(entry->key, entry->address.utf8_string(), entry->target.utf8_string()))
-        HxLogWrite(4, kSource, __LINE__, "download %d refused by the downloader: queued already or no file name",
+    m_cancelledOffers.erase((static_cast<int64_t>(sender) << 32) |
+                            static_cast<uint32_t>(record.fileId));
+    if (m_pDownloader && !m_pDownloader->AddFile(entry->key, entry->address.utf8_string(),
+                                                 entry->target.utf8_string()))
+        HxLogWrite(4, kSource, __LINE__,
+                   "download %d refused by the downloader: queued already or no file name",
                    entry->key);
-    m_host.RunScript("AddDownloadFile(\"" + Decimal(entry->key) + "\",\"" + Decimal(sender) + "\",\"" +
-                     Decimal(record.fileId) + "\",\"" + JsStringBody(entry->name) + "\",\"" + Decimal(record.size) +
-                     "\",\"" + JsStringBody(entry->target) + "\");");
+    m_host.RunScript("AddDownloadFile(\"" + Decimal(entry->key) + "\",\"" + Decimal(sender) +
+                     "\",\"" + Decimal(record.fileId) + "\",\"" + JsStringBody(entry->name) +
+                     "\",\"" + Decimal(record.size) + "\",\"" + JsStringBody(entry->target) +
+                     "\");");
     return true;
 }
 
@@ -321,27 +335,33 @@ bool PageTransfers::ShouldReport(bool upload, int id) {
     return true;
 }
 
-void PageTransfers::OnUploadProgress(int fileId, double total, double done, double /*speed*/, void* self) {
+void PageTransfers::OnUploadProgress(int fileId, double total, double done, double /*speed*/,
+                                     void* self) {
     auto* transfers = static_cast<PageTransfers*>(self);
     const auto whole = static_cast<int64_t>(total);
     const auto sent = static_cast<int64_t>(done);
     if ((sent == whole && sent != 0) || transfers->ShouldReport(true, fileId))
-        transfers->m_host.PostToSelf(transfers->Event(wxWebBrowserWinEvent::kUploadProgress, {fileId, whole, sent}));
+        transfers->m_host.PostToSelf(
+            transfers->Event(wxWebBrowserWinEvent::kUploadProgress, {fileId, whole, sent}));
 }
 
 void PageTransfers::OnUploadResult(const UploadResult& result, void* self) {
     auto* transfers = static_cast<PageTransfers*>(self);
     switch (result.nCode) {
-        case 0: transfers->OnUploadFinished(result.nFileId, result.strText, result.nValue); break;
+        case 0:
+            transfers->OnUploadFinished(result.nFileId, result.strText, result.nValue);
+            break;
         case 5:
-            transfers->m_host.PostToSelf(transfers->Event(wxWebBrowserWinEvent::kUploadCancelled, {result.nFileId}));
+            transfers->m_host.PostToSelf(
+                transfers->Event(wxWebBrowserWinEvent::kUploadCancelled, {result.nFileId}));
             break;
         case 1:
-            transfers->m_host.PostToSelf(transfers->Event(wxWebBrowserWinEvent::kUploadContinue, {result.nFileId}));
+            transfers->m_host.PostToSelf(
+                transfers->Event(wxWebBrowserWinEvent::kUploadContinue, {result.nFileId}));
             break;
         default:
-            transfers->m_host.PostToSelf(
-                transfers->Event(wxWebBrowserWinEvent::kUploadFailed, {result.nFileId, result.nCode}));
+            transfers->m_host.PostToSelf(transfers->Event(wxWebBrowserWinEvent::kUploadFailed,
+                                                          {result.nFileId, result.nCode}));
             break;
     }
 }
@@ -359,12 +379,14 @@ void PageTransfers::OnUploadFinished(int fileId, const std::string& token, uint6
     m_host.PostToSelf(Event(wxWebBrowserWinEvent::kUploadProgress, {fileId, total, total}));
 }
 
-void PageTransfers::OnDownloadProgress(int key, double total, double done, double /*speed*/, void* self) {
+void PageTransfers::OnDownloadProgress(int key, double total, double done, double /*speed*/,
+                                       void* self) {
     auto* transfers = static_cast<PageTransfers*>(self);
     const auto whole = static_cast<int64_t>(total);
     const auto received = static_cast<int64_t>(done);
     if ((received == whole && received != 0) || transfers->ShouldReport(false, key))
-        transfers->m_host.PostToSelf(transfers->Event(wxWebBrowserWinEvent::kFileProgress, {key, whole, received}));
+        transfers->m_host.PostToSelf(
+            transfers->Event(wxWebBrowserWinEvent::kFileProgress, {key, whole, received}));
 }
 
 void PageTransfers::OnDownloadResult(DownloadResult* result, void* self) {
@@ -373,11 +395,18 @@ void PageTransfers::OnDownloadResult(DownloadResult* result, void* self) {
     switch (result->nStatus) {
         case 0: {
             const auto size = static_cast<int64_t>(result->nValue);
-            transfers->m_host.PostToSelf(transfers->Event(wxWebBrowserWinEvent::kFileProgress, {key, size, size}));
+            transfers->m_host.PostToSelf(
+                transfers->Event(wxWebBrowserWinEvent::kFileProgress, {key, size, size}));
             break;
         }
-        case 1: transfers->m_host.PostToSelf(transfers->Event(wxWebBrowserWinEvent::kDownloadCancelled, {key})); break;
-        case 2: transfers->m_host.PostToSelf(transfers->Event(wxWebBrowserWinEvent::kDownloadRequeue, {key})); break;
+        case 1:
+            transfers->m_host.PostToSelf(
+                transfers->Event(wxWebBrowserWinEvent::kDownloadCancelled, {key}));
+            break;
+        case 2:
+            transfers->m_host.PostToSelf(
+                transfers->Event(wxWebBrowserWinEvent::kDownloadRequeue, {key}));
+            break;
         default:
             transfers->m_host.PostToSelf(
                 transfers->Event(wxWebBrowserWinEvent::kDownloadFailed, {key, result->nStatus}));
@@ -418,8 +447,8 @@ bool PageTransfers::HandleEvent(const wxWebBrowserWinEvent& event) {
             failure.SetString("Upload File Error, [ID:" + Decimal(id) + ", Name: " + name +
                               ", Error Code: " + Decimal(event.GetNumber(1)) + "]");
             m_host.PostToParent(failure);
-            m_host.ShowMessage(wxGetTranslation("Failed to upload file: ") + path, wxGetTranslation("Upload File"),
-                               wxOK | wxICON_ERROR | wxCENTRE);
+            m_host.ShowMessage(wxGetTranslation("Failed to upload file: ") + path,
+                               wxGetTranslation("Upload File"), wxOK | wxICON_ERROR | wxCENTRE);
             return true;
         }
         case wxWebBrowserWinEvent::kUploadContinue: {
@@ -451,7 +480,8 @@ bool PageTransfers::HandleEvent(const wxWebBrowserWinEvent& event) {
             {
                 std::lock_guard<std::mutex> guard(m_downloadLock);
                 if (DownloadEntry* entry = FindDownload(id))
-                    m_host.PostToParent(Event(wxWebBrowserWinEvent::kDownloadCancelled, {entry->fileId, entry->sender}));
+                    m_host.PostToParent(Event(wxWebBrowserWinEvent::kDownloadCancelled,
+                                              {entry->fileId, entry->sender}));
             }
             m_host.RunScript("DownloadFileCancelled('" + Decimal(id) + "');");
             return true;
@@ -461,21 +491,26 @@ bool PageTransfers::HandleEvent(const wxWebBrowserWinEvent& event) {
             std::lock_guard<std::mutex> guard(m_downloadLock);
             DownloadEntry* entry = FindDownload(id);
             if (entry == nullptr) return true;
-            if (event.GetInt() == wxWebBrowserWinEvent::kDownloadRequeue && !entry->requeued && m_pDownloader) {
+            if (event.GetInt() == wxWebBrowserWinEvent::kDownloadRequeue && !entry->requeued &&
+                m_pDownloader) {
                 // Once more with the same target; a second refusal is a failure.
                 entry->requeued = true;
-                if (!m_pDownloader->AddFile(entry->key, entry->address.utf8_string(), entry->target.utf8_string()))
-                    HxLogWrite(4, kSource, __LINE__, "download %d refused again by the downloader", entry->key);
+                if (!m_pDownloader->AddFile(entry->key, entry->address.utf8_string(),
+                                            entry->target.utf8_string()))
+                    HxLogWrite(4, kSource, __LINE__, "download %d refused again by the downloader",
+                               entry->key);
                 return true;
             }
-            const int64_t code = event.GetInt() == wxWebBrowserWinEvent::kDownloadRequeue ? 2 : event.GetNumber(1);
+            const int64_t code =
+                event.GetInt() == wxWebBrowserWinEvent::kDownloadRequeue ? 2 : event.GetNumber(1);
             wxWebBrowserWinEvent failure = Event(wxWebBrowserWinEvent::kTransferError, {});
             failure.SetString("Upload File Error, [ID:" + Decimal(id) + ", Name: " + entry->name +
                               ", Error Code: " + Decimal(code) + "]");
             m_host.PostToParent(failure);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

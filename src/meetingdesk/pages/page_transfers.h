@@ -149,7 +149,7 @@ private:
     std::vector<DownloadEntry> m_downloads;  // m_downloadLock
     int m_nNextKey = 0;                      // GUI thread
     std::vector<DownloadFileRecord> m_records;
-    std::set<int64_t> m_cancelledOffers;     // (sender, file id); GUI thread
+    std::set<int64_t> m_cancelledOffers;  // (sender, file id); GUI thread
 };
 
 }  // namespace meetingdesk

@@ -15,21 +15,23 @@ namespace {
 constexpr int kTurnPauseMs = 10;
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
 wxString Utf8(const std::string& bytes) {
     wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
     // Not UTF-8: each byte its own character, nothing lost.
-    if (text.empty() && !bytes.empty()) text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    if (text.empty() && !bytes.empty())
+        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     return text;
 }
 
 // The reply names whose replies stay with the page.
 bool PageOnlyReply(const wxString& name) {
-    for (const char* own :
-         {"GetPollListResponse", "RefreshPollListResponse", "RefreshPollList", "SavePollResponse", "MsgBox"})
+    for (const char* own : {"GetPollListResponse", "RefreshPollListResponse", "RefreshPollList",
+                            "SavePollResponse", "MsgBox"})
         if (name == own) return true;
     return false;
 }
@@ -49,7 +51,8 @@ PollReplyRead ReadPollReply(const std::string& reply, PageReply& out) {
     const int cut = rest.Find(')', /*fromEnd=*/true);
     if (cut == wxNOT_FOUND) return PollReplyRead::kUnfinished;
     wxString argument = rest.Left(cut);
-    if (!argument.empty() && (argument.Last() == '\'' || argument.Last() == '"')) argument.RemoveLast();
+    if (!argument.empty() && (argument.Last() == '\'' || argument.Last() == '"'))
+        argument.RemoveLast();
     argument.Trim(true).Trim(false);
     out = {name, argument};
     return PollReplyRead::kCall;
@@ -65,7 +68,8 @@ std::vector<wxString> ParseVotePollIds(const std::string& address) {
         const size_t equals = address.find('=', at);
         if (equals == std::string::npos) break;
         const size_t end = address.find('&', equals + 1);
-        ids.push_back(wxString::FromUTF8(address.substr(equals + 1, end == std::string::npos ? end : end - equals - 1)));
+        ids.push_back(wxString::FromUTF8(
+            address.substr(equals + 1, end == std::string::npos ? end : end - equals - 1)));
         if (end == std::string::npos) break;
         from = end;
     }
@@ -82,7 +86,8 @@ bool IsServerAddress(const std::string& address, const std::string& server) {
     else
         return false;
     const size_t end = lower.find_first_of("/?#", start);
-    std::string authority = lower.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string authority =
+        lower.substr(start, end == std::string::npos ? std::string::npos : end - start);
     // Credentials in the address would name another host to some readers.
     if (authority.find('@') != std::string::npos || authority.empty()) return false;
     std::string wanted = Lower(server);
@@ -107,9 +112,11 @@ bool PollImportText(const std::string& bytes, wxString& text) {
     return true;
 }
 
-std::string FillPollTemplate(const std::string& bytes, const wxString& title, const wxString& list) {
+std::string FillPollTemplate(const std::string& bytes, const wxString& title,
+                             const wxString& list) {
     wxString text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
         std::u16string units;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -149,7 +156,9 @@ bool PollRequests::StartLoop() {
         if (m_bLoopRunning || Closing()) return m_bLoopRunning;
         m_bLoopRunning = true;
     }
-    if (PostWorkerTask(m_worker, [](void* self) { static_cast<PollRequests*>(self)->Loop(); }, this)) return true;
+    if (PostWorkerTask(
+            m_worker, [](void* self) { static_cast<PollRequests*>(self)->Loop(); }, this))
+        return true;
     std::lock_guard<std::mutex> guard(m_requestLock);
     m_bLoopRunning = false;
     return false;
@@ -230,7 +239,8 @@ PollAnswer PollRequests::Send(const std::string& address) const {
     if (query == std::string::npos)
         answer.ok = request.Request(address, answer.body, answer.status, error);
     else
-        answer.ok = request.Post(address.substr(0, query), address.substr(query + 1), answer.body, answer.status, error);
+        answer.ok = request.Post(address.substr(0, query), address.substr(query + 1), answer.body,
+                                 answer.status, error);
     if (!answer.ok) answer.body = error;
     return answer;
 }
@@ -249,10 +259,12 @@ void PollRequests::Loop() {
                 m_requests.pop_front();
                 {
                     std::lock_guard<std::mutex> replies(m_replyLock);
-                    m_replies.emplace_back(PageReply{"MsgBox", wxGetTranslation("Network is unavailable")},
-                                           std::vector<wxString>());
+                    m_replies.emplace_back(
+                        PageReply{"MsgBox", wxGetTranslation("Network is unavailable")},
+                        std::vector<wxString>());
                 }
-                m_host.PostToSelf(MakePageEvent(m_nWindowId, wxWebBrowserWinEvent::kRepliesWaiting));
+                m_host.PostToSelf(
+                    MakePageEvent(m_nWindowId, wxWebBrowserWinEvent::kRepliesWaiting));
                 continue;
             }
             address = m_requests.front();
@@ -274,7 +286,8 @@ void PollRequests::Loop() {
                 if (read == PollReplyRead::kCall) {
                     const std::vector<wxString> ids = ParseVotePollIds(address);
                     QueueReply(std::move(reply), ids);
-                    wxWebBrowserWinEvent event = MakePageEvent(m_nWindowId, wxWebBrowserWinEvent::kRepliesWaiting);
+                    wxWebBrowserWinEvent event =
+                        MakePageEvent(m_nWindowId, wxWebBrowserWinEvent::kRepliesWaiting);
                     event.SetTexts(ids);
                     m_host.PostToSelf(event);
                 }

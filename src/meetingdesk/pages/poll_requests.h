@@ -112,8 +112,8 @@ private:
     std::atomic<int> m_nRetryPauseMs{kRetryPauseMs};
 
     mutable std::mutex m_settingsLock;
-    std::string m_strServer;   // m_settingsLock
-    ProxySettings m_proxy;     // m_settingsLock
+    std::string m_strServer;  // m_settingsLock
+    ProxySettings m_proxy;    // m_settingsLock
 
     mutable std::mutex m_requestLock;
     std::deque<std::string> m_requests;  // m_requestLock

@@ -50,7 +50,8 @@ wxString NameOf(const IUser& user) {
 
 }  // namespace
 
-wxString FitTextWithEllipsis(const wxDC& dc, const wxString& text, int available, int ellipsisWidth) {
+wxString FitTextWithEllipsis(const wxDC& dc, const wxString& text, int available,
+                             int ellipsisWidth) {
     if (dc.GetTextExtent(text).x <= available) return text;
     for (size_t i = 0; i <= text.length(); ++i) {
         if (dc.GetTextExtent(text.Left(i)).x + ellipsisWidth > available)
@@ -61,8 +62,8 @@ wxString FitTextWithEllipsis(const wxDC& dc, const wxString& text, int available
 
 velReportCtrl::velReportCtrl() { Init(); }
 
-velReportCtrl::velReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& sz, long style,
-                             const wxString& name) {
+velReportCtrl::velReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& sz,
+                             long style, const wxString& name) {
     Init();
     if (!Create(parent, id, pos, sz, style, name))
         Assert("velReportCtrl::velReportCtrl", "Create(parent, id, pos, sz, style, name)");
@@ -79,11 +80,12 @@ void velReportCtrl::Init() {
     m_nRowHeight = kMinRowHeight;
 }
 
-bool velReportCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& sz, long style,
-                           const wxString& name) {
+bool velReportCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& sz,
+                           long style, const wxString& name) {
     Init();
     if (!wxScrolledWindow::Create(parent, id, pos, sz, style, name)) {
-        Assert("velReportCtrl::Create", "wxScrolledWindow::Create(parent, id, pos, sz, style, name)");
+        Assert("velReportCtrl::Create",
+               "wxScrolledWindow::Create(parent, id, pos, sz, style, name)");
         return false;
     }
     {
@@ -137,7 +139,9 @@ wxSize velReportCtrl::DoGetBestSize() const {
     return wxSize(5 * m_nIconWidth + m_nEllipsisWidth, 2 * m_nRowHeight);
 }
 
-int velReportCtrl::ItemCount() const { return m_pData == nullptr ? 0 : static_cast<int>(m_pData->size()); }
+int velReportCtrl::ItemCount() const {
+    return m_pData == nullptr ? 0 : static_cast<int>(m_pData->size());
+}
 
 void velReportCtrl::SetData(const std::vector<IUser*>* list) {
     m_pData = list;
@@ -277,7 +281,8 @@ int velReportCtrl::HitTest(const wxPoint& pt, int& col) const {
     if (row >= ItemCount()) return -1;
     col = -1;
     int left = 0;
-    for (int c = m_bShowNumbers ? kColNumber : kColRole; c < static_cast<int>(m_Columns.size()); ++c) {
+    for (int c = m_bShowNumbers ? kColNumber : kColRole; c < static_cast<int>(m_Columns.size());
+         ++c) {
         if (x == left) {
             col = -1;
             break;
@@ -292,54 +297,57 @@ int velReportCtrl::GetItemColumnImage(const IUser* pUser, int col) const {
     if (m_pData == nullptr || pUser == nullptr) return -1;
     const ConfStateHolder* state = ConfStateHolder::Instance();
     switch (col) {
-    case kColNumber:
-    case kColName:
-        return -1;
-    case kColRole:
-        if (pUser->IsBoss()) return kIconBoss;
-        if (pUser->IsHost()) return kIconHost;
-        if (pUser->IsCoHost()) return kIconCoHost;
-        if (pUser->IsRoleThree()) return kIconParticipant;
-        return kIconBlank;
-    case kColSpeaking:
-        if (state->m_nAttentionState == 2 && pUser->IsSpeaking())
-            return pUser->IsHost() || pUser->IsPresenter() ? kIconSpeakEnabled : kIconSpeakDisabled;
-        if (pUser->IsSpeaking()) return kIconSpeaker;
-        if (pUser->IsRequestingToSpeak()) return kIconRequest;
-        return kIconBlank;
-    case kColPresenter:
-        return pUser->IsPresenter() ? kIconPresenter : kIconBlank;
-    case kColAudio: {
-        if (!pUser->HasAudio(0)) return kIconBlank;
-        if (!pUser->IsSpeaking()) return kIconAudioMuted;
-        const bool sending = pUser->IsAudioOpen(0);
-        const bool enabled = pUser->IsRemoteAudioOn(0);
-        if (sending && enabled) return state->m_bSessionAudioEnabled ? kIconAudioOn : kIconAudioDisabled;
-        if (enabled) return kIconAudioMuted;
-        if (sending) return kIconAudioDisabled;
-        return kIconAudioMuted;
-    }
-    case kColVideo: {
-        const int mode = state->GetConfMode();
-        if (mode == 3 || mode == 0 || mode == 1) {
-            IViewModel* frame = ConfUIModelMediator::Instance()->GetModel(kFrameModelId);
-            if (frame != nullptr) {
-                const std::shared_ptr<IUser> self = frame->GetSelf();
-                if (self != nullptr && !self->IsBoss() && !pUser->IsSpeaking())
-                    return pUser->HasVideo(0) ? kIconVideoStopped : kIconBlank;
-            }
+        case kColNumber:
+        case kColName:
+            return -1;
+        case kColRole:
+            if (pUser->IsBoss()) return kIconBoss;
+            if (pUser->IsHost()) return kIconHost;
+            if (pUser->IsCoHost()) return kIconCoHost;
+            if (pUser->IsRoleThree()) return kIconParticipant;
+            return kIconBlank;
+        case kColSpeaking:
+            if (state->m_nAttentionState == 2 && pUser->IsSpeaking())
+                return pUser->IsHost() || pUser->IsPresenter() ? kIconSpeakEnabled
+                                                               : kIconSpeakDisabled;
+            if (pUser->IsSpeaking()) return kIconSpeaker;
+            if (pUser->IsRequestingToSpeak()) return kIconRequest;
+            return kIconBlank;
+        case kColPresenter:
+            return pUser->IsPresenter() ? kIconPresenter : kIconBlank;
+        case kColAudio: {
+            if (!pUser->HasAudio(0)) return kIconBlank;
+            if (!pUser->IsSpeaking()) return kIconAudioMuted;
+            const bool sending = pUser->IsAudioOpen(0);
+            const bool enabled = pUser->IsRemoteAudioOn(0);
+            if (sending && enabled)
+                return state->m_bSessionAudioEnabled ? kIconAudioOn : kIconAudioDisabled;
+            if (enabled) return kIconAudioMuted;
+            if (sending) return kIconAudioDisabled;
+            return kIconAudioMuted;
         }
-        if (!pUser->HasVideo(0)) return kIconBlank;
-        const bool sending = pUser->IsVideoOpen(0);
-        const bool enabled = pUser->IsRemoteVideoOn(0);
-        if (sending && enabled) return state->m_bSessionVideoEnabled ? kIconVideoOn : kIconVideoDisabled;
-        if (enabled) return kIconVideoStopped;
-        if (sending) return kIconVideoDisabled;
-        return kIconVideoStopped;
-    }
-    default:
-        Assert("velReportCtrl::GetItemColumnImage", "false");
-        return -1;
+        case kColVideo: {
+            const int mode = state->GetConfMode();
+            if (mode == 3 || mode == 0 || mode == 1) {
+                IViewModel* frame = ConfUIModelMediator::Instance()->GetModel(kFrameModelId);
+                if (frame != nullptr) {
+                    const std::shared_ptr<IUser> self = frame->GetSelf();
+                    if (self != nullptr && !self->IsBoss() && !pUser->IsSpeaking())
+                        return pUser->HasVideo(0) ? kIconVideoStopped : kIconBlank;
+                }
+            }
+            if (!pUser->HasVideo(0)) return kIconBlank;
+            const bool sending = pUser->IsVideoOpen(0);
+            const bool enabled = pUser->IsRemoteVideoOn(0);
+            if (sending && enabled)
+                return state->m_bSessionVideoEnabled ? kIconVideoOn : kIconVideoDisabled;
+            if (enabled) return kIconVideoStopped;
+            if (sending) return kIconVideoDisabled;
+            return kIconVideoStopped;
+        }
+        default:
+            Assert("velReportCtrl::GetItemColumnImage", "false");
+            return -1;
     }
 }
 
@@ -357,7 +365,8 @@ wxString velReportCtrl::UpdateToolTip(int item, int col) {
         } else {
             const int icon = GetItemColumnImage(pUser, col);
             text = GetIconToolTip(icon);
-            if (icon == kIconHost && ConfStateHolder::Instance()->GetConfMode() == 3) text = _("Secretary");
+            if (icon == kIconHost && ConfStateHolder::Instance()->GetConfMode() == 3)
+                text = _("Secretary");
         }
     }
     if (item != m_nTipItem || col != m_nTipCol) {
@@ -386,7 +395,8 @@ void velReportCtrl::OnPaint(wxPaintEvent& /*event*/) {
     // A vertical scroll bar that comes or goes changes the client width
     // without a size event of its own.
     if (client.x != m_nLayoutWidth) LayoutColumns();
-    if (!m_PaintBuffer.IsOk() || m_PaintBuffer.GetWidth() < client.x || m_PaintBuffer.GetHeight() < client.y)
+    if (!m_PaintBuffer.IsOk() || m_PaintBuffer.GetWidth() < client.x ||
+        m_PaintBuffer.GetHeight() < client.y)
         m_PaintBuffer.Create(std::max(client.x, 1), std::max(client.y, 1));
     wxBufferedPaintDC dc(this, m_PaintBuffer);
     const wxRect rect(wxPoint(0, 0), client);
@@ -398,7 +408,9 @@ void velReportCtrl::OnPaint(wxPaintEvent& /*event*/) {
     if (ItemCount() > 0) DrawItems(dc, rect);
 }
 
-void velReportCtrl::DrawItems(wxDC& dc, const wxRect& rect) { DrawItemsInBox(dc, rect, GetUpdateRegion().GetBox()); }
+void velReportCtrl::DrawItems(wxDC& dc, const wxRect& rect) {
+    DrawItemsInBox(dc, rect, GetUpdateRegion().GetBox());
+}
 
 void velReportCtrl::DrawItemsInBox(wxDC& dc, const wxRect& rect, const wxRect& box) {
     const int count = ItemCount();
@@ -417,12 +429,14 @@ void velReportCtrl::DrawItemsInBox(wxDC& dc, const wxRect& rect, const wxRect& b
     }
     dc.SetBrush(paints.selected);
     for (const int row : m_Selection) {
-        if (row >= first && row <= last) dc.DrawRectangle(rect.x, row * m_nRowHeight, rect.width, m_nRowHeight);
+        if (row >= first && row <= last)
+            dc.DrawRectangle(rect.x, row * m_nRowHeight, rect.width, m_nRowHeight);
     }
     if (m_nFocused >= first && m_nFocused <= last) {
         dc.SetPen(paints.focus);
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(rect.x + 1, m_nFocused * m_nRowHeight + 1, rect.width - 1, m_nRowHeight - 2);
+        dc.DrawRectangle(rect.x + 1, m_nFocused * m_nRowHeight + 1, rect.width - 1,
+                         m_nRowHeight - 2);
     }
     if (m_bShowNumbers) {
         dc.SetPen(paints.separator);
@@ -459,7 +473,8 @@ void velReportCtrl::OnCustomItemsDraw(wxDC& dc, const wxRect& /*rect*/, int firs
         const int nameWidth = m_Columns[kColName].width;
         const int available = nameWidth - 10;
         if (available > m_nEllipsisWidth) {
-            const wxString shown = FitTextWithEllipsis(dc, NameOf(*pUser), available, m_nEllipsisWidth);
+            const wxString shown =
+                FitTextWithEllipsis(dc, NameOf(*pUser), available, m_nEllipsisWidth);
             dc.DrawText(shown, x + (nameWidth - dc.GetTextExtent(shown).x) / 2, textTop);
         }
         x += nameWidth;
@@ -472,10 +487,12 @@ void velReportCtrl::OnCustomItemsDraw(wxDC& dc, const wxRect& /*rect*/, int firs
 
 void velReportCtrl::LayoutColumns() {
     int others = 0;
-    for (int col = m_bShowNumbers ? kColNumber : kColRole; col < static_cast<int>(m_Columns.size()); ++col)
+    for (int col = m_bShowNumbers ? kColNumber : kColRole; col < static_cast<int>(m_Columns.size());
+         ++col)
         if (col != kColName) others += m_Columns[col].width;
     m_nLayoutWidth = GetClientSize().x;
-    if (static_cast<int>(m_Columns.size()) > kColName) m_Columns[kColName].width = std::max(m_nLayoutWidth - others, 0);
+    if (static_cast<int>(m_Columns.size()) > kColName)
+        m_Columns[kColName].width = std::max(m_nLayoutWidth - others, 0);
 }
 
 void velReportCtrl::OnSize(wxSizeEvent& event) {

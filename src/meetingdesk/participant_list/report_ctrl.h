@@ -24,18 +24,42 @@ wxDECLARE_EVENT(wxEVT_PARTICIPANT_CMD, wxCommandEvent);
 // The text drawn for `text` in `available` pixels: the text itself when it
 // fits, else as many leading characters as fit before "..." followed by
 // "...". `ellipsisWidth` is the width of "..." in the context's font.
-wxString FitTextWithEllipsis(const wxDC& dc, const wxString& text, int available, int ellipsisWidth);
+wxString FitTextWithEllipsis(const wxDC& dc, const wxString& text, int available,
+                             int ellipsisWidth);
 
 class velReportCtrl : public wxScrolledWindow {
 public:
     // The columns in their order.
-    enum { kColNumber = 0, kColRole, kColName, kColSpeaking, kColPresenter, kColAudio, kColVideo, kColCount };
+    enum {
+        kColNumber = 0,
+        kColRole,
+        kColName,
+        kColSpeaking,
+        kColPresenter,
+        kColAudio,
+        kColVideo,
+        kColCount
+    };
     // The icons of the strip "icon/plist.png".
     enum {
-        kIconHost = 0, kIconCoHost = 1, kIconParticipant = 2, kIconAudioOn = 3, kIconVideoOn = 4,
-        kIconRequest = 5, kIconSpeaker = 6, kIconSpeakDisabled = 7, kIconSpeakEnabled = 8, kIconPresenter = 9,
-        kIconVideoDisabled = 11, kIconAudioDisabled = 12, kIconVideoStopped = 13, kIconAudioMuted = 14,
-        kIconPhone = 15, kIconBoss = 16, kIconBlank = 17, kIconCount = 18
+        kIconHost = 0,
+        kIconCoHost = 1,
+        kIconParticipant = 2,
+        kIconAudioOn = 3,
+        kIconVideoOn = 4,
+        kIconRequest = 5,
+        kIconSpeaker = 6,
+        kIconSpeakDisabled = 7,
+        kIconSpeakEnabled = 8,
+        kIconPresenter = 9,
+        kIconVideoDisabled = 11,
+        kIconAudioDisabled = 12,
+        kIconVideoStopped = 13,
+        kIconAudioMuted = 14,
+        kIconPhone = 15,
+        kIconBoss = 16,
+        kIconBlank = 17,
+        kIconCount = 18
     };
     static constexpr int kMinRowHeight = 20;
     static constexpr int kNumberColumnWidth = 20;

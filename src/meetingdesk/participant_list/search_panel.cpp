@@ -119,7 +119,8 @@ bool AnsiBytesToInitials(std::string_view bytes, wxString& out) {
 bool ToPinyinInitials(wxString& text) {
     // iconv rather than the C library's locale: setting the process's locale
     // here would race with every other thread that formats or converts text.
-    const std::optional<std::string> bytes = v7::platform::EncodeAnsi(text.utf8_string(), kChineseCodePage);
+    const std::optional<std::string> bytes =
+        v7::platform::EncodeAnsi(text.utf8_string(), kChineseCodePage);
     if (!bytes) return false;
     wxString initials;
     if (!AnsiBytesToInitials(*bytes, initials)) return false;
@@ -127,8 +128,8 @@ bool ToPinyinInitials(wxString& text) {
     return true;
 }
 
-wxSearchPanel::wxSearchPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                             const wxString& name) {
+wxSearchPanel::wxSearchPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size, long style, const wxString& name) {
     Create(parent, id, pos, size, style, name);
 }
 
@@ -136,10 +137,11 @@ wxSearchPanel::~wxSearchPanel() {
     if (m_pText != nullptr) m_pText->Unbind(wxEVT_TEXT, &wxSearchPanel::OnText, this);
 }
 
-bool wxSearchPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                           const wxString& name) {
+bool wxSearchPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                           long style, const wxString& name) {
     if (!wxPanel::Create(parent, id, pos, size, style, name)) {
-        wxOnAssert(__FILE__, __LINE__, "wxSearchPanel::Create", "wxPanel::Create(parent, id, pos, size, style, name)",
+        wxOnAssert(__FILE__, __LINE__, "wxSearchPanel::Create",
+                   "wxPanel::Create(parent, id, pos, size, style, name)",
                    static_cast<const char*>(nullptr));
         return false;
     }
@@ -164,14 +166,16 @@ void wxSearchPanel::CreateControls() {
     m_pIcon = new wxStaticBitmap(this, wxID_ANY, icon, wxDefaultPosition, iconSize, wxBORDER_NONE,
                                  wxT("staticBitmap"));
     m_pSizer->Add(m_pIcon, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
-    m_pText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 15), wxBORDER_NONE,
-                             wxDefaultValidator, wxT("text"));
+    m_pText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 15),
+                             wxBORDER_NONE, wxDefaultValidator, wxT("text"));
     m_pSizer->Add(m_pText, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
     SetSizer(m_pSizer);
     m_pSizer->Fit(this);
 }
 
-wxString wxSearchPanel::GetValue() const { return m_pText != nullptr ? m_pText->GetValue() : wxString(); }
+wxString wxSearchPanel::GetValue() const {
+    return m_pText != nullptr ? m_pText->GetValue() : wxString();
+}
 
 void wxSearchPanel::OnText(wxCommandEvent& event) {
     wxCommandEvent search(wxEVT_SEARCH_PANEL, GetId());

@@ -39,7 +39,8 @@ class wxSearchPanel : public wxPanel {
 public:
     wxSearchPanel() = default;
     wxSearchPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                  const wxSize& size = wxDefaultSize, long style = wxBORDER_SIMPLE | wxTAB_TRAVERSAL,
+                  const wxSize& size = wxDefaultSize,
+                  long style = wxBORDER_SIMPLE | wxTAB_TRAVERSAL,
                   const wxString& name = wxT("wxSearchPanel"));
     ~wxSearchPanel() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,

@@ -30,15 +30,16 @@ bool Matches(const wxString& candidate, const wxString& key, bool contains) {
 
 }  // namespace
 
-wxUserPanel::wxUserPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                         const wxString& name) {
-    if (!Create(parent, id, pos, size, style, name)) Assert("wxUserPanel::wxUserPanel", "Create(parent, id, pos, size, style, name)");
+wxUserPanel::wxUserPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style, const wxString& name) {
+    if (!Create(parent, id, pos, size, style, name))
+        Assert("wxUserPanel::wxUserPanel", "Create(parent, id, pos, size, style, name)");
 }
 
 wxUserPanel::~wxUserPanel() = default;
 
-bool wxUserPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                         const wxString& name) {
+bool wxUserPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style, const wxString& name) {
     m_pSizer = nullptr;
     m_pReport = nullptr;
     m_pSearch = nullptr;
@@ -56,12 +57,12 @@ bool wxUserPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
 void wxUserPanel::CreateControls() {
     m_pSizer = new wxBoxSizer(wxVERTICAL);
-    m_pReport = new velReportCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL,
-                                  wxT("velReportCtrl"));
+    m_pReport = new velReportCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxBORDER_SIMPLE | wxTAB_TRAVERSAL, wxT("velReportCtrl"));
     m_pReport->SetSingleSelection(true);
     m_pSizer->Add(m_pReport, 1, wxEXPAND | wxALL, 2);
-    m_pSearch = new wxSearchPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL,
-                                  wxT("wxSearchPanel"));
+    m_pSearch = new wxSearchPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxBORDER_SIMPLE | wxTAB_TRAVERSAL, wxT("wxSearchPanel"));
     m_pSizer->Add(m_pSearch, 0, wxEXPAND | wxALL, 2);
     SetSizer(m_pSizer);
     m_pSizer->Fit(this);
@@ -71,7 +72,9 @@ wxSize wxUserPanel::DoGetBestSize() const {
     return m_pSizer != nullptr ? m_pSizer->GetMinSize() : wxPanel::DoGetBestSize();
 }
 
-const std::vector<IUser*>* wxUserPanel::CurrentList() const { return m_bFiltered ? &m_SearchResult : m_pUsers; }
+const std::vector<IUser*>* wxUserPanel::CurrentList() const {
+    return m_bFiltered ? &m_SearchResult : m_pUsers;
+}
 
 void wxUserPanel::SetUserList(std::vector<IUser*>* list) {
     m_pUsers = list;
@@ -102,7 +105,8 @@ void wxUserPanel::OnSearch(wxCommandEvent& event) {
     }
 }
 
-int wxUserPanel::DoSearch(std::vector<IUser*>& list, const wxString& text, bool contains, bool caseSensitive) {
+int wxUserPanel::DoSearch(std::vector<IUser*>& list, const wxString& text, bool contains,
+                          bool caseSensitive) {
     if (m_pUsers == nullptr || m_pUsers->empty()) return -1;
     const wxString key = caseSensitive ? text : text.Lower();
     const std::vector<IUser*> candidates = list.empty() ? *m_pUsers : list;
@@ -123,15 +127,16 @@ int wxUserPanel::DoSearch(std::vector<IUser*>& list, const wxString& text, bool 
     std::vector<std::pair<wxString, IUser*>> named;
     named.reserve(found.size());
     for (IUser* pUser : found) named.emplace_back(NameOf(*pUser), pUser);
-    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) > 0; });
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) > 0; });
     list.clear();
     for (const auto& entry : named)
         if (list.empty() || list.back() != entry.second) list.push_back(entry.second);
     return static_cast<int>(list.size());
 }
 
-int wxUserPanel::ExtraSearchInChinese(std::vector<IUser*>& list, const wxString& text, bool contains,
-                                      bool caseSensitive) {
+int wxUserPanel::ExtraSearchInChinese(std::vector<IUser*>& list, const wxString& text,
+                                      bool contains, bool caseSensitive) {
     if (m_pUsers == nullptr || m_pUsers->empty()) return -1;
     const wxString key = caseSensitive ? text : text.Lower();
     const std::vector<IUser*> candidates = list.empty() ? *m_pUsers : list;
@@ -149,7 +154,9 @@ int wxUserPanel::ExtraSearchInChinese(std::vector<IUser*>& list, const wxString&
     return static_cast<int>(list.size());
 }
 
-bool wxUserPanel::SetSelection(int item) { return m_pReport != nullptr && m_pReport->SetSelection(item); }
+bool wxUserPanel::SetSelection(int item) {
+    return m_pReport != nullptr && m_pReport->SetSelection(item);
+}
 
 int wxUserPanel::GetSelected(std::vector<int>& ids) {
     ids.clear();
@@ -159,7 +166,9 @@ int wxUserPanel::GetSelected(std::vector<int>& ids) {
     m_pReport->GetSelections(rows);
     for (const int row : rows) {
         if (row < 0) continue;
-        const IUser* pUser = current != nullptr && row < static_cast<int>(current->size()) ? (*current)[row] : nullptr;
+        const IUser* pUser = current != nullptr && row < static_cast<int>(current->size())
+                                 ? (*current)[row]
+                                 : nullptr;
         if (pUser == nullptr) {
             Assert("wxUserPanel::GetSelected", "pUser");
             continue;

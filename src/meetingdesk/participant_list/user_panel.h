@@ -42,7 +42,8 @@ public:
                                      bool caseSensitive);
     // Name and initials matches, in descending name order, each once; -1
     // without participants.
-    virtual int DoSearch(std::vector<IUser*>& list, const wxString& text, bool contains, bool caseSensitive);
+    virtual int DoSearch(std::vector<IUser*>& list, const wxString& text, bool contains,
+                         bool caseSensitive);
 
     void SetShowBlackList(bool show);
 

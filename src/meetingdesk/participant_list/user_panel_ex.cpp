@@ -35,8 +35,8 @@ wxBitmap ImageAt(const wxImageList& images, int index) {
 
 }  // namespace
 
-wxUserPanelEx::wxUserPanelEx(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                             const wxString& name) {
+wxUserPanelEx::wxUserPanelEx(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size, long style, const wxString& name) {
     Create(parent, id, pos, size, style, name);
 }
 
@@ -46,8 +46,8 @@ wxUserPanelEx::~wxUserPanelEx() {
     m_HiddenTools.clear();
 }
 
-bool wxUserPanelEx::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                           const wxString& name) {
+bool wxUserPanelEx::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                           long style, const wxString& name) {
     if (!wxPanel::Create(parent, id, pos, size, style, name)) {
         Assert("wxUserPanelEx::Create", "wxPanel::Create(parent, id, pos, size, style, name)");
         return false;
@@ -80,28 +80,32 @@ void wxUserPanelEx::CreateControls() {
     for (const ToolEntry& tool : tools) {
         const int image = tool.id - ID_TOOL_SPEAK;
         m_pToolBar->AddTool(tool.id, tool.label, ImageAt(m_ToolItemBaseImg, image),
-                            ImageAt(m_ToolItemBaseImg, image + 5), wxITEM_NORMAL, tool.tip, wxEmptyString, nullptr);
+                            ImageAt(m_ToolItemBaseImg, image + 5), wxITEM_NORMAL, tool.tip,
+                            wxEmptyString, nullptr);
     }
     m_pToolBar->Realize();
     m_pSizer->Add(m_pToolBar, 0, wxEXPAND | wxBOTTOM, 2);
 
-    m_pReport = new velReportCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL,
-                                  wxT("velReportCtrl"));
+    m_pReport = new velReportCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxBORDER_SIMPLE | wxTAB_TRAVERSAL, wxT("velReportCtrl"));
     m_pSizer->Add(m_pReport, 1, wxEXPAND | wxALL, 1);
 
     m_pBottomSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_pSearch = new wxSearchPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL,
-                                  wxT("wxSearchPanel"));
+    m_pSearch = new wxSearchPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxBORDER_SIMPLE | wxTAB_TRAVERSAL, wxT("wxSearchPanel"));
     m_pBottomSizer->Add(m_pSearch, 1, wxEXPAND | wxLEFT | wxRIGHT, 1);
 
-    auto addCounter = [this](const char* picture, const wxString& tip, wxStaticBitmap*& icon, wxStaticText*& counter) {
+    auto addCounter = [this](const char* picture, const wxString& tip, wxStaticBitmap*& icon,
+                             wxStaticText*& counter) {
         const wxBitmap bitmap = LoadPicture(picture);
         icon = new wxStaticBitmap(this, ID_COUNT_ICON, bitmap, wxDefaultPosition,
-                                  bitmap.IsOk() ? bitmap.GetSize() : wxDefaultSize, 0, wxT("staticBitmap"));
+                                  bitmap.IsOk() ? bitmap.GetSize() : wxDefaultSize, 0,
+                                  wxT("staticBitmap"));
         icon->SetToolTip(tip);
         m_pBottomSizer->Add(icon, 0, wxEXPAND | wxLEFT | wxRIGHT, 1);
-        counter = new wxStaticText(this, wxID_ANY, wxT("0"), wxDefaultPosition, wxSize(40, 20),
-                                   wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, wxT("staticText"));
+        counter =
+            new wxStaticText(this, wxID_ANY, wxT("0"), wxDefaultPosition, wxSize(40, 20),
+                             wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, wxT("staticText"));
         counter->SetToolTip(tip);
         m_pBottomSizer->Add(counter, 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_BOTTOM, 1);
     };
@@ -154,7 +158,8 @@ void wxUserPanelEx::CheckTool(int id, bool checked) {
 }
 
 void wxUserPanelEx::EnableTool(int id, bool enable) {
-    if (m_pToolBar != nullptr && m_pToolBar->FindById(id) != nullptr) m_pToolBar->EnableTool(id, enable);
+    if (m_pToolBar != nullptr && m_pToolBar->FindById(id) != nullptr)
+        m_pToolBar->EnableTool(id, enable);
 }
 
 void wxUserPanelEx::ShowTool(int id, bool show) {
@@ -185,5 +190,6 @@ void wxUserPanelEx::UpdateCounts(const std::vector<IUser*>* list) {
             if (pUser != nullptr && pUser->IsRequestingToSpeak()) ++requests;
     }
     if (m_pTotalCount != nullptr) m_pTotalCount->SetLabel(wxString::Format(wxT("%d"), total));
-    if (m_pRequestCount != nullptr) m_pRequestCount->SetLabel(wxString::Format(wxT("%d"), requests));
+    if (m_pRequestCount != nullptr)
+        m_pRequestCount->SetLabel(wxString::Format(wxT("%d"), requests));
 }

@@ -31,18 +31,20 @@ bool IsEnabledWithParents(const wxWindow* window) { return window->IsEnabled(); 
 
 }  // namespace
 
-wxBitmapButtonEx::wxBitmapButtonEx(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
-                                   const wxSize& size, long style, const wxValidator& validator,
-                                   const wxString& name) {
+wxBitmapButtonEx::wxBitmapButtonEx(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                                   const wxPoint& pos, const wxSize& size, long style,
+                                   const wxValidator& validator, const wxString& name) {
     const bool created = Create(parent, id, bitmap, pos, size, style, validator, name);
     wxASSERT_MSG(created, "Create(parent, id, bmp, pos, size, style, validator, name)");
     (void)created;
 }
 
-bool wxBitmapButtonEx::Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
-                              const wxSize& size, long style, const wxValidator& validator, const wxString& name) {
+bool wxBitmapButtonEx::Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                              const wxPoint& pos, const wxSize& size, long style,
+                              const wxValidator& validator, const wxString& name) {
     if (!wxBitmapButton::Create(parent, id, wxNullBitmap, pos, size, style, validator, name)) {
-        wxFAIL_MSG("wxBitmapButton::Create(parent, id, wxNullBitmap, pos, size, style, validator, name)");
+        wxFAIL_MSG(
+            "wxBitmapButton::Create(parent, id, wxNullBitmap, pos, size, style, validator, name)");
         return false;
     }
     if (bitmap.IsOk()) SetImages(bitmap, 4);
@@ -58,23 +60,26 @@ bool wxBitmapButtonEx::SetImages(const wxBitmap& bitmap, int count) {
     return true;
 }
 
-wxBitmapToggleButtonEx::wxBitmapToggleButtonEx(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
-                                               const wxPoint& pos, const wxSize& size, long style,
+wxBitmapToggleButtonEx::wxBitmapToggleButtonEx(wxWindow* parent, wxWindowID id,
+                                               const wxBitmap& bitmap, const wxPoint& pos,
+                                               const wxSize& size, long style,
                                                const wxValidator& validator, const wxString& name) {
     const bool created = Create(parent, id, bitmap, pos, size, style, validator, name);
     wxASSERT_MSG(created, "Create(parent, id, bmp, pos, size, style, validator, name)");
     (void)created;
 }
 
-bool wxBitmapToggleButtonEx::Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
-                                    const wxSize& size, long style, const wxValidator& validator,
-                                    const wxString& name) {
+bool wxBitmapToggleButtonEx::Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                                    const wxPoint& pos, const wxSize& size, long style,
+                                    const wxValidator& validator, const wxString& name) {
     m_nState = kNormal;
     // The native toggle button needs a picture to be made; a blank one of the
     // button's size stands in until the strip is given.
     const wxSize blankSize(size.x > 0 ? size.x : 16, size.y > 0 ? size.y : 16);
-    if (!wxBitmapToggleButton::Create(parent, id, wxBitmap(blankSize), pos, size, style, validator, name)) {
-        wxFAIL_MSG("wxToggleButton::Create(parent, id, wxEmptyString, pos, size, style, validator, name)");
+    if (!wxBitmapToggleButton::Create(parent, id, wxBitmap(blankSize), pos, size, style, validator,
+                                      name)) {
+        wxFAIL_MSG(
+            "wxToggleButton::Create(parent, id, wxEmptyString, pos, size, style, validator, name)");
         return false;
     }
 #ifdef __WXGTK3__
@@ -84,7 +89,8 @@ bool wxBitmapToggleButtonEx::Create(wxWindow* parent, wxWindowID id, const wxBit
     // theme's transition too: it would take the padding from the theme's
     // down to none over a fifth of a second, and a button laid out meanwhile
     // is narrower than its padding.
-    GTKApplyCssStyle("* { padding: 0; border-width: 0; min-width: 0; min-height: 0; transition: none; }");
+    GTKApplyCssStyle(
+        "* { padding: 0; border-width: 0; min-width: 0; min-height: 0; transition: none; }");
 #endif
     if (bitmap.IsOk()) SetImages(bitmap, 4);
     Bind(wxEVT_ERASE_BACKGROUND, &wxBitmapToggleButtonEx::OnEraseBackground, this);
@@ -120,8 +126,8 @@ bool wxBitmapToggleButtonEx::Enable(bool enable) {
 
 void wxBitmapToggleButtonEx::DoDrawImage(wxDC& dc, const wxPoint& offset) {
     if (m_iFrames <= 0 || m_nState >= m_iFrames) return;
-    m_Images.Draw(m_nState, dc, m_nState == kPressed ? offset.x : 0, m_nState == kPressed ? offset.y : 0,
-                  wxIMAGELIST_DRAW_NORMAL);
+    m_Images.Draw(m_nState, dc, m_nState == kPressed ? offset.x : 0,
+                  m_nState == kPressed ? offset.y : 0, wxIMAGELIST_DRAW_NORMAL);
 }
 
 void wxBitmapToggleButtonEx::OnPaint(wxPaintEvent&) {

@@ -17,12 +17,15 @@ bool CutImageStrip(const wxBitmap& strip, int count, wxImageList& frames);
 class wxBitmapButtonEx : public wxBitmapButton {
 public:
     wxBitmapButtonEx() = default;
-    wxBitmapButtonEx(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos = wxDefaultPosition,
-                     const wxSize& size = wxDefaultSize, long style = kImageButtonStyle,
-                     const wxValidator& validator = wxDefaultValidator, const wxString& name = "wxBitmapButtonEx");
-    bool Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = kImageButtonStyle,
-                const wxValidator& validator = wxDefaultValidator, const wxString& name = "wxBitmapButtonEx");
+    wxBitmapButtonEx(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                     long style = kImageButtonStyle,
+                     const wxValidator& validator = wxDefaultValidator,
+                     const wxString& name = "wxBitmapButtonEx");
+    bool Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = kImageButtonStyle, const wxValidator& validator = wxDefaultValidator,
+                const wxString& name = "wxBitmapButtonEx");
     bool SetImages(const wxBitmap& bitmap, int count);
     // The frames cut from the strip; 0 without a strip.
     [[nodiscard]] int GetFrameCount() const { return m_iFrames; }
@@ -41,12 +44,14 @@ public:
 
     wxBitmapToggleButtonEx() = default;
     wxBitmapToggleButtonEx(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
-                           const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                           long style = kImageButtonStyle, const wxValidator& validator = wxDefaultValidator,
+                           const wxPoint& pos = wxDefaultPosition,
+                           const wxSize& size = wxDefaultSize, long style = kImageButtonStyle,
+                           const wxValidator& validator = wxDefaultValidator,
                            const wxString& name = "wxBitmapToggleButtonEx");
-    bool Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = kImageButtonStyle,
-                const wxValidator& validator = wxDefaultValidator, const wxString& name = "wxBitmapToggleButtonEx");
+    bool Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = kImageButtonStyle, const wxValidator& validator = wxDefaultValidator,
+                const wxString& name = "wxBitmapToggleButtonEx");
     bool SetImages(const wxBitmap& bitmap, int count);
     // Sets the value without an event, only while the button (and its parents)
     // are enabled.

@@ -25,8 +25,8 @@ v7::platform::CpuLoadMeter& ProcessCpuMeter() {
     return meter;
 }
 
-bool CreateBlackPanel(wxPanel* panel, wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                      long style, const wxString& name) {
+bool CreateBlackPanel(wxPanel* panel, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                      const wxSize& size, long style, const wxString& name) {
     panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!panel->wxPanel::Create(parent, id, pos, size, style, name)) {
         wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, name)");
@@ -40,15 +40,15 @@ bool CreateBlackPanel(wxPanel* panel, wxWindow* parent, wxWindowID id, const wxP
 
 // ---- The processor chart ----------------------------------------------------
 
-wxCpuUsagePanel::wxCpuUsagePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                 long style, const wxString& name) {
+wxCpuUsagePanel::wxCpuUsagePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                 const wxSize& size, long style, const wxString& name) {
     const bool created = Create(parent, id, pos, size, style, name);
     wxASSERT_MSG(created, "Create(parent, id, pos, size, style, name)");
     (void)created;
 }
 
-bool wxCpuUsagePanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                             const wxString& name) {
+bool wxCpuUsagePanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size, long style, const wxString& name) {
     if (!CreateBlackPanel(this, parent, id, pos, size, style, name)) return false;
     Bind(wxEVT_ERASE_BACKGROUND, &wxCpuUsagePanel::OnEraseBackground, this);
     Bind(wxEVT_PAINT, &wxCpuUsagePanel::OnPaint, this);
@@ -56,7 +56,9 @@ bool wxCpuUsagePanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
     return true;
 }
 
-void wxCpuUsagePanel::SetCpuSource(v7::platform::ICpuTimesSource* source) { ProcessCpuMeter().SetSource(source); }
+void wxCpuUsagePanel::SetCpuSource(v7::platform::ICpuTimesSource* source) {
+    ProcessCpuMeter().SetSource(source);
+}
 
 wxColour wxCpuUsagePanel::LabelColour(int percent) {
     if (percent < 50) return *wxWHITE;
@@ -78,12 +80,14 @@ void wxCpuUsagePanel::Sample() {
     if (all >= 90 && own >= 20) {
         const unsigned now = v7::platform::GetTickCount();
         if (!m_bBusyLogged || now - m_nBusyLoggedAt >= kBusyLogIntervalMs) {
-            HxLogWrite(kHxLogDetail, kSource, __LINE__, "CPU Usage[Meetingdesk=%d%%, All=%d%%]", own, all);
+            HxLogWrite(kHxLogDetail, kSource, __LINE__, "CPU Usage[Meetingdesk=%d%%, All=%d%%]",
+                       own, all);
             m_bBusyLogged = true;
             m_nBusyLoggedAt = now;
         }
     }
-    SetToolTip(wxString(_("CPU:\r\nAll Processes: ")) << all << "%\r\n" << _("Current Process: ") << own << "%");
+    SetToolTip(wxString(_("CPU:\r\nAll Processes: ")) << all << "%\r\n"
+                                                      << _("Current Process: ") << own << "%");
     Refresh();
 }
 
@@ -113,8 +117,10 @@ void wxCpuUsagePanel::DrawChart(wxDC& dc, const wxRect& rect) const {
 
     dc.SetPen(wxPen(wxColour(0, 64, 128), 1));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    for (int i = 0; i <= h / 4; ++i) dc.DrawLine(x + kPlotLeft, y + h - 1 - 4 * i, x + w + 29, y + h - 1 - 4 * i);
-    for (int i = 0; i <= w / 4; ++i) dc.DrawLine(x + kPlotLeft + 4 * i, y, x + kPlotLeft + 4 * i, y + h - 1);
+    for (int i = 0; i <= h / 4; ++i)
+        dc.DrawLine(x + kPlotLeft, y + h - 1 - 4 * i, x + w + 29, y + h - 1 - 4 * i);
+    for (int i = 0; i <= w / 4; ++i)
+        dc.DrawLine(x + kPlotLeft + 4 * i, y, x + kPlotLeft + 4 * i, y + h - 1);
 
     DrawHistory(dc, rect, m_OwnHistory, wxColour(0, 255, 0));
     DrawHistory(dc, rect, m_AllHistory, wxColour(255, 255, 0));
@@ -139,15 +145,15 @@ void wxCpuUsagePanel::OnPaint(wxPaintEvent& /*event*/) {
 
 // ---- The network bars -------------------------------------------------------
 
-wxAudioNetStatePanel::wxAudioNetStatePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                           long style, const wxString& name) {
+wxAudioNetStatePanel::wxAudioNetStatePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                           const wxSize& size, long style, const wxString& name) {
     const bool created = Create(parent, id, pos, size, style, name);
     wxASSERT_MSG(created, "Create(parent, id, pos, size, style, name)");
     (void)created;
 }
 
-bool wxAudioNetStatePanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                  long style, const wxString& name) {
+bool wxAudioNetStatePanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                  const wxSize& size, long style, const wxString& name) {
     if (!CreateBlackPanel(this, parent, id, pos, size, style, name)) return false;
     Bind(wxEVT_ERASE_BACKGROUND, &wxAudioNetStatePanel::OnEraseBackground, this);
     Bind(wxEVT_PAINT, &wxAudioNetStatePanel::OnPaint, this);
@@ -164,13 +170,15 @@ int wxAudioNetStatePanel::LevelFor(int audioUploadLoss, int downloadLoss, int up
         if (loss > three) return 3;
         return 4;
     };
-    return std::min({bars(audioUploadLoss, 20, 10, 5), bars(downloadLoss, 60, 30, 10), bars(uploadLoss, 60, 35, 15)});
+    return std::min({bars(audioUploadLoss, 20, 10, 5), bars(downloadLoss, 60, 30, 10),
+                     bars(uploadLoss, 60, 35, 15)});
 }
 
 void wxAudioNetStatePanel::SetNetState(int audioUploadLoss, int downloadLoss, int uploadLoss) {
     m_nLevel = LevelFor(audioUploadLoss, downloadLoss, uploadLoss);
-    SetToolTip(wxString(_("Network:\r\nUpload loss: ")) << uploadLoss << "%\r\n" << _("Download loss: ") << downloadLoss
-                                                        << "%");
+    SetToolTip(wxString(_("Network:\r\nUpload loss: "))
+               << uploadLoss << "%\r\n"
+               << _("Download loss: ") << downloadLoss << "%");
     Refresh();
 }
 
@@ -186,7 +194,9 @@ void wxAudioNetStatePanel::DrawBars(wxDC& dc, const wxRect& rect) const {
     dc.SetPen(m_nLevel == 1 ? wxPen(red, 1) : *wxTRANSPARENT_PEN);
     dc.SetBrush(*wxBLACK_BRUSH);
     dc.DrawRectangle(rect);
-    const wxColour colour = m_nLevel == 1 ? red : m_nLevel == 2 ? wxColour(255, 255, 0) : wxColour(0, 255, 0);
+    const wxColour colour = m_nLevel == 1   ? red
+                            : m_nLevel == 2 ? wxColour(255, 255, 0)
+                                            : wxColour(0, 255, 0);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(colour));
     for (int i = 0; i < m_nLevel; ++i) dc.DrawRectangle(BarRect(rect, i));
@@ -211,22 +221,22 @@ void wxAudioNetStatePanel::OnDoubleClick(wxMouseEvent& event) {
 
 // ---- The chart ----------------------------------------------------------------
 
-wxChartPanel::wxChartPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                           const wxString& name) {
+wxChartPanel::wxChartPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                           long style, const wxString& name) {
     const bool created = Create(parent, id, pos, size, style, name);
     wxASSERT_MSG(created, "Create(parent, id, pos, size, style, name)");
     (void)created;
 }
 
-bool wxChartPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                          const wxString& name) {
+bool wxChartPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                          long style, const wxString& name) {
     if (!wxPanel::Create(parent, id, pos, size, style, name)) {
         wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, name)");
         return false;
     }
     m_pSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_pCpuPanel = new wxCpuUsagePanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
-                                      "wxCpuUsagePanel");
+    m_pCpuPanel = new wxCpuUsagePanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxTAB_TRAVERSAL | wxBORDER_NONE, "wxCpuUsagePanel");
     m_pNetPanel = new wxAudioNetStatePanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                            wxTAB_TRAVERSAL | wxBORDER_NONE, "wxAudioNetStatePanel");
     // Each fills the chart's height (an alignment across would be void beside wxEXPAND).

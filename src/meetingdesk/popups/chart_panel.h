@@ -23,7 +23,8 @@ class wxCpuUsagePanel : public wxPanel {
 public:
     wxCpuUsagePanel() = default;
     wxCpuUsagePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                    const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxBORDER_NONE,
+                    const wxSize& size = wxDefaultSize,
+                    long style = wxTAB_TRAVERSAL | wxBORDER_NONE,
                     const wxString& name = "wxCpuUsagePanel");
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxBORDER_NONE,
@@ -53,7 +54,8 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void Append(std::deque<int>& history, int value) const;
-    void DrawHistory(wxDC& dc, const wxRect& rect, const std::deque<int>& history, const wxColour& colour) const;
+    void DrawHistory(wxDC& dc, const wxRect& rect, const std::deque<int>& history,
+                     const wxColour& colour) const;
 
     std::deque<int> m_OwnHistory;
     std::deque<int> m_AllHistory;
@@ -67,7 +69,8 @@ class wxAudioNetStatePanel : public wxPanel {
 public:
     wxAudioNetStatePanel() = default;
     wxAudioNetStatePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                         const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxBORDER_NONE,
+                         const wxSize& size = wxDefaultSize,
+                         long style = wxTAB_TRAVERSAL | wxBORDER_NONE,
                          const wxString& name = "wxAudioNetStatePanel");
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxBORDER_NONE,

@@ -29,10 +29,12 @@ void DropButtonPadding(wxWindow* button) {
     static GtkCssProvider* const provider = [] {
         GtkCssProvider* css = gtk_css_provider_new();
         gtk_css_provider_load_from_data(
-            css, "button { padding: 0; margin: 0; border-width: 0; min-width: 0; min-height: 0; }", -1, nullptr);
+            css, "button { padding: 0; margin: 0; border-width: 0; min-width: 0; min-height: 0; }",
+            -1, nullptr);
         return css;
     }();
-    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                   GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
@@ -45,7 +47,8 @@ wxBitmap SkinPicture(const char* name) {
 
 }  // namespace
 
-wxCustomStatusBar::wxCustomStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name) {
+wxCustomStatusBar::wxCustomStatusBar(wxWindow* parent, wxWindowID id, long style,
+                                     const wxString& name) {
     const bool created = Create(parent, id, style, name);
     wxASSERT_MSG(created, "Create(parent, id, style, name)");
     (void)created;
@@ -56,19 +59,25 @@ bool wxCustomStatusBar::GetBlinkPhase() { return g_bBlinkPhase; }
 
 wxColour wxCustomStatusBar::LineColour(int kind) {
     switch (kind) {
-        case 1: return wxColour(0, 128, 0);
-        case 2: return wxColour(128, 128, 0);
+        case 1:
+            return wxColour(0, 128, 0);
+        case 2:
+            return wxColour(128, 128, 0);
         case 3:
-        case 4: return wxColour(255, 0, 0);
-        default: return wxColour(0, 0, 0);
+        case 4:
+            return wxColour(255, 0, 0);
+        default:
+            return wxColour(0, 0, 0);
     }
 }
 
-wxBitmapButtonEx* wxCustomStatusBar::MakeButton(int id, const char* picture, const wxString& tooltip) {
+wxBitmapButtonEx* wxCustomStatusBar::MakeButton(int id, const char* picture,
+                                                const wxString& tooltip) {
     const wxBitmap strip = SkinPicture(picture);
-    const wxSize size = strip.IsOk() ? wxSize(strip.GetWidth() / 4, strip.GetHeight()) : wxDefaultSize;
-    auto* button = new wxBitmapButtonEx(m_pPanel, id, strip, wxDefaultPosition, size, kImageButtonStyle,
-                                        wxDefaultValidator, "wxBitmapButtonEx");
+    const wxSize size =
+        strip.IsOk() ? wxSize(strip.GetWidth() / 4, strip.GetHeight()) : wxDefaultSize;
+    auto* button = new wxBitmapButtonEx(m_pPanel, id, strip, wxDefaultPosition, size,
+                                        kImageButtonStyle, wxDefaultValidator, "wxBitmapButtonEx");
     button->SetToolTip(tooltip);
     DropButtonPadding(button);
     return button;
@@ -105,7 +114,8 @@ bool wxCustomStatusBar::Create(wxWindow* parent, wxWindowID id, long style, cons
         record.InitAlpha();
         m_RecordImages.Create(width, record.GetHeight(), false, kRecordFrames);
         for (int i = 0; i < kRecordFrames; ++i)
-            m_RecordImages.Add(wxBitmap(record.GetSubImage(wxRect(i * width, 0, width, record.GetHeight()))));
+            m_RecordImages.Add(
+                wxBitmap(record.GetSubImage(wxRect(i * width, 0, width, record.GetHeight()))));
     }
 
     m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle, "panel");
@@ -113,23 +123,27 @@ bool wxCustomStatusBar::Create(wxWindow* parent, wxWindowID id, long style, cons
     m_pLayoutBtn = MakeButton(ID_LAYOUT_BUTTON, "button/csb_viewsel.png", _("Switch View Layout"));
     m_pSizer->Add(m_pLayoutBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
     m_pSizer->Add(0, 0, 0, wxEXPAND | wxLEFT, 20);
-    m_pInfoText = new wxStaticText(m_pPanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                   wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
+    m_pInfoText =
+        new wxStaticText(m_pPanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
     m_pSizer->Add(m_pInfoText, 1, wxEXPAND | wxALL, 1);
-    m_pChart = new wxChartPanel(m_pPanel, wxID_ANY, wxDefaultPosition, wxSize(160, kHeight), kPanelStyle,
-                                "wxChartPanel");
+    m_pChart = new wxChartPanel(m_pPanel, wxID_ANY, wxDefaultPosition, wxSize(160, kHeight),
+                                kPanelStyle, "wxChartPanel");
     m_pSizer->Add(m_pChart, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     m_pSizer->Add(0, 0, 0, wxEXPAND | wxLEFT, 20);
-    const wxBitmap idle = m_RecordImages.GetImageCount() > 0 ? m_RecordImages.GetBitmap(0) : wxBitmap();
+    const wxBitmap idle =
+        m_RecordImages.GetImageCount() > 0 ? m_RecordImages.GetBitmap(0) : wxBitmap();
     m_pRecordBtn = new wxBitmapButton(m_pPanel, ID_RECORD_BUTTON, idle, wxDefaultPosition,
                                       idle.IsOk() ? idle.GetSize() : wxDefaultSize, wxBORDER_NONE,
                                       wxDefaultValidator, "button");
     DropButtonPadding(m_pRecordBtn);
     m_pSizer->Add(m_pRecordBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
     // The text keeps its old misspelling: translations are looked up by it.
-    m_pSessionBtn = MakeButton(ID_SESSION_BUTTON, "button/csb_session.png", _("Show Session Infomation"));
+    m_pSessionBtn =
+        MakeButton(ID_SESSION_BUTTON, "button/csb_session.png", _("Show Session Infomation"));
     m_pSizer->Add(m_pSessionBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
-    m_pPreviewBtn = MakeButton(ID_PREVIEW_BUTTON, "button/csb_preview.png", _("Show Preview Window"));
+    m_pPreviewBtn =
+        MakeButton(ID_PREVIEW_BUTTON, "button/csb_preview.png", _("Show Preview Window"));
     m_pSizer->Add(m_pPreviewBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
     m_pPanel->SetSizer(m_pSizer);
     m_pSizer->Fit(m_pPanel);
@@ -158,7 +172,9 @@ void wxCustomStatusBar::PlacePanel() {
     m_pPanel->Layout();
 }
 
-void wxCustomStatusBar::StopFollowingSize() { Unbind(wxEVT_SIZE, &wxCustomStatusBar::OnSize, this); }
+void wxCustomStatusBar::StopFollowingSize() {
+    Unbind(wxEVT_SIZE, &wxCustomStatusBar::OnSize, this);
+}
 
 void wxCustomStatusBar::OnSize(wxSizeEvent& event) {
     PlacePanel();
@@ -176,7 +192,8 @@ void wxCustomStatusBar::ShowRecordFrame(int normal, int hover, int pressed) {
     m_nRecordFrame = normal;
     if (m_pRecordBtn == nullptr) return;
     auto frame = [this](int n) {
-        return n >= 0 && n < m_RecordImages.GetImageCount() ? m_RecordImages.GetBitmap(n) : wxBitmap();
+        return n >= 0 && n < m_RecordImages.GetImageCount() ? m_RecordImages.GetBitmap(n)
+                                                            : wxBitmap();
     };
     m_pRecordBtn->SetBitmapLabel(frame(normal));
     m_pRecordBtn->SetBitmapCurrent(frame(hover));
@@ -194,7 +211,9 @@ void wxCustomStatusBar::SetNetState(int audioUploadLoss, int downloadLoss, int u
 void wxCustomStatusBar::SetRecordState(int state, const wxString& tooltip) {
     wxString text;
     switch (state) {
-        case kRecordIdle: ShowRecordFrame(0, -1, -1); break;
+        case kRecordIdle:
+            ShowRecordFrame(0, -1, -1);
+            break;
         case kRecording:
             ShowRecordFrame(1, -1, -1);
             text = _("Recording");
@@ -207,7 +226,8 @@ void wxCustomStatusBar::SetRecordState(int state, const wxString& tooltip) {
             ShowRecordFrame(5, 7, 6);
             text = _("Recording Complete");
             break;
-        default: return;
+        default:
+            return;
     }
     m_nRecordState = state;
     if (m_pRecordBtn == nullptr) return;
@@ -226,7 +246,8 @@ void wxCustomStatusBar::DoUpdateStatusText(int number) {
     }
 }
 
-void wxCustomStatusBar::DrawFieldText(wxDC& /*dc*/, const wxRect& /*rect*/, int /*field*/, int /*textHeight*/) {}
+void wxCustomStatusBar::DrawFieldText(wxDC& /*dc*/, const wxRect& /*rect*/, int /*field*/,
+                                      int /*textHeight*/) {}
 
 void wxCustomStatusBar::OnSessionLine(wxCommandEvent& event) {
     if (m_pInfoText == nullptr) return;

@@ -32,8 +32,10 @@ public:
     static constexpr int kHeight = 27;
 
     wxCustomStatusBar() = default;
-    wxCustomStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name = "wxCustomStatusBar");
-    bool Create(wxWindow* parent, wxWindowID id, long style, const wxString& name = "wxCustomStatusBar");
+    wxCustomStatusBar(wxWindow* parent, wxWindowID id, long style,
+                      const wxString& name = "wxCustomStatusBar");
+    bool Create(wxWindow* parent, wxWindowID id, long style,
+                const wxString& name = "wxCustomStatusBar");
 
     // Shows or hides the layout button; false when it already was so.
     bool ShowExtraPane(bool show);

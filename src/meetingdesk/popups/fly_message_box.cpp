@@ -55,13 +55,15 @@ wxString wxFMMsgDlg::IconArtFor(long style) {
     return wxART_INFORMATION;
 }
 
-bool wxFMMsgDlg::Create(wxWindow* parent, const wxString& message, const wxString& title, long style,
-                        const wxPoint& pos) {
+bool wxFMMsgDlg::Create(wxWindow* parent, const wxString& message, const wxString& title,
+                        long style, const wxPoint& pos) {
     Clear();
-    if (!wxFakeDialog::Create(parent, wxID_ANY, title, pos, wxDefaultSize,
-                              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL,
-                              "wxFMMsgDlg")) {
-        wxFAIL_MSG("wxFakeDialog::Create(parent, wxID_ANY, title, pos, wxDefaultSize, style, \"wxFMMsgDlg\")");
+    if (!wxFakeDialog::Create(
+            parent, wxID_ANY, title, pos, wxDefaultSize,
+            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL,
+            "wxFMMsgDlg")) {
+        wxFAIL_MSG(
+            "wxFakeDialog::Create(parent, wxID_ANY, title, pos, wxDefaultSize, style, \"wxFMMsgDlg\")");
         return false;
     }
     BuildControls(message, style);
@@ -78,20 +80,24 @@ bool wxFMMsgDlg::Create(wxWindow* parent, const wxString& message, const wxStrin
 void wxFMMsgDlg::BuildControls(const wxString& message, long style) {
     SetBackgroundColour(kWindowBackground);
     m_pOuterSizer = new wxBoxSizer(wxVERTICAL);
-    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL);
+    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxBORDER_NONE | wxTAB_TRAVERSAL);
     m_pPanel->SetBackgroundColour(*wxWHITE);
     m_pRowSizer = new wxBoxSizer(wxHORIZONTAL);
 
     if (style & wxFM_BUSY) {
-        m_pAnimation = new wxAnimationCtrl(m_pPanel, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxSize(32, 32));
+        m_pAnimation = new wxAnimationCtrl(m_pPanel, wxID_ANY, wxNullAnimation, wxDefaultPosition,
+                                           wxSize(32, 32));
         m_pAnimation->SetBackgroundColour(*wxWHITE);
         const wxString file = GetConferenceImageFolder() + "icon/wait.gif";
         if (wxFileName::FileExists(file)) m_pAnimation->LoadFile(file, wxANIMATION_TYPE_ANY);
         m_pIcon = m_pAnimation;
     } else {
-        const wxBitmap bitmap = wxArtProvider::GetBitmap(IconArtFor(style), wxART_MESSAGE_BOX, wxSize(32, 32));
+        const wxBitmap bitmap =
+            wxArtProvider::GetBitmap(IconArtFor(style), wxART_MESSAGE_BOX, wxSize(32, 32));
         if (bitmap.IsOk()) {
-            m_pIconBitmap = new wxStaticBitmap(m_pPanel, wxID_ANY, bitmap, wxDefaultPosition, wxSize(32, 32));
+            m_pIconBitmap =
+                new wxStaticBitmap(m_pPanel, wxID_ANY, bitmap, wxDefaultPosition, wxSize(32, 32));
             m_pIconBitmap->SetBackgroundColour(*wxWHITE);
             m_pIcon = m_pIconBitmap;
         }
@@ -131,11 +137,16 @@ void wxFMMsgDlg::BuildControls(const wxString& message, long style) {
 
 wxButton* wxFMMsgDlg::GetButton(int id) const {
     switch (id) {
-        case ID_FLY_YES: return m_pYes;
-        case ID_FLY_NO: return m_pNo;
-        case ID_FLY_OK: return m_pOk;
-        case ID_FLY_CANCEL: return m_pCancel;
-        default: return nullptr;
+        case ID_FLY_YES:
+            return m_pYes;
+        case ID_FLY_NO:
+            return m_pNo;
+        case ID_FLY_OK:
+            return m_pOk;
+        case ID_FLY_CANCEL:
+            return m_pCancel;
+        default:
+            return nullptr;
     }
 }
 
@@ -182,28 +193,31 @@ int wxFMMsgDlg::ShowModalResult(int seconds, int commandId, bool modal) {
     return *result;
 }
 
-wxFMMsgDlg* ShowFlyMessageBox(wxWindow* parent, const wxString& message, const wxString& title, long style, int x,
-                              int y) {
+wxFMMsgDlg* ShowFlyMessageBox(wxWindow* parent, const wxString& message, const wxString& title,
+                              long style, int x, int y) {
     HxLogWriteText(kHxLogFailure, "flywindow", 1758, message);
     return new wxFMMsgDlg(parent, message, title, style, wxPoint(x, y));
 }
 
-int ShowFlyMessageBoxModal(bool modal, int seconds, int commandId, wxWindow* parent, const wxString& message,
-                           const wxString& title, long style, int x, int y) {
+int ShowFlyMessageBoxModal(bool modal, int seconds, int commandId, wxWindow* parent,
+                           const wxString& message, const wxString& title, long style, int x,
+                           int y) {
     auto* box = new wxFMMsgDlg(parent, message, title, style, wxPoint(x, y));
     return box->ShowModalResult(seconds, commandId, modal);
 }
 
 bool wxFMRobPresenter::Create(wxWindow* parent) {
-    if (!wxFakeDialog::Create(parent, wxID_ANY, _("Information"), wxDefaultPosition, wxDefaultSize,
-                              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL,
-                              "wxFMRobPresenter")) {
+    if (!wxFakeDialog::Create(
+            parent, wxID_ANY, _("Information"), wxDefaultPosition, wxDefaultSize,
+            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL,
+            "wxFMRobPresenter")) {
         wxFAIL_MSG("wxFakeDialog::Create(parent, wxID_ANY, \"Information\", ...)");
         return false;
     }
     SetBackgroundColour(kWindowBackground);
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL);
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxBORDER_NONE | wxTAB_TRAVERSAL);
     panel->SetBackgroundColour(*wxWHITE);
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -215,15 +229,17 @@ bool wxFMRobPresenter::Create(wxWindow* parent) {
         bitmap->SetBackgroundColour(*wxWHITE);
         row->Add(bitmap, 0, wxALIGN_CENTER | wxLEFT, 15);
     }
-    auto* text = new wxStaticText(panel, wxID_ANY,
-                                  _("This function requires Presenter's right. \nYou will take over the "
-                                    "presentation. Do you want to continue?"));
+    auto* text =
+        new wxStaticText(panel, wxID_ANY,
+                         _("This function requires Presenter's right. \nYou will take over the "
+                           "presentation. Do you want to continue?"));
     text->SetBackgroundColour(*wxWHITE);
     row->Add(text, 1, wxLEFT | wxRIGHT, 10);
     panelSizer->Add(row, 0, wxALL, 25);
     panelSizer->AddSpacer(10);
-    panelSizer->Add(new wxCheckBox(panel, ID_DONT_SHOW_AGAIN, _("Don't show this message next time")), 0,
-                    wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    panelSizer->Add(
+        new wxCheckBox(panel, ID_DONT_SHOW_AGAIN, _("Don't show this message next time")), 0,
+        wxLEFT | wxRIGHT | wxBOTTOM, 10);
     panel->SetSizer(panelSizer);
     outer->Add(panel, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

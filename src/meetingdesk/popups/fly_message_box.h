@@ -75,12 +75,13 @@ private:
 };
 
 // Opens a box and returns at once; the box destroys itself when answered.
-wxFMMsgDlg* ShowFlyMessageBox(wxWindow* parent, const wxString& message, const wxString& title, long style,
-                              int x = -1, int y = -1);
+wxFMMsgDlg* ShowFlyMessageBox(wxWindow* parent, const wxString& message, const wxString& title,
+                              long style, int x = -1, int y = -1);
 // Opens a box, counts `seconds` down to a click of `commandId` and, with
 // `modal`, waits for the answer: the button's id, or 0 for the close box.
-int ShowFlyMessageBoxModal(bool modal, int seconds, int commandId, wxWindow* parent, const wxString& message,
-                           const wxString& title, long style, int x = -1, int y = -1);
+int ShowFlyMessageBoxModal(bool modal, int seconds, int commandId, wxWindow* parent,
+                           const wxString& message, const wxString& title, long style, int x = -1,
+                           int y = -1);
 
 // The question before the local user takes the presenter role.
 class wxFMRobPresenter : public wxFakeDialog {

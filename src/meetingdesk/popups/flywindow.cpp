@@ -111,8 +111,9 @@ wxFakeDialog::~wxFakeDialog() {
     if (ms_pCurrent == this) ms_pCurrent = nullptr;
 }
 
-bool wxFakeDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                          const wxSize& size, long style, const wxString& name) {
+bool wxFakeDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                          const wxPoint& pos, const wxSize& size, long style,
+                          const wxString& name) {
     style &= ~(wxSTAY_ON_TOP | wxFRAME_FLOAT_ON_PARENT);
     style |= parent ? wxFRAME_FLOAT_ON_PARENT : wxSTAY_ON_TOP;
     if (!wxFlyWindow::Create(parent, id, title, pos, size, style, name)) {
@@ -196,10 +197,12 @@ bool wxAniWindow::Create(wxWindow* parent, wxWindowID id, const wxString& title,
     // A sliding window parks with 2 pixels on the screen. The window manager
     // keeps a tenth of an ordinary window on the screen whatever the program
     // asks; a dock is placed exactly where it asks, and still takes the keys.
-    if (auto* widget = static_cast<GtkWidget*>(GetHandle()); widget != nullptr && GTK_IS_WINDOW(widget))
+    if (auto* widget = static_cast<GtkWidget*>(GetHandle());
+        widget != nullptr && GTK_IS_WINDOW(widget))
         gtk_window_set_type_hint(GTK_WINDOW(widget), GDK_WINDOW_TYPE_HINT_DOCK);
     m_AniTimer.SetOwner(this, kAnimationTimerId);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnAniTimer(); }, kAnimationTimerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnAniTimer(); }, kAnimationTimerId);
     return true;
 }
 
@@ -246,8 +249,9 @@ HxAutoCloseTimer::~HxAutoCloseTimer() {
 void HxAutoCloseTimer::Notify() {
     if (m_bFinished) return;
     if (m_pTarget && m_iSecondsLeft > 0) {
-        m_pTarget->SetLabel(m_strTitle +
-                            wxString::Format(wxGetTranslation(wxString::FromUTF8("(%d秒后自动终止)")), m_iSecondsLeft));
+        m_pTarget->SetLabel(
+            m_strTitle + wxString::Format(wxGetTranslation(wxString::FromUTF8("(%d秒后自动终止)")),
+                                          m_iSecondsLeft));
         --m_iSecondsLeft;
         return;
     }

@@ -23,9 +23,9 @@ public:
     wxFlyWindow();
     ~wxFlyWindow() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE,
-                const wxString& name = "wxFlyWindow");
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxDEFAULT_FRAME_STYLE, const wxString& name = "wxFlyWindow");
 
     bool Show(bool show = true) override;
 
@@ -61,9 +61,10 @@ public:
 
     // The style loses wxSTAY_ON_TOP and wxFRAME_FLOAT_ON_PARENT; a dialog with
     // a parent floats on it, one without stays on top.
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize,
-                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL,
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW |
+                             wxTAB_TRAVERSAL,
                 const wxString& name = "wxFakeDialog");
 
     // At most one fake dialog is shown; the parent is disabled while one over it
@@ -98,9 +99,9 @@ public:
     wxAniWindow() = default;
     ~wxAniWindow() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE,
-                const wxString& name = "wxAniWindow");
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxDEFAULT_FRAME_STYLE, const wxString& name = "wxAniWindow");
 
     bool EnableAnimation(bool on, int periodMs);
     virtual bool IsMouseInside();

@@ -41,8 +41,8 @@ void HideTracker() {
 
 wxSplitterWindowEx::wxSplitterWindowEx() { Init(); }
 
-wxSplitterWindowEx::wxSplitterWindowEx(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                       long style, const wxString& name) {
+wxSplitterWindowEx::wxSplitterWindowEx(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                       const wxSize& size, long style, const wxString& name) {
     Init();
     if (!Create(parent, id, pos, size, style, name))
         wxFAIL_MSG_AT("Create(parent, id, pos, size, style, name)", __FILE__, __LINE__,
@@ -66,8 +66,8 @@ void wxSplitterWindowEx::Init() {
     m_foldCursor = wxCursor(wxCURSOR_HAND);
 }
 
-bool wxSplitterWindowEx::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                                const wxString& name) {
+bool wxSplitterWindowEx::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                const wxSize& size, long style, const wxString& name) {
     Init();
     if (!wxWindow::Create(parent, id, pos, size, style, name)) {
         wxFAIL_MSG_AT("wxWindow::Create(parent, id, pos, size, style, name)", __FILE__, __LINE__,
@@ -87,7 +87,8 @@ bool wxSplitterWindowEx::Create(wxWindow* parent, wxWindowID id, const wxPoint& 
     return true;
 }
 
-bool wxSplitterWindowEx::SplitVertically(wxWindow* first, wxWindow* second, int sashPosition, bool foldFirst) {
+bool wxSplitterWindowEx::SplitVertically(wxWindow* first, wxWindow* second, int sashPosition,
+                                         bool foldFirst) {
     if (first == nullptr || second == nullptr) {
         wxFAIL_MSG_AT("p1st&&p2nd", __FILE__, __LINE__, "wxSplitterWindowEx::SplitVertically");
         return false;
@@ -95,7 +96,8 @@ bool wxSplitterWindowEx::SplitVertically(wxWindow* first, wxWindow* second, int 
     return Split(first, second, sashPosition, foldFirst, true);
 }
 
-bool wxSplitterWindowEx::SplitHorizontally(wxWindow* first, wxWindow* second, int sashPosition, bool foldFirst) {
+bool wxSplitterWindowEx::SplitHorizontally(wxWindow* first, wxWindow* second, int sashPosition,
+                                           bool foldFirst) {
     if (first == nullptr || second == nullptr) {
         wxFAIL_MSG_AT("p1st&&p2nd", __FILE__, __LINE__, "wxSplitterWindowEx::SplitHorizontally");
         return false;
@@ -103,7 +105,8 @@ bool wxSplitterWindowEx::SplitHorizontally(wxWindow* first, wxWindow* second, in
     return Split(first, second, sashPosition, foldFirst, false);
 }
 
-bool wxSplitterWindowEx::Split(wxWindow* first, wxWindow* second, int sashPosition, bool foldFirst, bool vertical) {
+bool wxSplitterWindowEx::Split(wxWindow* first, wxWindow* second, int sashPosition, bool foldFirst,
+                               bool vertical) {
     m_bVertical = vertical;
     m_bFoldFirst = foldFirst;
     m_sashCursor = wxCursor(vertical ? wxCURSOR_SIZEWE : wxCURSOR_SIZENS);
@@ -278,7 +281,6 @@ wxWindow* wxSplitterWindowEx::GetTrackerWindow() {
 wxSize wxSplitterWindowEx::DoGetBestSize() const {
     if (m_pFirst == nullptr || m_pSecond == nullptr) return wxSize(0, 0);
     const wxSize first = m_pFirst->GetEffectiveMinSize(), second = m_pSecond->GetEffectiveMinSize();
-    if (m_bVertical)
-        return wxSize(first.x + second.x + kSashWidth, std::max(first.y, second.y));
+    if (m_bVertical) return wxSize(first.x + second.x + kSashWidth, std::max(first.y, second.y));
     return wxSize(std::max(first.x, second.x), first.y + second.y + kSashWidth);
 }

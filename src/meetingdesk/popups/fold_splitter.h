@@ -16,17 +16,20 @@ public:
     static constexpr int kSashWidth = 4;
 
     wxSplitterWindowEx();
-    wxSplitterWindowEx(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                       const wxSize& size = wxDefaultSize, long style = 0,
-                       const wxString& name = "wxSplitterWindowEx");
+    wxSplitterWindowEx(wxWindow* parent, wxWindowID id = wxID_ANY,
+                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                       long style = 0, const wxString& name = "wxSplitterWindowEx");
     ~wxSplitterWindowEx() override;
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "wxSplitterWindowEx");
+                const wxSize& size = wxDefaultSize, long style = 0,
+                const wxString& name = "wxSplitterWindowEx");
 
     // Both panes become the splitter's children; the sash is kept as given
     // until the next size event clamps it. False (nothing changes) without both.
-    bool SplitVertically(wxWindow* first, wxWindow* second, int sashPosition = 0, bool foldFirst = true);
-    bool SplitHorizontally(wxWindow* first, wxWindow* second, int sashPosition = 0, bool foldFirst = true);
+    bool SplitVertically(wxWindow* first, wxWindow* second, int sashPosition = 0,
+                         bool foldFirst = true);
+    bool SplitHorizontally(wxWindow* first, wxWindow* second, int sashPosition = 0,
+                           bool foldFirst = true);
     // True when the state changed; with notify the fold event is posted.
     bool Fold(bool fold, bool notify);
     [[nodiscard]] bool IsFolded() const { return m_bFolded; }

@@ -11,10 +11,12 @@ namespace {
 int g_nLastDragX = 0;
 }  // namespace
 
-velHorSlider::velHorSlider(wxWindow* parent, wxWindowID id, int value, int minValue, int maxValue, const wxPoint& pos,
-                           const wxSize& size, long style, const wxValidator& validator, const wxString& name) {
+velHorSlider::velHorSlider(wxWindow* parent, wxWindowID id, int value, int minValue, int maxValue,
+                           const wxPoint& pos, const wxSize& size, long style,
+                           const wxValidator& validator, const wxString& name) {
     if (!Create(parent, id, value, minValue, maxValue, pos, size, style, validator, name))
-        wxFAIL_MSG("Create(parent, id, value, minValue, maxValue, pt, size, style, validator, name)");
+        wxFAIL_MSG(
+            "Create(parent, id, value, minValue, maxValue, pt, size, style, validator, name)");
 }
 
 velHorSlider::~velHorSlider() {
@@ -34,9 +36,9 @@ void velHorSlider::Clear() {
     m_bShowTip = true;
 }
 
-bool velHorSlider::Create(wxWindow* parent, wxWindowID id, int value, int minValue, int maxValue, const wxPoint& pos,
-                          const wxSize& size, long /*style*/, const wxValidator& /*validator*/,
-                          const wxString& name) {
+bool velHorSlider::Create(wxWindow* parent, wxWindowID id, int value, int minValue, int maxValue,
+                          const wxPoint& pos, const wxSize& size, long /*style*/,
+                          const wxValidator& /*validator*/, const wxString& name) {
     Clear();
     if (!wxPanel::Create(parent, id, pos, size, wxTAB_TRAVERSAL, name)) {
         wxFAIL_MSG("wxPanel::Create(parent, id, pt, size, 0x00080000, name)");
@@ -97,7 +99,8 @@ bool velHorSlider::SetImages(const wxBitmap& thumb, const wxBitmap& track) {
 int velHorSlider::PositionOf(int value) const {
     const long long span = static_cast<long long>(m_maxValue) - m_minValue;
     if (span <= 0 || m_nRight <= m_nLeft) return m_nLeft;
-    return m_nLeft + static_cast<int>(static_cast<long long>(m_nRight - m_nLeft) * (value - m_minValue) / span);
+    return m_nLeft + static_cast<int>(static_cast<long long>(m_nRight - m_nLeft) *
+                                      (value - m_minValue) / span);
 }
 
 int velHorSlider::ValueAt(int x) const {
@@ -142,9 +145,7 @@ wxSize velHorSlider::DoGetBestSize() const {
     return best;
 }
 
-void velHorSlider::Repaint(bool erase) {
-    Refresh(erase);
-}
+void velHorSlider::Repaint(bool erase) { Refresh(erase); }
 
 void velHorSlider::UpdateTip() {
     if (m_bShowTip) SetToolTip(wxString::Format("%d", m_nValue));
@@ -180,7 +181,8 @@ void velHorSlider::OnPaint(wxPaintEvent& /*event*/) {
         m_imgTrack.Draw(3, dc, m_rcTrack.x + i * step, m_rcTrack.y, wxIMAGELIST_DRAW_NORMAL);
     for (int i = lit + 1; i <= m_nSegments; ++i)
         m_imgTrack.Draw(2, dc, m_rcTrack.x + i * step, m_rcTrack.y, wxIMAGELIST_DRAW_NORMAL);
-    m_imgTrack.Draw(1, dc, m_rcTrack.x + (m_nSegments + 1) * step, m_rcTrack.y, wxIMAGELIST_DRAW_NORMAL);
+    m_imgTrack.Draw(1, dc, m_rcTrack.x + (m_nSegments + 1) * step, m_rcTrack.y,
+                    wxIMAGELIST_DRAW_NORMAL);
     const int frame = std::min(m_nState, m_imgThumb.GetImageCount() - 1);
     m_imgThumb.Draw(frame, dc, m_ptThumb.x, m_ptThumb.y, wxIMAGELIST_DRAW_NORMAL);
 }

@@ -14,15 +14,17 @@ public:
 
     velHorSlider() = default;
     velHorSlider(wxWindow* parent, wxWindowID id, int value, int minValue, int maxValue,
-                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
-                 const wxValidator& validator = wxDefaultValidator, const wxString& name = "velHorSlider");
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 long style = 0, const wxValidator& validator = wxDefaultValidator,
+                 const wxString& name = "velHorSlider");
     ~velHorSlider() override;
 
     // The panel always takes tab traversal; the validator is not used. False
     // for a value outside the range.
     bool Create(wxWindow* parent, wxWindowID id, int value, int minValue, int maxValue,
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
-                const wxValidator& validator = wxDefaultValidator, const wxString& name = "velHorSlider");
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = 0, const wxValidator& validator = wxDefaultValidator,
+                const wxString& name = "velHorSlider");
     // Cuts both strips into four frames each and lays the slider out; no repaint.
     bool SetImages(const wxBitmap& thumb, const wxBitmap& track);
     // Outside the range or unchanged: nothing. No event.

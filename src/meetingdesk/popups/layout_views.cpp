@@ -19,9 +19,11 @@ LayoutViewHooks& GetLayoutViewHooks() {
 // ---- wxBaseView -------------------------------------------------------------
 
 bool wxBaseView::Create(wxWindow* parent, wxWindowID id, const wxString& name) {
-    if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, name)) {
-        wxFAIL_MSG_AT("wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, (0x00080000|wxBORDER_NONE), name)",
-                      __FILE__, __LINE__, "wxBaseView::Create");
+    if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize,
+                         wxTAB_TRAVERSAL | wxBORDER_NONE, name)) {
+        wxFAIL_MSG_AT(
+            "wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, (0x00080000|wxBORDER_NONE), name)",
+            __FILE__, __LINE__, "wxBaseView::Create");
         return false;
     }
     wxPanel::Show(false);
@@ -43,7 +45,8 @@ void wxBaseView::OnSize(wxSizeEvent& event) {
     event.Skip();
 }
 
-bool wxBaseView::StorePanels(wxWindow* vp, wxWindow* cp, wxWindow* dp, bool needData, const char* function) {
+bool wxBaseView::StorePanels(wxWindow* vp, wxWindow* cp, wxWindow* dp, bool needData,
+                             const char* function) {
     m_pVP = vp;
     m_pCP = cp;
     m_pDP = dp;
@@ -59,7 +62,8 @@ bool wxBaseView::StorePanels(wxWindow* vp, wxWindow* cp, wxWindow* dp, bool need
 }
 
 wxSplitterWindowEx* wxBaseView::NewSplitter(wxWindow* parent) {
-    return new wxSplitterWindowEx(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "wxSplitterWindowEx");
+    return new wxSplitterWindowEx(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                  "wxSplitterWindowEx");
 }
 
 void wxBaseView::MakeSizer(wxWindow* splitter) {
@@ -92,7 +96,8 @@ void wxBaseView::ParkPanel(wxWindow* panel) {
 
 // ---- wxNormalView -----------------------------------------------------------
 
-wxNormalView::wxNormalView(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp, wxWindow* dp) {
+wxNormalView::wxNormalView(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp,
+                           wxWindow* dp) {
     if (!Create(parent, id, "wxNormalView")) {
         wxFAIL_MSG_AT("wxBaseView::Create(parent, id, L\"wxNormalView\")", __FILE__, __LINE__,
                       "wxNormalView::wxNormalView");
@@ -123,7 +128,8 @@ void wxNormalView::AdjustLayout(int /*x*/, int /*y*/, int width, int /*height*/)
 
 wx1_SView::wx1_SView(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp, wxWindow* dp) {
     if (!Create(parent, id, "wx1_SView")) {
-        wxFAIL_MSG_AT("wxBaseView::Create(parent, id, L\"wx1_SView\")", __FILE__, __LINE__, "wx1_SView::wx1_SView");
+        wxFAIL_MSG_AT("wxBaseView::Create(parent, id, L\"wx1_SView\")", __FILE__, __LINE__,
+                      "wx1_SView::wx1_SView");
         return;
     }
     if (!StorePanels(vp, cp, dp, true, "wx1_SView::wx1_SView")) return;
@@ -151,8 +157,8 @@ void wx1_SView::AdjustLayout(int /*x*/, int /*y*/, int /*width*/, int height) {
 
 // ---- The views of one splitter ------------------------------------------------
 
-bool wxSplitView::Build(wxWindow* parent, wxWindowID id, const wxString& name, wxWindow* vp, wxWindow* cp,
-                        wxWindow* dp, const char* function) {
+bool wxSplitView::Build(wxWindow* parent, wxWindowID id, const wxString& name, wxWindow* vp,
+                        wxWindow* cp, wxWindow* dp, const char* function) {
     if (!Create(parent, id, name)) {
         const wxString check = "wxBaseView::Create(parent, id, L\"" + name + "\")";
         wxFAIL_MSG_AT(check, __FILE__, __LINE__, function);
@@ -206,13 +212,16 @@ void wx0_SView::AdjustLayout(int /*x*/, int /*y*/, int width, int /*height*/) {
     m_pSplitter->SplitVertically(m_pCP, m_pDP, std::max(m_pCP->GetSize().x, width / 5), true);
 }
 
-bool wx0_SView::IsFoldSplitter(wxWindow* window) const { return window != nullptr && window == m_pSplitter; }
+bool wx0_SView::IsFoldSplitter(wxWindow* window) const {
+    return window != nullptr && window == m_pSplitter;
+}
 
 void wx0_SView::FoldSidePanel(bool fold) {
     if (m_pSplitter != nullptr) m_pSplitter->Fold(fold, false);
 }
 
-wxMultiView::wxMultiView(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp, wxWindow* dp) {
+wxMultiView::wxMultiView(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp,
+                         wxWindow* dp) {
     Build(parent, id, "wxMultiView", vp, cp, dp, "wxMultiView::wxMultiView");
 }
 
@@ -229,13 +238,16 @@ void wxMultiView::AdjustLayout(int /*x*/, int /*y*/, int /*width*/, int /*height
     m_pSplitter->SplitVertically(m_pCP, m_pVP, kSideWidth, true);
 }
 
-bool wxMultiView::IsFoldSplitter(wxWindow* window) const { return window != nullptr && window == m_pSplitter; }
+bool wxMultiView::IsFoldSplitter(wxWindow* window) const {
+    return window != nullptr && window == m_pSplitter;
+}
 
 void wxMultiView::FoldSidePanel(bool fold) {
     if (m_pSplitter != nullptr) m_pSplitter->Fold(fold, false);
 }
 
-wxHorMultiView::wxHorMultiView(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp, wxWindow* dp) {
+wxHorMultiView::wxHorMultiView(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp,
+                               wxWindow* dp) {
     Build(parent, id, "wxHorMultiView", vp, cp, dp, "wxHorMultiView::wxHorMultiView");
 }
 
@@ -259,7 +271,9 @@ void wxHorMultiView::AdjustLayout(int /*x*/, int /*y*/, int width, int height) {
     m_pSplitter->SplitHorizontally(m_pVP, m_pCP, sash, false);
 }
 
-bool wxHorMultiView::IsFoldSplitter(wxWindow* window) const { return window != nullptr && window == m_pSplitter; }
+bool wxHorMultiView::IsFoldSplitter(wxWindow* window) const {
+    return window != nullptr && window == m_pSplitter;
+}
 
 void wxHorMultiView::FoldSidePanel(bool fold) {
     if (m_pSplitter != nullptr) m_pSplitter->Fold(fold, false);
@@ -267,7 +281,8 @@ void wxHorMultiView::FoldSidePanel(bool fold) {
 
 // ---- wxSinglePanelView ------------------------------------------------------
 
-wxSinglePanelView::wxSinglePanelView(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp, wxWindow* dp) {
+wxSinglePanelView::wxSinglePanelView(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp,
+                                     wxWindow* dp) {
     if (!Create(parent, id, "wxSinglePanelView")) {
         wxFAIL_MSG_AT("wxBaseView::Create(parent, id, L\"wxSinglePanelView\")", __FILE__, __LINE__,
                       "wxSinglePanelView::wxSinglePanelView");
@@ -292,7 +307,8 @@ bool wxSinglePanelView::Show(bool show) {
 
 wxApp1_S::wxApp1_S(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp, wxWindow* dp) {
     if (!Create(parent, id, "wxApp1_S")) {
-        wxFAIL_MSG_AT("wxBaseView::Create(parent, id, L\"wxApp1_S\")", __FILE__, __LINE__, "wxApp1_S::wxApp1_S");
+        wxFAIL_MSG_AT("wxBaseView::Create(parent, id, L\"wxApp1_S\")", __FILE__, __LINE__,
+                      "wxApp1_S::wxApp1_S");
         return;
     }
     if (!StorePanels(vp, cp, dp, false, "wxApp1_S::wxApp1_S")) return;
@@ -310,8 +326,8 @@ void wxApp1_S::AdjustLayout(int /*x*/, int /*y*/, int width, int /*height*/) {
     m_pSplitter->SplitHorizontally(m_pVP, m_pCP, CalcVideoWndHeight(width), true);
 }
 
-bool wxAppSwitchView::Build(wxWindow* parent, wxWindowID id, const wxString& name, wxWindow* vp, wxWindow* cp,
-                            wxWindow* dp, const char* function) {
+bool wxAppSwitchView::Build(wxWindow* parent, wxWindowID id, const wxString& name, wxWindow* vp,
+                            wxWindow* cp, wxWindow* dp, const char* function) {
     if (!Create(parent, id, name)) {
         const wxString check = "wxBaseView::Create(parent, id, L\"" + name + "\")";
         wxFAIL_MSG_AT(check, __FILE__, __LINE__, function);
@@ -361,7 +377,8 @@ wxApp3_S::wxApp3_S(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp, 
 
 wxApp0_S::wxApp0_S(wxWindow* parent, wxWindowID id, wxWindow* vp, wxWindow* cp, wxWindow* dp) {
     if (!Create(parent, id, "wxApp0_S")) {
-        wxFAIL_MSG_AT("wxBaseView::Create(parent, id, L\"wxApp0_S\")", __FILE__, __LINE__, "wxApp0_S::wxApp0_S");
+        wxFAIL_MSG_AT("wxBaseView::Create(parent, id, L\"wxApp0_S\")", __FILE__, __LINE__,
+                      "wxApp0_S::wxApp0_S");
         return;
     }
     if (!StorePanels(vp, cp, dp, false, "wxApp0_S::wxApp0_S")) return;

@@ -90,8 +90,8 @@ public:
     wxSplitterWindowEx* GetSplitter() const { return m_pSplitter; }
 
 protected:
-    bool Build(wxWindow* parent, wxWindowID id, const wxString& name, wxWindow* vp, wxWindow* cp, wxWindow* dp,
-               const char* function);
+    bool Build(wxWindow* parent, wxWindowID id, const wxString& name, wxWindow* vp, wxWindow* cp,
+               wxWindow* dp, const char* function);
     wxSplitterWindowEx* m_pSplitter = nullptr;
 };
 
@@ -178,8 +178,8 @@ public:
     [[nodiscard]] bool IsShowingVideo() const { return m_bSwitch; }
 
 protected:
-    bool Build(wxWindow* parent, wxWindowID id, const wxString& name, wxWindow* vp, wxWindow* cp, wxWindow* dp,
-               const char* function);
+    bool Build(wxWindow* parent, wxWindowID id, const wxString& name, wxWindow* vp, wxWindow* cp,
+               wxWindow* dp, const char* function);
     void ShowSwitched();
     bool m_bSwitch = true;
 };

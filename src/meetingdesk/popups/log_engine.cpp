@@ -64,7 +64,8 @@ std::vector<std::string> ListLogFiles(const std::string& folder) {
     while (const dirent* entry = ::readdir(entries)) {
         const std::string name = entry->d_name;
         struct stat info {};
-        if (IsDayFileName(name) && ::fstatat(::dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (IsDayFileName(name) &&
+            ::fstatat(::dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode)) {
             files.push_back(folder + "/" + name);
         }
@@ -79,7 +80,8 @@ void TrimFolder(const std::string& folder) {
     // The names are dates: the newest sort last.
     std::sort(files.begin(), files.end(), std::greater<std::string>());
     // An old file that stays is removed at the next start; the log cannot log about itself.
-    for (size_t n = HxLogEngine::kKeptFiles; n < files.size(); ++n) (void)::unlink(files[n].c_str());
+    for (size_t n = HxLogEngine::kKeptFiles; n < files.size(); ++n)
+        (void)::unlink(files[n].c_str());
 }
 
 // Appends `bytes` to the day's file, made for the user alone when it is new
@@ -133,9 +135,12 @@ std::atomic<HxLogEngine*> g_pInstance{nullptr};  // set once the process engine 
 
 v7::platform::LogLevel ToLogLevel(int level) {
     switch (level) {
-        case kHxLogFailure: return v7::platform::LogLevel::Error;
-        case kHxLogDetail: return v7::platform::LogLevel::Debug;
-        default: return v7::platform::LogLevel::Info;
+        case kHxLogFailure:
+            return v7::platform::LogLevel::Error;
+        case kHxLogDetail:
+            return v7::platform::LogLevel::Debug;
+        default:
+            return v7::platform::LogLevel::Info;
     }
 }
 
@@ -153,8 +158,8 @@ void WriteRecord(const v7::platform::LogRecord& record) {
         return;
     }
     const std::string line =
-        own ? HxLogFormatLine(record.sourceFile, record.sourceLine, LocalNow(), CurrentThreadId(), HxLogGetSessionTag(),
-                              std::string(record.text))
+        own ? HxLogFormatLine(record.sourceFile, record.sourceLine, LocalNow(), CurrentThreadId(),
+                              HxLogGetSessionTag(), std::string(record.text))
             : HxLogFormatLine(kHxLogLibrarySource, kHxLogLibraryLine, LocalNow(), CurrentThreadId(),
                               HxLogGetSessionTag(), v7::platform::LogLineText(record));
     engine->Append(line);
@@ -188,13 +193,15 @@ HxLogEngine::HxLogEngine(const std::string& folder, const std::tm& now) {
         ::mkdir(folder.c_str(), 0700);
     }
     char name[64];
-    std::snprintf(name, sizeof name, "%4d-%02d-%02d.txt", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    std::snprintf(name, sizeof name, "%4d-%02d-%02d.txt", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday);
     m_strFilePath = folder + "/" + name;
     Append(kSeparator);
 }
 
 HxLogEngine::~HxLogEngine() {
-    // The process's engine ends with the process: the sink sends the lines after it to standard error.
+    // The process's engine ends with the process: the sink sends the lines after it to standard
+    // error.
     HxLogEngine* self = this;
     (void)g_pInstance.compare_exchange_strong(self, nullptr);
     Flush(-1);
@@ -322,11 +329,11 @@ int HxLogGetServerPort() {
     return g_nServerPort;
 }
 
-std::string HxLogFormatLine(const char* sourceFile, int sourceLine, const std::tm& time, long threadId,
-                            const std::string& tag, const std::string& text) {
+std::string HxLogFormatLine(const char* sourceFile, int sourceLine, const std::tm& time,
+                            long threadId, const std::string& tag, const std::string& text) {
     char prefix[1024];
-    std::snprintf(prefix, sizeof prefix, "%s(%d)[%d:%d:%d][%4ld]:", sourceFile ? sourceFile : "", sourceLine,
-                  time.tm_hour, time.tm_min, time.tm_sec, threadId);
+    std::snprintf(prefix, sizeof prefix, "%s(%d)[%d:%d:%d][%4ld]:", sourceFile ? sourceFile : "",
+                  sourceLine, time.tm_hour, time.tm_min, time.tm_sec, threadId);
     std::string line = prefix;
     if (!tag.empty()) {
         line += tag;
@@ -380,8 +387,8 @@ void HxLogFlush() { HxLogEngine::Instance().Flush(-1); }
 
 void HxLogWriteCrash(const char* sourceFile, int sourceLine, const char* text) {
     // No session tag: its lock may be held by the crashing thread as well.
-    const std::string line =
-        HxLogFormatLine(sourceFile, sourceLine, LocalNow(), CurrentThreadId(), std::string(), text ? text : "");
+    const std::string line = HxLogFormatLine(sourceFile, sourceLine, LocalNow(), CurrentThreadId(),
+                                             std::string(), text ? text : "");
     HxLogEngine::Instance().WriteCrashLine(line);
 }
 

@@ -18,7 +18,8 @@
 #include <string>
 
 #if defined(__GNUC__)
-#define HX_PRINTF_FORMAT(formatIndex, firstArg) __attribute__((format(printf, formatIndex, firstArg)))
+#define HX_PRINTF_FORMAT(formatIndex, firstArg) \
+    __attribute__((format(printf, formatIndex, firstArg)))
 #else
 #define HX_PRINTF_FORMAT(formatIndex, firstArg)
 #endif
@@ -73,10 +74,10 @@ public:
 private:
     void FlushInOrder(int count);  // under m_flushMutex
 
-    std::string m_strFilePath;        // fixed at creation
-    std::mutex m_flushMutex;          // one flush at a time, taken before m_queueMutex
-    mutable std::mutex m_queueMutex;  // guards m_lines
-    std::deque<std::string> m_lines;  // oldest first
+    std::string m_strFilePath;          // fixed at creation
+    std::mutex m_flushMutex;            // one flush at a time, taken before m_queueMutex
+    mutable std::mutex m_queueMutex;    // guards m_lines
+    std::deque<std::string> m_lines;    // oldest first
     std::unique_ptr<wxTimer> m_pTimer;  // GUI thread only
 };
 
@@ -94,16 +95,18 @@ void HxLogSetServer(const std::string& host, int port);
 
 // One line as the file holds it: "file(line)[h:m:s][tid]:", then the tag and
 // ";" when there is a tag, then the text.
-[[nodiscard]] std::string HxLogFormatLine(const char* sourceFile, int sourceLine, const std::tm& time,
-                                          long threadId, const std::string& tag, const std::string& text);
+[[nodiscard]] std::string HxLogFormatLine(const char* sourceFile, int sourceLine,
+                                          const std::tm& time, long threadId,
+                                          const std::string& tag, const std::string& text);
 
 // The level is a category for the reader of the code; it is neither filtered
 // on nor written:
-constexpr int kHxLogDetail = 1;         // start line, CPU usage, login time, custom commands, XML load errors
-constexpr int kHxLogConnection = 2;     // connection and server-choice steps
-constexpr int kHxLogAction = 3;         // conference actions: layouts, rights, devices, recording, sharing
-constexpr int kHxLogFailure = 4;        // failed server requests and replies
-constexpr int kHxLogExit = 5;           // exit reasons, the texts "Exit2:" to "Exit19:"
+constexpr int kHxLogDetail =
+    1;  // start line, CPU usage, login time, custom commands, XML load errors
+constexpr int kHxLogConnection = 2;  // connection and server-choice steps
+constexpr int kHxLogAction = 3;  // conference actions: layouts, rights, devices, recording, sharing
+constexpr int kHxLogFailure = 4;         // failed server requests and replies
+constexpr int kHxLogExit = 5;            // exit reasons, the texts "Exit2:" to "Exit19:"
 constexpr int kHxLogChannelLost = 1000;  // the control channel was lost: the client leaves
 constexpr int kHxLogNewSession = 1001;   // the engine moves the client into a new session
 constexpr int kHxLogUserLeft = 1002;     // the user left the conference

@@ -15,7 +15,8 @@ void* NativeDrawingWindow(wxWindow* window) {
     // Its X window exists once the widget is realised, which needs a
     // top-level window above it.
     GtkWidget* top = gtk_widget_get_toplevel(widget);
-    if (!gtk_widget_get_realized(widget) && top != nullptr && gtk_widget_is_toplevel(top)) gtk_widget_realize(widget);
+    if (!gtk_widget_get_realized(widget) && top != nullptr && gtk_widget_is_toplevel(top))
+        gtk_widget_realize(widget);
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
     if (gdkWindow == nullptr) return nullptr;
 #ifdef GDK_WINDOWING_X11

@@ -21,11 +21,13 @@ void Push(std::deque<int>& history, int value) {
 
 bool wxNetInfoWnd::Create(wxWindow* owner, const wxString& title) {
     m_nExpectedUp = m_nActualUp = m_nExpectedDown = m_nActualDown = 0;
-    if (!wxFlyWindow::Create(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-                             wxSYSTEM_MENU | wxCLOSE_BOX | wxCAPTION | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW,
-                             "wxNewInfoWnd")) {
-        wxFAIL_MSG("wxFlyWindow::Create(NULL, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, "
-                   "wxSYSTEM_MENU | wxCLOSE_BOX | wxCAPTION | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW, \"wxNewInfoWnd\")");
+    if (!wxFlyWindow::Create(
+            nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+            wxSYSTEM_MENU | wxCLOSE_BOX | wxCAPTION | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW,
+            "wxNewInfoWnd")) {
+        wxFAIL_MSG(
+            "wxFlyWindow::Create(NULL, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, "
+            "wxSYSTEM_MENU | wxCLOSE_BOX | wxCAPTION | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW, \"wxNewInfoWnd\")");
         return false;
     }
     m_pOwner = owner;
@@ -36,8 +38,8 @@ bool wxNetInfoWnd::Create(wxWindow* owner, const wxString& title) {
     return true;
 }
 
-void wxNetInfoWnd::SetNetInfo(int expectedUp, int actualUp, int expectedDown, int actualDown, int audioUpLoss,
-                              int totalDownLoss, int totalUpLoss) {
+void wxNetInfoWnd::SetNetInfo(int expectedUp, int actualUp, int expectedDown, int actualDown,
+                              int audioUpLoss, int totalDownLoss, int totalUpLoss) {
     m_nExpectedUp = expectedUp;
     m_nActualUp = actualUp;
     m_nExpectedDown = expectedDown;
@@ -118,5 +120,6 @@ void wxNetInfoWnd::DrawGraph(wxDC& dc, const wxRect& rect) {
     dc.SetTextForeground(kUp);
     dc.DrawText(wxString::Format(_("Total Upload Loss: %d%%"), newest(m_totalUpLoss)), 10, ch + 90);
     dc.SetTextForeground(kDown);
-    dc.DrawText(wxString::Format(_("Total Download Loss: %d%%"), newest(m_totalDownLoss)), 10, 2 * ch + 90);
+    dc.DrawText(wxString::Format(_("Total Download Loss: %d%%"), newest(m_totalDownLoss)), 10,
+                2 * ch + 90);
 }

@@ -16,12 +16,13 @@ constexpr char kSource[] = "./open_record_dlg";
 bool wxOpenRecordDlg::Create(wxWindow* parent, const wxString& title) {
     m_curRecordPath.clear();
     if (!wxFlyWindow::Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL |
-                                 wxSTAY_ON_TOP,
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW |
+                                 wxTAB_TRAVERSAL | wxSTAY_ON_TOP,
                              "wxOpenRecordDlg")) {
-        wxFAIL_MSG("wxFlyWindow::Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | "
-                   "wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL | wxSTAY_ON_TOP, "
-                   "\"wxOpenRecordDlg\")");
+        wxFAIL_MSG(
+            "wxFlyWindow::Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | "
+            "wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL | wxSTAY_ON_TOP, "
+            "\"wxOpenRecordDlg\")");
         return false;
     }
     BuildControls();
@@ -33,13 +34,15 @@ bool wxOpenRecordDlg::Create(wxWindow* parent, const wxString& title) {
 void wxOpenRecordDlg::BuildControls() {
     SetBackgroundColour(wxColour(240, 240, 240));
     m_pOuterSizer = new wxBoxSizer(wxVERTICAL);
-    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL);
+    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxBORDER_NONE | wxTAB_TRAVERSAL);
     m_pPanel->SetMinSize(wxSize(300, 200));
     m_pPanel->SetBackgroundColour(*wxWHITE);
     m_pPanelSizer = new wxBoxSizer(wxVERTICAL);
     m_pPanelSizer->AddStretchSpacer();
     m_pIconSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_pIcon = new wxStaticBitmap(m_pPanel, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX));
+    m_pIcon = new wxStaticBitmap(m_pPanel, wxID_ANY,
+                                 wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX));
     m_pIcon->SetBackgroundColour(*wxWHITE);
     m_pTitle = new wxStaticText(m_pPanel, wxID_ANY, _("Conference Recorded"));
     m_pIconSizer->Add(m_pIcon, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
@@ -47,10 +50,12 @@ void wxOpenRecordDlg::BuildControls() {
     m_pPanelSizer->Add(m_pIconSizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
     m_pFile = new wxStaticText(m_pPanel, wxID_ANY, wxEmptyString);
     m_pPanelSizer->Add(m_pFile, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
-    m_pOpenFile = new wxHyperlinkCtrl(m_pPanel, ID_OPEN_FILE, _("Open File"), wxEmptyString, wxDefaultPosition,
-                                      wxDefaultSize, wxNO_BORDER | wxHL_ALIGN_CENTRE);
-    m_pOpenFolder = new wxHyperlinkCtrl(m_pPanel, ID_OPEN_FOLDER, _("Open Directory"), wxEmptyString,
-                                        wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxHL_ALIGN_CENTRE);
+    m_pOpenFile =
+        new wxHyperlinkCtrl(m_pPanel, ID_OPEN_FILE, _("Open File"), wxEmptyString,
+                            wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxHL_ALIGN_CENTRE);
+    m_pOpenFolder =
+        new wxHyperlinkCtrl(m_pPanel, ID_OPEN_FOLDER, _("Open Directory"), wxEmptyString,
+                            wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxHL_ALIGN_CENTRE);
     m_pPanelSizer->Add(m_pOpenFile, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
     m_pPanelSizer->Add(m_pOpenFolder, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
     m_pPanel->SetSizer(m_pPanelSizer);
@@ -77,7 +82,8 @@ void wxOpenRecordDlg::SetRecordInfo(const wxString& name, const wxString& folder
 }
 
 void wxOpenRecordDlg::ShowLink(bool show, int linkId) {
-    wxWindow* link = linkId == ID_OPEN_FILE ? m_pOpenFile : (linkId == ID_OPEN_FOLDER ? m_pOpenFolder : nullptr);
+    wxWindow* link =
+        linkId == ID_OPEN_FILE ? m_pOpenFile : (linkId == ID_OPEN_FOLDER ? m_pOpenFolder : nullptr);
     if (link == nullptr) return;
     link->Show(show);
     m_pPanel->Layout();
@@ -87,7 +93,8 @@ bool wxOpenRecordDlg::Start(const std::vector<std::string>& argv) {
     v7::platform::CProgramLauncher process;
     v7::platform::IProgramLauncher& launcher = m_pLauncher ? *m_pLauncher : process;
     const bool started = !argv.front().empty() && launcher.Start(argv);
-    if (!started) HxLogWrite(kHxLogFailure, kSource, __LINE__, "could not start %s", argv.front().c_str());
+    if (!started)
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "could not start %s", argv.front().c_str());
     return started;
 }
 

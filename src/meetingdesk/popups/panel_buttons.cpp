@@ -8,8 +8,8 @@
 wxIMPLEMENT_DYNAMIC_CLASS(wxPanelButton, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(wxPanelToggleButton, wxPanel);
 
-bool wxPanelButtonBase::CreateBase(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                   long style, const wxString& name) {
+bool wxPanelButtonBase::CreateBase(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxString& name) {
     m_nState = kNormal;
     m_nImgNormal = 0;
     m_nImgPressed = 1;
@@ -41,10 +41,18 @@ void wxPanelButtonBase::SetImageIndex(int& slot, int index, bool refresh) {
     if (refresh) Repaint();
 }
 
-void wxPanelButtonBase::SetImageNormal(int index, bool refresh) { SetImageIndex(m_nImgNormal, index, refresh); }
-void wxPanelButtonBase::SetImagePressed(int index, bool refresh) { SetImageIndex(m_nImgPressed, index, refresh); }
-void wxPanelButtonBase::SetImageHovering(int index, bool refresh) { SetImageIndex(m_nImgHovering, index, refresh); }
-void wxPanelButtonBase::SetImageDisabled(int index, bool refresh) { SetImageIndex(m_nImgDisabled, index, refresh); }
+void wxPanelButtonBase::SetImageNormal(int index, bool refresh) {
+    SetImageIndex(m_nImgNormal, index, refresh);
+}
+void wxPanelButtonBase::SetImagePressed(int index, bool refresh) {
+    SetImageIndex(m_nImgPressed, index, refresh);
+}
+void wxPanelButtonBase::SetImageHovering(int index, bool refresh) {
+    SetImageIndex(m_nImgHovering, index, refresh);
+}
+void wxPanelButtonBase::SetImageDisabled(int index, bool refresh) {
+    SetImageIndex(m_nImgDisabled, index, refresh);
+}
 
 bool wxPanelButtonBase::Enable(bool enable) {
     if (IsEnabled() == enable) return true;
@@ -55,16 +63,18 @@ bool wxPanelButtonBase::Enable(bool enable) {
 
 int wxPanelButtonBase::GetShownImage() const {
     switch (m_nState) {
-        case kPressed: return m_nImgPressed;
-        case kHover: return m_nImgHovering;
-        case kDisabled: return m_nImgDisabled;
-        default: return m_nImgNormal;
+        case kPressed:
+            return m_nImgPressed;
+        case kHover:
+            return m_nImgHovering;
+        case kDisabled:
+            return m_nImgDisabled;
+        default:
+            return m_nImgNormal;
     }
 }
 
-void wxPanelButtonBase::Repaint() {
-    Refresh();
-}
+void wxPanelButtonBase::Repaint() { Refresh(); }
 
 void wxPanelButtonBase::Send(wxEventType type, int value) {
     wxCommandEvent event(type, GetId());
@@ -81,7 +91,8 @@ void wxPanelButtonBase::OnCustomDraw(wxDC& dc, const wxRect& rect) {
     wxCHECK_RET(frame.IsOk(), "bmp.IsOk()");
     if (rect.width <= 0 || rect.height <= 0) return;
     if (frame.GetSize() != rect.GetSize())
-        frame = wxBitmap(frame.ConvertToImage().Scale(rect.width, rect.height, wxIMAGE_QUALITY_NORMAL));
+        frame =
+            wxBitmap(frame.ConvertToImage().Scale(rect.width, rect.height, wxIMAGE_QUALITY_NORMAL));
     dc.DrawBitmap(frame, 0, 0, false);
 }
 
@@ -94,15 +105,15 @@ void wxPanelButtonBase::OnPaint(wxPaintEvent& /*event*/) {
     OnCustomDraw(dc, client);
 }
 
-wxPanelButton::wxPanelButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                             const wxString& name) {
+wxPanelButton::wxPanelButton(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size, long style, const wxString& name) {
     const bool created = Create(parent, id, pos, size, style, name);
     wxASSERT_MSG(created, "Create(parent, id, pos, size, style, name)");
     (void)created;
 }
 
-bool wxPanelButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                           const wxString& name) {
+bool wxPanelButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                           long style, const wxString& name) {
     return CreateBase(parent, id, pos, size, style, name);
 }
 
@@ -128,15 +139,15 @@ void wxPanelButton::OnMouse(wxMouseEvent& event) {
     Repaint();
 }
 
-wxPanelToggleButton::wxPanelToggleButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                         long style, const wxString& name) {
+wxPanelToggleButton::wxPanelToggleButton(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                         const wxSize& size, long style, const wxString& name) {
     const bool created = Create(parent, id, pos, size, style, name);
     wxASSERT_MSG(created, "Create(parent, id, pos, size, style, name)");
     (void)created;
 }
 
-bool wxPanelToggleButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                 long style, const wxString& name) {
+bool wxPanelToggleButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                 const wxSize& size, long style, const wxString& name) {
     m_bToggled = false;
     return CreateBase(parent, id, pos, size, style, name);
 }

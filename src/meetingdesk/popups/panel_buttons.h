@@ -41,8 +41,8 @@ public:
 
 protected:
     wxPanelButtonBase() = default;
-    bool CreateBase(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                    const wxString& name);
+    bool CreateBase(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                    long style, const wxString& name);
     void Repaint();
     [[nodiscard]] bool IsInside(const wxMouseEvent& event) const {
         return GetClientRect().Contains(event.GetPosition());
@@ -63,7 +63,6 @@ private:
     void OnEraseBackground(wxEraseEvent&) {}
     void OnPaint(wxPaintEvent& event);
     void OnMouseEvent(wxMouseEvent& event) { OnMouse(event); }
-
 };
 
 // A push button: wxEVT_BUTTON on a release inside after a press inside.
@@ -90,7 +89,8 @@ class wxPanelToggleButton : public wxPanelButtonBase {
 public:
     wxPanelToggleButton() = default;
     wxPanelToggleButton(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                        const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxBORDER_NONE,
+                        const wxSize& size = wxDefaultSize,
+                        long style = wxTAB_TRAVERSAL | wxBORDER_NONE,
                         const wxString& name = "wxPanelToggleButton");
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxBORDER_NONE,

@@ -34,8 +34,9 @@ wxPreviewWnd::~wxPreviewWnd() {
 bool wxPreviewWnd::Create(wxWindow* owner) {
     if (!wxFlyWindow::Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                              wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP, "wxPreviewWnd")) {
-        wxFAIL_MSG("wxFlyWindow::Create(NULL, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, "
-                   "wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP, \"wxPreviewWnd\")");
+        wxFAIL_MSG(
+            "wxFlyWindow::Create(NULL, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, "
+            "wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP, \"wxPreviewWnd\")");
         return false;
     }
     m_pOwner = owner;
@@ -50,7 +51,8 @@ bool wxPreviewWnd::Create(wxWindow* owner) {
 }
 
 void wxPreviewWnd::BuildControls() {
-    m_pMain = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxPreviewWnd::Main");
+    m_pMain = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                          "wxPreviewWnd::Main");
     m_pSizer = new wxBoxSizer(wxVERTICAL);
 
     m_pTitleSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -58,17 +60,20 @@ void wxPreviewWnd::BuildControls() {
                                 wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL);
     m_pTitleSizer->Add(m_pTitle, 1, wxTOP | wxBOTTOM | wxLEFT | wxALIGN_CENTER_VERTICAL, 2);
     const wxBitmap close = Picture("button/close.png");
-    m_pClose = new wxBitmapButtonEx(m_pMain, ID_CLOSE, close, wxDefaultPosition, FrameSize(close), kImageButtonStyle);
+    m_pClose = new wxBitmapButtonEx(m_pMain, ID_CLOSE, close, wxDefaultPosition, FrameSize(close),
+                                    kImageButtonStyle);
     m_pClose->SetToolTip(_("Close Window"));
     m_pTitleSizer->Add(m_pClose, 0, wxTOP | wxBOTTOM | wxRIGHT, 2);
     m_pSizer->Add(m_pTitleSizer, 0, wxEXPAND);
 
-    m_pRenderer = new wxPanel(m_pMain, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "wxPreviewWnd::Renderer");
+    m_pRenderer = new wxPanel(m_pMain, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                              "wxPreviewWnd::Renderer");
     m_pRenderer->SetMinSize(wxSize(240, 180));
     m_pRenderer->SetBackgroundColour(*wxBLACK);
     m_pSizer->Add(m_pRenderer, 1, wxEXPAND);
 
-    m_pAudioScale = new wxProgress(m_pMain, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 12), wxGA_HORIZONTAL);
+    m_pAudioScale =
+        new wxProgress(m_pMain, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 12), wxGA_HORIZONTAL);
     m_pAudioScale->SetMinSize(wxSize(-1, 12));
     m_pSizer->Add(m_pAudioScale, 0, wxEXPAND);
 
@@ -80,38 +85,42 @@ void wxPreviewWnd::BuildControls() {
     const wxBitmap thumb = Picture("slider/thumb.png");
     const wxBitmap track = Picture("slider/track.png");
     auto slider = [&](int id) {
-        auto* control = new velHorSlider(m_pMain, id, 0, 0, 100, wxDefaultPosition, wxDefaultSize, 0,
-                                         wxDefaultValidator, "velHorSlider");
+        auto* control = new velHorSlider(m_pMain, id, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
+                                         0, wxDefaultValidator, "velHorSlider");
         if (thumb.IsOk() && track.IsOk()) control->SetImages(thumb, track);
         return control;
     };
     auto separator = [&] {
-        auto* line = new wxStaticLine(m_pMain, wxID_ANY, wxDefaultPosition, wxSize(-1, 10), wxLI_VERTICAL);
+        auto* line =
+            new wxStaticLine(m_pMain, wxID_ANY, wxDefaultPosition, wxSize(-1, 10), wxLI_VERTICAL);
         m_pControlSizer->Add(line, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
     };
     const int side = wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL;
 
-    m_pMuteBtn = new wxBitmapToggleButtonEx(m_pMain, ID_SPEAKER_MUTE, mute, wxDefaultPosition, FrameSize(mute));
+    m_pMuteBtn = new wxBitmapToggleButtonEx(m_pMain, ID_SPEAKER_MUTE, mute, wxDefaultPosition,
+                                            FrameSize(mute));
     m_pMuteBtn->SetToolTip(_("Mute"));
     m_pControlSizer->Add(m_pMuteBtn, 0, side, 2);
     m_pVolume = slider(ID_SPEAKER_VOLUME);
     m_pControlSizer->Add(m_pVolume, 1, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     separator();
-    m_pMicMuteBtn = new wxBitmapToggleButtonEx(m_pMain, ID_MIC_MUTE, micMute, wxDefaultPosition, FrameSize(micMute));
+    m_pMicMuteBtn = new wxBitmapToggleButtonEx(m_pMain, ID_MIC_MUTE, micMute, wxDefaultPosition,
+                                               FrameSize(micMute));
     m_pMicMuteBtn->SetToolTip(_("Mute Microphone"));
     m_pControlSizer->Add(m_pMicMuteBtn, 0, side, 2);
     m_pMicVolume = slider(ID_MIC_VOLUME);
     m_pControlSizer->Add(m_pMicVolume, 1, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    m_pAudioSetting = new wxBitmapButtonEx(m_pMain, ID_AUDIO_SETTING, setting, wxDefaultPosition, FrameSize(setting),
-                                           kImageButtonStyle);
+    m_pAudioSetting = new wxBitmapButtonEx(m_pMain, ID_AUDIO_SETTING, setting, wxDefaultPosition,
+                                           FrameSize(setting), kImageButtonStyle);
     m_pAudioSetting->SetToolTip(_("Audio Setting"));
     m_pControlSizer->Add(m_pAudioSetting, 0, side, 2);
     separator();
-    m_pVideoSendBtn = new wxBitmapToggleButtonEx(m_pMain, ID_VIDEO_SEND, video, wxDefaultPosition, FrameSize(video));
+    m_pVideoSendBtn = new wxBitmapToggleButtonEx(m_pMain, ID_VIDEO_SEND, video, wxDefaultPosition,
+                                                 FrameSize(video));
     m_pVideoSendBtn->SetToolTip(_("Disable Video Sending"));
     m_pControlSizer->Add(m_pVideoSendBtn, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 2);
-    m_pVideoSetting = new wxBitmapButtonEx(m_pMain, ID_VIDEO_SETTING, setting, wxDefaultPosition, FrameSize(setting),
-                                           kImageButtonStyle);
+    m_pVideoSetting = new wxBitmapButtonEx(m_pMain, ID_VIDEO_SETTING, setting, wxDefaultPosition,
+                                           FrameSize(setting), kImageButtonStyle);
     m_pVideoSetting->SetToolTip(_("Video Setting"));
     m_pControlSizer->Add(m_pVideoSetting, 0, side, 2);
     m_pSizer->Add(m_pControlSizer, 0, wxEXPAND);
@@ -127,10 +136,15 @@ void wxPreviewWnd::Forward(wxEvent& event) {
 
 void wxPreviewWnd::OnControl(wxCommandEvent& event) {
     switch (event.GetId()) {
-        case ID_CLOSE: Dismiss(); break;
-        case ID_SPEAKER_MUTE: m_pMuteBtn->SetToolTip(m_pMuteBtn->GetValue() ? _("Open") : _("Mute")); break;
+        case ID_CLOSE:
+            Dismiss();
+            break;
+        case ID_SPEAKER_MUTE:
+            m_pMuteBtn->SetToolTip(m_pMuteBtn->GetValue() ? _("Open") : _("Mute"));
+            break;
         case ID_MIC_MUTE:
-            m_pMicMuteBtn->SetToolTip(m_pMicMuteBtn->GetValue() ? _("Open Microphone") : _("Mute Microphone"));
+            m_pMicMuteBtn->SetToolTip(m_pMicMuteBtn->GetValue() ? _("Open Microphone")
+                                                                : _("Mute Microphone"));
             if (m_pMicMuteBtn->GetValue()) {
                 m_pAudioScale->SetValue(0);
                 m_pAudioScale->Update();
@@ -140,7 +154,8 @@ void wxPreviewWnd::OnControl(wxCommandEvent& event) {
             m_pVideoSendBtn->SetToolTip(m_pVideoSendBtn->GetValue() ? _("Enable Video Sending")
                                                                     : _("Disable Video Sending"));
             break;
-        default: break;
+        default:
+            break;
     }
     Forward(event);
     event.Skip();

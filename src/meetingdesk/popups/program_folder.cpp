@@ -9,9 +9,9 @@
 
 namespace {
 
-std::mutex g_mutex;             // guards the two texts below
-std::string g_strProgramDir;    // the program folder the cached answer is for
-wxString g_strProgramFolder;    // the cached answer
+std::mutex g_mutex;           // guards the two texts below
+std::string g_strProgramDir;  // the program folder the cached answer is for
+wxString g_strProgramFolder;  // the cached answer
 
 wxString WorkOut(const std::string& programDir) {
     wxFileName parent = wxFileName::DirName(wxString::FromUTF8(programDir));

@@ -9,19 +9,22 @@ wxProgress::Field::Field(float fraction, const wxColour& colour) : fp(fraction),
     wxASSERT_MSG(color.IsOk(), "color.IsOk()");
 }
 
-wxProgress::wxProgress(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos, const wxSize& size,
-                       long style, const wxValidator& validator, const wxString& name) {
+wxProgress::wxProgress(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos,
+                       const wxSize& size, long style, const wxValidator& validator,
+                       const wxString& name) {
     if (!Create(parent, id, range, pos, size, style, validator, name))
         wxFAIL_MSG("Create(parent, id, range, pos, size, style, validator, name)");
 }
 
-bool wxProgress::Create(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos, const wxSize& size,
-                        long style, const wxValidator& validator, const wxString& name) {
+bool wxProgress::Create(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos,
+                        const wxSize& size, long style, const wxValidator& validator,
+                        const wxString& name) {
     m_Fields.emplace_back(0.5f, wxColour(0, 192, 0));
     m_Fields.emplace_back(0.75f, wxColour(192, 192, 0));
     m_Fields.emplace_back(1.0f, wxColour(192, 0, 0));
     m_bUseFields = true;
-    if (!wxControl::Create(parent, id, pos, size, (style & ~wxBORDER_MASK) | wxBORDER_NONE, validator, name)) {
+    if (!wxControl::Create(parent, id, pos, size, (style & ~wxBORDER_MASK) | wxBORDER_NONE,
+                           validator, name)) {
         wxFAIL_MSG("wxGauge::Create(parent, id, range, pos, size, style, validator, name)");
         return false;
     }

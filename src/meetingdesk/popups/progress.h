@@ -22,10 +22,12 @@ public:
     wxProgress() = default;
     wxProgress(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos = wxDefaultPosition,
                const wxSize& size = wxDefaultSize, long style = wxGA_HORIZONTAL,
-               const wxValidator& validator = wxDefaultValidator, const wxString& name = "wxProgress");
+               const wxValidator& validator = wxDefaultValidator,
+               const wxString& name = "wxProgress");
     bool Create(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxGA_HORIZONTAL,
-                const wxValidator& validator = wxDefaultValidator, const wxString& name = "wxProgress");
+                const wxValidator& validator = wxDefaultValidator,
+                const wxString& name = "wxProgress");
     void SetValue(int value);
     [[nodiscard]] int GetValue() const { return m_nValue; }
     void SetRange(int range);

@@ -54,7 +54,8 @@ wxSessionInfoWnd::wxSessionInfoWnd(wxWindow* parent, wxEvtHandler* listener) {
 }
 
 wxSessionInfoWnd::~wxSessionInfoWnd() {
-    if (m_pAttendance) m_pAttendance->Unbind(wxEVT_CONTEXT_MENU, &wxSessionInfoWnd::OnAttendanceMenu, this);
+    if (m_pAttendance)
+        m_pAttendance->Unbind(wxEVT_CONTEXT_MENU, &wxSessionInfoWnd::OnAttendanceMenu, this);
     if (g_pSessionInfoWnd == this) g_pSessionInfoWnd = nullptr;
     m_pListener = nullptr;
 }
@@ -62,8 +63,9 @@ wxSessionInfoWnd::~wxSessionInfoWnd() {
 bool wxSessionInfoWnd::Create(wxWindow* parent, wxEvtHandler* listener) {
     if (!wxFlyWindow::Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                              wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP, "wxSessionInfoWnd")) {
-        wxFAIL_MSG("wxFlyWindow::Create(NULL, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, "
-                   "wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP, \"wxSessionInfoWnd\")");
+        wxFAIL_MSG(
+            "wxFlyWindow::Create(NULL, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, "
+            "wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP, \"wxSessionInfoWnd\")");
         return false;
     }
     g_pSessionInfoWnd = this;
@@ -77,7 +79,8 @@ bool wxSessionInfoWnd::Create(wxWindow* parent, wxEvtHandler* listener) {
 }
 
 void wxSessionInfoWnd::BuildControls() {
-    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL);
+    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxBORDER_NONE | wxTAB_TRAVERSAL);
     m_pSizer = new wxBoxSizer(wxVERTICAL);
     m_pTitleSizer = new wxBoxSizer(wxHORIZONTAL);
     m_pTitle = new wxStaticText(m_pPanel, wxID_ANY, _("Session"), wxDefaultPosition, wxDefaultSize,
@@ -87,20 +90,23 @@ void wxSessionInfoWnd::BuildControls() {
     wxBitmap strip;
     const wxString file = GetConferenceImageFolder() + "button/close.png";
     if (wxFileName::FileExists(file)) strip.LoadFile(file, wxBITMAP_TYPE_PNG);
-    const wxSize buttonSize = strip.IsOk() ? wxSize(strip.GetWidth() / 4, strip.GetHeight()) : wxSize(16, 16);
-    m_pClose = new wxBitmapButtonEx(m_pPanel, ID_SESSION_CLOSE, strip, wxDefaultPosition, buttonSize,
-                                    kImageButtonStyle, wxDefaultValidator, "wxBitmapButtonEx");
+    const wxSize buttonSize =
+        strip.IsOk() ? wxSize(strip.GetWidth() / 4, strip.GetHeight()) : wxSize(16, 16);
+    m_pClose =
+        new wxBitmapButtonEx(m_pPanel, ID_SESSION_CLOSE, strip, wxDefaultPosition, buttonSize,
+                             kImageButtonStyle, wxDefaultValidator, "wxBitmapButtonEx");
     m_pClose->SetToolTip(_("Close Window"));
     m_pTitleSizer->Add(m_pClose, 0, wxTOP | wxBOTTOM | wxRIGHT, 2);
     m_pSizer->Add(m_pTitleSizer, 0, wxEXPAND);
 
     m_pNotebook = new wxNotebook(m_pPanel, wxID_ANY);
     m_pNotebook->SetMinSize(wxSize(350, 225));
-    m_pEvents = new wxRichTextCtrl(m_pNotebook, ID_SESSION_EVENTS, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                   wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY);
+    m_pEvents = new wxRichTextCtrl(m_pNotebook, ID_SESSION_EVENTS, wxEmptyString, wxDefaultPosition,
+                                   wxDefaultSize, wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY);
     // A read-only log: no text caret, also after the control takes the focus.
     auto hideCaret = [this] {
-        if (m_pEvents && m_pEvents->GetCaret() && m_pEvents->GetCaret()->IsVisible()) m_pEvents->GetCaret()->Hide();
+        if (m_pEvents && m_pEvents->GetCaret() && m_pEvents->GetCaret()->IsVisible())
+            m_pEvents->GetCaret()->Hide();
     };
     hideCaret();
     m_pEvents->Bind(wxEVT_SET_FOCUS, [this, hideCaret](wxFocusEvent& event) {
@@ -113,8 +119,9 @@ void wxSessionInfoWnd::BuildControls() {
     });
     m_pNotebook->AddPage(m_pEvents, _("Events"), true);
 
-    m_pAttendance = new wxListCtrl(m_pNotebook, ID_SESSION_ATTENDANCE, wxDefaultPosition, wxDefaultSize,
-                                   wxBORDER_NONE | wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_VRULES);
+    m_pAttendance =
+        new wxListCtrl(m_pNotebook, ID_SESSION_ATTENDANCE, wxDefaultPosition, wxDefaultSize,
+                       wxBORDER_NONE | wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_VRULES);
     m_pAttendance->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 0);
     m_pAttendance->InsertColumn(1, _("User"), wxLIST_FORMAT_CENTRE, wxLIST_AUTOSIZE_USEHEADER);
     m_pAttendance->InsertColumn(2, _("Event"), wxLIST_FORMAT_CENTRE, wxLIST_AUTOSIZE_USEHEADER);
@@ -153,20 +160,27 @@ void wxSessionInfoWnd::ShowRoomPage() {
 
 wxColour wxSessionInfoWnd::ColourOf(int type) {
     switch (type) {
-        case 1: return wxColour(0, 128, 0);
-        case 2: return wxColour(128, 128, 0);
+        case 1:
+            return wxColour(0, 128, 0);
+        case 2:
+            return wxColour(128, 128, 0);
         case 3:
-        case 4: return wxColour(255, 0, 0);
-        default: return wxNullColour;
+        case 4:
+            return wxColour(255, 0, 0);
+        default:
+            return wxNullColour;
     }
 }
 
 wxString wxSessionInfoWnd::PrefixOf(int type) {
     switch (type) {
-        case 2: return _("Warning: ");
+        case 2:
+            return _("Warning: ");
         case 3:
-        case 4: return _("Error: ");
-        default: return wxString();
+        case 4:
+            return _("Error: ");
+        default:
+            return wxString();
     }
 }
 
@@ -211,7 +225,8 @@ void wxSessionInfoWnd::AddAttendance(const wxString& user, const wxString& event
         m_pAttendance->SetColumnWidth(column, wxLIST_AUTOSIZE);
         const int content = m_pAttendance->GetColumnWidth(column);
         m_pAttendance->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
-        if (m_pAttendance->GetColumnWidth(column) < content) m_pAttendance->SetColumnWidth(column, content);
+        if (m_pAttendance->GetColumnWidth(column) < content)
+            m_pAttendance->SetColumnWidth(column, content);
     }
 }
 
@@ -235,7 +250,8 @@ void wxSessionInfoWnd::SetRoomValue(const wxString& field, const wxString& value
 void wxSessionInfoWnd::FitRoomPage() {
     // Each column as wide as its widest text, never narrower than it began.
     int columns = 0;
-    for (const auto& [column, least] : {std::pair<int, int>{1, kRoomFieldWidth}, {2, kRoomValueWidth}}) {
+    for (const auto& [column, least] :
+         {std::pair<int, int>{1, kRoomFieldWidth}, {2, kRoomValueWidth}}) {
         m_pRoom->SetColumnWidth(column, wxLIST_AUTOSIZE);
         const int width = std::max(least, m_pRoom->GetColumnWidth(column));
         m_pRoom->SetColumnWidth(column, width);
@@ -267,7 +283,8 @@ wxString wxSessionInfoWnd::CsvField(const wxString& field) {
 }
 
 wxString wxSessionInfoWnd::CsvUserField(const wxString& user) {
-    if (!user.empty() && wxString("=+-@\t\r").find(user[0]) != wxString::npos) return CsvField("'" + user);
+    if (!user.empty() && wxString("=+-@\t\r").find(user[0]) != wxString::npos)
+        return CsvField("'" + user);
     return CsvField(user);
 }
 
@@ -285,8 +302,10 @@ bool wxSessionInfoWnd::ExportSignInTable(const wxString& path) {
         file.Open(path, "wb");
     }
     if (!file.IsOpened()) {
-        SessionInfoError("%s", static_cast<const char*>(
-                                   wxString::Format(_("Cannot write the attendance table to %s"), path).utf8_str()));
+        SessionInfoError(
+            "%s",
+            static_cast<const char*>(
+                wxString::Format(_("Cannot write the attendance table to %s"), path).utf8_str()));
         return false;
     }
     bool written = file.Write(wxString("User,Event,Time\r\n"), wxConvUTF8);
@@ -302,9 +321,9 @@ bool wxSessionInfoWnd::ExportSignInTable(const wxString& path) {
 }
 
 void wxSessionInfoWnd::OnExport(wxCommandEvent&) {
-    const wxString path = wxFileSelector(_("Export as..."), wxEmptyString, wxEmptyString, wxEmptyString,
-                                         "csv file(*.csv)|*.csv||",
-                                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR | wxFD_PREVIEW, this);
+    const wxString path = wxFileSelector(
+        _("Export as..."), wxEmptyString, wxEmptyString, wxEmptyString, "csv file(*.csv)|*.csv||",
+        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR | wxFD_PREVIEW, this);
     if (!path.empty()) ExportSignInTable(path);
 }
 

@@ -100,4 +100,3 @@ private:
 
 // The process's session log window, or null while there is none.
 wxSessionInfoWnd* GetSessionInfoWnd();
-

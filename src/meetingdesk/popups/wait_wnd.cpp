@@ -43,19 +43,21 @@ bool wxWaitWnd::Create(wxWindow* parent, const wxString& title) {
     m_iWaitCounter = 0;
     if (!wxFlyWindow::Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                              wxCAPTION | wxFRAME_TOOL_WINDOW, "wxWaitWnd")) {
-        wxFAIL_MSG("wxFlyWindow::Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, "
-                   "wxCAPTION | wxFRAME_TOOL_WINDOW, \"wxWaitWnd\")");
+        wxFAIL_MSG(
+            "wxFlyWindow::Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, "
+            "wxCAPTION | wxFRAME_TOOL_WINDOW, \"wxWaitWnd\")");
         return false;
     }
     g_pWaitWnd = this;
     Centre(wxBOTH);
 
-    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL);
+    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxBORDER_NONE | wxTAB_TRAVERSAL);
     m_pPanel->SetBackgroundColour(*wxWHITE);
     m_pSizer = new wxBoxSizer(wxHORIZONTAL);
     m_pSizer->AddStretchSpacer();
-    m_pAnimation = new wxAnimationCtrl(m_pPanel, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxDefaultSize,
-                                       wxBORDER_NONE);
+    m_pAnimation = new wxAnimationCtrl(m_pPanel, wxID_ANY, wxNullAnimation, wxDefaultPosition,
+                                       wxDefaultSize, wxBORDER_NONE);
     m_pAnimation->SetBackgroundColour(*wxWHITE);
     const wxString file = GetConferenceImageFolder() + "icon/wait.gif";
     if (wxFileName::FileExists(file) && m_pAnimation->LoadFile(file, wxANIMATION_TYPE_ANY)) {

@@ -52,13 +52,13 @@ void WaitWndEnd(const wxString& text);
 
 class wxAttachWnd : public wxFlyWindow {
 public:
-    wxAttachWnd(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE,
-                const wxString& name = "wxAttachWnd");
+    wxAttachWnd(wxWindow* parent, wxWindowID id, const wxString& title,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxBORDER_NONE, const wxString& name = "wxAttachWnd");
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE,
-                const wxString& name = "wxAttachWnd");
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxBORDER_NONE, const wxString& name = "wxAttachWnd");
 
     // Borrows `window`, shows it inside itself full screen. False when it is
     // the attached one already; null only detaches.

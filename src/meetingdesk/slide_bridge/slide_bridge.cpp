@@ -24,13 +24,16 @@ void LoadLibraryOnce() {
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = ::dlerror();
-        v7::platform::DebugTrace("slidebridge could not be loaded: " + std::string(why ? why : path));
+        v7::platform::DebugTrace("slidebridge could not be loaded: " +
+                                 std::string(why ? why : path));
         return;
     }
     SlideBridgeFunctions found;
     found.init = reinterpret_cast<PPTP_InitFunction>(::dlsym(library, kSlideBridgeInit));
-    found.setNotifyEvent = reinterpret_cast<PPTP_SetNotifyEventFunction>(::dlsym(library, kSlideBridgeSetNotifyEvent));
-    found.posChange = reinterpret_cast<PPTP_PosChangeFunction>(::dlsym(library, kSlideBridgePosChange));
+    found.setNotifyEvent =
+        reinterpret_cast<PPTP_SetNotifyEventFunction>(::dlsym(library, kSlideBridgeSetNotifyEvent));
+    found.posChange =
+        reinterpret_cast<PPTP_PosChangeFunction>(::dlsym(library, kSlideBridgePosChange));
     found.release = reinterpret_cast<PPTP_ReleaseFunction>(::dlsym(library, kSlideBridgeRelease));
     if (!found.init || !found.setNotifyEvent || !found.posChange || !found.release) {
         v7::platform::DebugTrace("slidebridge lacks one of its functions: " + path);
@@ -51,11 +54,11 @@ const SlideBridgeFunctions* Functions(bool load) {
 
 }  // namespace
 
-bool PPTP_Init(const char16_t* caption, const char16_t* path, int top, int left, int width, int height,
-               unsigned long* window, int* shownWidth, int* shownHeight) {
+bool PPTP_Init(const char16_t* caption, const char16_t* path, int top, int left, int width,
+               int height, unsigned long* window, int* shownWidth, int* shownHeight) {
     const SlideBridgeFunctions* functions = Functions(true);
-    return functions != nullptr &&
-           functions->init(caption, path, top, left, width, height, window, shownWidth, shownHeight);
+    return functions != nullptr && functions->init(caption, path, top, left, width, height, window,
+                                                   shownWidth, shownHeight);
 }
 
 void PPTP_SetNotifyEvent(IVelPPTPresentationEvent* target) {
@@ -63,9 +66,11 @@ void PPTP_SetNotifyEvent(IVelPPTPresentationEvent* target) {
     if (const SlideBridgeFunctions* functions = Functions(false)) functions->setNotifyEvent(target);
 }
 
-bool PPTP_PosChange(int top, int left, int width, int height, int* shownWidth, int* shownHeight, bool fullScreen) {
+bool PPTP_PosChange(int top, int left, int width, int height, int* shownWidth, int* shownHeight,
+                    bool fullScreen) {
     const SlideBridgeFunctions* functions = Functions(false);
-    return functions != nullptr && functions->posChange(top, left, width, height, shownWidth, shownHeight, fullScreen);
+    return functions != nullptr &&
+           functions->posChange(top, left, width, height, shownWidth, shownHeight, fullScreen);
 }
 
 bool PPTP_Release() {

@@ -10,14 +10,15 @@
 
 // Opens the presentation and runs its show in the screen rectangle; the show's
 // window and the size it took come back through the out-values.
-bool PPTP_Init(const char16_t* caption, const char16_t* path, int top, int left, int width, int height,
-               unsigned long* window, int* shownWidth, int* shownHeight);
+bool PPTP_Init(const char16_t* caption, const char16_t* path, int top, int left, int width,
+               int height, unsigned long* window, int* shownWidth, int* shownHeight);
 // Hands the companion the object to notify (null: none). The client clears it
 // before the object goes: the companion never owns it.
 void PPTP_SetNotifyEvent(IVelPPTPresentationEvent* target);
 // Moves and resizes the running slide show into the screen rectangle; the size
 // the show really uses comes back through the out-values.
-bool PPTP_PosChange(int top, int left, int width, int height, int* shownWidth, int* shownHeight, bool fullScreen);
+bool PPTP_PosChange(int top, int left, int width, int height, int* shownWidth, int* shownHeight,
+                    bool fullScreen);
 // Ends the slide show and frees the companion's controller.
 bool PPTP_Release();
 

@@ -36,18 +36,30 @@ struct Grid {
 // Rows and columns of the matrix layouts; the others have none.
 Grid GridOf(int id) {
     switch (id) {
-        case 10300: return {1, 5};
-        case 10301: return {1, 1};
-        case 10302: return {4, 1};
-        case 10304: return {2, 1};
-        case 10305: return {1, 1};
-        case 10306: return {1, 2};
-        case 10307: return {2, 2};
-        case 10308: return {3, 3};
-        case 10309: return {4, 4};
-        case 10310: return {5, 5};
-        case 10313: return {3, 1};
-        default: return {0, 0};
+        case 10300:
+            return {1, 5};
+        case 10301:
+            return {1, 1};
+        case 10302:
+            return {4, 1};
+        case 10304:
+            return {2, 1};
+        case 10305:
+            return {1, 1};
+        case 10306:
+            return {1, 2};
+        case 10307:
+            return {2, 2};
+        case 10308:
+            return {3, 3};
+        case 10309:
+            return {4, 4};
+        case 10310:
+            return {5, 5};
+        case 10313:
+            return {3, 1};
+        default:
+            return {0, 0};
     }
 }
 
@@ -55,7 +67,9 @@ bool IsMatrix(int id) { return GridOf(id).rows > 0; }
 
 // Whether the engine already draws into the user's cell: its first camera is
 // there, open and switched on here.
-bool IsDrawn(const IUser& user) { return user.HasVideo(0) && user.IsVideoOpen(0) && user.IsRemoteVideoOn(0); }
+bool IsDrawn(const IUser& user) {
+    return user.HasVideo(0) && user.IsVideoOpen(0) && user.IsRemoteVideoOn(0);
+}
 
 }  // namespace
 
@@ -73,8 +87,8 @@ const wxColour& wxVideoPanel::CellColour() {
 
 wxVideoPanel::wxVideoPanel() = default;
 
-wxVideoPanel::wxVideoPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                           const wxString& name) {
+wxVideoPanel::wxVideoPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                           long style, const wxString& name) {
     const bool created = Create(parent, id, pos, size, style, name);
     wxASSERT_MSG(created, "Create(parent, id, pos, size, style, name)");
     (void)created;
@@ -90,8 +104,8 @@ wxVideoPanel::~wxVideoPanel() {
 
 int wxVideoPanel::CellsOf(int id) { return ConfCommandDistributor::GetLayoutCellCount(id); }
 
-bool wxVideoPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                          const wxString& name) {
+bool wxVideoPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                          long style, const wxString& name) {
     m_iLayoutId = -1;
     m_iRow = 0;
     m_iCol = 0;
@@ -167,8 +181,8 @@ void wxVideoPanel::ApplyCurrentLayout() {
 // ---- IVideoView --------------------------------------------------------------------------
 
 VideoWnd* wxVideoPanel::CreateVideoWnd(int id) {
-    auto* window = new VideoWnd(this, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL,
-                                wxT("VideoWnd"));
+    auto* window = new VideoWnd(this, id, wxDefaultPosition, wxDefaultSize,
+                                wxBORDER_NONE | wxTAB_TRAVERSAL, wxT("VideoWnd"));
     window->Hide();
     return window;
 }
@@ -178,10 +192,11 @@ bool wxVideoPanel::Holds(const VideoWnd* window) const {
 }
 
 void wxVideoPanel::SortVector() {
-    std::stable_sort(m_VideoWnds.begin(), m_VideoWnds.end(), [](const VideoWnd* a, const VideoWnd* b) {
-        if (a == nullptr || b == nullptr) return false;
-        return a->GetCellPos() < b->GetCellPos();
-    });
+    std::stable_sort(m_VideoWnds.begin(), m_VideoWnds.end(),
+                     [](const VideoWnd* a, const VideoWnd* b) {
+                         if (a == nullptr || b == nullptr) return false;
+                         return a->GetCellPos() < b->GetCellPos();
+                     });
 }
 
 void wxVideoPanel::Adopt(VideoWnd* window) {
@@ -192,14 +207,15 @@ void wxVideoPanel::Adopt(VideoWnd* window) {
 
 bool wxVideoPanel::AttachVideoWnd(VideoWnd* window) {
     if (window == nullptr) return false;
-    m_VideoWnds.erase(std::remove(m_VideoWnds.begin(), m_VideoWnds.end(), window), m_VideoWnds.end());
+    m_VideoWnds.erase(std::remove(m_VideoWnds.begin(), m_VideoWnds.end(), window),
+                      m_VideoWnds.end());
     const int cells = GetCellCount();
     if (window->GetCellPos() >= cells) {
         // A window numbered for a larger layout takes the last cell, if free.
         const int last = cells - 1;
-        const bool taken = std::any_of(m_VideoWnds.begin(), m_VideoWnds.end(), [last](const VideoWnd* held) {
-            return held != nullptr && held->GetCellPos() == last;
-        });
+        const bool taken = std::any_of(
+            m_VideoWnds.begin(), m_VideoWnds.end(),
+            [last](const VideoWnd* held) { return held != nullptr && held->GetCellPos() == last; });
         if (taken) return false;
         window->SetCellPos(last);
     }
@@ -278,7 +294,8 @@ void wxVideoPanel::MatrixResize() {
         const int position = window->GetCellPos();
         const int row = position / m_iCol;
         const int col = position % m_iCol;
-        const wxRect cell(client.x + 1 + col * (cellW + 1), client.y + 1 + row * (cellH + 1), cellW, cellH);
+        const wxRect cell(client.x + 1 + col * (cellW + 1), client.y + 1 + row * (cellH + 1), cellW,
+                          cellH);
         PlaceVideoWnd(window, cell.x, cell.y, cell.width, cell.height);
         // While nothing draws into the cell its background has to show.
         std::shared_ptr<IUser> user = m_Presentation.GetUser(window->GetUserId());
@@ -298,9 +315,9 @@ void wxVideoPanel::OnePlusFiveResize() {
     const int x = client.x;
     const int y = client.y;
     const wxRect cells[] = {
-        {x + 1, y + 1, 2 * cw + 1, 2 * ch + 1},          {x + 2 * cw + 3, y + 1, cw, ch},
-        {x + 2 * cw + 3, y + ch + 2, cw, ch},            {x + 1, y + 2 * ch + 3, cw, ch},
-        {x + cw + 2, y + 2 * ch + 3, cw, ch},            {x + 2 * cw + 3, y + 2 * ch + 3, cw, ch},
+        {x + 1, y + 1, 2 * cw + 1, 2 * ch + 1}, {x + 2 * cw + 3, y + 1, cw, ch},
+        {x + 2 * cw + 3, y + ch + 2, cw, ch},   {x + 1, y + 2 * ch + 3, cw, ch},
+        {x + cw + 2, y + 2 * ch + 3, cw, ch},   {x + 2 * cw + 3, y + 2 * ch + 3, cw, ch},
     };
     const size_t count = std::min<size_t>(m_VideoWnds.size(), 6);
     for (size_t i = 0; i < count; ++i) {
@@ -392,7 +409,8 @@ void wxVideoPanel::PaintMatrix(wxDC& dc, const wxRect& client) {
     const int cellH = (client.height - m_iRow - 1) / m_iRow;
     const bool picture = m_bmpCell.IsOk() && cellW > 0 && cellH > 0;
     wxBitmap scaled;
-    if (picture) scaled = wxBitmap(m_bmpCell.ConvertToImage().Scale(cellW, cellH, wxIMAGE_QUALITY_NORMAL));
+    if (picture)
+        scaled = wxBitmap(m_bmpCell.ConvertToImage().Scale(cellW, cellH, wxIMAGE_QUALITY_NORMAL));
     else {
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(CellColour(), wxBRUSHSTYLE_SOLID));
@@ -414,8 +432,8 @@ void wxVideoPanel::PaintOnePlusFive(wxDC& dc, const wxRect& client) {
     const int d = (client.height - 4) / 3;
     const int f = 2 * c + 1;
     const int g = 2 * d + 1;
-    const wxRect cells[] = {{1, 1, f, g},         {f + 2, 1, c, d},     {f + 2, d + 2, c, d},
-                            {1, g + 2, c, d},     {c + 2, g + 2, c, d}, {2 * c + 3, g + 2, c, d}};
+    const wxRect cells[] = {{1, 1, f, g},     {f + 2, 1, c, d},     {f + 2, d + 2, c, d},
+                            {1, g + 2, c, d}, {c + 2, g + 2, c, d}, {2 * c + 3, g + 2, c, d}};
     if (m_bmpCell.IsOk() && c > 0 && d > 0) {
         DrawScaled(dc, m_bmpCell, cells[0].x, cells[0].y, f, g);
         const wxBitmap small(m_bmpCell.ConvertToImage().Scale(c, d, wxIMAGE_QUALITY_NORMAL));

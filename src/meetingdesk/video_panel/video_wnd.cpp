@@ -46,8 +46,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(VideoWnd, wxPanel);
 
 VideoWnd::VideoWnd() { BuildMenu(); }
 
-VideoWnd::VideoWnd(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                   const wxString& name) {
+VideoWnd::VideoWnd(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                   long style, const wxString& name) {
     BuildMenu();
     const bool created = Create(parent, id, pos, size, style, name);
     wxASSERT_MSG(created, "Create(parent, id, pos, size, style, name)");
@@ -60,7 +60,8 @@ VideoWnd::~VideoWnd() {
         // A renderer lent to the frame's full-screen window comes back before
         // it goes with this window; the frame is told unless it is going too.
         wxWindow* top = wxGetTopLevelParent(this);
-        if (m_pRenderer->GetParent() != this && top != nullptr && !top->IsBeingDeleted()) ReclaimRenderer();
+        if (m_pRenderer->GetParent() != this && top != nullptr && !top->IsBeingDeleted())
+            ReclaimRenderer();
         if (m_pRenderer->GetParent() != this) m_pRenderer->Reparent(this);
         m_pRenderer->Unbind(EVT_FAKE_FULL_SCREEN_STATE, &VideoWnd::OnFakeFullScreenState, this);
         m_pRenderer->Unbind(wxEVT_LEFT_DCLICK, &VideoWnd::OnRendererDClick, this);
@@ -92,12 +93,18 @@ void VideoWnd::Init() {
 }
 
 void VideoWnd::BuildMenu() {
-    m_pMenuAudio = new wxMenuItem(&m_menu, ID_MENU_AUDIO, _("Disable Remote Audio"), wxEmptyString, wxITEM_CHECK);
-    m_pMenuVideo = new wxMenuItem(&m_menu, ID_MENU_VIDEO, _("Disable Remote Video"), wxEmptyString, wxITEM_CHECK);
-    m_pMenuLock = new wxMenuItem(&m_menu, ID_MENU_LOCK, _("Lock Video"), wxEmptyString, wxITEM_CHECK);
-    m_pMenuClose = new wxMenuItem(&m_menu, ID_MENU_CLOSE, _("Close Window"), wxEmptyString, wxITEM_NORMAL);
-    m_pMenuFullScreen = new wxMenuItem(&m_menu, ID_MENU_FULL_SCREEN, _("Full Screen"), wxEmptyString, wxITEM_NORMAL);
-    m_pMenuHide = new wxMenuItem(&m_menu, ID_MENU_HIDE, wxT("Hide Video"), wxEmptyString, wxITEM_CHECK);
+    m_pMenuAudio = new wxMenuItem(&m_menu, ID_MENU_AUDIO, _("Disable Remote Audio"), wxEmptyString,
+                                  wxITEM_CHECK);
+    m_pMenuVideo = new wxMenuItem(&m_menu, ID_MENU_VIDEO, _("Disable Remote Video"), wxEmptyString,
+                                  wxITEM_CHECK);
+    m_pMenuLock =
+        new wxMenuItem(&m_menu, ID_MENU_LOCK, _("Lock Video"), wxEmptyString, wxITEM_CHECK);
+    m_pMenuClose =
+        new wxMenuItem(&m_menu, ID_MENU_CLOSE, _("Close Window"), wxEmptyString, wxITEM_NORMAL);
+    m_pMenuFullScreen = new wxMenuItem(&m_menu, ID_MENU_FULL_SCREEN, _("Full Screen"),
+                                       wxEmptyString, wxITEM_NORMAL);
+    m_pMenuHide =
+        new wxMenuItem(&m_menu, ID_MENU_HIDE, wxT("Hide Video"), wxEmptyString, wxITEM_CHECK);
     m_menu.Append(m_pMenuAudio);
     m_menu.Append(m_pMenuVideo);
     m_menu.AppendSeparator();
@@ -107,8 +114,8 @@ void VideoWnd::BuildMenu() {
     m_menu.Append(m_pMenuFullScreen);
 }
 
-bool VideoWnd::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                      const wxString& name) {
+bool VideoWnd::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                      long style, const wxString& name) {
     Init();
     if (!wxPanel::Create(parent, id, pos, size, style, name)) {
         wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, name)");
@@ -155,9 +162,11 @@ void VideoWnd::Renderer() {
         wxBitmap strip;
         if (wxFileName::FileExists(file)) strip.LoadFile(file, wxBITMAP_TYPE_PNG);
         // A strip that does not load gives a button of no size.
-        const wxSize size = strip.IsOk() ? wxSize(strip.GetWidth() / 4, strip.GetHeight()) : wxSize(0, 0);
-        auto* button = new wxBitmapToggleButtonEx(this, tool.id, strip, wxDefaultPosition, size, 0,
-                                                  wxDefaultValidator, wxT("wxBitmapToggleButtonEx"));
+        const wxSize size =
+            strip.IsOk() ? wxSize(strip.GetWidth() / 4, strip.GetHeight()) : wxSize(0, 0);
+        auto* button =
+            new wxBitmapToggleButtonEx(this, tool.id, strip, wxDefaultPosition, size, 0,
+                                       wxDefaultValidator, wxT("wxBitmapToggleButtonEx"));
         button->SetToolTip(tool.tip);
         m_pTitleSizer->Add(button, 0, wxALIGN_CENTER | wxALL, 2);
         *tool.button = button;
@@ -169,8 +178,8 @@ void VideoWnd::Renderer() {
                               wxT("VideoWnd::Renderer"));
     m_pRenderer->SetBackgroundColour(*wxBLACK);
     m_pMainSizer->Add(m_pRenderer, 1, wxEXPAND | wxLEFT | wxRIGHT, 1);
-    m_pAudioScale = new wxProgress(this, wxID_ANY, kMeterMax, wxDefaultPosition, wxSize(-1, 12), wxGA_HORIZONTAL,
-                                   wxDefaultValidator, wxT("wxProgress"));
+    m_pAudioScale = new wxProgress(this, wxID_ANY, kMeterMax, wxDefaultPosition, wxSize(-1, 12),
+                                   wxGA_HORIZONTAL, wxDefaultValidator, wxT("wxProgress"));
     m_pAudioScale->SetValue(0);
     m_pMainSizer->Add(m_pAudioScale, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 1);
     SetSizer(m_pMainSizer);
@@ -199,29 +208,43 @@ void VideoWnd::SetTitleMarked(bool on) {
     if (m_pTitle != nullptr) m_pTitle->SetBlink(on);
 }
 
-bool VideoWnd::IsFloating() const { return m_pFloating != nullptr && m_pFloating->ShouldPreventAppExit(); }
+bool VideoWnd::IsFloating() const {
+    return m_pFloating != nullptr && m_pFloating->ShouldPreventAppExit();
+}
 
 // ---- tools and items ---------------------------------------------------------------------
 
 wxBitmapToggleButtonEx* VideoWnd::GetToolButton(int id) const {
     switch (id) {
-        case ID_TOOL_AUDIO: return m_pBtnAudio;
-        case ID_TOOL_VIDEO: return m_pBtnVideo;
-        case ID_TOOL_LOCK: return m_pBtnLock;
-        case ID_TOOL_CLOSE: return m_pBtnClose;
-        default: return nullptr;
+        case ID_TOOL_AUDIO:
+            return m_pBtnAudio;
+        case ID_TOOL_VIDEO:
+            return m_pBtnVideo;
+        case ID_TOOL_LOCK:
+            return m_pBtnLock;
+        case ID_TOOL_CLOSE:
+            return m_pBtnClose;
+        default:
+            return nullptr;
     }
 }
 
 wxMenuItem* VideoWnd::GetMenuItem(int id) const {
     switch (id) {
-        case ID_MENU_AUDIO: return m_pMenuAudio;
-        case ID_MENU_VIDEO: return m_pMenuVideo;
-        case ID_MENU_LOCK: return m_pMenuLock;
-        case ID_MENU_CLOSE: return m_pMenuClose;
-        case ID_MENU_FULL_SCREEN: return m_pMenuFullScreen;
-        case ID_MENU_HIDE: return m_pMenuHide;
-        default: return nullptr;
+        case ID_MENU_AUDIO:
+            return m_pMenuAudio;
+        case ID_MENU_VIDEO:
+            return m_pMenuVideo;
+        case ID_MENU_LOCK:
+            return m_pMenuLock;
+        case ID_MENU_CLOSE:
+            return m_pMenuClose;
+        case ID_MENU_FULL_SCREEN:
+            return m_pMenuFullScreen;
+        case ID_MENU_HIDE:
+            return m_pMenuHide;
+        default:
+            return nullptr;
     }
 }
 
@@ -260,8 +283,9 @@ void VideoWnd::EnableTool(bool enable, int id) {
         case ID_TOOL_AUDIO:
         case ID_TOOL_VIDEO:
         case ID_TOOL_CLOSE: {
-            wxMenuItem* item =
-                GetMenuItem(id == ID_TOOL_AUDIO ? ID_MENU_AUDIO : id == ID_TOOL_VIDEO ? ID_MENU_VIDEO : ID_MENU_CLOSE);
+            wxMenuItem* item = GetMenuItem(id == ID_TOOL_AUDIO   ? ID_MENU_AUDIO
+                                           : id == ID_TOOL_VIDEO ? ID_MENU_VIDEO
+                                                                 : ID_MENU_CLOSE);
             if (button == nullptr || item == nullptr) return;
             button->Enable(enable);
             button->Refresh();
@@ -280,7 +304,8 @@ void VideoWnd::EnableTool(bool enable, int id) {
             m_pMenuLock->Enable(enable);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -314,7 +339,8 @@ void VideoWnd::DisableAllTools() {
         if (button != m_pBtnLock || button->IsEnabled()) button->Enable(false);
         button->Refresh();
     }
-    for (wxMenuItem* item : {m_pMenuAudio, m_pMenuVideo, m_pMenuLock, m_pMenuClose, m_pMenuFullScreen})
+    for (wxMenuItem* item :
+         {m_pMenuAudio, m_pMenuVideo, m_pMenuLock, m_pMenuClose, m_pMenuFullScreen})
         if (item != nullptr) item->Enable(false);
     if (m_pMenuHide != nullptr) m_pMenuHide->wxMenuItemBase::Enable(false);
 }
@@ -351,7 +377,8 @@ void VideoWnd::UpdateMenuState() {
 }
 
 void VideoWnd::UpdateToolTips() {
-    auto tip = [](wxBitmapToggleButtonEx* button, const wxMenuItem* item, const wxString& on, const wxString& off) {
+    auto tip = [](wxBitmapToggleButtonEx* button, const wxMenuItem* item, const wxString& on,
+                  const wxString& off) {
         if (button != nullptr && item != nullptr) button->SetToolTip(item->IsChecked() ? on : off);
     };
     tip(m_pBtnAudio, m_pMenuAudio, _("Enable Remote Audio"), _("Disable Remote Audio"));
@@ -371,17 +398,22 @@ void VideoWnd::UpdateAudioMeter(int level) {
     if (m_pAudioScale->GetValue() != value) m_pAudioScale->SetValue(value);
 }
 
-int VideoWnd::GetMeterValue() const { return m_pAudioScale != nullptr ? m_pAudioScale->GetValue() : 0; }
+int VideoWnd::GetMeterValue() const {
+    return m_pAudioScale != nullptr ? m_pAudioScale->GetValue() : 0;
+}
 
 void VideoWnd::UpdateBps(const wxString& text) {
     if (m_pTitle == nullptr) {
-        wxOnAssert(__FILE__, __LINE__, "VideoWnd::UpdateBps", "m_pTitle", static_cast<const char*>(nullptr));
+        wxOnAssert(__FILE__, __LINE__, "VideoWnd::UpdateBps", "m_pTitle",
+                   static_cast<const char*>(nullptr));
         return;
     }
     if (m_pTitle->GetLabel() != text) m_pTitle->SetLabel(text);
 }
 
-wxString VideoWnd::GetTitleText() const { return m_pTitle != nullptr ? m_pTitle->GetLabel() : wxString(); }
+wxString VideoWnd::GetTitleText() const {
+    return m_pTitle != nullptr ? m_pTitle->GetLabel() : wxString();
+}
 
 void VideoWnd::StartRefreshTimer() {
     if (!m_Timer.IsRunning()) m_Timer.Start(kTagRetryMs, wxTIMER_CONTINUOUS);
@@ -472,34 +504,51 @@ void VideoWnd::CloseClicked() {
 
 void VideoWnd::OnToolClicked(wxCommandEvent& event) {
     switch (event.GetId()) {
-        case ID_TOOL_AUDIO: SetRemoteAudio(!m_pBtnAudio->GetValue()); break;
-        case ID_TOOL_VIDEO: SetRemoteVideo(!m_pBtnVideo->GetValue()); break;
-        case ID_TOOL_LOCK:
-            if (m_pPresentation != nullptr) m_pPresentation->LockVideo(GetUserId(), m_pBtnLock->GetValue());
+        case ID_TOOL_AUDIO:
+            SetRemoteAudio(!m_pBtnAudio->GetValue());
             break;
-        case ID_TOOL_CLOSE: CloseClicked(); break;
-        default: break;
+        case ID_TOOL_VIDEO:
+            SetRemoteVideo(!m_pBtnVideo->GetValue());
+            break;
+        case ID_TOOL_LOCK:
+            if (m_pPresentation != nullptr)
+                m_pPresentation->LockVideo(GetUserId(), m_pBtnLock->GetValue());
+            break;
+        case ID_TOOL_CLOSE:
+            CloseClicked();
+            break;
+        default:
+            break;
     }
     UpdateMenuState();
 }
 
 void VideoWnd::OnMenu(wxCommandEvent& event) {
     switch (event.GetId()) {
-        case ID_MENU_AUDIO: SetRemoteAudio(!m_pMenuAudio->IsChecked()); break;
-        case ID_MENU_VIDEO: SetRemoteVideo(!m_pMenuVideo->IsChecked()); break;
+        case ID_MENU_AUDIO:
+            SetRemoteAudio(!m_pMenuAudio->IsChecked());
+            break;
+        case ID_MENU_VIDEO:
+            SetRemoteVideo(!m_pMenuVideo->IsChecked());
+            break;
         case ID_MENU_LOCK:
-            if (m_pPresentation != nullptr) m_pPresentation->LockVideo(GetUserId(), m_pMenuLock->IsChecked());
+            if (m_pPresentation != nullptr)
+                m_pPresentation->LockVideo(GetUserId(), m_pMenuLock->IsChecked());
             break;
         case ID_MENU_CLOSE:
             CloseClicked();
             UpdateMenuState();
             break;
-        case ID_MENU_FULL_SCREEN: SetFullScreen(!m_bFullScreen); break;
+        case ID_MENU_FULL_SCREEN:
+            SetFullScreen(!m_bFullScreen);
+            break;
         case ID_MENU_HIDE:
             if (m_pPresentation != nullptr)
-                m_pPresentation->HideVideo(GetUserId(), 0, m_pMenuHide->wxMenuItemBase::IsChecked());
+                m_pPresentation->HideVideo(GetUserId(), 0,
+                                           m_pMenuHide->wxMenuItemBase::IsChecked());
             break;
-        default: break;
+        default:
+            break;
     }
     SyncToolsFromMenu();
 }
@@ -509,7 +558,8 @@ void VideoWnd::OnMenu(wxCommandEvent& event) {
 bool VideoWnd::SetFullScreen(bool on) {
     if (on == m_bFullScreen) return false;
     m_bFullScreen = on;
-    if (m_pPresentation != nullptr) GlobalRotation::ApplyVideoTag(this, DisplayNameOf(m_pPresentation, GetUserId()));
+    if (m_pPresentation != nullptr)
+        GlobalRotation::ApplyVideoTag(this, DisplayNameOf(m_pPresentation, GetUserId()));
     wxCommandEvent request(EVT_FAKE_FULL_SCREEN_REQUEST, GetId());
     request.SetEventObject(m_pRenderer);
     request.SetInt(on ? 1 : 0);

@@ -88,14 +88,14 @@ wxString ItemId(wxListBox* list, unsigned int index) {
 
 wxBEGIN_EVENT_TABLE(ChapterDialog, wxDialog)
     EVT_MENU(ChapterDialog::ID_TOOL_ADD, ChapterDialog::OnAdd)
-    EVT_MENU(ChapterDialog::ID_TOOL_REMOVE, ChapterDialog::OnRemove)
-    EVT_MENU(ChapterDialog::ID_TOOL_MOVE_UP, ChapterDialog::OnMoveUp)
-    EVT_MENU(ChapterDialog::ID_TOOL_MOVE_DOWN, ChapterDialog::OnMoveDown)
-    EVT_LISTBOX(ChapterDialog::ID_LIST, ChapterDialog::OnSelect)
-    EVT_MENU_RANGE(11000, 12000, ChapterDialog::OnCommandRange)
-wxEND_EVENT_TABLE()
+        EVT_MENU(ChapterDialog::ID_TOOL_REMOVE, ChapterDialog::OnRemove)
+            EVT_MENU(ChapterDialog::ID_TOOL_MOVE_UP, ChapterDialog::OnMoveUp)
+                EVT_MENU(ChapterDialog::ID_TOOL_MOVE_DOWN, ChapterDialog::OnMoveDown)
+                    EVT_LISTBOX(ChapterDialog::ID_LIST, ChapterDialog::OnSelect)
+                        EVT_MENU_RANGE(11000, 12000, ChapterDialog::OnCommandRange)
+                            wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_DYNAMIC_CLASS(ChapterDialog, wxDialog);
+                                wxIMPLEMENT_DYNAMIC_CLASS(ChapterDialog, wxDialog);
 
 void ChapterDialog::SetRunner(Runner runner) { DialogRunner() = std::move(runner); }
 
@@ -104,10 +104,12 @@ int ChapterDialog::Run(ChapterDialog& dialog) {
     return dialog.ShowModal();
 }
 
-ChapterDialog::ChapterDialog(wxWindow* parent, IPlaybackEngine* engine, wxWindowID id, const wxString& caption,
-                             const wxPoint& pos, const wxSize& size, long style)
+ChapterDialog::ChapterDialog(wxWindow* parent, IPlaybackEngine* engine, wxWindowID id,
+                             const wxString& caption, const wxPoint& pos, const wxSize& size,
+                             long style)
     : m_pEngine(engine) {
-    if (!Create(parent, id, caption, pos, size, style)) wxFAIL_MSG("Create(parent, id, caption, pos, size, style)");
+    if (!Create(parent, id, caption, pos, size, style))
+        wxFAIL_MSG("Create(parent, id, caption, pos, size, style)");
 }
 
 ChapterDialog::~ChapterDialog() {
@@ -121,8 +123,8 @@ ChapterDialog::~ChapterDialog() {
     }
 }
 
-bool ChapterDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                           const wxSize& size, long style) {
+bool ChapterDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                           const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
     CreateControls();
@@ -147,23 +149,24 @@ void ChapterDialog::CreateControls() {
                  {ID_TOOL_MOVE_UP, _("Move Up"), _("Move Selected Chapter Up")},
                  {ID_TOOL_MOVE_DOWN, _("Move Down"), _("Move Selected Chapter Down")}};
     for (int i = 0; i < 4; ++i) {
-        m_pToolBar->AddTool(tools[i].nId, tools[i].strLabel, StripPicture(normal, i), StripPicture(disabled, i),
-                            wxITEM_NORMAL, tools[i].strHelp, wxEmptyString, nullptr);
+        m_pToolBar->AddTool(tools[i].nId, tools[i].strLabel, StripPicture(normal, i),
+                            StripPicture(disabled, i), wxITEM_NORMAL, tools[i].strHelp,
+                            wxEmptyString, nullptr);
     }
     m_pToolBar->Realize();
     sizer->Add(m_pToolBar, 0, wxEXPAND | wxALL, 5);
 
-    m_pChapterList = new wxListBox(this, ID_LIST, wxDefaultPosition, wxSize(100, 100), 0, nullptr, 0,
-                                   wxDefaultValidator, "listBox");
+    m_pChapterList = new wxListBox(this, ID_LIST, wxDefaultPosition, wxSize(100, 100), 0, nullptr,
+                                   0, wxDefaultValidator, "listBox");
     sizer->Add(m_pChapterList, 1, wxEXPAND | wxALL, 5);
 
     sizer->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     auto* buttons = new wxStdDialogButtonSizer();
-    auto* ok = new wxButton(this, ID_OK_BUTTON, _("&OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                            "button");
+    auto* ok = new wxButton(this, ID_OK_BUTTON, _("&OK"), wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "button");
     buttons->AddButton(ok);
-    auto* cancel = new wxButton(this, ID_CANCEL_BUTTON, _("&Cancel"), wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, "button");
+    auto* cancel = new wxButton(this, ID_CANCEL_BUTTON, _("&Cancel"), wxDefaultPosition,
+                                wxDefaultSize, 0, wxDefaultValidator, "button");
     buttons->AddButton(cancel);
     buttons->Realize();
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
@@ -176,12 +179,14 @@ void ChapterDialog::CreateControls() {
 
 void ChapterDialog::FillChapterList() {
     m_pChapterList->Clear();
-    const auto& chapters = player::ChapterNodeManager::GetInstance()->GetChapterList().GetChapters();
+    const auto& chapters =
+        player::ChapterNodeManager::GetInstance()->GetChapterList().GetChapters();
     for (size_t position = 0; position < chapters.size(); ++position) {
         const player::ChapterNode& chapter = chapters[position];
         // Append answers the new item's position, and fails only by assertion.
-        (void)m_pChapterList->Append(ItemLabel(static_cast<int>(position), chapter.nDuration),
-                                     new wxStringClientData(wxString::Format("%d", chapter.GetId())));
+        (void)m_pChapterList->Append(
+            ItemLabel(static_cast<int>(position), chapter.nDuration),
+            new wxStringClientData(wxString::Format("%d", chapter.GetId())));
     }
     m_bOrderChanged = false;
     EnableTool(ID_TOOL_REMOVE, false);
@@ -192,7 +197,8 @@ void ChapterDialog::FillChapterList() {
 
 std::vector<wxString> ChapterDialog::ListedIds() const {
     std::vector<wxString> ids;
-    for (unsigned int i = 0; i < m_pChapterList->GetCount(); ++i) ids.push_back(ItemId(m_pChapterList, i));
+    for (unsigned int i = 0; i < m_pChapterList->GetCount(); ++i)
+        ids.push_back(ItemId(m_pChapterList, i));
     return ids;
 }
 
@@ -217,7 +223,8 @@ void ChapterDialog::SwapItems(int first, int second) {
         static_cast<unsigned int>(first),
         new wxStringClientData(ItemId(m_pChapterList, static_cast<unsigned int>(second))));
     m_pChapterList->SetString(static_cast<unsigned int>(second), firstLabel);
-    m_pChapterList->SetClientObject(static_cast<unsigned int>(second), new wxStringClientData(firstId));
+    m_pChapterList->SetClientObject(static_cast<unsigned int>(second),
+                                    new wxStringClientData(firstId));
 }
 
 void ChapterDialog::OnSelect(wxCommandEvent& event) {
@@ -284,7 +291,8 @@ void ChapterDialog::OnOK(wxCommandEvent&) {
         // leaves info.xml as it was and the dialog open with the list as it is.
         bool changed = false;
         player::ChapterEdit edit;
-        if (!edit.ReorderChapters(player::PL7InfoProfile::GetInstance(), ListedIds(), &changed)) return;
+        if (!edit.ReorderChapters(player::PL7InfoProfile::GetInstance(), ListedIds(), &changed))
+            return;
         if (changed) NotifyChapterChange();
     }
     Close(false);
@@ -324,13 +332,15 @@ void ChapterDialog::OnAdd(wxCommandEvent& event) {
 }
 
 bool ChapterDialog::ChooseMergeFile() {
-    const wxString path = Prompts().ChooseFile(this, _("Open"), "Fiddlenark files (*.zyph)|*.zyph", wxFD_OPEN);
+    const wxString path =
+        Prompts().ChooseFile(this, _("Open"), "Fiddlenark files (*.zyph)|*.zyph", wxFD_OPEN);
     if (path.empty()) return false;
     m_strMergeSource = path;
     if (wxFileName::FileExists(path)) {
         if (path == player::PL7InfoProfile::GetInstance()->GetFilePath()) {
             // An OK box: the answer says nothing.
-            (void)Prompts().MessageBox(nullptr, _("Cannot add the same file!"), "Message", wxOK | wxCENTRE);
+            (void)Prompts().MessageBox(nullptr, _("Cannot add the same file!"), "Message",
+                                       wxOK | wxCENTRE);
             return false;
         }
         return ShowAnalysingProgress();
@@ -366,7 +376,8 @@ bool ChapterDialog::ExtractInfoXml() {
 
 bool ChapterDialog::StartExtraction() {
     StopExtraction();
-    auto thread = std::make_unique<ExtractZyphFilesThread>(this, m_strMergeSource, kDescriptionName, m_strMergeWorkDir);
+    auto thread = std::make_unique<ExtractZyphFilesThread>(this, m_strMergeSource, kDescriptionName,
+                                                           m_strMergeWorkDir);
     if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
         CloseProgress();
         DropMergeWorkDir();

@@ -42,7 +42,8 @@ public:
         ID_OK_BUTTON = 5100,
         ID_CANCEL_BUTTON = 5101,
     };
-    static constexpr long kStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
+    static constexpr long kStyle =
+        wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
     // The extraction's progress and end.
     static constexpr int kExtractEventId = 11001;
     // The tools' pictures: a strip of four, 24 pixels each.
@@ -58,8 +59,8 @@ public:
                   const wxString& caption = wxEmptyString, const wxPoint& pos = wxDefaultPosition,
                   const wxSize& size = wxSize(400, 400), long style = kStyle);
     ~ChapterDialog() override;
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
-                long style);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                const wxSize& size, long style);
 
     void CreateControls();
     void FillChapterList();

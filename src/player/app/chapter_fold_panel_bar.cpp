@@ -24,7 +24,9 @@ namespace {
 
 player::ChapterNodeManager* Navigator() { return player::ChapterNodeManager::GetInstance(); }
 
-LumoraPlayerFrame* MainFrame() { return dynamic_cast<LumoraPlayerFrame*>(player::GetMainFrameHandler()); }
+LumoraPlayerFrame* MainFrame() {
+    return dynamic_cast<LumoraPlayerFrame*>(player::GetMainFrameHandler());
+}
 
 int PlayTimeId(int position) { return ID_CMD_CHAPTER_PLAY_TIME + position; }
 
@@ -35,9 +37,11 @@ int PlayTimeId(int position) { return ID_CMD_CHAPTER_PLAY_TIME + position; }
 class ChapterSelector : public wxChoice {
 public:
     explicit ChapterSelector(wxWindow* parent) {
-        if (!Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "choice"))
-            wxFAIL_MSG("Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "
-                       "\"choice\")");
+        if (!Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                    wxDefaultValidator, "choice"))
+            wxFAIL_MSG(
+                "Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "
+                "\"choice\")");
     }
 
     // The items become labels, each with its chapter's ID as its client data.
@@ -66,7 +70,8 @@ public:
     // While the list is off the box, the toolkit's steps go to the list itself.
     unsigned int GetCount() const override {
         if (!m_pFilling) return wxChoice::GetCount();
-        return static_cast<unsigned int>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(m_pFilling), nullptr));
+        return static_cast<unsigned int>(
+            gtk_tree_model_iter_n_children(GTK_TREE_MODEL(m_pFilling), nullptr));
     }
 
 protected:
@@ -110,10 +115,12 @@ private:
             GtkCellRenderer* renderer = GTK_CELL_RENDERER(cell->data);
             gtk_cell_renderer_set_fixed_size(renderer, -1, -1);
             if (labels.empty() || !GTK_IS_CELL_RENDERER_TEXT(renderer)) continue;
-            g_object_set(renderer, "text", static_cast<const char*>(labels[widest].utf8_str()), nullptr);
+            g_object_set(renderer, "text", static_cast<const char*>(labels[widest].utf8_str()),
+                         nullptr);
             int minimumWidth = 0, width = 0, minimumHeight = 0, height = 0;
             gtk_cell_renderer_get_preferred_width(renderer, m_widget, &minimumWidth, &width);
-            gtk_cell_renderer_get_preferred_height_for_width(renderer, m_widget, width, &minimumHeight, &height);
+            gtk_cell_renderer_get_preferred_height_for_width(renderer, m_widget, width,
+                                                             &minimumHeight, &height);
             gtk_cell_renderer_set_fixed_size(renderer, width, height);
         }
         g_list_free(cells);
@@ -124,15 +131,14 @@ private:
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(ChapterFoldPanelBar, wxPanel)
-    EVT_SIZE(ChapterFoldPanelBar::OnSize)
+wxBEGIN_EVENT_TABLE(ChapterFoldPanelBar, wxPanel) EVT_SIZE(ChapterFoldPanelBar::OnSize)
     EVT_MENU_RANGE(ID_WORK_ITEM_FIRST, ID_WORK_ITEM_LAST, ChapterFoldPanelBar::OnCommandRange)
-wxEND_EVENT_TABLE()
+        wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_DYNAMIC_CLASS(ChapterFoldPanelBar, wxPanel);
+            wxIMPLEMENT_DYNAMIC_CLASS(ChapterFoldPanelBar, wxPanel);
 
-ChapterFoldPanelBar::ChapterFoldPanelBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                         long style) {
+ChapterFoldPanelBar::ChapterFoldPanelBar(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                         const wxSize& size, long style) {
     if (!wxPanel::Create(parent, id, pos, size, style, "panel"))
         wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, \"panel\")");
     m_pSelector = new ChapterSelector(this);
@@ -145,7 +151,8 @@ ChapterFoldPanelBar::ChapterFoldPanelBar(wxWindow* parent, wxWindowID id, const 
 ChapterFoldPanelBar::~ChapterFoldPanelBar() {
     // Nothing reaches this bar any more: neither rebuilds nor play times.
     Navigator()->RemoveChapterListener(this);
-    for (const auto& [position, panel] : m_panels) Navigator()->RemoveVideoSink(PlayTimeId(position));
+    for (const auto& [position, panel] : m_panels)
+        Navigator()->RemoveVideoSink(PlayTimeId(position));
     m_commands.Clear();
 }
 
@@ -166,8 +173,9 @@ player::PlayerNoteBookPanel* ChapterFoldPanelBar::AddChapterPanel(int position) 
     panel->Hide();
     m_panels[position] = panel;
     const int id = PlayTimeId(position);
-    auto* sync = new SyncScenesKeywordsToVideoCommand(panel->GetScenesPage(), panel->GetTitlePage(),
-                                                      panel->GetNotesPage(), panel->GetKeywordsPage());
+    auto* sync =
+        new SyncScenesKeywordsToVideoCommand(panel->GetScenesPage(), panel->GetTitlePage(),
+                                             panel->GetNotesPage(), panel->GetKeywordsPage());
     // An id that holds a command keeps it; this one is not needed then.
     if (!m_commands.Register(id, sync)) delete sync;
     Navigator()->AddVideoSink(this, id);
@@ -340,12 +348,14 @@ void ChapterFoldPanelBar::OnCommandRange(wxCommandEvent& event) {
 
 void ChapterFoldPanelBar::UpdateSceneKeywords(int position, int scene, const wxString& text) {
     if (position < 0) return;
-    if (player::PlayerNoteBookPanel* panel = GetPanel(position)) panel->GetKeywordsPage()->SetSceneText(scene, text);
+    if (player::PlayerNoteBookPanel* panel = GetPanel(position))
+        panel->GetKeywordsPage()->SetSceneText(scene, text);
 }
 
 void ChapterFoldPanelBar::UpdateSceneNotes(int position, int scene, const wxString& text) {
     if (position < 0) return;
-    if (player::PlayerNoteBookPanel* panel = GetPanel(position)) panel->GetNotesPage()->SetSceneText(scene, text);
+    if (player::PlayerNoteBookPanel* panel = GetPanel(position))
+        panel->GetNotesPage()->SetSceneText(scene, text);
 }
 
 void ChapterFoldPanelBar::UpdateSceneTitle(int position, int scene, const wxString& text) {

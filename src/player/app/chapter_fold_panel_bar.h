@@ -32,7 +32,8 @@ public:
     // Sets up the members only (creation by class name).
     ChapterFoldPanelBar() = default;
     ChapterFoldPanelBar(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                        const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxBORDER_NONE);
+                        const wxSize& size = wxDefaultSize,
+                        long style = wxTAB_TRAVERSAL | wxBORDER_NONE);
     ~ChapterFoldPanelBar() override;
 
     // Shows the chapter with that ID; an ID no item carries changes nothing.

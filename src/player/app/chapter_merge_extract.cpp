@@ -5,14 +5,16 @@
 #include "app/chapter_dialog.h"
 #include "document/work_dir.h"
 
-UnzipArchive::UnzipArchive(ChapterDialog* owner, const wxString& zyphPath, const wxString& targetFolder)
+UnzipArchive::UnzipArchive(ChapterDialog* owner, const wxString& zyphPath,
+                           const wxString& targetFolder)
     : m_pOwner(owner),
       m_strZyphPath(zyphPath.wc_str()),
       m_strTargetFolder(targetFolder.wc_str()),
       m_unpacker(m_strZyphPath, owner) {
     // The dialog knows its folder, and events still queued when it goes own nothing.
     m_unpacker.SetReportsFolder(false);
-    m_unpacker.SetFailureTexts(_("No enough disk space to process the file!"), _("Can not extract file : %s"));
+    m_unpacker.SetFailureTexts(_("No enough disk space to process the file!"),
+                               _("Can not extract file : %s"));
 }
 
 bool UnzipArchive::PrepareTargetFolder(wxString& folder) {
@@ -41,7 +43,8 @@ bool UnzipArchive::ExtractAllExcept(const wxString& name) {
 }
 
 ExtractZyphFilesThread::ExtractZyphFilesThread(ChapterDialog* owner, const wxString& zyphPath,
-                                               const wxString& skipName, const wxString& targetFolder)
+                                               const wxString& skipName,
+                                               const wxString& targetFolder)
     : wxThread(wxTHREAD_JOINABLE),
       m_pOwner(owner),
       m_strZyphPath(zyphPath.wc_str()),

@@ -20,7 +20,8 @@ public:
     // Reports go to the dialog (none without one); targetFolder is the work folder to
     // unpack into, or empty for the dialog's merge work folder (a new one when the
     // dialog has none yet, which the dialog then keeps).
-    UnzipArchive(ChapterDialog* owner, const wxString& zyphPath, const wxString& targetFolder = wxString());
+    UnzipArchive(ChapterDialog* owner, const wxString& zyphPath,
+                 const wxString& targetFolder = wxString());
     virtual ~UnzipArchive() = default;
     UnzipArchive(const UnzipArchive&) = delete;
     UnzipArchive& operator=(const UnzipArchive&) = delete;
@@ -34,7 +35,9 @@ public:
     // then), made when missing; false when it cannot be.
     bool PrepareTargetFolder(wxString& folder);
     bool HasFreeSpace(const wxString& folder) { return m_unpacker.HasEnoughSpace(folder); }
-    void ReportProgress(std::uint64_t done, std::uint64_t total) { m_unpacker.PostProgress(done, total); }
+    void ReportProgress(std::uint64_t done, std::uint64_t total) {
+        m_unpacker.PostProgress(done, total);
+    }
     void PostError(const wxString& text) { m_unpacker.PostError(text); }
     void SetStopFlag(const std::atomic<bool>* stop) { m_unpacker.SetStopFlag(stop); }
     const wxString& GetTargetFolder() const { return m_strTargetFolder; }

@@ -56,14 +56,16 @@ bool OpenFileCommand::ChooseFile() {
     if (chosen.empty()) return false;
     m_strDocumentPath = chosen;
     if (!wxFileName::FileExists(m_strDocumentPath)) {
-        ShowMessage(kPlayerError, wxString::Format(_("The %s file is not existent"), m_strDocumentPath));
+        ShowMessage(kPlayerError,
+                    wxString::Format(_("The %s file is not existent"), m_strDocumentPath));
         return false;
     }
     if (!m_pFrameHelper) {
         ShowMessage(kPlayerError, wxString::Format(_("Can not open %s file!"), m_strDocumentPath));
         return false;
     }
-    if (!m_pFrameHelper->ShowOpenProgress()) ShowMessage(kPlayerError, _("Create progress dialog failure!"));
+    if (!m_pFrameHelper->ShowOpenProgress())
+        ShowMessage(kPlayerError, _("Create progress dialog failure!"));
     return true;
 }
 
@@ -94,7 +96,8 @@ bool ShowProgressDlgCmmd::Execute(wxCommandEvent& event) {
         // What the failed unpacking left goes; a frame opened for it shows no document.
         m_pFrameHelper->DropExtraction();
         LumoraPlayerFrame* frame = m_pFrameHelper->GetFrame();
-        if (frame && player::PL7InfoProfile::GetInstance()->GetFilePath().empty()) frame->SetDocumentOpened(false);
+        if (frame && player::PL7InfoProfile::GetInstance()->GetFilePath().empty())
+            frame->SetDocumentOpened(false);
         return false;
     }
     if (m_nLastProgress <= 100) {
@@ -107,7 +110,8 @@ bool ShowProgressDlgCmmd::Execute(wxCommandEvent& event) {
     m_pFrameHelper->CloseOpenProgress();
     m_nLastProgress = 0;
     auto* folderData = dynamic_cast<wxStringClientData*>(data.get());
-    const wxString folder = folderData ? folderData->GetData() : m_pFrameHelper->GetExtractionFolder();
+    const wxString folder =
+        folderData ? folderData->GetData() : m_pFrameHelper->GetExtractionFolder();
     data.reset();
     // From here on the folder becomes the document's, is merged, or is dropped below.
     m_pFrameHelper->ForgetExtraction();
@@ -205,7 +209,10 @@ bool ShowProgressDlgCmmd::MergeInto(LumoraPlayerFrame* frame, const wxString& fo
 
 SaveFileCommand::SaveFileCommand(LumoraPlayerFrame* frame, const wxString& sourceFolder,
                                  const wxString& targetPath, bool directWrite)
-    : m_pFrame(frame), m_strTargetPath(targetPath), m_strSourceFolder(sourceFolder), m_bDirectWrite(directWrite) {}
+    : m_pFrame(frame),
+      m_strTargetPath(targetPath),
+      m_strSourceFolder(sourceFolder),
+      m_bDirectWrite(directWrite) {}
 
 // The dialog is the frame's child and goes with it.
 SaveFileCommand::~SaveFileCommand() = default;
@@ -256,7 +263,8 @@ bool SaveFileCommand::ShowProgress() {
         m_pProgress->Show();
         return true;
     }
-    m_pProgress = new wxProgressDialog("Progress", "Save file...", 100, m_pFrame, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    m_pProgress = new wxProgressDialog("Progress", "Save file...", 100, m_pFrame,
+                                       wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     m_pProgress->Hide();
     m_pProgress->SetSize(500, 180);
     m_pProgress->Centre(wxBOTH);

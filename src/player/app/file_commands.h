@@ -62,8 +62,8 @@ private:
 
 class SaveFileCommand : public IWorkItemCommand {
 public:
-    SaveFileCommand(LumoraPlayerFrame* frame, const wxString& sourceFolder, const wxString& targetPath,
-                    bool directWrite);
+    SaveFileCommand(LumoraPlayerFrame* frame, const wxString& sourceFolder,
+                    const wxString& targetPath, bool directWrite);
     ~SaveFileCommand() override;
 
     // True when the container was written completely and renamed over the target; the

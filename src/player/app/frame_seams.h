@@ -21,7 +21,12 @@ public:
 };
 
 // The kinds of a publication, as the publishing object takes them.
-enum FramePublishKind : int { kFramePublishAuto = 0, kFramePublishNetwork = 1, kFramePublishLms = 2, kFramePublishLocal = 3 };
+enum FramePublishKind : int {
+    kFramePublishAuto = 0,
+    kFramePublishNetwork = 1,
+    kFramePublishLms = 2,
+    kFramePublishLocal = 3
+};
 
 class IFramePublishing {
 public:

@@ -30,12 +30,15 @@ KeyWordsDialog::Runner& DialogRunner() {
     return runner;
 }
 
-LumoraPlayerFrame* MainFrame() { return dynamic_cast<LumoraPlayerFrame*>(player::GetMainFrameHandler()); }
+LumoraPlayerFrame* MainFrame() {
+    return dynamic_cast<LumoraPlayerFrame*>(player::GetMainFrameHandler());
+}
 
 // The decimal number of an item's client text, or -1.
 long ClientId(wxItemContainer* items, int index) {
     if (index < 0 || static_cast<unsigned int>(index) >= items->GetCount()) return -1;
-    auto* data = dynamic_cast<wxStringClientData*>(items->GetClientObject(static_cast<unsigned int>(index)));
+    auto* data =
+        dynamic_cast<wxStringClientData*>(items->GetClientObject(static_cast<unsigned int>(index)));
     long id = -1;
     if (!data || !data->GetData().ToLong(&id, 10)) return -1;
     return id;
@@ -50,12 +53,10 @@ bool SplitEditKey(const wxString& key, long& chapter, long& scene) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(KeyWordsDialog, wxDialog)
-    EVT_INIT_DIALOG(KeyWordsDialog::OnInitDialog)
-    EVT_CLOSE(KeyWordsDialog::OnClose)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(KeyWordsDialog, wxDialog) EVT_INIT_DIALOG(KeyWordsDialog::OnInitDialog)
+    EVT_CLOSE(KeyWordsDialog::OnClose) wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_DYNAMIC_CLASS(KeyWordsDialog, wxDialog);
+        wxIMPLEMENT_DYNAMIC_CLASS(KeyWordsDialog, wxDialog);
 
 void KeyWordsDialog::SetRunner(Runner runner) { DialogRunner() = std::move(runner); }
 
@@ -64,19 +65,22 @@ int KeyWordsDialog::Run(KeyWordsDialog& dialog) {
     return dialog.ShowModal();
 }
 
-KeyWordsDialog::KeyWordsDialog(int chapterId, int sceneId, int mode, wxWindow* parent, wxWindowID id,
-                               const wxString& caption, const wxPoint& pos, const wxSize& size, long style)
+KeyWordsDialog::KeyWordsDialog(int chapterId, int sceneId, int mode, wxWindow* parent,
+                               wxWindowID id, const wxString& caption, const wxPoint& pos,
+                               const wxSize& size, long style)
     : m_nChapterId(chapterId), m_nSceneId(sceneId), m_nMode(mode), m_nPreviousMode(mode) {
-    if (!Create(parent, id, caption, pos, size, style)) wxFAIL_MSG("Create(parent, id, caption, pos, size, style)");
+    if (!Create(parent, id, caption, pos, size, style))
+        wxFAIL_MSG("Create(parent, id, caption, pos, size, style)");
 }
 
 KeyWordsDialog::~KeyWordsDialog() {
     // The editor loses its focus while the windows go: this dialog is gone by then.
-    if (m_pTitleText) m_pTitleText->Unbind(wxEVT_KILL_FOCUS, &KeyWordsDialog::OnTitleKillFocus, this);
+    if (m_pTitleText)
+        m_pTitleText->Unbind(wxEVT_KILL_FOCUS, &KeyWordsDialog::OnTitleKillFocus, this);
 }
 
-bool KeyWordsDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                            const wxSize& size, long style) {
+bool KeyWordsDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                            const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
     CreateControls();
@@ -97,34 +101,37 @@ void KeyWordsDialog::CreateControls() {
     m_pLeftSizer = new wxBoxSizer(wxVERTICAL);
     // Each column fills its cell (an alignment beside wxEXPAND has no effect).
     m_pGridSizer->Add(m_pLeftSizer, 0, wxEXPAND | wxALL, 5);
-    m_pChapterChoice = new wxChoice(this, ID_CHAPTER_CHOICE, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
-                                    wxDefaultValidator, "choice");
+    m_pChapterChoice = new wxChoice(this, ID_CHAPTER_CHOICE, wxDefaultPosition, wxDefaultSize, 0,
+                                    nullptr, 0, wxDefaultValidator, "choice");
     m_pLeftSizer->Add(m_pChapterChoice, 0, wxEXPAND | wxALL, 5);
-    m_pSceneList = new wxListBox(this, ID_SCENE_LIST, wxDefaultPosition, wxSize(150, 100), 0, nullptr, wxHSCROLL,
-                                 wxDefaultValidator, "listBox");
+    m_pSceneList = new wxListBox(this, ID_SCENE_LIST, wxDefaultPosition, wxSize(150, 100), 0,
+                                 nullptr, wxHSCROLL, wxDefaultValidator, "listBox");
     m_pLeftSizer->Add(m_pSceneList, 1, wxEXPAND | wxALL, 5);
 
     m_pRightSizer = new wxBoxSizer(wxVERTICAL);
     m_pGridSizer->Add(m_pRightSizer, 0, wxEXPAND | wxALL, 5);
-    auto* label = new wxStaticText(this, wxID_STATIC, _("Chapter Summary"), wxDefaultPosition, wxDefaultSize, 0,
-                                   "staticText");
+    auto* label = new wxStaticText(this, wxID_STATIC, _("Chapter Summary"), wxDefaultPosition,
+                                   wxDefaultSize, 0, "staticText");
     m_pRightSizer->Add(label, 0, wxEXPAND | wxALL, 5);
-    m_pSummary = new wxRichTextCtrl(this, ID_SUMMARY, wxEmptyString, wxDefaultPosition, wxSize(100, 50),
-                                    wxRE_MULTILINE | wxRE_READONLY | wxWANTS_CHARS, wxDefaultValidator, "text");
+    m_pSummary = new wxRichTextCtrl(this, ID_SUMMARY, wxEmptyString, wxDefaultPosition,
+                                    wxSize(100, 50), wxRE_MULTILINE | wxRE_READONLY | wxWANTS_CHARS,
+                                    wxDefaultValidator, "text");
     m_pRightSizer->Add(m_pSummary, 0, wxEXPAND | wxALL, 5);
-    m_pNotebook = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    m_pNotebook =
+        new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0, "notebook");
     m_pRightSizer->Add(m_pNotebook, 1, wxEXPAND | wxALL, 5);
     m_pNotebook->AssignImageList(player::MakePageImageList().release());
-    m_pTitleText = new wxTextCtrl(m_pNotebook, ID_TITLE_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxTE_MULTILINE, wxDefaultValidator, "text");
+    m_pTitleText = new wxTextCtrl(m_pNotebook, ID_TITLE_TEXT, wxEmptyString, wxDefaultPosition,
+                                  wxDefaultSize, wxTE_MULTILINE, wxDefaultValidator, "text");
     // AddPage fails only for a page of another parent, and these are the book's own.
     (void)m_pNotebook->AddPage(m_pTitleText, _("Title"), false, 1);
-    m_pKeywordsText = new wxTextCtrl(m_pNotebook, ID_KEYWORDS_TEXT, wxEmptyString, wxDefaultPosition,
-                                     wxDefaultSize, wxTE_MULTILINE, wxDefaultValidator, "text");
+    m_pKeywordsText =
+        new wxTextCtrl(m_pNotebook, ID_KEYWORDS_TEXT, wxEmptyString, wxDefaultPosition,
+                       wxDefaultSize, wxTE_MULTILINE, wxDefaultValidator, "text");
     // AddPage fails only for a page of another parent, and these are the book's own.
     (void)m_pNotebook->AddPage(m_pKeywordsText, _("Keywords"), false, 2);
-    m_pNotesText = new wxTextCtrl(m_pNotebook, ID_NOTES_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxTE_MULTILINE, wxDefaultValidator, "text");
+    m_pNotesText = new wxTextCtrl(m_pNotebook, ID_NOTES_TEXT, wxEmptyString, wxDefaultPosition,
+                                  wxDefaultSize, wxTE_MULTILINE, wxDefaultValidator, "text");
     // AddPage fails only for a page of another parent, and these are the book's own.
     (void)m_pNotebook->AddPage(m_pNotesText, _("Note"), false, 3);
     // The editors hold no more than the description's reader takes back, so a saved
@@ -134,7 +141,8 @@ void KeyWordsDialog::CreateControls() {
     // The notebook shows the editor of its selected page itself: an editor hidden by hand
     // would take its tab away with it on this toolkit.
     // The old selection it answers is not needed.
-    if (m_nMode == kModeKeywords || m_nMode == kModeNotes) (void)m_pNotebook->ChangeSelection(m_nMode);
+    if (m_nMode == kModeKeywords || m_nMode == kModeNotes)
+        (void)m_pNotebook->ChangeSelection(m_nMode);
     m_nPreviousMode = m_nMode;
 
     m_pGridSizer->Add(7, 8, 0, wxALIGN_CENTER | wxALL, 5);
@@ -173,8 +181,9 @@ void KeyWordsDialog::FillChapters() {
     }
     int n = 0;
     for (const player::ChapterNode& chapter : m_chapters.GetChapters()) {
-        const int item = m_pChapterChoice->Append(wxString::Format(_("Chapter %d"), ++n),
-                                                  new wxStringClientData(wxString::Format("%d", chapter.GetId())));
+        const int item = m_pChapterChoice->Append(
+            wxString::Format(_("Chapter %d"), ++n),
+            new wxStringClientData(wxString::Format("%d", chapter.GetId())));
         if (chapter.GetId() == m_nChapterId) m_pChapterChoice->SetSelection(item);
     }
     if (m_chapters.GetCount() > 0) ShowChapter(m_nChapterId);
@@ -241,10 +250,14 @@ void KeyWordsDialog::ShowChapter(int chapterId) {
     m_pShownScenes = &chapter->GetScenes();
     int i = 0;
     for (player::SceneNode& scene : m_pShownScenes->GetScenes()) {
-        const bool preselected = (m_nSceneId != 0 || i > 0) && static_cast<int>(scene.nID) == m_nSceneId;
-        if (preselected || (m_nSceneId == 0 && i == 0)) Editor(m_nMode)->ChangeValue(SceneText(scene, m_nMode));
-        const wxString label = scene.strTitle.empty() ? wxString::Format("Scene %d", i + 1) : scene.strTitle;
-        const int item = m_pSceneList->Append(label, new wxStringClientData(wxString::Format("%d", scene.nID)));
+        const bool preselected =
+            (m_nSceneId != 0 || i > 0) && static_cast<int>(scene.nID) == m_nSceneId;
+        if (preselected || (m_nSceneId == 0 && i == 0))
+            Editor(m_nMode)->ChangeValue(SceneText(scene, m_nMode));
+        const wxString label =
+            scene.strTitle.empty() ? wxString::Format("Scene %d", i + 1) : scene.strTitle;
+        const int item =
+            m_pSceneList->Append(label, new wxStringClientData(wxString::Format("%d", scene.nID)));
         if (static_cast<int>(scene.nID) == m_nSceneId) m_pSceneList->SetSelection(item);
         ++i;
     }
@@ -291,13 +304,15 @@ void KeyWordsDialog::OnPageChanged(wxBookCtrlEvent& event) {
     int id = 0;
     if (!SelectedSceneId(id)) return;
     if (m_nPreviousMode == kModeTitle) RelabelSelectedScene();
-    if (player::SceneNode* scene = FindShownScene(id)) Editor(m_nMode)->ChangeValue(SceneText(*scene, m_nMode));
+    if (player::SceneNode* scene = FindShownScene(id))
+        Editor(m_nMode)->ChangeValue(SceneText(*scene, m_nMode));
 }
 
 void KeyWordsDialog::OnSceneSelected(wxCommandEvent&) {
     int id = 0;
     if (!SelectedSceneId(id)) return;
-    if (player::SceneNode* scene = FindShownScene(id)) Editor(m_nMode)->ChangeValue(SceneText(*scene, m_nMode));
+    if (player::SceneNode* scene = FindShownScene(id))
+        Editor(m_nMode)->ChangeValue(SceneText(*scene, m_nMode));
 }
 
 void KeyWordsDialog::OnTextChanged(wxCommandEvent&) {
@@ -311,8 +326,11 @@ void KeyWordsDialog::OnTextChanged(wxCommandEvent&) {
             if (static_cast<int>(scene.nID) == id) SceneText(scene, m_nMode) = text;
         }
     }
-    const wxString key = wxString::Format("%d,%d", m_pChapterChoice->GetSelection(), m_pSceneList->GetSelection());
-    EditMap& edits = m_nMode == kModeKeywords ? m_keywordsEdits : m_nMode == kModeNotes ? m_notesEdits : m_titlesEdits;
+    const wxString key =
+        wxString::Format("%d,%d", m_pChapterChoice->GetSelection(), m_pSceneList->GetSelection());
+    EditMap& edits = m_nMode == kModeKeywords ? m_keywordsEdits
+                     : m_nMode == kModeNotes  ? m_notesEdits
+                                              : m_titlesEdits;
     edits[key] = text;
 }
 
@@ -345,11 +363,13 @@ void KeyWordsDialog::PushEditsToPanels() {
     LumoraPlayerFrame* frame = MainFrame();
     auto* bar = frame ? dynamic_cast<ChapterFoldPanelBar*>(frame->GetChapterFoldBar()) : nullptr;
     if (!bar) return;
-    const auto push = [&](const EditMap& edits, void (ChapterFoldPanelBar::*update)(int, int, const wxString&)) {
+    const auto push = [&](const EditMap& edits,
+                          void (ChapterFoldPanelBar::*update)(int, int, const wxString&)) {
         for (const auto& [key, text] : edits) {
             long chapter = -1;
             long scene = -1;
-            if (SplitEditKey(key, chapter, scene)) (bar->*update)(static_cast<int>(chapter), static_cast<int>(scene), text);
+            if (SplitEditKey(key, chapter, scene))
+                (bar->*update)(static_cast<int>(chapter), static_cast<int>(scene), text);
         }
     };
     push(m_keywordsEdits, &ChapterFoldPanelBar::UpdateSceneKeywords);
@@ -366,7 +386,8 @@ void KeyWordsDialog::OnOK(wxCommandEvent&) {
     if (!player::PL7InfoProfile::GetInstance()->Save()) {
         if (frame) {
             // An OK box: the answer says nothing.
-            (void)frame->GetPrompts().MessageBox(this, _("Save Failed!"), "Message", wxOK | wxCENTRE);
+            (void)frame->GetPrompts().MessageBox(this, _("Save Failed!"), "Message",
+                                                 wxOK | wxCENTRE);
         } else {
             // An OK box: the answer says nothing.
             (void)wxMessageBox(_("Save Failed!"), "Message", wxOK | wxCENTRE, this);

@@ -36,7 +36,8 @@ public:
         ID_OK_BUTTON = 5100,
         ID_CANCEL_BUTTON = 5101,
     };
-    static constexpr long kStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
+    static constexpr long kStyle =
+        wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
 
     // How the frame runs the dialog: ShowModal unless a test gives its own way.
     using Runner = std::function<int(KeyWordsDialog&)>;
@@ -46,11 +47,12 @@ public:
     KeyWordsDialog() = default;
     ~KeyWordsDialog() override;
     // sceneId only preselects a scene (0: the first one).
-    KeyWordsDialog(int chapterId, int sceneId, int mode, wxWindow* parent, wxWindowID id = ID_DIALOG,
-                   const wxString& caption = wxEmptyString, const wxPoint& pos = wxDefaultPosition,
-                   const wxSize& size = wxSize(600, 500), long style = kStyle);
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
-                long style);
+    KeyWordsDialog(int chapterId, int sceneId, int mode, wxWindow* parent,
+                   wxWindowID id = ID_DIALOG, const wxString& caption = wxEmptyString,
+                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(600, 500),
+                   long style = kStyle);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                const wxSize& size, long style);
 
     void CreateControls();
     void FillChapters();

@@ -16,7 +16,8 @@ wxString CopyrightWithSign(const wxString& copyright) {
 }
 
 bool CLumoraPlayerAboutDialog::Create(const wxAboutDialogInfo& info) {
-    const wxString name = info.GetName().empty() && wxTheApp ? wxTheApp->GetAppDisplayName() : info.GetName();
+    const wxString name =
+        info.GetName().empty() && wxTheApp ? wxTheApp->GetAppDisplayName() : info.GetName();
     if (!wxDialog::Create(nullptr, wxID_ANY, _("About ") + name, wxDefaultPosition, wxDefaultSize,
                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialog")) {
         return false;
@@ -40,7 +41,8 @@ bool CLumoraPlayerAboutDialog::Create(const wxAboutDialogInfo& info) {
     const wxIcon icon = info.GetIcon();
     if (icon.IsOk()) {
         auto* iconSizer = new wxBoxSizer(wxVERTICAL);
-        iconSizer->Add(new wxStaticBitmap(this, wxID_ANY, icon, wxDefaultPosition, wxDefaultSize, 0, "staticBitmap"),
+        iconSizer->Add(new wxStaticBitmap(this, wxID_ANY, icon, wxDefaultPosition, wxDefaultSize, 0,
+                                          "staticBitmap"),
                        wxSizerFlags().Right().Border(wxALL, 5));
         iconAndText->Add(iconSizer);
     }
@@ -62,8 +64,9 @@ bool CLumoraPlayerAboutDialog::Create(const wxAboutDialogInfo& info) {
 
 void CLumoraPlayerAboutDialog::AddText(const wxString& text) {
     if (text.empty()) return;
-    AddControl(new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText"),
-               wxSizerFlags().Centre().Border(wxBOTTOM, 5));
+    AddControl(
+        new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText"),
+        wxSizerFlags().Centre().Border(wxBOTTOM, 5));
 }
 
 void CLumoraPlayerAboutDialog::AddControl(wxWindow* window, const wxSizerFlags& flags) {

@@ -13,7 +13,9 @@ class wxWindow;
 class CLumoraPlayerAboutDialog : public wxDialog {
 public:
     CLumoraPlayerAboutDialog() = default;
-    explicit CLumoraPlayerAboutDialog(const wxAboutDialogInfo& info) { if (!Create(info)) wxFAIL_MSG("Create(info)"); }
+    explicit CLumoraPlayerAboutDialog(const wxAboutDialogInfo& info) {
+        if (!Create(info)) wxFAIL_MSG("Create(info)");
+    }
 
     // Builds the whole box; false when the window cannot be made.
     bool Create(const wxAboutDialogInfo& info);
@@ -25,7 +27,7 @@ public:
     void AddControl(wxWindow* window, const wxSizerFlags& flags);
 
 private:
-    wxSizer* m_sizerText = nullptr;  // name and copyright
+    wxSizer* m_sizerText = nullptr;   // name and copyright
     wxSizer* m_sizerLines = nullptr;  // the added lines
 
     wxDECLARE_DYNAMIC_CLASS(CLumoraPlayerAboutDialog);

@@ -83,23 +83,24 @@ wxBEGIN_EVENT_TABLE(LumoraPlayerFrame, wxFrame)
     EVT_SPLITTER_SASH_POS_CHANGED(ID_OUTER_SPLITTER, LumoraPlayerFrame::OnOuterSashChanged)
     EVT_SPLITTER_SASH_POS_CHANGED(ID_INNER_SPLITTER, LumoraPlayerFrame::OnInnerSashChanged)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-namespace {
+    namespace {
+    DialogPrompts g_dialogPrompts;
 
-DialogPrompts g_dialogPrompts;
-
-std::vector<wxString>& CommandLineSlot() {
-    static std::vector<wxString> arguments;
-    return arguments;
-}
+    std::vector<wxString>& CommandLineSlot() {
+        static std::vector<wxString> arguments;
+        return arguments;
+    }
 
 }  // namespace
 
-void LumoraPlayerFrame::SetCommandLine(std::vector<wxString> arguments) { CommandLineSlot() = std::move(arguments); }
+void LumoraPlayerFrame::SetCommandLine(std::vector<wxString> arguments) {
+    CommandLineSlot() = std::move(arguments);
+}
 
-LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                                     const wxSize& size, long style) {
+LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxString& title,
+                                     const wxPoint& pos, const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, title, pos, size, style, "frame")) return;
     // Nothing here handles erasing: the theme draws the background, and no erase event
     // with a device context of its own goes out for every paint of a control inside.
@@ -133,18 +134,21 @@ LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxSt
     m_bMerge = false;
     m_pMainPanel->Hide();
     Maximize(true);
-    m_pVideoPanel = new VideoPanel(this, wxID_ANY, wxDefaultPosition, wxSize(500, 300),
-                                   wxBORDER_SUNKEN | wxCLIP_CHILDREN | wxTAB_TRAVERSAL, "Video Panel");
+    m_pVideoPanel =
+        new VideoPanel(this, wxID_ANY, wxDefaultPosition, wxSize(500, 300),
+                       wxBORDER_SUNKEN | wxCLIP_CHILDREN | wxTAB_TRAVERSAL, "Video Panel");
     m_pVideoPanel->Hide();
     RegisterCommands();
     SetPlaybackFrame(this);
     // The unpacking threads post their progress to the main frame.
     if (!player::GetMainFrameHandler()) player::SetMainFrameHandler(this);
     SetDropTarget(new FileDropTargetImp(m_pFrameHelper.get()));
-    if (IsLmsPublishAvailable()) m_pPublishMenu->Append(ID_MENU_PUBLISH_LMS, _("LMS..."), _("Publish to LMS"));
+    if (IsLmsPublishAvailable())
+        m_pPublishMenu->Append(ID_MENU_PUBLISH_LMS, _("LMS..."), _("Publish to LMS"));
     UpdateViewTools(m_bDocumentOpened);
     Bind(wxEVT_THREAD, &LumoraPlayerFrame::OnUploadProgressEvent, this);
-    Connect(wxID_ANY, wxEventType(ID_UPLOAD_RESULT_EVENT), wxEventHandler(LumoraPlayerFrame::OnUploadResultEvent));
+    Connect(wxID_ANY, wxEventType(ID_UPLOAD_RESULT_EVENT),
+            wxEventHandler(LumoraPlayerFrame::OnUploadResultEvent));
 }
 
 LumoraPlayerFrame::~LumoraPlayerFrame() {
@@ -181,7 +185,8 @@ void LumoraPlayerFrame::SetDocumentOpened(bool opened) {
 }
 
 void LumoraPlayerFrame::UpdateViewTools(bool enable) {
-    for (int tool : {ID_TOOL_DUAL_VIDEO, ID_TOOL_LEFT_VIDEO, ID_TOOL_RIGHT_VIDEO}) m_pToolBar->EnableTool(tool, enable);
+    for (int tool : {ID_TOOL_DUAL_VIDEO, ID_TOOL_LEFT_VIDEO, ID_TOOL_RIGHT_VIDEO})
+        m_pToolBar->EnableTool(tool, enable);
     if (enable) ToggleViewTool(ID_TOOL_DUAL_VIDEO, true);
 }
 
@@ -231,8 +236,9 @@ void LumoraPlayerFrame::OnPaint(wxPaintEvent& event) {
 // Closing.
 
 bool LumoraPlayerFrame::AskToSaveChanges() {
-    const int answer = Prompts().MessageBox(this, _("This document has been changed. Do you want to save it?"),
-                                            _("Save"), wxYES_NO | wxCANCEL | wxCENTRE);
+    const int answer =
+        Prompts().MessageBox(this, _("This document has been changed. Do you want to save it?"),
+                             _("Save"), wxYES_NO | wxCANCEL | wxCENTRE);
     if (answer == wxID_YES || answer == wxYES) {
         // Save processed at once; a save that failed keeps the window and the document
         // as they were.
@@ -300,26 +306,29 @@ bool LumoraPlayerFrame::SaveTo(const wxString& target, bool directWrite) {
     // No path, no save: the file beside an empty target would land in the current folder.
     if (!target.empty() && m_pSaveCommand->Execute()) return true;
     // An OK box: the answer says nothing.
-    (void)Prompts().MessageBox(this, _("Failed to save file, please check if your disk is full"), _("Error"),
-                               wxOK | wxICON_ERROR | wxCENTRE);
+    (void)Prompts().MessageBox(this, _("Failed to save file, please check if your disk is full"),
+                               _("Error"), wxOK | wxICON_ERROR | wxCENTRE);
     return false;
 }
 
 bool LumoraPlayerFrame::SaveDocument() {
     player::PL7InfoProfile* info = player::PL7InfoProfile::GetInstance();
     if (!info->SaveIfLoaded())
-        V7_LOG_ERROR("player", "the description of %s was not written: the file keeps the one before",
+        V7_LOG_ERROR("player",
+                     "the description of %s was not written: the file keeps the one before",
                      info->GetFilePath().utf8_string().c_str());
     return SaveTo(info->GetFilePath(), false);
 }
 
 bool LumoraPlayerFrame::SaveDocumentAs() {
-    const wxString target = Prompts().ChooseFile(this, _("Save"), wxString(kZyphWildcard) + "|All files (*.*)|*.*",
-                                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    const wxString target =
+        Prompts().ChooseFile(this, _("Save"), wxString(kZyphWildcard) + "|All files (*.*)|*.*",
+                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (target.empty()) return false;
     player::PL7InfoProfile* info = player::PL7InfoProfile::GetInstance();
     if (!info->SaveIfLoaded())
-        V7_LOG_ERROR("player", "the description of %s was not written: the file keeps the one before",
+        V7_LOG_ERROR("player",
+                     "the description of %s was not written: the file keeps the one before",
                      info->GetFilePath().utf8_string().c_str());
     if (!SaveTo(target, true)) return false;
     // The next Save writes to the new file.
@@ -382,7 +391,9 @@ bool LumoraPlayerFrame::SendIdleEvents(wxIdleEvent& event) {
     return more;
 }
 
-void LumoraPlayerFrame::OnUpdateNeedsDocument(wxUpdateUIEvent& event) { event.Enable(m_bDocumentOpened); }
+void LumoraPlayerFrame::OnUpdateNeedsDocument(wxUpdateUIEvent& event) {
+    event.Enable(m_bDocumentOpened);
+}
 
 void LumoraPlayerFrame::OnUpdateViewItem(wxUpdateUIEvent& event) {
     if (m_bDocumentOpened) return;
@@ -406,4 +417,3 @@ void LumoraPlayerFrame::OnUpdatePublishToNetwork(wxUpdateUIEvent& event) {
 void LumoraPlayerFrame::OnUpdatePublishToLms(wxUpdateUIEvent& event) {
     event.Enable(m_bDocumentOpened && IsLmsPublishAvailable());
 }
-

@@ -48,8 +48,8 @@ namespace {
 // event preselected.
 void RunEditDialog(wxWindow* frame, int sceneId, int mode) {
     const int chapterId = player::ChapterNodeManager::GetInstance()->GetCurrentChapter().GetId();
-    KeyWordsDialog dialog(chapterId, sceneId, mode, frame, KeyWordsDialog::ID_DIALOG, _("Edit"), wxDefaultPosition,
-                          wxSize(600, 500), KeyWordsDialog::kStyle);
+    KeyWordsDialog dialog(chapterId, sceneId, mode, frame, KeyWordsDialog::ID_DIALOG, _("Edit"),
+                          wxDefaultPosition, wxSize(600, 500), KeyWordsDialog::kStyle);
     // The dialog's answer is its own business: it has done its work when it returns.
     (void)KeyWordsDialog::Run(dialog);
 }
@@ -69,8 +69,8 @@ void LumoraPlayerFrame::OnEditNotes(wxCommandEvent& event) {
 }
 
 void LumoraPlayerFrame::OnEditChapter(wxCommandEvent&) {
-    ChapterDialog dialog(this, GetEngine(), ChapterDialog::ID_DIALOG, _("Edit Chapters"), wxDefaultPosition,
-                         wxSize(400, 400), ChapterDialog::kStyle);
+    ChapterDialog dialog(this, GetEngine(), ChapterDialog::ID_DIALOG, _("Edit Chapters"),
+                         wxDefaultPosition, wxSize(400, 400), ChapterDialog::kStyle);
     // The dialog's answer is its own business: it has done its work when it returns.
     (void)ChapterDialog::Run(dialog);
 }
@@ -93,25 +93,29 @@ void LumoraPlayerFrame::ShowPublishFailure(const wxString& message) {
 }
 
 int LumoraPlayerFrame::PublishAs(int kind) {
-    if (m_pPublishing) return m_pPublishing->Publish(kind) ? player::kPublishDone : player::kPublishFailed;
+    if (m_pPublishing)
+        return m_pPublishing->Publish(kind) ? player::kPublishDone : player::kPublishFailed;
     return m_pNetworkPublishing ? m_pNetworkPublishing->Publish(kind) : player::kPublishFailed;
 }
 
 void LumoraPlayerFrame::OnAutoPublish(wxCommandEvent&) {
     StopForPublishing(true);
-    if (PublishAs(kFramePublishAuto) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish."));
+    if (PublishAs(kFramePublishAuto) == player::kPublishFailed)
+        ShowPublishFailure(_("Fail to publish."));
 }
 
 void LumoraPlayerFrame::OnPublishToNetwork(wxCommandEvent&) {
     StopForPublishing(true);
-    if (PublishAs(kFramePublishNetwork) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish to network."));
+    if (PublishAs(kFramePublishNetwork) == player::kPublishFailed)
+        ShowPublishFailure(_("Fail to publish to network."));
 }
 
 void LumoraPlayerFrame::OnPublishToLocal(wxCommandEvent&) {
     StopForPublishing(false);
     if (PublishAs(kFramePublishLocal) != player::kPublishFailed) return;
     // The road's reason under the box's first line, and in the log for whoever reads it later.
-    const wxString why = !m_pPublishing && m_pNetworkPublishing ? m_pNetworkPublishing->GetFailure() : wxString();
+    const wxString why =
+        !m_pPublishing && m_pNetworkPublishing ? m_pNetworkPublishing->GetFailure() : wxString();
     player::WriteLog("publishing to local disk failed" + (why.empty() ? wxString() : ": " + why));
     wxString text = _("Fail to publish to local disk.");
     if (!why.empty()) text += "\n\n" + why;
@@ -120,7 +124,8 @@ void LumoraPlayerFrame::OnPublishToLocal(wxCommandEvent&) {
 
 void LumoraPlayerFrame::OnPublishToLms(wxCommandEvent&) {
     StopForPublishing(false);
-    if (PublishAs(kFramePublishLms) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish to BB."));
+    if (PublishAs(kFramePublishLms) == player::kPublishFailed)
+        ShowPublishFailure(_("Fail to publish to BB."));
 }
 
 void LumoraPlayerFrame::OnSettings(wxCommandEvent&) {
@@ -138,7 +143,8 @@ void LumoraPlayerFrame::OnAbout(wxCommandEvent&) {
     wxString load;
     wxString patch;
     if (ReadProductVersion(version, load, patch)) {
-        info.SetVersion(version, wxString::Format(_("Version: %s (Load: %s, Patch: %s)"), version, load, patch));
+        info.SetVersion(version, wxString::Format(_("Version: %s (Load: %s, Patch: %s)"), version,
+                                                  load, patch));
     }
     info.SetDescription(_("Player, Editor and Publisher for Fiddlenark 7 recording files"));
     info.SetCopyright(_("(C) 2026 The Pellinord7 developers"));

@@ -28,8 +28,9 @@ void PaintSashOnlyWhereAsked(wxSplitterWindow* splitter) {
         const wxSize client = splitter->GetClientSize();
         const int from = splitter->GetSashPosition() - kMargin;
         const int across = splitter->GetSashSize() + 2 * kMargin;
-        const wxRect sash = splitter->GetSplitMode() == wxSPLIT_VERTICAL ? wxRect(from, 0, across, client.y)
-                                                                         : wxRect(0, from, client.x, across);
+        const wxRect sash = splitter->GetSplitMode() == wxSPLIT_VERTICAL
+                                ? wxRect(from, 0, across, client.y)
+                                : wxRect(0, from, client.x, across);
         if (splitter->GetUpdateRegion().Contains(sash) != wxOutRegion) event.Skip();
     });
 }
@@ -55,7 +56,8 @@ void LumoraPlayerFrame::BuildMenus() {
     m_pFileMenu = new wxMenu;
     m_pFileMenu->Append(ID_MENU_OPEN, _("Open...") + "\tCtrl+O", _("Open or Merge zyph file"));
     m_pFileMenu->Append(ID_MENU_SAVE, _("Save"), _("Save"));
-    m_pFileMenu->Append(ID_MENU_SAVE_AS, _("Save As...") + "\tCtrl+A", _("Save current zyph file as another name"));
+    m_pFileMenu->Append(ID_MENU_SAVE_AS, _("Save As...") + "\tCtrl+A",
+                        _("Save current zyph file as another name"));
     m_pFileMenu->Append(ID_MENU_CLOSE, _("Close") + "\tCtrl+C", _("Close current zyph file"));
     m_pFileMenu->AppendSeparator();
     m_pFileMenu->Append(ID_MENU_EXIT, _("Exit") + "\tCtrl+E", _("Exit Fiddlenark Player"));
@@ -85,7 +87,8 @@ void LumoraPlayerFrame::BuildMenus() {
     // toolkit keeps one item of a radio group checked at all times, so the three are
     // check items that CheckViewItem keeps to one.
     for (const auto& view : views) {
-        m_pViewMenu->AppendCheckItem(view.id, wxGetTranslation(view.label), wxGetTranslation(view.help));
+        m_pViewMenu->AppendCheckItem(view.id, wxGetTranslation(view.label),
+                                     wxGetTranslation(view.help));
         m_pViewMenu->Check(view.id, false);
     }
     menuBar->Append(m_pViewMenu, _("&View"));
@@ -101,9 +104,11 @@ void LumoraPlayerFrame::BuildMenus() {
 
     m_pPublishMenu = new wxMenu;
     if (!IsLmsSession()) {
-        m_pPublishMenu->Append(ID_MENU_AUTO_PUBLISH, _("Auto..."), _("Auto Publish to Tumblevorn Server or to LMS"));
+        m_pPublishMenu->Append(ID_MENU_AUTO_PUBLISH, _("Auto..."),
+                               _("Auto Publish to Tumblevorn Server or to LMS"));
         if (IsNetworkPublishAvailable())
-            m_pPublishMenu->Append(ID_MENU_PUBLISH_NETWORK, _("Network..."), _("Publish to Tumblevorn Server"));
+            m_pPublishMenu->Append(ID_MENU_PUBLISH_NETWORK, _("Network..."),
+                                   _("Publish to Tumblevorn Server"));
         m_pPublishMenu->Append(ID_MENU_PUBLISH_LOCAL, _("Local..."), _("Publish to local"));
     }
     menuBar->Append(m_pPublishMenu, _("&Publish"));
@@ -125,8 +130,8 @@ void LumoraPlayerFrame::BuildToolBar() {
     const wxBitmap normal = ToolbarStrip(false);
     const wxBitmap disabled = ToolbarStrip(true);
     auto add = [&](int id, wxItemKind kind, const char* help, int picture) {
-        m_pToolBar->AddTool(id, wxString(), ToolbarPicture(normal, picture), ToolbarPicture(disabled, picture), kind,
-                            wxGetTranslation(help));
+        m_pToolBar->AddTool(id, wxString(), ToolbarPicture(normal, picture),
+                            ToolbarPicture(disabled, picture), kind, wxGetTranslation(help));
     };
     add(ID_MENU_OPEN, wxITEM_NORMAL, "Open", 0);
     add(ID_MENU_SAVE, wxITEM_NORMAL, "Save", 1);
@@ -154,45 +159,46 @@ void LumoraPlayerFrame::BuildToolBar() {
 }
 
 void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {
-    m_pMainPanel = new wxPanel(this, ID_MAIN_PANEL, wxDefaultPosition, wxDefaultSize, mainBorder | wxTAB_TRAVERSAL,
-                               "panel");
+    m_pMainPanel = new wxPanel(this, ID_MAIN_PANEL, wxDefaultPosition, wxDefaultSize,
+                               mainBorder | wxTAB_TRAVERSAL, "panel");
     m_pMainSizer = new wxBoxSizer(wxHORIZONTAL);
     m_pMainPanel->SetBackgroundStyle(wxBG_STYLE_SYSTEM);  // as the frame's
     m_pMainPanel->SetSizer(m_pMainSizer);
 
-    m_pOuterSplitter = new wxSplitterWindow(m_pMainPanel, ID_OUTER_SPLITTER, wxDefaultPosition, wxDefaultSize,
-                                            wxSP_3DSASH | wxBORDER_THEME, "splitter");
+    m_pOuterSplitter =
+        new wxSplitterWindow(m_pMainPanel, ID_OUTER_SPLITTER, wxDefaultPosition, wxDefaultSize,
+                             wxSP_3DSASH | wxBORDER_THEME, "splitter");
     m_pOuterSplitter->SetMinimumPaneSize(m_nOuterMinPaneSize);
     m_pMainSizer->Add(m_pOuterSplitter, 1, wxEXPAND);
 
-    m_pLeftColumn = new wxPanel(m_pOuterSplitter, ID_LEFT_COLUMN, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                "panel");
+    m_pLeftColumn = new wxPanel(m_pOuterSplitter, ID_LEFT_COLUMN, wxDefaultPosition, wxDefaultSize,
+                                wxTAB_TRAVERSAL, "panel");
     m_pLeftColumnSizer = new wxBoxSizer(wxHORIZONTAL);
     m_pLeftColumn->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     m_pLeftColumn->SetSizer(m_pLeftColumnSizer);
 
-    m_pInnerSplitter = new wxSplitterWindow(m_pLeftColumn, ID_INNER_SPLITTER, wxDefaultPosition, wxDefaultSize,
-                                            wxSP_3DSASH | wxBORDER_NONE, "splitter");
+    m_pInnerSplitter = new wxSplitterWindow(m_pLeftColumn, ID_INNER_SPLITTER, wxDefaultPosition,
+                                            wxDefaultSize, wxSP_3DSASH | wxBORDER_NONE, "splitter");
     m_pInnerSplitter->SetMinimumPaneSize(10);
     m_pLeftColumnSizer->Add(m_pInnerSplitter, 1, wxEXPAND);
 
     // The video panes with their render windows and toolbars take these places.
-    m_pLeftVideo =
-        new wxSmallVideoPanel(m_pInnerSplitter, ID_LEFT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_pLeftVideo = new wxSmallVideoPanel(m_pInnerSplitter, ID_LEFT_PANE, wxDefaultPosition,
+                                         wxDefaultSize, wxTAB_TRAVERSAL);
     m_pLeftVideo->SetRendererOption(0);
     m_pLeftPane = m_pLeftVideo;
-    m_pChapterPanel = new wxPanel(m_pInnerSplitter, ID_CHAPTER_PANEL, wxDefaultPosition, wxDefaultSize,
-                                  chapterBorder | wxTAB_TRAVERSAL, "panel");
+    m_pChapterPanel = new wxPanel(m_pInnerSplitter, ID_CHAPTER_PANEL, wxDefaultPosition,
+                                  wxDefaultSize, chapterBorder | wxTAB_TRAVERSAL, "panel");
     m_pChapterSizer = new wxBoxSizer(wxVERTICAL);
     m_pChapterPanel->SetSizer(m_pChapterSizer);
-    auto* foldBar = new ChapterFoldPanelBar(m_pChapterPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                            wxTAB_TRAVERSAL | wxBORDER_NONE);
+    auto* foldBar = new ChapterFoldPanelBar(m_pChapterPanel, wxID_ANY, wxDefaultPosition,
+                                            wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     m_pChapterSizer->Add(foldBar, 1, wxEXPAND | wxALL, 5);
     m_pChapterFoldBar = foldBar;
     m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, 300);
 
-    m_pRightVideo =
-        new wxSmallVideoPanel(m_pOuterSplitter, ID_RIGHT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_pRightVideo = new wxSmallVideoPanel(m_pOuterSplitter, ID_RIGHT_PANE, wxDefaultPosition,
+                                          wxDefaultSize, wxTAB_TRAVERSAL);
     m_pRightVideo->SetRendererOption(0);
     m_pRightPane = m_pRightVideo;
     m_pOuterSplitter->SplitVertically(m_pLeftColumn, m_pRightPane, 300);

@@ -46,7 +46,9 @@ wxMenu* Submenu(wxMenu* menu, int id) {
 
 }  // namespace
 
-void LumoraPlayerFrame::SetEngineFactory(EngineFactory factory) { EngineFactorySlot() = std::move(factory); }
+void LumoraPlayerFrame::SetEngineFactory(EngineFactory factory) {
+    EngineFactorySlot() = std::move(factory);
+}
 
 std::unique_ptr<IPlaybackEngine> LumoraPlayerFrame::MakeEngine() {
     if (EngineFactorySlot()) return EngineFactorySlot()();
@@ -63,11 +65,13 @@ void LumoraPlayerFrame::ReleaseEngine() {
 void LumoraPlayerFrame::RegisterCommands() {
     IPlaybackEngine* engine = m_pEngine.get();
     // 11014 comes with the first save.
-    m_commands.Register(ID_CMD_CHAPTER_CHANGED,
-                        new ChapterChangedEvent(dynamic_cast<ChapterFoldPanelBar*>(m_pChapterFoldBar)));
+    m_commands.Register(
+        ID_CMD_CHAPTER_CHANGED,
+        new ChapterChangedEvent(dynamic_cast<ChapterFoldPanelBar*>(m_pChapterFoldBar)));
     m_commands.Register(ID_CMD_CHAPTER_EDIT, new ChapterEditCommand());
     m_commands.Register(ID_CMD_EXTRACT_PROGRESS, new ShowProgressDlgCmmd(m_pFrameHelper.get()));
-    m_commands.Register(ID_CMD_AUTO_OPEN, new player::AutoOpenFileCommand(wxString(), m_pFrameHelper.get()));
+    m_commands.Register(ID_CMD_AUTO_OPEN,
+                        new player::AutoOpenFileCommand(wxString(), m_pFrameHelper.get()));
     m_commands.Register(ID_CMD_PLAY, new PlayCommand(this));
     m_commands.Register(ID_CMD_STOP, new StopPlayCommand(engine, this, m_pPlayMenu));
     m_commands.Register(ID_CMD_DRAG_SLIDER, new DragDropSliderCommand(engine));
@@ -77,18 +81,22 @@ void LumoraPlayerFrame::RegisterCommands() {
     m_commands.Register(ID_CMD_GO_TO_CHAPTER, new GoToChapterCommand(this));
     m_commands.Register(ID_CMD_NEXT_SCENE, new GotoNextSceneCommand(engine));
     m_commands.Register(ID_CMD_PREVIOUS_SCENE, new GotoPreSceneCommand(engine));
-    m_commands.Register(ID_CMD_RENDER_LEFT, new RenderVideoCommand(m_pLeftVideo->GetRenderWnd(), m_pLeftVideo, engine));
-    m_commands.Register(ID_CMD_RENDER_RIGHT,
-                        new RenderVideoCommand(m_pRightVideo->GetRenderWnd(), m_pRightVideo, engine));
+    m_commands.Register(ID_CMD_RENDER_LEFT,
+                        new RenderVideoCommand(m_pLeftVideo->GetRenderWnd(), m_pLeftVideo, engine));
+    m_commands.Register(ID_CMD_RENDER_RIGHT, new RenderVideoCommand(m_pRightVideo->GetRenderWnd(),
+                                                                    m_pRightVideo, engine));
 }
 
 IPlaybackPane* LumoraPlayerFrame::GetLeftPlaybackPane() { return m_pLeftVideo; }
 IPlaybackPane* LumoraPlayerFrame::GetRightPlaybackPane() { return m_pRightVideo; }
 
-void LumoraPlayerFrame::UpdateFrameUI(bool recursive) { UpdateWindowUI(recursive ? wxUPDATE_UI_RECURSE : 0); }
+void LumoraPlayerFrame::UpdateFrameUI(bool recursive) {
+    UpdateWindowUI(recursive ? wxUPDATE_UI_RECURSE : 0);
+}
 
 wxSmallVideoPanel* LumoraPlayerFrame::DrivenPane() const {
-    const bool left = m_pViewMenu->IsChecked(ID_MENU_DUAL_VIDEO) || m_pViewMenu->IsChecked(ID_MENU_LEFT_VIDEO);
+    const bool left =
+        m_pViewMenu->IsChecked(ID_MENU_DUAL_VIDEO) || m_pViewMenu->IsChecked(ID_MENU_LEFT_VIDEO);
     return left ? m_pLeftVideo : m_pRightVideo;
 }
 
@@ -177,7 +185,8 @@ void LumoraPlayerFrame::OnVolume(int percent) {
     player::PublishingHelper settings(m_strSettingsFolder);
     if (settings.OpenGeneralIni()) {
         settings.SetPlayerVolume(percent);
-        if (!settings.SaveGeneralIni()) V7_LOG_WARN("player", "the volume was not kept: general.ini was not written");
+        if (!settings.SaveGeneralIni())
+            V7_LOG_WARN("player", "the volume was not kept: general.ini was not written");
     }
 }
 
@@ -235,7 +244,8 @@ bool LumoraPlayerFrame::StartPlayback() {
         return false;
     }
     m_pEngine->AddEventSink(this, ID_CMD_RENDER_LEFT, player::ChapterNodeManager::kPrimaryVideoKey);
-    m_pEngine->AddEventSink(this, ID_CMD_RENDER_RIGHT, player::ChapterNodeManager::kSecondaryVideoKey);
+    m_pEngine->AddEventSink(this, ID_CMD_RENDER_RIGHT,
+                            player::ChapterNodeManager::kSecondaryVideoKey);
     // The navigator's kept sinks go to the engine made for this frame.
     navigator->SetRenderEngine(m_pEngine.get());
     if (navigator->IsLoaded()) {
@@ -314,7 +324,8 @@ bool LumoraPlayerFrame::OpenChapterNode(const player::ChapterNode& chapter) {
     (void)VideoLoadSelectorImp(&media, m_pEngine.get()).LoadMedia();
     VideoLayoutSelector layout(&media);
     layout.ShowMedia(m_pRightVideo);
-    if (media.GetCount() == 2 && m_pViewMenu->IsChecked(ID_MENU_DUAL_VIDEO)) m_pRightVideo->ShowToolBar(false);
+    if (media.GetCount() == 2 && m_pViewMenu->IsChecked(ID_MENU_DUAL_VIDEO))
+        m_pRightVideo->ShowToolBar(false);
     if (!m_pViewMenu->IsChecked(ID_MENU_LEFT_VIDEO)) {
         KeepInnerSash();
         layout.Layout(m_pLeftVideo, m_pInnerSplitter, m_nInnerSash);
@@ -362,8 +373,8 @@ void LumoraPlayerFrame::BuildSceneMenu(int chapterPosition) {
         const int id = ID_SCENE_ITEM_TEMP + k;
         if (id > ID_SCENE_ITEM_LAST) break;
         const wxString& title = (*scenes)[i].strTitle;
-        const wxString label =
-            title.empty() ? wxString::Format("%d Scene %d", k, k) : wxString::Format("%d %s", k, title);
+        const wxString label = title.empty() ? wxString::Format("%d Scene %d", k, k)
+                                             : wxString::Format("%d %s", k, title);
         // Append answers the new item, and fails only by assertion.
         (void)menu->AppendRadioItem(id, label, "");
     }

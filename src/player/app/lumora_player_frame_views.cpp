@@ -20,8 +20,10 @@ constexpr int kOuterSash = 304;
 }  // namespace
 
 void LumoraPlayerFrame::SplitBoth(int outerSash) {
-    if (!m_pOuterSplitter->IsSplit()) m_pOuterSplitter->SplitVertically(m_pLeftColumn, m_pRightPane, outerSash);
-    if (!m_pInnerSplitter->IsSplit()) m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, m_nInnerSash);
+    if (!m_pOuterSplitter->IsSplit())
+        m_pOuterSplitter->SplitVertically(m_pLeftColumn, m_pRightPane, outerSash);
+    if (!m_pInnerSplitter->IsSplit())
+        m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, m_nInnerSash);
 }
 
 void LumoraPlayerFrame::KeepInnerSash() {
@@ -30,7 +32,8 @@ void LumoraPlayerFrame::KeepInnerSash() {
 }
 
 void LumoraPlayerFrame::CheckViewItem(int id) {
-    for (int item : {ID_MENU_DUAL_VIDEO, ID_MENU_LEFT_VIDEO, ID_MENU_RIGHT_VIDEO}) m_pViewMenu->Check(item, item == id);
+    for (int item : {ID_MENU_DUAL_VIDEO, ID_MENU_LEFT_VIDEO, ID_MENU_RIGHT_VIDEO})
+        m_pViewMenu->Check(item, item == id);
 }
 
 void LumoraPlayerFrame::ToggleViewTool(int tool, bool down) {

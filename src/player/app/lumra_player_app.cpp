@@ -82,8 +82,9 @@ bool LumraPlayerApp::OnInit() {
     std::vector<wxString> arguments;
     for (int index = 1; index < argc; ++index) arguments.push_back(argv[index]);
     LumoraPlayerFrame::SetCommandLine(std::move(arguments));
-    m_pMainFrame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, _("Fiddlenark Player"), wxDefaultPosition,
-                                         wxSize(600, 500), LumoraPlayerFrame::kStyle);
+    m_pMainFrame =
+        new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, _("Fiddlenark Player"),
+                              wxDefaultPosition, wxSize(600, 500), LumoraPlayerFrame::kStyle);
     if (!m_pMainFrame || !m_pMainFrame->GetHandle()) return false;
     m_pMainFrame->SetChapterSource(&g_chapterSource);
     m_pMainFrame->SetTrimming(&g_trimming);

@@ -145,13 +145,14 @@ void MainFrameHelper::StopPlaying() {
 }
 
 void MainFrameHelper::UpdateTitle() {
-    if (m_pFrame) m_pFrame->SetTitle(wxString::Format("%s - %s", _("Fiddlenark Player"), m_strDocumentPath));
+    if (m_pFrame)
+        m_pFrame->SetTitle(wxString::Format("%s - %s", _("Fiddlenark Player"), m_strDocumentPath));
 }
 
 void MainFrameHelper::ShowOpenedStatus(bool merged) {
     if (!m_pFrame || !m_pFrame->GetStatusBar()) return;
-    m_pFrame->SetStatusText(wxString::Format("%s%s", merged ? "Merged file: " : "Opened file: ", m_strDocumentPath),
-                            0);
+    m_pFrame->SetStatusText(
+        wxString::Format("%s%s", merged ? "Merged file: " : "Opened file: ", m_strDocumentPath), 0);
 }
 
 bool MainFrameHelper::LoadDocument() {

@@ -19,7 +19,8 @@ IPlaybackFrame* g_pPlaybackFrame = nullptr;
 void ForBothPanes(IPlaybackFrame* frame, bool leftFirst, void (IPlaybackPane::*action)()) {
     if (!frame) return;
     IPlaybackPane* first = leftFirst ? frame->GetLeftPlaybackPane() : frame->GetRightPlaybackPane();
-    IPlaybackPane* second = leftFirst ? frame->GetRightPlaybackPane() : frame->GetLeftPlaybackPane();
+    IPlaybackPane* second =
+        leftFirst ? frame->GetRightPlaybackPane() : frame->GetLeftPlaybackPane();
     if (first) (first->*action)();
     if (second) (second->*action)();
 }
@@ -45,12 +46,15 @@ IPlaybackFrame* GetPlaybackFrame() { return g_pPlaybackFrame; }
 void SetPlaybackFrame(IPlaybackFrame* frame) { g_pPlaybackFrame = frame; }
 
 void SetPlayPauseLabel(wxMenu* playMenu, const wxString& label) {
-    if (playMenu && playMenu->FindItem(ID_MENU_PLAY_PAUSE)) playMenu->SetLabel(ID_MENU_PLAY_PAUSE, label);
+    if (playMenu && playMenu->FindItem(ID_MENU_PLAY_PAUSE))
+        playMenu->SetLabel(ID_MENU_PLAY_PAUSE, label);
 }
 
 namespace playback_actions {
 
-bool Play(wxCommandEvent&, IPlaybackFrame* frame) { return OpenAndPlay(frame, frame->OpenNextChapter()); }
+bool Play(wxCommandEvent&, IPlaybackFrame* frame) {
+    return OpenAndPlay(frame, frame->OpenNextChapter());
+}
 
 bool GoToChapter(wxCommandEvent& event, IPlaybackFrame* frame) {
     return OpenAndPlay(frame, frame->OpenChapter(event.GetInt()));
@@ -107,7 +111,8 @@ bool DragSlider(wxCommandEvent& event, IPlaybackEngine* engine) {
     }
     if (!record) return true;
     // A refused seek leaves the picture where it is; the slider follows the engine.
-    (void)engine->PostPlayFrom(record->GetPlayingTime(), static_cast<int>(event.GetExtraLong()), false);
+    (void)engine->PostPlayFrom(record->GetPlayingTime(), static_cast<int>(event.GetExtraLong()),
+                               false);
     return true;
 }
 
@@ -121,7 +126,8 @@ bool NextScene(wxCommandEvent&, IPlaybackEngine* engine) {
 
 bool PreviousScene(wxCommandEvent&, IPlaybackEngine* engine) {
     ForBothPanes(GetPlaybackFrame(), false, &IPlaybackPane::ShowPlaying);
-    if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetPreviousScene())
+    if (const player::SceneNode* scene =
+            player::ChapterNodeManager::GetInstance()->GetPreviousScene())
         // A refused seek leaves the picture where it is; the slider follows the engine.
         (void)engine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
     return true;

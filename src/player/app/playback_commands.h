@@ -29,8 +29,10 @@ bool Play(wxCommandEvent& event, IPlaybackFrame* frame);
 // The event's int is the chapter's ID.
 bool GoToChapter(wxCommandEvent& event, IPlaybackFrame* frame);
 bool Pause(wxCommandEvent& event, IPlaybackEngine* engine, wxMenu* playMenu);
-bool Replay(wxCommandEvent& event, IPlaybackEngine* engine, wxMenu* playMenu, IPlaybackFrame* frame);
-bool StopPlay(wxCommandEvent& event, IPlaybackEngine* engine, IPlaybackFrame* frame, wxMenu* playMenu);
+bool Replay(wxCommandEvent& event, IPlaybackEngine* engine, wxMenu* playMenu,
+            IPlaybackFrame* frame);
+bool StopPlay(wxCommandEvent& event, IPlaybackEngine* engine, IPlaybackFrame* frame,
+              wxMenu* playMenu);
 // The end of the media: stops; the toolbar then asks for the next chapter (11005).
 bool CompletePlaying(wxCommandEvent& event, IPlaybackEngine* engine, wxMenu* playMenu);
 // The position slider moved: the event's record holds the position, its extra value
@@ -44,7 +46,8 @@ bool PlayInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog
 bool PauseInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog* dialog);
 bool ReplayInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog* dialog);
 bool StopInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog* dialog);
-bool CompletePlayingInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog* dialog);
+bool CompletePlayingInTrim(wxCommandEvent& event, IPlaybackEngine* engine,
+                           IVideoTrimDialog* dialog);
 }  // namespace playback_actions
 
 // Which collaborators, by their place in the constructor, a command needs: with one of
@@ -67,8 +70,9 @@ public:
     bool Execute() override { return false; }
     bool Execute(wxCommandEvent& event) override {
         if (!Enabled(std::index_sequence_for<Collaborators...>())) return false;
-        return std::apply([&event](Collaborators*... collaborators) { return Action(event, collaborators...); },
-                          m_collaborators);
+        return std::apply(
+            [&event](Collaborators*... collaborators) { return Action(event, collaborators...); },
+            m_collaborators);
     }
 
 private:
@@ -80,31 +84,34 @@ private:
     std::tuple<Collaborators*...> m_collaborators;
 };
 
-using PlayCommand = PlaybackCommand<ID_CMD_PLAY, &playback_actions::Play, kNeedsAll, IPlaybackFrame>;
-using GoToChapterCommand =
-    PlaybackCommand<ID_CMD_GO_TO_CHAPTER, &playback_actions::GoToChapter, kNeedsAll, IPlaybackFrame>;
-using PauseCommand = PlaybackCommand<ID_CMD_PAUSE, &playback_actions::Pause, kNeedsAll, IPlaybackEngine, wxMenu>;
-using ReplayCommand =
-    PlaybackCommand<ID_CMD_REPLAY, &playback_actions::Replay, kNeedsAll, IPlaybackEngine, wxMenu, IPlaybackFrame>;
-using StopPlayCommand = PlaybackCommand<ID_CMD_STOP, &playback_actions::StopPlay, kNeedsSecond, IPlaybackEngine,
-                                        IPlaybackFrame, wxMenu>;
-using CompletePlayingEvent = PlaybackCommand<ID_CMD_COMPLETE_PLAYING, &playback_actions::CompletePlaying, kNeedsAll,
-                                             IPlaybackEngine, wxMenu>;
+using PlayCommand =
+    PlaybackCommand<ID_CMD_PLAY, &playback_actions::Play, kNeedsAll, IPlaybackFrame>;
+using GoToChapterCommand = PlaybackCommand<ID_CMD_GO_TO_CHAPTER, &playback_actions::GoToChapter,
+                                           kNeedsAll, IPlaybackFrame>;
+using PauseCommand =
+    PlaybackCommand<ID_CMD_PAUSE, &playback_actions::Pause, kNeedsAll, IPlaybackEngine, wxMenu>;
+using ReplayCommand = PlaybackCommand<ID_CMD_REPLAY, &playback_actions::Replay, kNeedsAll,
+                                      IPlaybackEngine, wxMenu, IPlaybackFrame>;
+using StopPlayCommand = PlaybackCommand<ID_CMD_STOP, &playback_actions::StopPlay, kNeedsSecond,
+                                        IPlaybackEngine, IPlaybackFrame, wxMenu>;
+using CompletePlayingEvent =
+    PlaybackCommand<ID_CMD_COMPLETE_PLAYING, &playback_actions::CompletePlaying, kNeedsAll,
+                    IPlaybackEngine, wxMenu>;
 using DragDropSliderCommand =
     PlaybackCommand<ID_CMD_DRAG_SLIDER, &playback_actions::DragSlider, kNeedsNone, IPlaybackEngine>;
 using GotoNextSceneCommand =
     PlaybackCommand<ID_CMD_NEXT_SCENE, &playback_actions::NextScene, kNeedsAll, IPlaybackEngine>;
-using GotoPreSceneCommand =
-    PlaybackCommand<ID_CMD_PREVIOUS_SCENE, &playback_actions::PreviousScene, kNeedsAll, IPlaybackEngine>;
+using GotoPreSceneCommand = PlaybackCommand<ID_CMD_PREVIOUS_SCENE, &playback_actions::PreviousScene,
+                                            kNeedsAll, IPlaybackEngine>;
 
 using PlayVideoTrimCommand = PlaybackCommand<ID_CMD_PLAY, &playback_actions::PlayInTrim, kNeedsNone,
                                              IPlaybackEngine, IVideoTrimDialog>;
-using PauseVideoTrimCommand = PlaybackCommand<ID_CMD_PAUSE, &playback_actions::PauseInTrim, kNeedsAll,
-                                              IPlaybackEngine, IVideoTrimDialog>;
-using ReplayVideoTrimCommand = PlaybackCommand<ID_CMD_REPLAY, &playback_actions::ReplayInTrim, kNeedsAll,
-                                               IPlaybackEngine, IVideoTrimDialog>;
-using StopPlayVideoTrimCommand = PlaybackCommand<ID_CMD_STOP, &playback_actions::StopInTrim, kNeedsNone,
-                                                 IPlaybackEngine, IVideoTrimDialog>;
+using PauseVideoTrimCommand = PlaybackCommand<ID_CMD_PAUSE, &playback_actions::PauseInTrim,
+                                              kNeedsAll, IPlaybackEngine, IVideoTrimDialog>;
+using ReplayVideoTrimCommand = PlaybackCommand<ID_CMD_REPLAY, &playback_actions::ReplayInTrim,
+                                               kNeedsAll, IPlaybackEngine, IVideoTrimDialog>;
+using StopPlayVideoTrimCommand = PlaybackCommand<ID_CMD_STOP, &playback_actions::StopInTrim,
+                                                 kNeedsNone, IPlaybackEngine, IVideoTrimDialog>;
 using CompletePlayingVideoTrimEvent =
     PlaybackCommand<ID_CMD_COMPLETE_PLAYING, &playback_actions::CompletePlayingInTrim, kNeedsFirst,
                     IPlaybackEngine, IVideoTrimDialog>;
@@ -126,7 +133,8 @@ class PlaySectionsCommand : public IWorkItemCommand {
 public:
     static constexpr int kLastSectionWaitMs = 500;
 
-    PlaySectionsCommand(IPlaybackEngine* engine, IVideoTrimDialog* dialog) : m_pEngine(engine), m_pDialog(dialog) {}
+    PlaySectionsCommand(IPlaybackEngine* engine, IVideoTrimDialog* dialog)
+        : m_pEngine(engine), m_pDialog(dialog) {}
     bool Execute() override { return true; }
     bool Execute(wxCommandEvent& event) override;
 

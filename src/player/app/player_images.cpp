@@ -4,7 +4,9 @@
 #include "images/toolbar_normal.xpm"
 #include "images/wxicon_aaa.xpm"
 
-wxBitmap ToolbarStrip(bool disabled) { return wxBitmap(disabled ? toolbar_disabled_xpm : toolbar_normal_xpm); }
+wxBitmap ToolbarStrip(bool disabled) {
+    return wxBitmap(disabled ? toolbar_disabled_xpm : toolbar_normal_xpm);
+}
 
 wxBitmap ToolbarPicture(const wxBitmap& strip, int index) {
     const int width = strip.GetWidth() / kToolbarPictures;

@@ -51,8 +51,8 @@ bool RenderVideoCommand::Execute(wxCommandEvent& event) {
         m_pPane->EnableNextScene(navigator->GetNextScene() != nullptr);
         m_pPane->EnablePreviousScene(navigator->GetPreviousScene() != nullptr);
         const bool normalPlaying = !event.GetString().IsSameAs("UpdateRightNow", false);
-        m_pPane->SetPosition(record->GetPlayingTime() + record->GetSampleTime() / 1000.0, normalPlaying,
-                             record->GetFrameInfo() == 1);
+        m_pPane->SetPosition(record->GetPlayingTime() + record->GetSampleTime() / 1000.0,
+                             normalPlaying, record->GetFrameInfo() == 1);
     }
     const int seconds = static_cast<int>(std::trunc(record->GetPlayingTime()));
     const bool refresh = NewSecond(seconds, m_nLastSecond);
@@ -84,7 +84,8 @@ bool RenderVideoTrimCommand::Execute(wxCommandEvent& event) {
     navigator->UpdateCurrentScene(navigator->GetCurrentChapterIndex(), seconds * 1000);
     if (m_pDialog) {
         const wxString text =
-            FormatPlayTime(seconds) + "/" + FormatPlayTime(static_cast<int>(std::trunc(m_pDialog->GetTotalSeconds())));
+            FormatPlayTime(seconds) + "/" +
+            FormatPlayTime(static_cast<int>(std::trunc(m_pDialog->GetTotalSeconds())));
         if (refresh) m_pDialog->SetTimeText(text);
         if (m_nDialogDrivesButtons == 0 && !m_pDialog->IsPlayingSections()) {
             m_pDialog->EnableNextScene(navigator->GetNextScene() != nullptr);

@@ -38,7 +38,8 @@ private:
 
 class RenderVideoTrimCommand : public IWorkItemCommand {
 public:
-    RenderVideoTrimCommand(VideoRenderWnd* window, IVideoTrimDialog* dialog, IPlaybackEngine* engine)
+    RenderVideoTrimCommand(VideoRenderWnd* window, IVideoTrimDialog* dialog,
+                           IPlaybackEngine* engine)
         : m_pWindow(window), m_pDialog(dialog), m_pEngine(engine) {}
     bool Execute() override { return false; }
     bool Execute(wxCommandEvent& event) override;

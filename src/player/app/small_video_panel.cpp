@@ -32,16 +32,17 @@ wxBEGIN_EVENT_TABLE(wxSmallVideoPanel, wxPanel)
     EVT_SIZE(wxSmallVideoPanel::OnSizeSkip)
     EVT_PAINT(wxSmallVideoPanel::OnPaint)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-wxSmallVideoPanel::wxSmallVideoPanel() = default;
+    wxSmallVideoPanel::wxSmallVideoPanel() = default;
 
-wxSmallVideoPanel::wxSmallVideoPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                     long style) {
+wxSmallVideoPanel::wxSmallVideoPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                     const wxSize& size, long style) {
     if (!Create(parent, id, pos, size, style)) wxFAIL_MSG("Create(parent, id, pos, size, style)");
 }
 
-bool wxSmallVideoPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
+bool wxSmallVideoPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                               const wxSize& size, long style) {
     if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
     // No erase handler: the theme's background, without an erase event for every paint
     // of the slider inside (see LumoraPlayerFrame's constructor).
@@ -54,10 +55,12 @@ void wxSmallVideoPanel::CreateControls() {
     const long style = ChildStyle();
     m_pSizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(m_pSizer);
-    m_pRenderWnd = new VideoRenderWnd(this, s_nNextRenderId++, wxDefaultPosition, wxDefaultSize, style);
+    m_pRenderWnd =
+        new VideoRenderWnd(this, s_nNextRenderId++, wxDefaultPosition, wxDefaultSize, style);
     m_pSizer->Add(m_pRenderWnd, 1, wxEXPAND | wxALL, 0);
     m_pRenderWnd->SetBackgroundColour(wxColour(0, 0, 0, 255));
-    m_pToolBar = new PlayerToolBar(this, kToolBarId, wxDefaultPosition, wxSize(-1, PlayerToolBar::kHeight), style);
+    m_pToolBar = new PlayerToolBar(this, kToolBarId, wxDefaultPosition,
+                                   wxSize(-1, PlayerToolBar::kHeight), style);
     m_pSizer->Add(m_pToolBar, 0, wxEXPAND | wxALL, 0);
 }
 
@@ -128,8 +131,8 @@ void wxSmallVideoPanel::RepaintVideo() {
     if (m_pRenderWnd) m_pRenderWnd->Refresh(false);
 }
 
-VideoPanel::VideoPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                       const wxString& name)
+VideoPanel::VideoPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                       long style, const wxString& name)
     : wxPanel(parent, id, pos, size, style, name) {
     Bind(wxEVT_INIT_DIALOG, &VideoPanel::OnSkip, this);
     Bind(wxEVT_PAINT, &VideoPanel::OnPaint, this);

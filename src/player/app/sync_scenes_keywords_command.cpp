@@ -8,7 +8,8 @@
 #include "pages/video_scenes_panel.h"
 
 bool SyncScenesKeywordsToVideoCommand::Execute(wxCommandEvent& event) {
-    if (event.GetId() - ID_CMD_CHAPTER_PLAY_TIME != player::ChapterNodeManager::GetInstance()->GetCurrentChapterIndex())
+    if (event.GetId() - ID_CMD_CHAPTER_PLAY_TIME !=
+        player::ChapterNodeManager::GetInstance()->GetCurrentChapterIndex())
         return true;
     const long seconds = event.GetExtraLong();
     // The pages take an int of milliseconds; a time beyond that is no scene's.

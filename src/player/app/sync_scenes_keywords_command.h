@@ -18,7 +18,10 @@ public:
     // The pages are not owned; whoever destroys them removes the command first.
     SyncScenesKeywordsToVideoCommand(player::VideoScenesPanel* scenes, player::TitlePanel* title,
                                      player::NotesPanel* notes, player::KeywordsPanel* keywords)
-        : m_pScenesPage(scenes), m_pTitlePage(title), m_pNotesPage(notes), m_pKeywordsPage(keywords) {}
+        : m_pScenesPage(scenes),
+          m_pTitlePage(title),
+          m_pNotesPage(notes),
+          m_pKeywordsPage(keywords) {}
     bool Execute() override { return false; }
     bool Execute(wxCommandEvent& event) override;
 

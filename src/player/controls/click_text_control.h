@@ -11,9 +11,9 @@ namespace player {
 class CClickTextControl : public wxGenericStaticText {
 public:
     CClickTextControl() = default;
-    CClickTextControl(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos = wxDefaultPosition,
-                      const wxSize& size = wxDefaultSize, long style = 0,
-                      const wxString& name = wxStaticTextNameStr);
+    CClickTextControl(wxWindow* parent, wxWindowID id, const wxString& label,
+                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                      long style = 0, const wxString& name = wxStaticTextNameStr);
 
 private:
     void OnLeftDoubleClick(wxMouseEvent& event);

@@ -8,8 +8,8 @@ namespace {
 
 class SteadyClock : public IListFeederClock {
 public:
-    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, std::chrono::milliseconds wait,
-                 const std::function<bool()>& stopped) override {
+    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                 std::chrono::milliseconds wait, const std::function<bool()>& stopped) override {
         return wake.wait_for(lock, wait, stopped);
     }
 };
@@ -23,7 +23,10 @@ IListFeederClock& SteadyListFeederClock() {
 
 ListFeeder::ListFeeder(wxEvtHandler* target, int generation, std::function<int()> pendingCount,
                        IListFeederClock& clock)
-    : m_pTarget(target), m_nGeneration(generation), m_pendingCount(std::move(pendingCount)), m_clock(clock) {}
+    : m_pTarget(target),
+      m_nGeneration(generation),
+      m_pendingCount(std::move(pendingCount)),
+      m_clock(clock) {}
 
 ListFeeder::~ListFeeder() { Stop(); }
 

@@ -39,7 +39,8 @@ public:
 
     // pendingCount is read on the feeder's thread: records without a row (an atomic the
     // panel keeps). target and the clock outlive the feeder.
-    ListFeeder(wxEvtHandler* target, int generation, std::function<int()> pendingCount, IListFeederClock& clock);
+    ListFeeder(wxEvtHandler* target, int generation, std::function<int()> pendingCount,
+               IListFeederClock& clock);
     ~ListFeeder();
     ListFeeder(const ListFeeder&) = delete;
     ListFeeder& operator=(const ListFeeder&) = delete;

@@ -26,12 +26,13 @@ int ListThumbSize(int contentHeight, int viewHeight) {
 int ListThumbFromOffset(int offset, int contentHeight, int panelHeight) {
     const int extra = contentHeight - panelHeight;
     if (extra <= 0) return 0;
-    const int position = static_cast<int>(static_cast<double>(std::abs(offset)) / extra * kListScrollRange);
+    const int position =
+        static_cast<int>(static_cast<double>(std::abs(offset)) / extra * kListScrollRange);
     return std::clamp(position, 0, kListScrollRange);
 }
 
-int ListOffsetFromThumb(int position, int thumbSize, int contentHeight, int panelHeight, int currentOffset,
-                        ListScrollBottomState& bottom) {
+int ListOffsetFromThumb(int position, int thumbSize, int contentHeight, int panelHeight,
+                        int currentOffset, ListScrollBottomState& bottom) {
     const int extra = std::max(0, contentHeight - panelHeight);
     if (position + thumbSize >= kListScrollRange) {
         bottom.Set(true);

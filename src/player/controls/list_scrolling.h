@@ -41,8 +41,8 @@ int ListThumbFromOffset(int offset, int contentHeight, int panelHeight);
 
 // The offset a move of the thumb to position asks for (with currentOffset when it only
 // leaves the bottom); a thumb that reaches the end aligns the last row to the bottom.
-int ListOffsetFromThumb(int position, int thumbSize, int contentHeight, int panelHeight, int currentOffset,
-                        ListScrollBottomState& bottom);
+int ListOffsetFromThumb(int position, int thumbSize, int contentHeight, int panelHeight,
+                        int currentOffset, ListScrollBottomState& bottom);
 
 // The offset after a turn of the wheel by rotation, kept within [-(content - panel), 0]:
 // down stops with the last row at the bottom, up with the first row at the top. Unchanged

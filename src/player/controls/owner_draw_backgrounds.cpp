@@ -808,9 +808,12 @@ const char* const kSelectedXpm[] = {
 
 const char* const* OwnerDrawBackgroundXpm(OwnerDrawBackground kind) {
     switch (kind) {
-        case OwnerDrawBackground::Hover: return kHoverXpm;
-        case OwnerDrawBackground::Selected: return kSelectedXpm;
-        case OwnerDrawBackground::Normal: break;
+        case OwnerDrawBackground::Hover:
+            return kHoverXpm;
+        case OwnerDrawBackground::Selected:
+            return kSelectedXpm;
+        case OwnerDrawBackground::Normal:
+            break;
     }
     return kNormalXpm;
 }

@@ -12,17 +12,16 @@ namespace player {
 
 wxBEGIN_EVENT_TABLE(wxOwnerDrawPanel, wxScrolledWindow)
     EVT_ERASE_BACKGROUND(wxOwnerDrawPanel::OnEraseBackground)
-    EVT_SIZE(wxOwnerDrawPanel::OnSkip<wxSizeEvent>)
-    EVT_SCROLLWIN(wxOwnerDrawPanel::OnSkip<wxScrollWinEvent>)
-    EVT_LEFT_DOWN(wxOwnerDrawPanel::OnSkip<wxMouseEvent>)
-    EVT_SHOW(wxOwnerDrawPanel::OnSkip<wxShowEvent>)
-    EVT_MOUSEWHEEL(wxOwnerDrawPanel::OnMouseWheel)
-wxEND_EVENT_TABLE()
+        EVT_SIZE(wxOwnerDrawPanel::OnSkip<wxSizeEvent>)
+            EVT_SCROLLWIN(wxOwnerDrawPanel::OnSkip<wxScrollWinEvent>)
+                EVT_LEFT_DOWN(wxOwnerDrawPanel::OnSkip<wxMouseEvent>)
+                    EVT_SHOW(wxOwnerDrawPanel::OnSkip<wxShowEvent>)
+                        EVT_MOUSEWHEEL(wxOwnerDrawPanel::OnMouseWheel) wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawPanel, wxScrolledWindow);
+                            wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawPanel, wxScrolledWindow);
 
-wxOwnerDrawPanel::wxOwnerDrawPanel(wxOwnerDrawListCtrl* list, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                   long style, const wxString& name)
+wxOwnerDrawPanel::wxOwnerDrawPanel(wxOwnerDrawListCtrl* list, wxWindowID id, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxString& name)
     : wxScrolledWindow(list, id, pos, size, style, name), m_pList(list) {
     SetBackgroundStyle(wxBG_STYLE_ERASE);
     // The list scrolls the rows itself, by its own bar: the window's native bars
@@ -38,9 +37,12 @@ const wxImage& wxOwnerDrawPanel::Background(OwnerDrawBackground kind) {
     static const wxImage hover(OwnerDrawBackgroundXpm(OwnerDrawBackground::Hover));
     static const wxImage selected(OwnerDrawBackgroundXpm(OwnerDrawBackground::Selected));
     switch (kind) {
-        case OwnerDrawBackground::Hover: return hover;
-        case OwnerDrawBackground::Selected: return selected;
-        case OwnerDrawBackground::Normal: break;
+        case OwnerDrawBackground::Hover:
+            return hover;
+        case OwnerDrawBackground::Selected:
+            return selected;
+        case OwnerDrawBackground::Normal:
+            break;
     }
     return normal;
 }
@@ -84,10 +86,12 @@ void wxOwnerDrawPanel::AddRow() {
     const int index = GetRowCount();
     if (index >= GetRecordCount()) return;
     auto row = std::make_unique<VirtualItem>(index, m_records[index]);
-    row->SetLayout(RowWidth(), PictureSize(index), [this](const wxString& text, int& w, int& h, int& descent) {
-        Measure(text, w, h, descent);
-    });
-    const int y = m_rows.empty() ? kOwnerDrawSpacing : m_rows.back()->GetRect().GetBottom() + 1 + kOwnerDrawSpacing;
+    row->SetLayout(RowWidth(), PictureSize(index),
+                   [this](const wxString& text, int& w, int& h, int& descent) {
+                       Measure(text, w, h, descent);
+                   });
+    const int y = m_rows.empty() ? kOwnerDrawSpacing
+                                 : m_rows.back()->GetRect().GetBottom() + 1 + kOwnerDrawSpacing;
     row->SetPosition(wxPoint(kOwnerDrawMargin, y));
     m_rows.push_back(std::move(row));
     CountPending();
@@ -192,9 +196,9 @@ void wxOwnerDrawPanel::SetImageList(wxImageList* images) {
     m_pImages = images;
     const int width = RowWidth();
     for (int index = 0; index < GetRowCount(); ++index) {
-        m_rows[index]->SetLayout(width, PictureSize(index), [this](const wxString& text, int& w, int& h, int& d) {
-            Measure(text, w, h, d);
-        });
+        m_rows[index]->SetLayout(
+            width, PictureSize(index),
+            [this](const wxString& text, int& w, int& h, int& d) { Measure(text, w, h, d); });
     }
     Restack();
     Rebind();
@@ -225,7 +229,8 @@ void wxOwnerDrawPanel::SelectItem(int index) {
     m_rows[index]->SetSelected(true);
     if (wxOwnerDrawPanelItem* window = GetItemWindow(index)) window->SetSelected(true);
     const wxRect& rect = m_rows[index]->GetRect();
-    if (m_bKeepSelectionVisible && !IsRowFullyVisible(rect.y, rect.GetBottom() + 1, m_nOffset, GetClientSize().y)) {
+    if (m_bKeepSelectionVisible &&
+        !IsRowFullyVisible(rect.y, rect.GetBottom() + 1, m_nOffset, GetClientSize().y)) {
         ScrollTo(-(rect.y - kOwnerDrawSpacing));
         if (m_pList) m_pList->UpdateThumb();
     }
@@ -290,9 +295,9 @@ void wxOwnerDrawPanel::ApplySize(int width, int height) {
     if (GetClientSize().x != oldWidth) {
         const int rowWidth = RowWidth();
         for (int index = 0; index < GetRowCount(); ++index) {
-            m_rows[index]->SetLayout(rowWidth, PictureSize(index), [this](const wxString& text, int& w, int& h, int& d) {
-                Measure(text, w, h, d);
-            });
+            m_rows[index]->SetLayout(
+                rowWidth, PictureSize(index),
+                [this](const wxString& text, int& w, int& h, int& d) { Measure(text, w, h, d); });
         }
         Restack();
     }
@@ -322,7 +327,8 @@ void wxOwnerDrawPanel::OnEraseBackground(wxEraseEvent& event) {
 }
 
 void wxOwnerDrawPanel::OnMouseWheel(wxMouseEvent& event) {
-    const int offset = ListOffsetFromWheel(m_nOffset, event.GetWheelRotation(), GetContentHeight(), GetClientSize().y);
+    const int offset = ListOffsetFromWheel(m_nOffset, event.GetWheelRotation(), GetContentHeight(),
+                                           GetClientSize().y);
     if (offset == m_nOffset) return;
     ScrollTo(offset);
     if (m_pList) m_pList->UpdateThumb();
@@ -330,24 +336,22 @@ void wxOwnerDrawPanel::OnMouseWheel(wxMouseEvent& event) {
 
 // The list.
 
-wxBEGIN_EVENT_TABLE(wxOwnerDrawListCtrl, wxPanel)
-    EVT_SIZE(wxOwnerDrawListCtrl::OnSize)
-    EVT_SCROLL(wxOwnerDrawListCtrl::OnScroll)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(wxOwnerDrawListCtrl, wxPanel) EVT_SIZE(wxOwnerDrawListCtrl::OnSize)
+    EVT_SCROLL(wxOwnerDrawListCtrl::OnScroll) wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawListCtrl, wxPanel);
+        wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawListCtrl, wxPanel);
 
-wxOwnerDrawListCtrl::wxOwnerDrawListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                         long style, const wxString& name) {
+wxOwnerDrawListCtrl::wxOwnerDrawListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                         const wxSize& size, long style, const wxString& name) {
     Create(parent, id, pos, size, style, name);
 }
 
-bool wxOwnerDrawListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                                 const wxString& name) {
+bool wxOwnerDrawListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                 const wxSize& size, long style, const wxString& name) {
     if (!wxPanel::Create(parent, id, pos, size, style, name)) return false;
     m_pPanel = new wxOwnerDrawPanel(this, wxID_ANY, wxDefaultPosition, size, style, name);
-    m_pScrollBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator,
-                                   "scrollBar");
+    m_pScrollBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
+                                   wxDefaultValidator, "scrollBar");
     m_pScrollBar->SetScrollbar(0, 50, kListScrollRange, 20);
     m_pScrollBar->Hide();
     return true;
@@ -368,7 +372,9 @@ void wxOwnerDrawListCtrl::AddScene(const wxArrayString& texts) {
 
 void wxOwnerDrawListCtrl::StartFeeder() { m_pPanel->StartFeeder(); }
 
-void wxOwnerDrawListCtrl::SetOwnerAndId(wxWindow* owner, int id) { m_pPanel->SetOwnerAndId(owner, id); }
+void wxOwnerDrawListCtrl::SetOwnerAndId(wxWindow* owner, int id) {
+    m_pPanel->SetOwnerAndId(owner, id);
+}
 
 void wxOwnerDrawListCtrl::SetImageList(wxImageList* images) { m_pPanel->SetImageList(images); }
 
@@ -378,13 +384,17 @@ int wxOwnerDrawListCtrl::GetSelection() const { return m_pPanel ? m_pPanel->GetS
 
 void wxOwnerDrawListCtrl::AddPendingRows(int count) { m_pPanel->AddPendingRows(count); }
 
-wxOwnerDrawPanelItem* wxOwnerDrawListCtrl::GetItemWindow(int index) const { return m_pPanel->GetItemWindow(index); }
+wxOwnerDrawPanelItem* wxOwnerDrawListCtrl::GetItemWindow(int index) const {
+    return m_pPanel->GetItemWindow(index);
+}
 
 void wxOwnerDrawListCtrl::RemoveItem(int index) { m_pPanel->RemoveItem(index); }
 
 void wxOwnerDrawListCtrl::Clear() { m_pPanel->Clear(); }
 
-void wxOwnerDrawListCtrl::SetSceneTitle(int index, const wxString& title) { m_pPanel->SetItemTitle(index, title); }
+void wxOwnerDrawListCtrl::SetSceneTitle(int index, const wxString& title) {
+    m_pPanel->SetItemTitle(index, title);
+}
 
 void wxOwnerDrawListCtrl::LayOutList() {
     if (!m_pPanel || !m_pScrollBar) return;
@@ -407,24 +417,24 @@ void wxOwnerDrawListCtrl::LayOutList() {
         return;
     }
     m_pScrollBar->SetSize(layout.scrollBar);
-    m_pScrollBar->SetScrollbar(m_pScrollBar->GetThumbPosition(), layout.nThumbSize, kListScrollRange,
-                               layout.nThumbSize);
+    m_pScrollBar->SetScrollbar(m_pScrollBar->GetThumbPosition(), layout.nThumbSize,
+                               kListScrollRange, layout.nThumbSize);
     m_pScrollBar->Show();
 }
 
 void wxOwnerDrawListCtrl::UpdateThumb() {
     if (!m_pPanel || !m_pScrollBar) return;
-    m_pScrollBar->SetThumbPosition(
-        ListThumbFromOffset(m_pPanel->GetOffset(), m_pPanel->GetContentHeight(), m_pPanel->GetClientSize().y));
+    m_pScrollBar->SetThumbPosition(ListThumbFromOffset(
+        m_pPanel->GetOffset(), m_pPanel->GetContentHeight(), m_pPanel->GetClientSize().y));
 }
 
 void wxOwnerDrawListCtrl::OnSize(wxSizeEvent&) { LayOutList(); }
 
 void wxOwnerDrawListCtrl::OnScroll(wxScrollEvent& event) {
     if (event.GetOrientation() != wxVERTICAL || !m_pPanel) return;
-    const int offset = ListOffsetFromThumb(event.GetPosition(), m_pScrollBar->GetThumbSize(),
-                                           m_pPanel->GetContentHeight(), m_pPanel->GetClientSize().y,
-                                           m_pPanel->GetOffset(), BottomState());
+    const int offset = ListOffsetFromThumb(
+        event.GetPosition(), m_pScrollBar->GetThumbSize(), m_pPanel->GetContentHeight(),
+        m_pPanel->GetClientSize().y, m_pPanel->GetOffset(), BottomState());
     if (offset != m_pPanel->GetOffset()) m_pPanel->ScrollTo(offset);
 }
 

@@ -49,7 +49,8 @@ struct OwnerDrawRowLayout {
 };
 
 // Measures a text in the list's font: width, height and descent.
-using OwnerDrawMeasure = std::function<void(const wxString& text, int& width, int& height, int& descent)>;
+using OwnerDrawMeasure =
+    std::function<void(const wxString& text, int& width, int& height, int& descent)>;
 
 OwnerDrawRowLayout LayOutOwnerDrawRow(int width, const wxSize& picture, const wxString& description,
                                       const OwnerDrawMeasure& measure);
@@ -65,11 +66,13 @@ inline const wxColour kOwnerDrawBandPlain(141, 153, 160);
 inline const wxColour kOwnerDrawBorder(128, 135, 139);
 
 // Distances of the list, in pixels.
-inline constexpr int kOwnerDrawMargin = 10;       // left of every row; rows are the width minus twice this
-inline constexpr int kOwnerDrawSpacing = 20;      // above the first row, between rows and below the last
+inline constexpr int kOwnerDrawMargin =
+    10;  // left of every row; rows are the width minus twice this
+inline constexpr int kOwnerDrawSpacing =
+    20;  // above the first row, between rows and below the last
 inline constexpr int kOwnerDrawBandHeight = 15;
-inline constexpr int kOwnerDrawBatch = 40;        // rows per feeder tick
-inline constexpr int kOwnerDrawTitleGap = 30;     // between the title and the right-hand text
+inline constexpr int kOwnerDrawBatch = 40;     // rows per feeder tick
+inline constexpr int kOwnerDrawTitleGap = 30;  // between the title and the right-hand text
 
 // One row of the list, whether shown or not.
 class VirtualItem {
@@ -111,7 +114,8 @@ public:
     wxOwnerDrawPanelItem() = default;
     explicit wxOwnerDrawPanelItem(wxOwnerDrawPanel* parent);
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE, const wxString& name = "panel");
+                const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE,
+                const wxString& name = "panel");
 
     // Shows the row: its index, texts and thumbnail (image index of the image list, or the
     // last image beyond it), unselected unless the row is.
@@ -147,7 +151,7 @@ private:
     wxString m_strTitle;
     bool m_bSelected = false;
     bool m_bHover = false;
-    int m_nImage = -1;  // the image list's picture the thumbnail was made of
+    int m_nImage = -1;                 // the image list's picture the thumbnail was made of
     wxImageList* m_pImages = nullptr;  // not owned
     wxBitmap m_thumbnail;
     OwnerDrawRowLayout m_layout;
@@ -164,8 +168,8 @@ class wxOwnerDrawListCtrl;
 class wxOwnerDrawPanel : public wxScrolledWindow {
 public:
     wxOwnerDrawPanel() = default;
-    wxOwnerDrawPanel(wxOwnerDrawListCtrl* list, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                     const wxString& name);
+    wxOwnerDrawPanel(wxOwnerDrawListCtrl* list, wxWindowID id, const wxPoint& pos,
+                     const wxSize& size, long style, const wxString& name);
     ~wxOwnerDrawPanel() override;
 
     void AddScene(const OwnerDrawRecord& record);
@@ -230,10 +234,10 @@ private:
     void OnMouseWheel(wxMouseEvent& event);
 
     wxOwnerDrawListCtrl* m_pList = nullptr;
-    std::vector<wxOwnerDrawPanelItem*> m_windows;    // the pool, child windows
+    std::vector<wxOwnerDrawPanelItem*> m_windows;  // the pool, child windows
     std::vector<std::unique_ptr<VirtualItem>> m_rows;
-    std::vector<OwnerDrawRecord> m_records;          // every record handed in; rows are the first ones
-    std::atomic<int> m_nPending{0};                  // records without a row, read by the feeder
+    std::vector<OwnerDrawRecord> m_records;  // every record handed in; rows are the first ones
+    std::atomic<int> m_nPending{0};          // records without a row, read by the feeder
     int m_nSelected = -1;
     int m_nPreviousSelected = -1;
     int m_nOffset = 0;
@@ -255,8 +259,9 @@ private:
 class wxOwnerDrawListCtrl : public wxPanel {
 public:
     wxOwnerDrawListCtrl() = default;
-    wxOwnerDrawListCtrl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                        const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE | wxTAB_TRAVERSAL,
+    wxOwnerDrawListCtrl(wxWindow* parent, wxWindowID id = wxID_ANY,
+                        const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                        long style = wxBORDER_NONE | wxTAB_TRAVERSAL,
                         const wxString& name = "panel");
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE | wxTAB_TRAVERSAL,

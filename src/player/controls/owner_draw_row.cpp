@@ -42,10 +42,12 @@ OwnerDrawRowLayout LayOutOwnerDrawRow(int width, const wxSize& picture, const wx
         }
         textHeight = y - textTop;
     }
-    layout.minimum = wxSize(10 + 10 + layout.thumbnail.x,
-                            10 + (thumbnail ? 10 : 0) + kOwnerDrawBandHeight + 10 + textHeight + layout.thumbnail.y);
-    layout.nHeight = description.empty() ? layout.minimum.y
-                                         : 10 + kOwnerDrawBandHeight + 10 + layout.thumbnail.y + textHeight + 10;
+    layout.minimum =
+        wxSize(10 + 10 + layout.thumbnail.x, 10 + (thumbnail ? 10 : 0) + kOwnerDrawBandHeight + 10 +
+                                                 textHeight + layout.thumbnail.y);
+    layout.nHeight = description.empty()
+                         ? layout.minimum.y
+                         : 10 + kOwnerDrawBandHeight + 10 + layout.thumbnail.y + textHeight + 10;
     layout.nHeight = std::max(layout.nHeight, layout.minimum.y);
     const int rowWidth = std::max(width, layout.minimum.x);
     layout.thumbnailAt = wxPoint((rowWidth - layout.thumbnail.x) / 2, kThumbnailTop);
@@ -87,24 +89,22 @@ void VirtualItem::SetLayout(int width, const wxSize& picture, const OwnerDrawMea
 
 // The row window.
 
-wxBEGIN_EVENT_TABLE(wxOwnerDrawPanelItem, wxPanel)
-    EVT_PAINT(wxOwnerDrawPanelItem::OnPaint)
+wxBEGIN_EVENT_TABLE(wxOwnerDrawPanelItem, wxPanel) EVT_PAINT(wxOwnerDrawPanelItem::OnPaint)
     EVT_SIZE(wxOwnerDrawPanelItem::OnSize)
-    EVT_ERASE_BACKGROUND(wxOwnerDrawPanelItem::OnEraseBackground)
-    EVT_LEFT_DOWN(wxOwnerDrawPanelItem::OnLeftDown)
-    EVT_ENTER_WINDOW(wxOwnerDrawPanelItem::OnEnter)
-    EVT_LEAVE_WINDOW(wxOwnerDrawPanelItem::OnLeave)
-wxEND_EVENT_TABLE()
+        EVT_ERASE_BACKGROUND(wxOwnerDrawPanelItem::OnEraseBackground)
+            EVT_LEFT_DOWN(wxOwnerDrawPanelItem::OnLeftDown)
+                EVT_ENTER_WINDOW(wxOwnerDrawPanelItem::OnEnter)
+                    EVT_LEAVE_WINDOW(wxOwnerDrawPanelItem::OnLeave) wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawPanelItem, wxPanel);
+                        wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawPanelItem, wxPanel);
 
 wxOwnerDrawPanelItem::wxOwnerDrawPanelItem(wxOwnerDrawPanel* parent) {
     Hide();  // made hidden; the panel shows it once it has a row
     Create(parent);
 }
 
-bool wxOwnerDrawPanelItem::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                                  const wxString& name) {
+bool wxOwnerDrawPanelItem::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                  const wxSize& size, long style, const wxString& name) {
     if (!wxPanel::Create(parent, id, pos, size, style, name)) return false;
     SetBackgroundStyle(wxBG_STYLE_ERASE);
     return true;
@@ -117,7 +117,8 @@ void wxOwnerDrawPanelItem::ShowRow(const VirtualItem& row, wxImageList* images) 
     m_strTitle = row.GetTitle();
     m_bSelected = row.IsSelected();
     int image = -1;
-    if (images && images->GetImageCount() > 0) image = std::min(m_nIndex, images->GetImageCount() - 1);
+    if (images && images->GetImageCount() > 0)
+        image = std::min(m_nIndex, images->GetImageCount() - 1);
     if (images != m_pImages || image != m_nImage) {
         m_pImages = images;
         m_nImage = image;
@@ -140,7 +141,8 @@ void wxOwnerDrawPanelItem::ApplyLayout(int width) {
     if (!m_thumbnail.IsOk() && m_pImages && m_nImage >= 0 && m_layout.thumbnail.x > 0) {
         const wxImage picture = m_pImages->GetBitmap(m_nImage).ConvertToImage();
         if (picture.IsOk()) {
-            m_thumbnail = wxBitmap(picture.Scale(m_layout.thumbnail.x, m_layout.thumbnail.y, wxIMAGE_QUALITY_NORMAL));
+            m_thumbnail = wxBitmap(
+                picture.Scale(m_layout.thumbnail.x, m_layout.thumbnail.y, wxIMAGE_QUALITY_NORMAL));
         }
     }
 }
@@ -180,7 +182,8 @@ int wxOwnerDrawPanelItem::GetRightTextX() const {
 }
 
 wxString wxOwnerDrawPanelItem::GetShownTitle() const {
-    return OwnerDrawRowTitle(m_nIndex, m_strTitle, GetRightTextX(), [this](const wxString& text) { return TextWidth(text); });
+    return OwnerDrawRowTitle(m_nIndex, m_strTitle, GetRightTextX(),
+                             [this](const wxString& text) { return TextWidth(text); });
 }
 
 void wxOwnerDrawPanelItem::DrawRow(wxDC& dc) {
@@ -200,7 +203,8 @@ void wxOwnerDrawPanelItem::DrawRow(wxDC& dc) {
                                                  : OwnerDrawBackground::Normal;
     wxBitmap& background = m_backgrounds[static_cast<int>(kind)];
     if (!background.IsOk() && width > 0 && height > 0) {
-        background = wxBitmap(wxOwnerDrawPanel::Background(kind).Scale(width, height, wxIMAGE_QUALITY_NORMAL));
+        background = wxBitmap(
+            wxOwnerDrawPanel::Background(kind).Scale(width, height, wxIMAGE_QUALITY_NORMAL));
     }
     if (background.IsOk()) dc.DrawBitmap(background, 0, 0);
 
@@ -232,7 +236,8 @@ void wxOwnerDrawPanelItem::DrawRow(wxDC& dc) {
     dc.SetFont(GetParent()->GetFont());
     dc.SetTextForeground(*wxBLACK);
     if (m_thumbnail.IsOk()) dc.DrawBitmap(m_thumbnail, m_layout.thumbnailAt);
-    for (const OwnerDrawRowLayout::Line& line : m_layout.lines) dc.DrawText(line.text, line.x, line.y);
+    for (const OwnerDrawRowLayout::Line& line : m_layout.lines)
+        dc.DrawText(line.text, line.x, line.y);
     dc.DrawText(m_strRightText, GetRightTextX(), 1);
     dc.DrawText(GetShownTitle(), kOwnerDrawMargin, 1);
 }

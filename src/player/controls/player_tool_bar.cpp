@@ -61,9 +61,10 @@ wxBEGIN_EVENT_TABLE(PlayerToolBar, wxPanel)
     EVT_BUTTON(ID_TOOLBAR_NEXT_SCENE_BUTTON, PlayerToolBar::OnNextScene)
     EVT_BUTTON(ID_TOOLBAR_MUTE_BUTTON, PlayerToolBar::OnMute)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-PlayerToolBar::PlayerToolBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
+    PlayerToolBar::PlayerToolBar(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                 const wxSize& size, long style) {
     if (!wxPanel::Create(parent, id, pos, size, style, "panel"))
         wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, \"panel\")");
     // No erase handler: the theme's background, without an erase event (and its device
@@ -74,7 +75,8 @@ PlayerToolBar::PlayerToolBar(wxWindow* parent, wxWindowID id, const wxPoint& pos
     CreateControls();
     Fit();
     // The pane gives the bar its height; the bar never asks for less.
-    const int height = std::max(GetSize().GetHeight(), size.GetHeight() > 0 ? size.GetHeight() : kHeight);
+    const int height =
+        std::max(GetSize().GetHeight(), size.GetHeight() > 0 ? size.GetHeight() : kHeight);
     SetMinSize(wxSize(-1, height));
     SetSize(wxSize(GetSize().GetWidth(), height));
 }
@@ -102,9 +104,11 @@ void PlayerToolBar::ApplyImages(wxBitmapButton* button, const ButtonImages& imag
     button->SetBitmapDisabled(images.disabled);
 }
 
-wxBitmapButton* PlayerToolBar::AddButton(int id, const ButtonImages& images, const wxString& tooltip) {
+wxBitmapButton* PlayerToolBar::AddButton(int id, const ButtonImages& images,
+                                         const wxString& tooltip) {
     const wxSize size = images.normal.IsOk() ? images.normal.GetSize() : wxSize(22, 22);
-    auto* button = new wxBitmapButton(this, id, images.normal, wxDefaultPosition, size, wxBORDER_NONE);
+    auto* button =
+        new wxBitmapButton(this, id, images.normal, wxDefaultPosition, size, wxBORDER_NONE);
     ApplyImages(button, images);
     button->SetToolTip(tooltip);
     return button;
@@ -121,7 +125,8 @@ void PlayerToolBar::CreateControls() {
     auto* column = new wxBoxSizer(wxVERTICAL);
     row->Add(column, 1, wxEXPAND | wxALL, 0);
 
-    m_pPlayProgressSlider = new SliderCtrl(this, kSliderKindThumb, 0, 0, 100, ID_TOOLBAR_POSITION_SLIDER);
+    m_pPlayProgressSlider =
+        new SliderCtrl(this, kSliderKindThumb, 0, 0, 100, ID_TOOLBAR_POSITION_SLIDER);
     m_pPlayProgressSlider->SetThumbMode(true);
     m_pPlayProgressSlider->GetLine()->SetFillFollowsValue(true);
     m_pPlayProgressSlider->GetThumb()->SetAnchorOffset(0);
@@ -153,8 +158,8 @@ void PlayerToolBar::CreateControls() {
     auto* timeColumn = new wxBoxSizer(wxVERTICAL);
     row->Add(timeColumn, 0, wxEXPAND | wxALL, 0);
     timeColumn->AddSpacer(5);
-    m_pTimeText = new wxStaticText(this, ID_TOOLBAR_TIME_TEXT, _("00:00:00 / 00:00:00"), wxDefaultPosition,
-                                   wxDefaultSize, 0, "staticText");
+    m_pTimeText = new wxStaticText(this, ID_TOOLBAR_TIME_TEXT, _("00:00:00 / 00:00:00"),
+                                   wxDefaultPosition, wxDefaultSize, 0, "staticText");
     timeColumn->Add(m_pTimeText, 0, wxALL, 0);
 
     m_pButtonSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -163,12 +168,14 @@ void PlayerToolBar::CreateControls() {
     m_pPlayButton = AddButton(ID_TOOLBAR_PLAY_BUTTON, m_play, _("Play"));
     m_pPlayButton->SetForegroundColour(wxColour(204, 204, 204));
     m_pStopButton = AddButton(ID_TOOLBAR_STOP_BUTTON, CutStrip("btn_preview_stop.png"), _("Stop"));
-    m_pPrevSceneButton =
-        AddButton(ID_TOOLBAR_PREVIOUS_SCENE_BUTTON, CutStrip("btn_previewbar_previous.png"), _("Previous scene"));
+    m_pPrevSceneButton = AddButton(ID_TOOLBAR_PREVIOUS_SCENE_BUTTON,
+                                   CutStrip("btn_previewbar_previous.png"), _("Previous scene"));
     m_pPrevSceneButton->Disable();
-    m_pNextSceneButton = AddButton(ID_TOOLBAR_NEXT_SCENE_BUTTON, CutStrip("btn_previewbar_next.png"), _("Next scene"));
+    m_pNextSceneButton = AddButton(ID_TOOLBAR_NEXT_SCENE_BUTTON,
+                                   CutStrip("btn_previewbar_next.png"), _("Next scene"));
     m_pNextSceneButton->Disable();
-    for (wxBitmapButton* button : {m_pPlayButton, m_pStopButton, m_pPrevSceneButton, m_pNextSceneButton}) {
+    for (wxBitmapButton* button :
+         {m_pPlayButton, m_pStopButton, m_pPrevSceneButton, m_pNextSceneButton}) {
         m_pButtonSizer->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         m_pButtonSizer->AddSpacer(10);
     }
@@ -191,9 +198,10 @@ void PlayerToolBar::CreateControls() {
     m_pButtonSizer->Add(m_pMuteButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
     m_pButtonSizer->Add(m_pVolumeSlider, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
 
-    m_pPlayProgressSlider->Bind(SliderEventType(ID_SLIDER_VALUE_CHANGED), &PlayerToolBar::OnPositionSliderChanged,
-                                this);
-    m_pVolumeSlider->Bind(SliderEventType(ID_SLIDER_VALUE_CHANGED), &PlayerToolBar::OnVolumeSliderChanged, this);
+    m_pPlayProgressSlider->Bind(SliderEventType(ID_SLIDER_VALUE_CHANGED),
+                                &PlayerToolBar::OnPositionSliderChanged, this);
+    m_pVolumeSlider->Bind(SliderEventType(ID_SLIDER_VALUE_CHANGED),
+                          &PlayerToolBar::OnVolumeSliderChanged, this);
 }
 
 // Operations.
@@ -212,7 +220,8 @@ void PlayerToolBar::SetPosition(double seconds, bool normalPlay, bool lastPictur
     double end = seconds;
     if (lastPicture) {
         end = seconds + 0.6;
-        const int rest = static_cast<int>((m_pPlayProgressSlider->GetRangeEnd() - seconds) * 1000.0);
+        const int rest =
+            static_cast<int>((m_pPlayProgressSlider->GetRangeEnd() - seconds) * 1000.0);
         if (rest < 1000 && rest + 500 > 0) {
             // The last picture stays a moment before the end is told; the event loop
             // runs meanwhile.
@@ -295,7 +304,8 @@ void PlayerToolBar::TogglePlayImages() {
     ShowPlayImages(m_bPlaying);
     LayoutRow();
     if (m_pStopButton && !m_pStopButton->IsEnabled()) m_pStopButton->Enable();
-    if (m_pPlayProgressSlider && !m_pPlayProgressSlider->IsEnabled()) m_pPlayProgressSlider->Enable();
+    if (m_pPlayProgressSlider && !m_pPlayProgressSlider->IsEnabled())
+        m_pPlayProgressSlider->Enable();
 }
 
 void PlayerToolBar::ShowStopped() {
@@ -322,7 +332,9 @@ void PlayerToolBar::SetVolume(int percent) {
     m_dVolume = end > 0.0 ? percent / end : 0.0;
 }
 
-wxString PlayerToolBar::GetTimeText() const { return m_pTimeText ? m_pTimeText->GetLabel() : wxString(); }
+wxString PlayerToolBar::GetTimeText() const {
+    return m_pTimeText ? m_pTimeText->GetLabel() : wxString();
+}
 
 double PlayerToolBar::GetSliderLow() const {
     if (!m_pPlayProgressSlider) return 0.0;
@@ -344,7 +356,9 @@ int PlayerToolBar::GetVolume() const {
     return m_pVolumeSlider ? static_cast<int>(std::lround(m_pVolumeSlider->GetRangeValue())) : 0;
 }
 
-bool PlayerToolBar::IsNextSceneEnabled() const { return m_pNextSceneButton && m_pNextSceneButton->IsEnabled(); }
+bool PlayerToolBar::IsNextSceneEnabled() const {
+    return m_pNextSceneButton && m_pNextSceneButton->IsEnabled();
+}
 
 bool PlayerToolBar::IsPreviousSceneEnabled() const {
     return m_pPrevSceneButton && m_pPrevSceneButton->IsEnabled();
@@ -379,7 +393,8 @@ void PlayerToolBar::OnPlayPause(wxCommandEvent& event) {
         ShowPlayImages(true);
         LayoutRow();
         if (m_pStopButton && !m_pStopButton->IsEnabled()) m_pStopButton->Enable();
-        if (m_pPlayProgressSlider && !m_pPlayProgressSlider->IsEnabled()) m_pPlayProgressSlider->Enable();
+        if (m_pPlayProgressSlider && !m_pPlayProgressSlider->IsEnabled())
+            m_pPlayProgressSlider->Enable();
         SendToMainFrame(this, ID_TOOLBAR_REPLAY_COMMAND);
     } else {
         ShowPlayImages(false);
@@ -425,7 +440,8 @@ void PlayerToolBar::OnVolumeSliderChanged(wxCommandEvent& event) {
     if (!m_pVolumeSlider) return;
     const double end = m_pVolumeSlider->GetRangeEnd();
     m_dVolume = end > 0.0 ? static_cast<int>(m_pVolumeSlider->GetValue()) / end : 0.0;
-    if (!m_bMuted) SendToMainFrame(this, ID_TOOLBAR_VOLUME_COMMAND, static_cast<int>(m_dVolume * 100.0));
+    if (!m_bMuted)
+        SendToMainFrame(this, ID_TOOLBAR_VOLUME_COMMAND, static_cast<int>(m_dVolume * 100.0));
 }
 
 void PlayerToolBar::OnPositionSliderChanged(wxCommandEvent& event) {

@@ -43,8 +43,9 @@ public:
     // The height a video pane gives its toolbar.
     static constexpr int kHeight = 66;
 
-    PlayerToolBar(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                  const wxSize& size = wxSize(-1, kHeight), long style = wxTAB_TRAVERSAL);
+    PlayerToolBar(wxWindow* parent, wxWindowID id = wxID_ANY,
+                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(-1, kHeight),
+                  long style = wxTAB_TRAVERSAL);
     ~PlayerToolBar() override;
 
     // Operations the video pane forwards.

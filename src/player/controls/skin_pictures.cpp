@@ -32,7 +32,20 @@ wxBitmap Draw(int width, int height, const std::function<bool(int x, int y, Rgb&
 }
 
 // The symbols of the button strips, on a 22 x 22 frame.
-enum class Symbol { kPlay, kPause, kStop, kPrevious, kNext, kMute, kUnmute, kPlayAll, kStart, kEnd, kNew, kDelete };
+enum class Symbol {
+    kPlay,
+    kPause,
+    kStop,
+    kPrevious,
+    kNext,
+    kMute,
+    kUnmute,
+    kPlayAll,
+    kStart,
+    kEnd,
+    kNew,
+    kDelete
+};
 
 bool InSymbol(Symbol symbol, int x, int y) {
     const int dy = std::abs(y - 11);
@@ -44,28 +57,32 @@ bool InSymbol(Symbol symbol, int x, int y) {
         case Symbol::kStop:
             return x >= 6 && x <= 15 && y >= 6 && y <= 15;
         case Symbol::kPrevious:
-            return y >= 6 && y <= 16 && ((x >= 5 && x <= 6) || (x >= 8 && x <= 16 && dy <= (x - 8) * 5 / 8));
+            return y >= 6 && y <= 16 &&
+                   ((x >= 5 && x <= 6) || (x >= 8 && x <= 16 && dy <= (x - 8) * 5 / 8));
         case Symbol::kNext:
-            return y >= 6 && y <= 16 && ((x >= 15 && x <= 16) || (x >= 5 && x <= 13 && dy <= (13 - x) * 5 / 8));
+            return y >= 6 && y <= 16 &&
+                   ((x >= 15 && x <= 16) || (x >= 5 && x <= 13 && dy <= (13 - x) * 5 / 8));
         case Symbol::kPlayAll:
             // Play over a bar: play what is marked.
             return (x >= 8 && x <= 16 && y <= 14 && std::abs(y - 9) <= (16 - x) * 5 / 8) ||
                    (y >= 16 && y <= 17 && x >= 5 && x <= 16);
         case Symbol::kStart:
             // A bracket opening to the right.
-            return (x >= 7 && x <= 8 && y >= 5 && y <= 16) || ((y == 5 || y == 6 || y == 15 || y == 16) && x >= 7 &&
-                                                                x <= 13);
+            return (x >= 7 && x <= 8 && y >= 5 && y <= 16) ||
+                   ((y == 5 || y == 6 || y == 15 || y == 16) && x >= 7 && x <= 13);
         case Symbol::kEnd:
-            return (x >= 13 && x <= 14 && y >= 5 && y <= 16) || ((y == 5 || y == 6 || y == 15 || y == 16) && x >= 8 &&
-                                                                  x <= 14);
+            return (x >= 13 && x <= 14 && y >= 5 && y <= 16) ||
+                   ((y == 5 || y == 6 || y == 15 || y == 16) && x >= 8 && x <= 14);
         case Symbol::kNew:
             // A plus, on a 24-pixel frame.
-            return (x >= 11 && x <= 12 && y >= 6 && y <= 17) || (y >= 11 && y <= 12 && x >= 6 && x <= 17);
+            return (x >= 11 && x <= 12 && y >= 6 && y <= 17) ||
+                   (y >= 11 && y <= 12 && x >= 6 && x <= 17);
         case Symbol::kDelete:
             return y >= 11 && y <= 12 && x >= 6 && x <= 17;
         case Symbol::kMute:
         case Symbol::kUnmute: {
-            const bool speaker = (x >= 4 && x <= 7 && dy <= 2) || (x >= 8 && x <= 11 && dy <= x - 5);
+            const bool speaker =
+                (x >= 4 && x <= 7 && dy <= 2) || (x >= 8 && x <= 11 && dy <= x - 5);
             if (symbol == Symbol::kMute) {
                 const int rx = x - 11;
                 const int d2 = rx * rx + (y - 11) * (y - 11);
@@ -86,7 +103,8 @@ wxBitmap ButtonStrip(Symbol symbol, int side = 22) {
         const int fx = x % side;
         const bool plate = fx >= 1 && fx <= side - 2 && y >= 1 && y <= side - 2;
         if (InSymbol(symbol, fx, y)) {
-            static const Rgb kSymbol[4] = {{204, 204, 204}, {255, 255, 255}, {255, 255, 255}, {96, 96, 96}};
+            static const Rgb kSymbol[4] = {
+                {204, 204, 204}, {255, 255, 255}, {255, 255, 255}, {96, 96, 96}};
             c = kSymbol[frame];
             return true;
         }
@@ -142,7 +160,8 @@ wxBitmap BuiltInPlayerImage(const wxString& name) {
     if (name == "btn_toolbar_new.png") return ButtonStrip(Symbol::kNew, 24);
     if (name == "btn_toolbar_del.png") return ButtonStrip(Symbol::kDelete, 24);
     if (name == "sliderlinebtn.png") return Thumb(7, 12, {150, 150, 150}, {235, 235, 235});
-    if (name == "sliderblock_progress_bg_gone.png") return Band(5, 5, {120, 120, 120}, {120, 120, 120});
+    if (name == "sliderblock_progress_bg_gone.png")
+        return Band(5, 5, {120, 120, 120}, {120, 120, 120});
     if (name == "sliderblock_t.png") return Thumb(21, {150, 150, 150}, {235, 235, 235});
     if (name == "sliderblock_t_p.png") return Thumb(21, {60, 120, 200}, {170, 210, 250});
     if (name == "sliderblock_volume_t.png") return Thumb(10, {150, 150, 150}, {235, 235, 235});
@@ -159,7 +178,8 @@ wxBitmap LoadPlayerImage(const wxString& name) {
         EnsurePngHandler();
         wxLogNull quiet;  // a damaged file falls back to the built-in picture
         wxImage image;
-        if (image.LoadFile(file.GetFullPath(), wxBITMAP_TYPE_PNG) && image.IsOk()) return wxBitmap(image);
+        if (image.LoadFile(file.GetFullPath(), wxBITMAP_TYPE_PNG) && image.IsOk())
+            return wxBitmap(image);
     }
     return builtIn;
 }

@@ -17,14 +17,15 @@ SliderButton::SliderButton(int kind, const wxBitmap& bitmap) : m_nKind(kind) {
     m_normal = m_pressed = m_disabled = image;
 }
 
-SliderButton::SliderButton(wxWindow* parent, int kind, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                           long style)
+SliderButton::SliderButton(wxWindow* parent, int kind, wxWindowID id, const wxPoint& pos,
+                           const wxSize& size, long style)
     : m_nKind(kind) {
     m_normal = m_pressed = m_disabled = LoadSliderImage("sliderblock_t.png");
     if (!Create(parent, id, pos, size, style)) wxFAIL_MSG("Create(parent, id, pos, size, style)");
 }
 
-bool SliderButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
+bool SliderButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                          long style) {
     if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
     Init();
     return true;
@@ -96,7 +97,8 @@ void SliderButton::OnMotion(wxMouseEvent& event) {
     const int anchor = GetAnchorX();
     // Motion beyond the edge the thumb is held at is not gathered up: moving back
     // starts to count once the mouse is over the thumb again.
-    if ((m_bHeldRight && mouse.x >= screen.GetRight() + 1) || (m_bHeldLeft && mouse.x <= screen.GetLeft())) {
+    if ((m_bHeldRight && mouse.x >= screen.GetRight() + 1) ||
+        (m_bHeldLeft && mouse.x <= screen.GetLeft())) {
         m_lastMouse = mouse;
     }
     int x = mouse.x - m_lastMouse.x + anchor;
@@ -158,10 +160,13 @@ void SliderButton::LetGo() {
     if (m_bPressed) Release(true);
 }
 
-void SliderButton::OnTimer(wxTimerEvent&) { PostSliderEvent(GetParent(), ID_SLIDER_VALUE_CHANGED, 1); }
+void SliderButton::OnTimer(wxTimerEvent&) {
+    PostSliderEvent(GetParent(), ID_SLIDER_VALUE_CHANGED, 1);
+}
 
 void SliderButton::OnSize(wxSizeEvent& event) {
-    if (m_normal.IsOk() && event.GetSize().GetHeight() != m_normal.GetHeight()) TakeImageSize(m_normal);
+    if (m_normal.IsOk() && event.GetSize().GetHeight() != m_normal.GetHeight())
+        TakeImageSize(m_normal);
 }
 
 void SliderButton::Draw(wxDC& dc) {

@@ -22,8 +22,9 @@ public:
     SliderButton(int kind, const wxBitmap& bitmap);
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
-    SliderButton(wxWindow* parent, int kind, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
+    SliderButton(wxWindow* parent, int kind, wxWindowID id = wxID_ANY,
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 long style = wxTAB_TRAVERSAL);
     ~SliderButton() override;
 
     void SetNormalImage(const wxBitmap& image);

@@ -7,8 +7,9 @@
 
 #include "controls/slider_events.h"
 
-SliderCaptureButton::SliderCaptureButton(wxWindow* parent, wxWindowID id, int kind, double value, double minimum,
-                                         double maximum, const wxPoint& pos, const wxSize& size, long style)
+SliderCaptureButton::SliderCaptureButton(wxWindow* parent, wxWindowID id, int kind, double value,
+                                         double minimum, double maximum, const wxPoint& pos,
+                                         const wxSize& size, long style)
     : m_nKind(kind), m_dValue(value), m_dMinimum(minimum), m_dMaximum(maximum) {
     // No bounds before the first layout: x is 0.
     m_dX = Span() > 0.0 ? value / Span() * (m_dRightBound - m_dLeftBound) : 0.0;
@@ -59,7 +60,8 @@ void SliderCaptureButton::OnMotion(wxMouseEvent& event) {
     if (!HasCapture()) CaptureMouse();
     const wxPoint mouse = wxGetMousePosition();
     const wxRect screen = GetScreenRect();
-    if ((m_bHeldRight && mouse.x >= screen.GetRight() + 1) || (m_bHeldLeft && mouse.x <= screen.GetLeft())) {
+    if ((m_bHeldRight && mouse.x >= screen.GetRight() + 1) ||
+        (m_bHeldLeft && mouse.x <= screen.GetLeft())) {
         m_lastMouse = mouse;
     }
     double x = m_dX - m_lastMouse.x + mouse.x;
@@ -101,7 +103,8 @@ void SliderCaptureButton::Release() {
     m_bPressed = false;
     m_bHeldLeft = m_bHeldRight = false;
     if (m_bMoved) {
-        PostSliderEvent(GetParent(), IsStart() ? ID_SLIDER_START_MARKER_MOVED : ID_SLIDER_END_MARKER_MOVED, 0);
+        PostSliderEvent(GetParent(),
+                        IsStart() ? ID_SLIDER_START_MARKER_MOVED : ID_SLIDER_END_MARKER_MOVED, 0);
         m_bMoved = false;
     }
     if (HasCapture()) ReleaseMouse();

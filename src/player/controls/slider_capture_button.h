@@ -12,9 +12,9 @@ class ISliderCaptureButtonMouseAction;
 
 class SliderCaptureButton : public wxPanel {
 public:
-    SliderCaptureButton(wxWindow* parent, wxWindowID id, int kind, double value, double minimum, double maximum,
-                        const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(10, 10),
-                        long style = wxTAB_TRAVERSAL);
+    SliderCaptureButton(wxWindow* parent, wxWindowID id, int kind, double value, double minimum,
+                        double maximum, const wxPoint& pos = wxDefaultPosition,
+                        const wxSize& size = wxSize(10, 10), long style = wxTAB_TRAVERSAL);
 
     // Moves the marker's window to x (the parent's coordinates); the value follows.
     void SetPixelX(double x);

@@ -27,16 +27,21 @@ void PostSliderEvent(wxEvtHandler* target, int id, int value) {
     wxQueueEvent(target, event);
 }
 
-SliderCtrl::SliderCtrl(wxWindow* parent, int kind, int value, int minimum, int maximum, wxWindowID id,
-                       const wxPoint& pos, const wxSize& size, long style)
+SliderCtrl::SliderCtrl(wxWindow* parent, int kind, int value, int minimum, int maximum,
+                       wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : m_nKind(kind), m_nValue(value), m_nMinimum(minimum), m_nMaximum(maximum) {
     if (!Create(parent, id, pos, size, style)) wxFAIL_MSG("Create(parent, id, pos, size, style)");
 }
 
 SliderCtrl::SliderCtrl(int kind, int value, int minimum, int maximum, const wxBitmap& thumb)
-    : m_thumbBitmap(thumb), m_nKind(kind), m_nValue(value), m_nMinimum(minimum), m_nMaximum(maximum) {}
+    : m_thumbBitmap(thumb),
+      m_nKind(kind),
+      m_nValue(value),
+      m_nMinimum(minimum),
+      m_nMaximum(maximum) {}
 
-bool SliderCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
+bool SliderCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                        long style) {
     if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
     Init();
     return true;
@@ -59,8 +64,8 @@ void SliderCtrl::Init() {
     // The thumb lies over the track from the start, not only once the track has painted.
     m_pThumb->Raise();
     SetRangeValue(m_nValue);
-    for (int id : {ID_SLIDER_VALUE_CHANGED, ID_SLIDER_START_MARKER_MOVED, ID_SLIDER_END_MARKER_MOVED,
-                   ID_SLIDER_MARKER_PRESSED}) {
+    for (int id : {ID_SLIDER_VALUE_CHANGED, ID_SLIDER_START_MARKER_MOVED,
+                   ID_SLIDER_END_MARKER_MOVED, ID_SLIDER_MARKER_PRESSED}) {
         Bind(SliderEventType(id), &SliderCtrl::OnPassOn, this, id);
     }
     Bind(wxEVT_SIZE, &SliderCtrl::OnSize, this);
@@ -154,22 +159,25 @@ void SliderCtrl::OnSize(wxSizeEvent& event) {
         LayoutWithMarkers(event.GetSize());
     } else {
         const int w = event.GetSize().GetWidth();
-        m_pLine->SetSize(m_nMargin, m_nTrackTop, std::max(0, w - 2 * m_nMargin), m_pLine->GetSize().GetHeight());
+        m_pLine->SetSize(m_nMargin, m_nTrackTop, std::max(0, w - 2 * m_nMargin),
+                         m_pLine->GetSize().GetHeight());
         m_pLine->SetRightValue(m_pLine->GetRightValue());
         m_pLine->SetValue(static_cast<int>(m_pLine->GetValue()));
         m_pThumb->MoveAnchored(wxPoint(m_pLine->GetThumbX(), m_nThumbTop));
         PlaceThumb();
         const int trackWidth = m_pLine->GetSize().GetWidth();
-        m_pThumb->SetLimits(m_nMargin, m_pLine->IsThumbMode()
-                                           ? m_nMargin + trackWidth - m_pThumb->GetSize().GetWidth() + 1
-                                           : m_nMargin + trackWidth);
+        m_pThumb->SetLimits(m_nMargin,
+                            m_pLine->IsThumbMode()
+                                ? m_nMargin + trackWidth - m_pThumb->GetSize().GetWidth() + 1
+                                : m_nMargin + trackWidth);
     }
     m_bInLayout = false;
 }
 
 void SliderCtrl::LayoutWithMarkers(const wxSize& size) {
     const int trackHeight = m_pLine->GetSize().GetHeight();
-    const int least = std::max(m_nMarkerSpace + m_nTrackTop, m_pStartMarker->GetSize().GetHeight()) + trackHeight;
+    const int least =
+        std::max(m_nMarkerSpace + m_nTrackTop, m_pStartMarker->GetSize().GetHeight()) + trackHeight;
     if (size.GetHeight() < least) {
         SetSize(size.GetWidth(), least);
         SetMinSize(wxSize(GetMinSize().GetWidth(), least));
@@ -183,8 +191,9 @@ void SliderCtrl::LayoutWithMarkers(const wxSize& size) {
     m_pLine->SetValue(static_cast<int>(m_pLine->GetValue()));
     m_pThumb->MoveAnchored(wxPoint(m_pLine->GetThumbX(), m_nThumbTop));
     PlaceThumb();
-    m_pThumb->SetLimits(x0, m_pLine->IsThumbMode() ? x0 + trackWidth - m_pThumb->GetSize().GetWidth() + 1
-                                                   : x0 + trackWidth);
+    m_pThumb->SetLimits(x0, m_pLine->IsThumbMode()
+                                ? x0 + trackWidth - m_pThumb->GetSize().GetWidth() + 1
+                                : x0 + trackWidth);
     const int y = m_pLine->GetPosition().y + trackHeight + 1;
     for (SliderCaptureButton* marker : {m_pStartMarker, m_pEndMarker}) {
         marker->Move(static_cast<int>(marker->GetPixelX()), y);
@@ -235,7 +244,8 @@ void SliderCtrl::OnMarkerMoved(SliderCaptureButton* marker, double) {
     const bool start = marker == m_pStartMarker;
     const double value = marker->GetValue();
     if (m_pActionListener) {
-        const double v = start ? std::max(value, 0.0) : std::min(value, static_cast<double>(m_nMaximum));
+        const double v =
+            start ? std::max(value, 0.0) : std::min(value, static_cast<double>(m_nMaximum));
         Tell({v, static_cast<int32_t>(marker->GetPixelX()), 0, Scale(v, RangeSpan(), Span())},
              start ? kSliderActionStart : kSliderActionEnd);
     }
@@ -259,7 +269,8 @@ void SliderCtrl::OnMarkerTimer(wxTimerEvent&) { PostSliderEvent(this, m_nPending
 void SliderCtrl::SetRangeStart(double position) {
     if (!m_pStartMarker) return;
     m_pStartMarker->SetValue(Scale(Span(), position, RangeSpan()));
-    Tell({m_pStartMarker->GetValue(), static_cast<int32_t>(m_pStartMarker->GetPixelX()), 0, position},
+    Tell({m_pStartMarker->GetValue(), static_cast<int32_t>(m_pStartMarker->GetPixelX()), 0,
+          position},
          kSliderActionStart);
     if (m_pLine && m_pThumb) {
         const int anchor = m_pThumb->GetAnchorX();

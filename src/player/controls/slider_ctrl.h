@@ -17,11 +17,13 @@ class SliderButton;
 class SliderCaptureButton;
 class SliderLine;
 
-class SliderCtrl : public wxPanel, public ISliderButtonMouseAction, public ISliderCaptureButtonMouseAction {
+class SliderCtrl : public wxPanel,
+                   public ISliderButtonMouseAction,
+                   public ISliderCaptureButtonMouseAction {
 public:
-    SliderCtrl(wxWindow* parent, int kind, int value, int minimum, int maximum, wxWindowID id = wxID_ANY,
-               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-               long style = wxTAB_TRAVERSAL);
+    SliderCtrl(wxWindow* parent, int kind, int value, int minimum, int maximum,
+               wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+               const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
     SliderCtrl(int kind, int value, int minimum, int maximum, const wxBitmap& thumb);
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);

@@ -29,22 +29,28 @@ enum SliderKind : int {
 };
 
 // The event type of one of the numbers above, for Bind.
-inline wxEventTypeTag<wxCommandEvent> SliderEventType(int id) { return wxEventTypeTag<wxCommandEvent>(id); }
+inline wxEventTypeTag<wxCommandEvent> SliderEventType(int id) {
+    return wxEventTypeTag<wxCommandEvent>(id);
+}
 
 // Posts the slider event `id` with `value` as its integer to `target`.
 void PostSliderEvent(wxEvtHandler* target, int id, int value);
 
 // What a slider tells its action listener: three 8-byte slots.
 struct SliderActionRecord {
-    double dValue;      // on the control's value scale
-    int32_t nX;         // the thumb's or the marker's x
-    int32_t nY;         // 0 for a marker
-    double dRangeValue; // in range units (seconds for a time slider)
+    double dValue;       // on the control's value scale
+    int32_t nX;          // the thumb's or the marker's x
+    int32_t nY;          // 0 for a marker
+    double dRangeValue;  // in range units (seconds for a time slider)
 };
 static_assert(sizeof(SliderActionRecord) == 24, "three 8-byte slots");
 
 // Kinds of SliderActionRecord: the thumb, the start marker, the end marker.
-enum SliderActionKind : int { kSliderActionThumb = 0, kSliderActionStart = 1, kSliderActionEnd = 2 };
+enum SliderActionKind : int {
+    kSliderActionThumb = 0,
+    kSliderActionStart = 1,
+    kSliderActionEnd = 2
+};
 
 class ISliderCtrlAction {
 public:

@@ -25,9 +25,13 @@ int Round(double value) { return static_cast<int>(value + 0.5); }
 
 }  // namespace
 
-SliderLine::SliderLine(wxWindow* parent, int kind, int value, int minimum, int maximum, wxWindowID id,
-                       const wxPoint& pos, const wxSize& size, long style)
-    : m_dValue(value), m_dMinimum(minimum), m_nMaximum(maximum), m_dRightValue(maximum), m_nKind(kind) {
+SliderLine::SliderLine(wxWindow* parent, int kind, int value, int minimum, int maximum,
+                       wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : m_dValue(value),
+      m_dMinimum(minimum),
+      m_nMaximum(maximum),
+      m_dRightValue(maximum),
+      m_nKind(kind) {
     if (!wxPanel::Create(parent, id, pos, size, style, "panel"))
         wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, \"panel\")");
     const wxBitmap fill = LoadSliderImage("sliderline.png");
@@ -126,11 +130,13 @@ void SliderLine::SetRangeValue(double position) {
 
 bool SliderLine::ThumbHidesFillChange(int before, int after) const {
     if (!m_bThumbMode || !m_pThumb || !m_fill.IsOk() || before < 0 || after < 0) return false;
-    if (m_pThumb->GetParent() != GetParent() || !m_pThumb->IsShown() || ThumbUnderTrack()) return false;
+    if (m_pThumb->GetParent() != GetParent() || !m_pThumb->IsShown() || ThumbUnderTrack())
+        return false;
     const wxRect track = GetRect();
     const wxRect thumb = m_pThumb->GetRect();
     const int from = track.x + m_nLeftPixel + std::min(before, after);
-    const int to = track.x + m_nLeftPixel + std::max(before, after);  // one past the last changed column
+    const int to =
+        track.x + m_nLeftPixel + std::max(before, after);  // one past the last changed column
     return thumb.y <= track.y && thumb.GetBottom() >= track.GetBottom() && thumb.x <= from &&
            to <= thumb.x + thumb.width;
 }
@@ -167,7 +173,9 @@ void SliderLine::SetRightPixel(int pixel) {
 
 double SliderLine::GetLeftValue() const { return std::max(m_dLeftValue, m_dMinimum); }
 
-double SliderLine::GetRightValue() const { return std::min(m_dRightValue, static_cast<double>(m_nMaximum)); }
+double SliderLine::GetRightValue() const {
+    return std::min(m_dRightValue, static_cast<double>(m_nMaximum));
+}
 
 int SliderLine::GetThumbX() const { return static_cast<int>(GetPosition().x + m_dPixelPos); }
 
@@ -204,7 +212,8 @@ void SliderLine::OnSize(wxSizeEvent& event) {
         SetSize(size.GetWidth(), m_nBackSourceHeight);
     }
     if (m_backSource.IsOk() && size.GetWidth() > 0 && m_back.GetWidth() != size.GetWidth()) {
-        m_back = wxBitmap(m_backSource.Scale(size.GetWidth(), m_nBackSourceHeight, wxIMAGE_QUALITY_NORMAL));
+        m_back = wxBitmap(
+            m_backSource.Scale(size.GetWidth(), m_nBackSourceHeight, wxIMAGE_QUALITY_NORMAL));
     }
     SetLeftValue(m_dLeftValue);
     SetRightValue(m_dRightValue);
@@ -277,7 +286,9 @@ void SliderLine::DrawTrack(wxDC& dc) {
                 const int top = (thumb.GetHeight() - height) / 2;
                 const wxBitmap band = thumb.GetSubBitmap(wxRect(0, top, thumb.GetWidth(), height));
                 const int relative = m_pThumb->GetPosition().x - GetPosition().x;
-                const int x = relative <= 0 ? 0 : std::min(relative, m_nLeftPixel + std::max(0, m_nFillWidth));
+                const int x = relative <= 0
+                                  ? 0
+                                  : std::min(relative, m_nLeftPixel + std::max(0, m_nFillWidth));
                 memory.DrawBitmap(band, x, 0, true);
             }
         }

@@ -15,9 +15,9 @@ class SliderButton;
 
 class SliderLine : public wxPanel {
 public:
-    SliderLine(wxWindow* parent, int kind, int value, int minimum, int maximum, wxWindowID id = wxID_ANY,
-               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-               long style = wxTAB_TRAVERSAL);
+    SliderLine(wxWindow* parent, int kind, int value, int minimum, int maximum,
+               wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+               const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
 
     void SetRange(double start, double end);
     void GetRange(double& start, double& end) const;

@@ -26,7 +26,8 @@ constexpr const char* kDescriptionName = "info.xml";
 
 // Pulses the event when another program made it; creates nothing.
 void PulseStartedEvent() {
-    if (auto started = v7::platform::CNamedPulseEvent::OpenExisting(AutoOpenFileCommand::kStartedEventName))
+    if (auto started =
+            v7::platform::CNamedPulseEvent::OpenExisting(AutoOpenFileCommand::kStartedEventName))
         started->Pulse();
 }
 
@@ -53,7 +54,8 @@ bool AutoOpenFileCommand::Execute() {
         return false;
     }
     if (!wxFileName::FileExists(m_strDocumentPath)) {
-        ShowMessage(kPlayerError, wxString::Format(_("The %s file is not existent"), m_strDocumentPath));
+        ShowMessage(kPlayerError,
+                    wxString::Format(_("The %s file is not existent"), m_strDocumentPath));
         return false;
     }
     if (!m_pFrameHelper) {
@@ -61,7 +63,8 @@ bool AutoOpenFileCommand::Execute() {
         return false;
     }
     m_pFrameHelper->SetDocumentPath(m_strDocumentPath);
-    if (!m_pFrameHelper->ShowOpenProgress()) ShowMessage(kPlayerError, _("Create progress dialog failure!"));
+    if (!m_pFrameHelper->ShowOpenProgress())
+        ShowMessage(kPlayerError, _("Create progress dialog failure!"));
     if (!ExtractDescription()) {
         DropWorkDir();
         m_pFrameHelper->CloseOpenProgress();
@@ -90,7 +93,8 @@ wxString AutoOpenFileCommand::ExtractionFailureText() const {
 }
 
 bool AutoOpenFileCommand::StartExtraction() {
-    auto thread = std::make_unique<ExtractFilesThread>(m_strDocumentPath, kDescriptionName, GetMainFrameHandler());
+    auto thread = std::make_unique<ExtractFilesThread>(m_strDocumentPath, kDescriptionName,
+                                                       GetMainFrameHandler());
     if (m_createThread(*thread) != wxTHREAD_NO_ERROR) {
         DropWorkDir();
         if (m_pFrameHelper) m_pFrameHelper->CloseOpenProgress();
@@ -110,7 +114,8 @@ bool AutoOpenFileCommand::StartExtraction() {
 
 void AutoOpenFileCommand::DropWorkDir() {
     // No document will be opened from it.
-    if (const std::optional<wxString> folder = WorkDirToRemove(m_strWorkDir)) RemoveFolderTree(*folder);
+    if (const std::optional<wxString> folder = WorkDirToRemove(m_strWorkDir))
+        RemoveFolderTree(*folder);
     m_strWorkDir.clear();
 }
 

@@ -31,7 +31,8 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 // Clears the description pointers of an operation on every way out.
 class PointerReset {
 public:
-    PointerReset(PL7InfoProfile*& a, PL7InfoProfile*& b, PL7InfoProfile*& c) : m_a(a), m_b(b), m_c(c) {}
+    PointerReset(PL7InfoProfile*& a, PL7InfoProfile*& b, PL7InfoProfile*& c)
+        : m_a(a), m_b(b), m_c(c) {}
     ~PointerReset() { m_a = m_b = m_c = nullptr; }
     PointerReset(const PointerReset&) = delete;
     PointerReset& operator=(const PointerReset&) = delete;
@@ -98,8 +99,8 @@ void Unlink(wxXmlNode* element) {
 
 // The kept-range overlap rule of a scene [s, e] and a range [rs, re].
 bool Overlaps(double s, double e, double rs, double re) {
-    return (rs <= e && e < re && s < rs) || (re <= e && rs < s && s <= re) || (re <= e && s <= rs) ||
-           (re >= e && s >= rs);
+    return (rs <= e && e < re && s < rs) || (re <= e && rs < s && s <= re) ||
+           (re <= e && s <= rs) || (re >= e && s >= rs);
 }
 
 std::int64_t Truncated(double value) { return static_cast<std::int64_t>(std::trunc(value)); }
@@ -143,7 +144,8 @@ bool ChapterEdit::RemoveFileIfExists(const wxString& path) {
 std::int64_t ChapterEdit::KeptLength(double start, double end, const KeptRanges& kept) {
     std::int64_t length = 0;
     for (const auto& [rs, re] : kept) {
-        if (rs <= end && end < re && start < rs) return Truncated(static_cast<double>(length) + (end - rs));
+        if (rs <= end && end < re && start < rs)
+            return Truncated(static_cast<double>(length) + (end - rs));
         if (re <= end && rs < start && start <= re) {
             length = Truncated(static_cast<double>(length) + (re - start));
         } else if (re <= end && start <= rs) {
@@ -157,7 +159,8 @@ std::int64_t ChapterEdit::KeptLength(double start, double end, const KeptRanges&
 
 wxXmlNode* ChapterEdit::FindChapter(PL7InfoProfile* info, const wxString& id, bool* missingId) {
     if (missingId) *missingId = false;
-    for (wxXmlNode* chapter = info->FindNode("Info/Recording/Chapter"); chapter; chapter = NextElement(chapter)) {
+    for (wxXmlNode* chapter = info->FindNode("Info/Recording/Chapter"); chapter;
+         chapter = NextElement(chapter)) {
         wxXmlNode* idElement = FindChild(chapter, "ID");
         if (!idElement) {
             if (missingId) {
@@ -205,12 +208,14 @@ bool ChapterEdit::MoveChapterDown(PL7InfoProfile* info, const wxString& id) {
     return info->Save();
 }
 
-bool ChapterEdit::ReorderChapters(PL7InfoProfile* info, const std::vector<wxString>& ids, bool* changed) {
+bool ChapterEdit::ReorderChapters(PL7InfoProfile* info, const std::vector<wxString>& ids,
+                                  bool* changed) {
     if (changed) *changed = false;
     if (!info) return false;
     std::vector<wxXmlNode*> before;
     std::map<wxString, wxXmlNode*> byId;
-    for (wxXmlNode* chapter = info->FindNode("Info/Recording/Chapter"); chapter; chapter = NextElement(chapter)) {
+    for (wxXmlNode* chapter = info->FindNode("Info/Recording/Chapter"); chapter;
+         chapter = NextElement(chapter)) {
         if (chapter->GetName() != "Chapter") continue;
         wxXmlNode* id = FindChild(chapter, "ID");
         // Two chapters under one ID could not be told apart in the list.
@@ -230,7 +235,8 @@ bool ChapterEdit::ReorderChapters(PL7InfoProfile* info, const std::vector<wxStri
     // The chapters take the places the Chapter elements had among their siblings, so
     // that the elements around them stay where they were.
     wxXmlNode* parent = before.front()->GetParent();
-    const auto arrange = [parent](const std::vector<wxXmlNode*>& slots, const std::vector<wxXmlNode*>& order) {
+    const auto arrange = [parent](const std::vector<wxXmlNode*>& slots,
+                                  const std::vector<wxXmlNode*>& order) {
         std::vector<wxXmlNode*> anchors;
         for (wxXmlNode* slot : slots) {
             wxXmlNode* marker = new wxXmlNode(wxXML_COMMENT_NODE, "", "");
@@ -256,18 +262,27 @@ bool ChapterEdit::ReorderChapters(PL7InfoProfile* info, const std::vector<wxStri
 bool ChapterEdit::SubtractChapterTotals(wxXmlNode* recording, wxXmlNode* chapter) {
     if (!recording || !chapter) return false;
     std::uint64_t mediaSize = 0;
-    ForEachEntryChild(FindChild(chapter, "Media"), "Size",
-                      [&](wxXmlNode* size) { mediaSize += detail::ReadNumber<std::uint64_t>(GetElementText(size)); });
+    ForEachEntryChild(FindChild(chapter, "Media"), "Size", [&](wxXmlNode* size) {
+        mediaSize += detail::ReadNumber<std::uint64_t>(GetElementText(size));
+    });
     const auto write = [recording](const wxString& name, const wxString& text) {
         if (wxXmlNode* total = FindChild(recording, name)) SetElementText(total, text);
     };
-    write("TotalDuration", wxString::Format("%ld", static_cast<long>(ChildNumber<std::int32_t>(recording, "TotalDuration") -
-                                                                    ChildNumber<std::int32_t>(chapter, "Duration"))));
-    write("TotalScene", wxString::Format("%ld", static_cast<long>(ChildNumber<std::int32_t>(recording, "TotalScene") -
-                                                                 ChildNumber<std::int32_t>(chapter, "SceneCount"))));
-    write("TotalChapter", wxString::Format("%ld", static_cast<long>(ChildNumber<std::int32_t>(recording, "TotalChapter") - 1)));
-    write("TotalSize", wxString::Format("%llu", static_cast<unsigned long long>(
-                                                    ChildNumber<std::uint64_t>(recording, "TotalSize") - mediaSize)));
+    write("TotalDuration",
+          wxString::Format("%ld",
+                           static_cast<long>(ChildNumber<std::int32_t>(recording, "TotalDuration") -
+                                             ChildNumber<std::int32_t>(chapter, "Duration"))));
+    write("TotalScene",
+          wxString::Format("%ld",
+                           static_cast<long>(ChildNumber<std::int32_t>(recording, "TotalScene") -
+                                             ChildNumber<std::int32_t>(chapter, "SceneCount"))));
+    write("TotalChapter",
+          wxString::Format(
+              "%ld", static_cast<long>(ChildNumber<std::int32_t>(recording, "TotalChapter") - 1)));
+    write("TotalSize",
+          wxString::Format("%llu",
+                           static_cast<unsigned long long>(
+                               ChildNumber<std::uint64_t>(recording, "TotalSize") - mediaSize)));
     return true;
 }
 
@@ -290,7 +305,8 @@ bool ChapterEdit::DeleteChapter(PL7InfoProfile* info, const wxString& id) {
     // written gets both back, so that the document in memory stays the file's.
     std::vector<std::pair<wxXmlNode*, wxString>> totals;
     for (const char* name : {"TotalDuration", "TotalScene", "TotalChapter", "TotalSize"})
-        if (wxXmlNode* total = FindChild(recording, name)) totals.emplace_back(total, GetElementText(total));
+        if (wxXmlNode* total = FindChild(recording, name))
+            totals.emplace_back(total, GetElementText(total));
     wxXmlNode* following = chapter->GetNext();
     SubtractChapterTotals(recording, chapter);
     recording->RemoveChild(chapter);
@@ -318,7 +334,8 @@ void ChapterEdit::AddTotals(wxXmlNode* receiving, wxXmlNode* other) {
         if (wxXmlNode* total = FindChild(receiving, name)) {
             const long sum = static_cast<long>(ChildNumber<std::int32_t>(receiving, name)) +
                              static_cast<long>(ChildNumber<std::int32_t>(other, name));
-            SetElementText(total, wxString::Format("%ld", static_cast<long>(static_cast<std::int32_t>(sum))));
+            SetElementText(
+                total, wxString::Format("%ld", static_cast<long>(static_cast<std::int32_t>(sum))));
         }
     };
     add32("TotalDuration");
@@ -340,7 +357,8 @@ wxString ChapterEdit::CopyUnderFreshName(const wxString& relative, const wxStrin
     if (!targetFolder || !MakePrivateFolder(*targetFolder)) return wxString();
     for (int attempt = 0; attempt < kFreshNameAttempts; ++attempt) {
         const wxString name =
-            folder + "/" + CRandomStringHelper::GetInstance()->GetRandomString(kRandomNameLength) + extension;
+            folder + "/" + CRandomStringHelper::GetInstance()->GetRandomString(kRandomNameLength) +
+            extension;
         const std::optional<wxString> target = ResolveInWorkDir(workDir, name);
         if (!target) return wxString();
         std::error_code error;
@@ -363,23 +381,29 @@ bool ChapterEdit::CopyChapterFiles(wxXmlNode* chapter, long id, std::vector<wxSt
     ForEachEntryChild(FindChild(chapter, "Media"), "File", [&](wxXmlNode* file) {
         if (!ok) return;
         const wxString name = CopyUnderFreshName(GetElementText(file), "media", ".mp4", copied);
-        if (name.empty()) ok = false;
-        else SetElementText(file, name);
+        if (name.empty())
+            ok = false;
+        else
+            SetElementText(file, name);
     });
     ForEachEntryChild(FindChild(chapter, "Media"), "Image", [&](wxXmlNode* image) {
         const wxString text = GetElementText(image);
         if (!ok || text.empty()) return;
         const wxString name = CopyUnderFreshName(text, "media", DottedExtension(text), copied);
-        if (name.empty()) ok = false;
-        else SetElementText(image, name);
+        if (name.empty())
+            ok = false;
+        else
+            SetElementText(image, name);
     });
     ForEachEntryChild(FindChild(chapter, "Scenes"), "File", [&](wxXmlNode* file) {
         const wxString text = GetElementText(file);
         if (!ok || text.Find('.', true) == wxNOT_FOUND) return;
         const wxString extension = "." + text.AfterLast('.');
         const wxString name = CopyUnderFreshName(text, "index", extension, copied);
-        if (name.empty()) ok = false;
-        else SetElementText(file, name);
+        if (name.empty())
+            ok = false;
+        else
+            SetElementText(file, name);
     });
     return ok;
 }
@@ -475,7 +499,8 @@ bool ChapterEdit::ApplyTrim(PL7InfoProfile* info, const KeptRanges& kept, const 
         const std::int64_t length = overlaps ? KeptLength(s, e, kept) : 0;
         if (length != 0) {
             if (!start) start = 0;
-            SetElementText(FindChild(sceneElement, "StartTime"), wxString::Format("%ld", static_cast<long>(*start)));
+            SetElementText(FindChild(sceneElement, "StartTime"),
+                           wxString::Format("%ld", static_cast<long>(*start)));
             SetElementText(FindChild(sceneElement, "EndTime"),
                            wxString::Format("%ld", static_cast<long>(*start + length)));
             *start += length + 1;
@@ -529,9 +554,12 @@ bool ChapterEdit::WriteLocalPlayback(PL7InfoProfile* info, const PlaybackEntries
         wxXmlNode* playback = InsertFirstElement(root, "LocalPlayback");
         for (size_t k = 0; k < entries.size(); ++k) {
             wxXmlNode* chapter = InsertFirstElement(playback, "Chapter");
-            SetElementText(InsertFirstElement(chapter, "ID"), wxString::Format("%d", static_cast<int>(k + 1)));
-            if (!entries[k].first.empty()) SetElementText(InsertFirstElement(chapter, "MP3"), entries[k].first);
-            if (!entries[k].second.empty()) SetElementText(InsertFirstElement(chapter, "MP4"), entries[k].second);
+            SetElementText(InsertFirstElement(chapter, "ID"),
+                           wxString::Format("%d", static_cast<int>(k + 1)));
+            if (!entries[k].first.empty())
+                SetElementText(InsertFirstElement(chapter, "MP3"), entries[k].first);
+            if (!entries[k].second.empty())
+                SetElementText(InsertFirstElement(chapter, "MP4"), entries[k].second);
         }
     }
     return info->Save();

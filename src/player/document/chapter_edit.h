@@ -43,7 +43,8 @@ public:
     // list that is not exactly the chapters' IDs changes nothing and is false; so is a
     // failed save, after which the description in memory is put back in its old order,
     // as the file on disk still has it.
-    bool ReorderChapters(PL7InfoProfile* info, const std::vector<wxString>& ids, bool* changed = nullptr);
+    bool ReorderChapters(PL7InfoProfile* info, const std::vector<wxString>& ids,
+                         bool* changed = nullptr);
     // Takes the chapter out of the description (its totals subtracted) and saves; only
     // once the save succeeded are its media and scene files deleted, and a file that
     // will not go is logged. An unknown ID saves the description unchanged. The save's
@@ -90,8 +91,8 @@ private:
     // Copies the file the text names in the other work folder to a fresh name
     // folder + "/" + 15 random characters + extension in the receiving one; the new
     // relative name, or empty when the copy failed.
-    wxString CopyUnderFreshName(const wxString& relative, const wxString& folder, const wxString& extension,
-                                std::vector<wxString>& copied);
+    wxString CopyUnderFreshName(const wxString& relative, const wxString& folder,
+                                const wxString& extension, std::vector<wxString>& copied);
 
     PL7InfoProfile* m_pReceiving = nullptr;
     PL7InfoProfile* m_pOther = nullptr;

@@ -45,13 +45,15 @@ ChapterNode ChapterNodeManager::GetCurrentChapter() const { return GetChapter(m_
 
 const ChapterNode* ChapterNodeManager::GetCurrentChapterNode() const {
     const std::vector<ChapterNode>& chapters = m_chapters.GetChapters();
-    if (m_nCurrentChapter < 0 || static_cast<size_t>(m_nCurrentChapter) >= chapters.size()) return nullptr;
+    if (m_nCurrentChapter < 0 || static_cast<size_t>(m_nCurrentChapter) >= chapters.size())
+        return nullptr;
     return &chapters[static_cast<size_t>(m_nCurrentChapter)];
 }
 
 const ScenesListNode* ChapterNodeManager::GetChapterSceneNode(int index) const {
     const std::vector<ChapterNode>& chapters = m_chapters.GetChapters();
-    if (!m_bEverLoaded || index < 0 || static_cast<size_t>(index) >= chapters.size()) return nullptr;
+    if (!m_bEverLoaded || index < 0 || static_cast<size_t>(index) >= chapters.size())
+        return nullptr;
     return &chapters[static_cast<size_t>(index)].GetScenes();
 }
 
@@ -74,7 +76,8 @@ void ChapterNodeManager::UpdateCurrentScene(int chapter, int timeMs) {
     if (!scenes) return;
     for (size_t index = 0; index < scenes->size(); ++index) {
         const SceneNode& scene = (*scenes)[index];
-        if (static_cast<int>(index) != m_nCurrentScene && static_cast<long long>(scene.nStartTime) <= timeMs &&
+        if (static_cast<int>(index) != m_nCurrentScene &&
+            static_cast<long long>(scene.nStartTime) <= timeMs &&
             timeMs < static_cast<long long>(scene.nEndTime)) {
             m_nCurrentScene = static_cast<int>(index);
             return;
@@ -83,12 +86,14 @@ void ChapterNodeManager::UpdateCurrentScene(int chapter, int timeMs) {
 }
 
 bool ChapterNodeManager::GoToScene(int chapter, int scene) {
-    if (!m_pEngine || chapter < 0 || static_cast<size_t>(chapter) >= m_chapters.GetCount()) return false;
+    if (!m_pEngine || chapter < 0 || static_cast<size_t>(chapter) >= m_chapters.GetCount())
+        return false;
     const std::vector<SceneNode>* scenes = GetChapterScenes(chapter);
     if (!scenes) return false;
     m_nCurrentChapter = chapter;
     if (scene < 0 || static_cast<size_t>(scene) >= scenes->size()) return false;
-    const double seconds = static_cast<double>((*scenes)[static_cast<size_t>(scene)].nStartTime / 1000);
+    const double seconds =
+        static_cast<double>((*scenes)[static_cast<size_t>(scene)].nStartTime / 1000);
     if (!m_pEngine->PostPlayFrom(seconds, 0, false)) return false;
     m_nCurrentScene = scene;
     return true;
@@ -96,14 +101,16 @@ bool ChapterNodeManager::GoToScene(int chapter, int scene) {
 
 const SceneNode* ChapterNodeManager::GetPreviousScene() {
     const std::vector<SceneNode>* scenes = GetChapterScenes(m_nCurrentChapter);
-    if (!scenes || m_nCurrentScene <= 0 || static_cast<size_t>(m_nCurrentScene) > scenes->size()) return nullptr;
+    if (!scenes || m_nCurrentScene <= 0 || static_cast<size_t>(m_nCurrentScene) > scenes->size())
+        return nullptr;
     m_previousScene = (*scenes)[static_cast<size_t>(m_nCurrentScene - 1)];
     return &m_previousScene;
 }
 
 const SceneNode* ChapterNodeManager::GetNextScene() {
     const std::vector<SceneNode>* scenes = GetChapterScenes(m_nCurrentChapter);
-    if (!scenes || m_nCurrentScene < -1 || m_nCurrentScene + 1 >= static_cast<int>(scenes->size())) return nullptr;
+    if (!scenes || m_nCurrentScene < -1 || m_nCurrentScene + 1 >= static_cast<int>(scenes->size()))
+        return nullptr;
     m_nextScene = (*scenes)[static_cast<size_t>(m_nCurrentScene + 1)];
     return &m_nextScene;
 }

@@ -149,8 +149,9 @@ public:
         if (!self->Building()) return;
         if (!self->m_pText) {
             if (IsWhiteOnly(text, length)) return;
-            self->m_pText = new wxXmlNode(wxXML_TEXT_NODE, TextName(), wxString(),
-                                          static_cast<int>(XML_GetCurrentLineNumber(self->m_parser)));
+            self->m_pText =
+                new wxXmlNode(wxXML_TEXT_NODE, TextName(), wxString(),
+                              static_cast<int>(XML_GetCurrentLineNumber(self->m_parser)));
             self->Append(self->m_pText);
         }
         self->m_strText.append(text, static_cast<size_t>(length));
@@ -182,11 +183,13 @@ public:
         auto* self = static_cast<CTreeWalk*>(data);
         if (!self->Building()) return;
         self->FlushText();
-        self->Append(new wxXmlNode(wxXML_PI_NODE, wxString::FromUTF8(target), wxString::FromUTF8(text),
+        self->Append(new wxXmlNode(wxXML_PI_NODE, wxString::FromUTF8(target),
+                                   wxString::FromUTF8(text),
                                    static_cast<int>(XML_GetCurrentLineNumber(self->m_parser))));
     }
 
-    static void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*,
+                                  int) {
         auto* self = static_cast<CTreeWalk*>(data);
         self->m_result.bDoctype = true;
         self->m_bBuild = false;
@@ -203,7 +206,8 @@ public:
             // The declaration's bytes as they stand in the file, which may not be
             // UTF-8 yet (the parse may still fail on them): read as none then.
             const wxString declaration = wxString::FromUTF8(text, static_cast<size_t>(length));
-            if (const std::optional<wxString> encoding = DeclarationValue(declaration, "encoding=")) {
+            if (const std::optional<wxString> encoding =
+                    DeclarationValue(declaration, "encoding=")) {
                 self->m_strEncoding = *encoding;
                 self->m_bEncoding = true;
             }
@@ -250,13 +254,15 @@ private:
         const std::string_view key(name);
         auto found = m_names.find(key);
         if (found == m_names.end())
-            found = m_names.emplace(std::string(key), DecodeChecked(name, key.size(), m_scratch)).first;
+            found =
+                m_names.emplace(std::string(key), DecodeChecked(name, key.size(), m_scratch)).first;
         return found->second;
     }
 
     void FlushText() {
         if (!m_pText) return;
-        if (!m_strText.empty()) m_pText->SetContent(DecodeChecked(m_strText.data(), m_strText.size(), m_scratch));
+        if (!m_strText.empty())
+            m_pText->SetContent(DecodeChecked(m_strText.data(), m_strText.size(), m_scratch));
         m_strText.clear();
         m_pText = nullptr;
     }
@@ -266,7 +272,8 @@ private:
     void MeasureText(const XML_Char* text, int length) {
         if (m_result.bLongSceneText || !m_sceneText.Text(text, length)) return;
         m_result.bLongSceneText = true;
-        m_result.strLongTextName = wxString::FromUTF8(m_sceneText.Name().data(), m_sceneText.Name().size());
+        m_result.strLongTextName =
+            wxString::FromUTF8(m_sceneText.Name().data(), m_sceneText.Name().size());
         m_nLongTextLine = XML_GetCurrentLineNumber(m_parser);
     }
 
@@ -296,7 +303,8 @@ private:
 
 DescriptionWalk WalkDescription(std::string_view bytes, int maxDepth, size_t maxSceneTextLength,
                                 wxXmlDocument* document) {
-    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
+                                                                   &XML_ParserFree);
     if (!parser) {
         DescriptionWalk failed;
         failed.strError = "out of memory";
@@ -322,7 +330,8 @@ DescriptionWalk WalkDescription(std::string_view bytes, int maxDepth, size_t max
     for (;;) {
         const size_t piece = std::min(kPiece, bytes.size() - offset);
         const bool last = piece < kPiece;
-        status = XML_Parse(parser.get(), bytes.data() + offset, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE);
+        status = XML_Parse(parser.get(), bytes.data() + offset, static_cast<int>(piece),
+                           last ? XML_TRUE : XML_FALSE);
         offset += piece;
         if (status != XML_STATUS_OK || last) break;
     }

@@ -75,7 +75,8 @@ wxThread::ExitCode ExtractFilesThread::Entry() {
 
 bool RunExtraction(std::unique_ptr<ExtractFilesThread> thread) {
     // Threads that ended are joined now, so that the list holds running ones only.
-    for (auto& ended : TakeKept([](const ExtractFilesThread& kept) { return !kept.IsAlive(); })) Join(*ended);
+    for (auto& ended : TakeKept([](const ExtractFilesThread& kept) { return !kept.IsAlive(); }))
+        Join(*ended);
     if (!thread || thread->Run() != wxTHREAD_NO_ERROR) return false;
     std::lock_guard<std::mutex> lock(g_keptLock);
     Kept().push_back(std::move(thread));
@@ -100,8 +101,8 @@ void StopAllExtractions() { StopExtractionsInto(wxString()); }
 
 std::size_t RunningExtractions() {
     std::lock_guard<std::mutex> lock(g_keptLock);
-    return static_cast<std::size_t>(
-        std::count_if(Kept().begin(), Kept().end(), [](const auto& kept) { return kept->IsAlive(); }));
+    return static_cast<std::size_t>(std::count_if(
+        Kept().begin(), Kept().end(), [](const auto& kept) { return kept->IsAlive(); }));
 }
 
 }  // namespace player

@@ -55,13 +55,16 @@ wxXmlNode* FindNamedSibling(wxXmlNode* first, std::string_view name) {
         if (candidate.length() != name.size()) continue;
         const wchar_t* characters = candidate.wc_str();
         size_t i = 0;
-        while (i < name.size() && characters[i] == static_cast<wchar_t>(static_cast<unsigned char>(name[i]))) ++i;
+        while (i < name.size() &&
+               characters[i] == static_cast<wchar_t>(static_cast<unsigned char>(name[i])))
+            ++i;
         if (i == name.size()) return node;
     }
     return nullptr;
 }
 
-bool ReadRequiredText(wxXmlNode* first, std::string_view child, const char* message, wxString& out) {
+bool ReadRequiredText(wxXmlNode* first, std::string_view child, const char* message,
+                      wxString& out) {
     if (const wxXmlNode* element = FindNamedSibling(first, child)) {
         out = GetElementText(element);
         return true;

@@ -35,7 +35,8 @@ T ReadNumber(const wxString& text) {
     if (!value) return 0;
     if constexpr (std::is_unsigned_v<T>) {
         // Compared unsigned: the largest 64-bit value does not fit a long long.
-        if (*value < 0 || static_cast<unsigned long long>(*value) > std::numeric_limits<T>::max()) return 0;
+        if (*value < 0 || static_cast<unsigned long long>(*value) > std::numeric_limits<T>::max())
+            return 0;
     } else if (*value < static_cast<long long>(std::numeric_limits<T>::min()) ||
                *value > static_cast<long long>(std::numeric_limits<T>::max())) {
         return 0;
@@ -80,7 +81,8 @@ enum class FailedChild { StopsTheList, IsSkipped };
 // named name, and appends it to nodes. A node that fails ends the walk with false,
 // or is left out; the nodes appended before stay.
 template <typename Node>
-bool LoadNodes(wxXmlNode* first, std::string_view name, std::vector<Node>& nodes, FailedChild failed) {
+bool LoadNodes(wxXmlNode* first, std::string_view name, std::vector<Node>& nodes,
+               FailedChild failed) {
     // Room for them all at once: a list of thousands is not moved as it grows.
     size_t count = 0;
     for (wxXmlNode* element = FindNamedSibling(first, name); element;

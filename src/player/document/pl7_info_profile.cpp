@@ -29,7 +29,8 @@ namespace {
 bool WriteReplacing(const wxString& path, const wxMemoryOutputStream& text) {
     std::string bytes(text.GetLength(), '\0');
     text.CopyTo(bytes.data(), bytes.size());
-    return v7::platform::WriteFileAtomically(std::string(path.utf8_str()), bytes, v7::platform::FilePrivacy::kKeepMode);
+    return v7::platform::WriteFileAtomically(std::string(path.utf8_str()), bytes,
+                                             v7::platform::FilePrivacy::kKeepMode);
 }
 
 }  // namespace
@@ -66,8 +67,9 @@ public:
     static void XMLCALL OnText(void* data, const XML_Char* text, int length) {
         auto* self = static_cast<CSceneTextWalk*>(data);
         if (self->m_found || !self->m_sceneText.Text(text, length)) return;
-        self->m_found = LongSceneText{wxString::FromUTF8(self->m_sceneText.Name()),
-                                      static_cast<unsigned long>(XML_GetCurrentLineNumber(self->m_parser))};
+        self->m_found =
+            LongSceneText{wxString::FromUTF8(self->m_sceneText.Name()),
+                          static_cast<unsigned long>(XML_GetCurrentLineNumber(self->m_parser))};
         // Stopping a parser inside its own handler cannot fail.
         (void)XML_StopParser(self->m_parser, XML_FALSE);
     }
@@ -83,7 +85,8 @@ private:
 // Walked only once the markup check passed: the bytes are well-formed and nest no
 // deeper than the limit.
 std::optional<LongSceneText> FindLongSceneText(std::string_view bytes) {
-    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
+                                                                   &XML_ParserFree);
     if (!parser) return std::nullopt;
     CSceneTextWalk walk(parser.get());
     XML_SetUserData(parser.get(), &walk);
@@ -111,8 +114,9 @@ std::optional<std::string> ReadBytes(const wxString& path, const wxString& name,
         return std::nullopt;
     }
     if (static_cast<unsigned long long>(length) > PL7InfoProfile::kMaxDescriptionBytes) {
-        *why = wxString::Format(_("The file '%s' is larger than %d MiB."), name,
-                                static_cast<int>(PL7InfoProfile::kMaxDescriptionBytes / (1024 * 1024)));
+        *why = wxString::Format(
+            _("The file '%s' is larger than %d MiB."), name,
+            static_cast<int>(PL7InfoProfile::kMaxDescriptionBytes / (1024 * 1024)));
         return std::nullopt;
     }
     std::string bytes(static_cast<size_t>(length), '\0');
@@ -131,8 +135,9 @@ bool ReadDescriptionWithDoctype(const std::string& bytes, const wxString& name, 
     const v7::platform::XmlMarkupCheck check =
         v7::platform::CheckXmlMarkup(bytes, PL7InfoProfile::kMaxDescriptionDepth);
     if (check.bTooDeep) {
-        *why = wxString::Format(_("The file '%s' nests its elements deeper than %d levels (line %lu)."), name,
-                                PL7InfoProfile::kMaxDescriptionDepth, check.nLine);
+        *why = wxString::Format(
+            _("The file '%s' nests its elements deeper than %d levels (line %lu)."), name,
+            PL7InfoProfile::kMaxDescriptionDepth, check.nLine);
         return false;
     }
     if (!check.bWellFormed) {
@@ -141,8 +146,9 @@ bool ReadDescriptionWithDoctype(const std::string& bytes, const wxString& name, 
         return false;
     }
     if (const std::optional<LongSceneText> text = FindLongSceneText(bytes)) {
-        *why = wxString::Format(_("The file '%s' holds a scene's %s longer than %d characters (line %lu)."), name,
-                                text->strName, static_cast<int>(PL7InfoProfile::kMaxSceneTextLength), text->nLine);
+        *why = wxString::Format(
+            _("The file '%s' holds a scene's %s longer than %d characters (line %lu)."), name,
+            text->strName, static_cast<int>(PL7InfoProfile::kMaxSceneTextLength), text->nLine);
         return false;
     }
     if (!document) return true;
@@ -163,8 +169,9 @@ bool ReadDescription(const wxString& path, wxString* why, wxXmlDocument* documen
                                                  PL7InfoProfile::kMaxSceneTextLength, document);
     if (walk.bDoctype) return ReadDescriptionWithDoctype(*bytes, name, why, document);
     if (walk.bTooDeep) {
-        *why = wxString::Format(_("The file '%s' nests its elements deeper than %d levels (line %lu)."), name,
-                                PL7InfoProfile::kMaxDescriptionDepth, walk.nLine);
+        *why = wxString::Format(
+            _("The file '%s' nests its elements deeper than %d levels (line %lu)."), name,
+            PL7InfoProfile::kMaxDescriptionDepth, walk.nLine);
         return false;
     }
     if (!walk.bWellFormed) {
@@ -173,9 +180,10 @@ bool ReadDescription(const wxString& path, wxString* why, wxXmlDocument* documen
         return false;
     }
     if (walk.bLongSceneText) {
-        *why = wxString::Format(_("The file '%s' holds a scene's %s longer than %d characters (line %lu)."), name,
-                                walk.strLongTextName, static_cast<int>(PL7InfoProfile::kMaxSceneTextLength),
-                                walk.nLine);
+        *why = wxString::Format(
+            _("The file '%s' holds a scene's %s longer than %d characters (line %lu)."), name,
+            walk.strLongTextName, static_cast<int>(PL7InfoProfile::kMaxSceneTextLength),
+            walk.nLine);
         return false;
     }
     return true;
@@ -190,7 +198,8 @@ bool OpensAgain(const wxString& path, const wxMemoryOutputStream& text) {
     const std::optional<LongSceneText> found = FindLongSceneText(bytes);
     if (!found) return true;
     wxLogError(_("The file '%s' is not saved: a scene's %s is longer than %d characters."),
-               wxFileName(path).GetFullName(), found->strName, static_cast<int>(PL7InfoProfile::kMaxSceneTextLength));
+               wxFileName(path).GetFullName(), found->strName,
+               static_cast<int>(PL7InfoProfile::kMaxSceneTextLength));
     return false;
 }
 
@@ -232,7 +241,8 @@ bool PL7InfoProfile::Save() {
         // the middle. The file is written as UTF-8 instead, so that nothing is lost.
         m_document.SetFileEncoding("UTF-8");
         wxMemoryOutputStream utf8;
-        return m_document.Save(utf8, 2) && OpensAgain(m_strInfoPath, utf8) && WriteReplacing(m_strInfoPath, utf8);
+        return m_document.Save(utf8, 2) && OpensAgain(m_strInfoPath, utf8) &&
+               WriteReplacing(m_strInfoPath, utf8);
     }
     return OpensAgain(m_strInfoPath, text) && WriteReplacing(m_strInfoPath, text);
 }

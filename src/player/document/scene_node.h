@@ -81,9 +81,9 @@ public:
     const std::vector<int>& GetRowScenes() const { return m_rowScenes; }
 
 private:
-    wxOwnerDrawListCtrl* m_pList = nullptr;            // not owned
-    std::unique_ptr<wxImageList>* m_pImages = nullptr; // the page's
-    wxString m_strWorkDir;                             // with a trailing separator
+    wxOwnerDrawListCtrl* m_pList = nullptr;             // not owned
+    std::unique_ptr<wxImageList>* m_pImages = nullptr;  // the page's
+    wxString m_strWorkDir;                              // with a trailing separator
     int m_nSceneIndex = 0;
     std::vector<int> m_rowScenes;
 };

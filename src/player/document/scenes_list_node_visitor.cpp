@@ -13,8 +13,11 @@
 
 namespace player {
 
-ScenesListNodeVisitor::ScenesListNodeVisitor(wxOwnerDrawListCtrl* list, std::unique_ptr<wxImageList>& images)
-    : m_pList(list), m_pImages(&images), m_strWorkDir(PL7InfoProfile::GetInstance()->GetWorkDir() + wxFILE_SEP_PATH) {}
+ScenesListNodeVisitor::ScenesListNodeVisitor(wxOwnerDrawListCtrl* list,
+                                             std::unique_ptr<wxImageList>& images)
+    : m_pList(list),
+      m_pImages(&images),
+      m_strWorkDir(PL7InfoProfile::GetInstance()->GetWorkDir() + wxFILE_SEP_PATH) {}
 
 ScenesListNodeVisitor::~ScenesListNodeVisitor() = default;
 
@@ -25,7 +28,8 @@ bool ScenesListNodeVisitor::BeginScenes(size_t count) {
     if (*m_pImages) {
         (*m_pImages)->RemoveAll();
     } else {
-        *m_pImages = std::make_unique<wxImageList>(kThumbnailWidth, kThumbnailHeight, true, static_cast<int>(count));
+        *m_pImages = std::make_unique<wxImageList>(kThumbnailWidth, kThumbnailHeight, true,
+                                                   static_cast<int>(count));
     }
     if (!m_pList) return false;
     m_pList->SetImageList(m_pImages->get());
@@ -43,7 +47,8 @@ void ScenesListNodeVisitor::AddScene(const SceneNode& scene) {
         wxLogNull quiet;  // an unreadable picture leaves the scene out, as a missing one does
         if (!picture.LoadFile(*path, wxBITMAP_TYPE_ANY) || !picture.IsOk()) return;
     }
-    (*m_pImages)->Add(wxBitmap(picture.Scale(kThumbnailWidth, kThumbnailHeight, wxIMAGE_QUALITY_NORMAL)));
+    (*m_pImages)
+        ->Add(wxBitmap(picture.Scale(kThumbnailWidth, kThumbnailHeight, wxIMAGE_QUALITY_NORMAL)));
 
     const int duration = scene.DurationSeconds();
     wxArrayString texts;

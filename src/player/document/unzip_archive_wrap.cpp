@@ -27,7 +27,9 @@ UnzipArchiveWrap::FreeSpaceProbe& DefaultFreeSpaceProbe() {
 
 }  // namespace
 
-void UnzipArchiveWrap::SetDefaultFreeSpaceProbe(FreeSpaceProbe probe) { DefaultFreeSpaceProbe() = std::move(probe); }
+void UnzipArchiveWrap::SetDefaultFreeSpaceProbe(FreeSpaceProbe probe) {
+    DefaultFreeSpaceProbe() = std::move(probe);
+}
 
 UnzipArchiveWrap::UnzipArchiveWrap(const wxString& archivePath, wxEvtHandler* eventTarget)
     : m_strArchivePath(archivePath), m_pEventTarget(eventTarget) {}
@@ -66,7 +68,8 @@ bool UnzipArchiveWrap::ExtractAllFiles(const wxString& skipName) {
         return false;
     }
     if (!HasEnoughSpace(folder)) {
-        PostError(m_strNoSpaceText.empty() ? _("Not enough free disk space to open the file!") : m_strNoSpaceText);
+        PostError(m_strNoSpaceText.empty() ? _("Not enough free disk space to open the file!")
+                                           : m_strNoSpaceText);
         return false;
     }
     const std::optional<std::uint64_t> skip =
@@ -80,9 +83,11 @@ bool UnzipArchiveWrap::ExtractAllFiles(const wxString& skipName) {
             continue;
         if (!m_archive.ExtractEntry(index, target, ZipPathMode::WholePath)) {
             if (IsStopped()) return false;
-            const wxString format =
-                m_strExtractFailedFormat.empty() ? wxString("Can not extract file : %s") : m_strExtractFailedFormat;
-            PostError(wxString::Format(format, wxString::FromUTF8(v7::platform::ZipEntryFileName(entry.strName))));
+            const wxString format = m_strExtractFailedFormat.empty()
+                                        ? wxString("Can not extract file : %s")
+                                        : m_strExtractFailedFormat;
+            PostError(wxString::Format(
+                format, wxString::FromUTF8(v7::platform::ZipEntryFileName(entry.strName))));
             return false;
         }
         if (IsStopped()) return false;
@@ -132,8 +137,9 @@ void UnzipArchiveWrap::PostProgress(std::uint64_t done, std::uint64_t total) {
     const int percent =
         total == 0 ? 100
                    : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
-    QueueCommandEvent(m_pEventTarget, kExtractProgressEventId, percent, wxString(),
-                      m_bReportsFolder ? new wxStringClientData(wxString(m_strWorkDir.wc_str())) : nullptr);
+    QueueCommandEvent(
+        m_pEventTarget, kExtractProgressEventId, percent, wxString(),
+        m_bReportsFolder ? new wxStringClientData(wxString(m_strWorkDir.wc_str())) : nullptr);
 }
 
 void UnzipArchiveWrap::PostError(const wxString& text) {

@@ -89,7 +89,8 @@ void Hold(const std::string& path, int fd) {
     HeldFolders& held = Held();
     std::lock_guard<std::mutex> guard(held.lock);
     for (auto it = held.fds.begin(); it != held.fds.end();) {
-        struct stat now {}, then {};
+        struct stat now {
+        }, then{};
         const bool same = ::stat(it->first.c_str(), &now) == 0 && ::fstat(it->second, &then) == 0 &&
                           now.st_dev == then.st_dev && now.st_ino == then.st_ino;
         if (same) {
@@ -116,7 +117,8 @@ bool CreateNewWorkDir(wxString& folder) {
     for (int attempt = 0; attempt < kFreshNameAttempts; ++attempt) {
         // Made and locked under a name no sweep looks at, then renamed into place: a
         // work folder is never seen unlocked.
-        const std::string random = Utf8(CRandomStringHelper::GetInstance()->GetRandomString(kRandomNameLength));
+        const std::string random =
+            Utf8(CRandomStringHelper::GetInstance()->GetRandomString(kRandomNameLength));
         const std::string making = parent + "/." + random;
         const std::string name = parent + "/" + random;
         if (::mkdir(making.c_str(), 0700) != 0) {
@@ -126,16 +128,16 @@ bool CreateNewWorkDir(wxString& folder) {
         const int fd = LockFolder(making);
         if (fd < 0) {
             if (::rmdir(making.c_str()) != 0)
-                V7_LOG_WARN("player", "cannot remove the unfinished work folder %s: %s", making.c_str(),
-                            std::strerror(errno));
+                V7_LOG_WARN("player", "cannot remove the unfinished work folder %s: %s",
+                            making.c_str(), std::strerror(errno));
             return false;
         }
         struct stat existing {};
         if (::lstat(name.c_str(), &existing) == 0 || ::rename(making.c_str(), name.c_str()) != 0) {
             ::close(fd);
             if (::rmdir(making.c_str()) != 0)
-                V7_LOG_WARN("player", "cannot remove the unfinished work folder %s: %s", making.c_str(),
-                            std::strerror(errno));
+                V7_LOG_WARN("player", "cannot remove the unfinished work folder %s: %s",
+                            making.c_str(), std::strerror(errno));
             continue;
         }
         Hold(name, fd);
@@ -157,7 +159,8 @@ int RemoveStaleWorkDirs() {
     for (const std::string& name : names) {
         const std::string path = parent + "/" + name;
         struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || HeldHere(path)) continue;
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || HeldHere(path))
+            continue;
         const int fd = LockFolder(path);
         if (fd < 0) continue;  // a running player's
         RemoveFolderTree(wxString::FromUTF8(path));

@@ -6,13 +6,13 @@ namespace player {
 
 wxIMPLEMENT_DYNAMIC_CLASS(KeywordsPanel, SceneTextPage);
 
-KeywordsPanel::KeywordsPanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                       long style) {
+KeywordsPanel::KeywordsPanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size, long style) {
     Create(parent, chapter, id, pos, size, style);
 }
 
-bool KeywordsPanel::Create(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                        long style) {
+bool KeywordsPanel::Create(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
+                           const wxSize& size, long style) {
     return CreatePage(parent, chapter, id, pos, size, style, kTextId);
 }
 

@@ -12,10 +12,12 @@ public:
     static constexpr int kTextId = 10114;
 
     KeywordsPanel() = default;
-    KeywordsPanel(wxWindow* parent, int chapter, wxWindowID id = kPageId, const wxPoint& pos = wxDefaultPosition,
-               const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
-    bool Create(wxWindow* parent, int chapter, wxWindowID id = kPageId, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
+    KeywordsPanel(wxWindow* parent, int chapter, wxWindowID id = kPageId,
+                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                  long style = wxTAB_TRAVERSAL);
+    bool Create(wxWindow* parent, int chapter, wxWindowID id = kPageId,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxTAB_TRAVERSAL);
 
     const wxArrayString& GetKeywords() const { return GetTexts(); }
 

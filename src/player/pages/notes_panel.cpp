@@ -6,13 +6,13 @@ namespace player {
 
 wxIMPLEMENT_DYNAMIC_CLASS(NotesPanel, SceneTextPage);
 
-NotesPanel::NotesPanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                       long style) {
+NotesPanel::NotesPanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
+                       const wxSize& size, long style) {
     Create(parent, chapter, id, pos, size, style);
 }
 
-bool NotesPanel::Create(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                        long style) {
+bool NotesPanel::Create(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
+                        const wxSize& size, long style) {
     return CreatePage(parent, chapter, id, pos, size, style, kTextId);
 }
 

@@ -14,14 +14,13 @@
 
 namespace player {
 
-wxBEGIN_EVENT_TABLE(PlayerNoteBookPanel, wxNotebook)
-    EVT_SIZE(PlayerNoteBookPanel::OnSize)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(PlayerNoteBookPanel, wxNotebook) EVT_SIZE(PlayerNoteBookPanel::OnSize)
+    wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_DYNAMIC_CLASS(PlayerNoteBookPanel, wxNotebook);
+        wxIMPLEMENT_DYNAMIC_CLASS(PlayerNoteBookPanel, wxNotebook);
 
-PlayerNoteBookPanel::PlayerNoteBookPanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
-                                         const wxSize& size, long style)
+PlayerNoteBookPanel::PlayerNoteBookPanel(wxWindow* parent, int chapter, wxWindowID id,
+                                         const wxPoint& pos, const wxSize& size, long style)
     : m_nChapterIndex(chapter) {
     if (!wxNotebook::Create(parent, id, pos, size, style, "notebook"))
         wxFAIL_MSG("wxNotebook::Create(parent, id, pos, size, style, \"notebook\")");
@@ -38,17 +37,20 @@ void PlayerNoteBookPanel::CreatePages() {
     // bar, which GTK complains of when the page is first shown, before the book
     // has sized it. KeepRoomForPages corrects the size once the pages exist.
     const wxSize page = GetClientSize();
-    m_pScenesPage =
-        new VideoScenesPanel(this, m_nChapterIndex, VideoScenesPanel::kPageId, wxDefaultPosition, page, style);
+    m_pScenesPage = new VideoScenesPanel(this, m_nChapterIndex, VideoScenesPanel::kPageId,
+                                         wxDefaultPosition, page, style);
     // AddPage fails only for a page of another parent, and these are the book's own.
     (void)AddPage(m_pScenesPage, _("Scene"), false, 0);
-    m_pTitlePage = new TitlePanel(this, m_nChapterIndex, TitlePanel::kPageId, wxDefaultPosition, page, style);
+    m_pTitlePage =
+        new TitlePanel(this, m_nChapterIndex, TitlePanel::kPageId, wxDefaultPosition, page, style);
     // AddPage fails only for a page of another parent, and these are the book's own.
     (void)AddPage(m_pTitlePage, _("Title"), false, 1);
-    m_pKeywordsPage = new KeywordsPanel(this, m_nChapterIndex, KeywordsPanel::kPageId, wxDefaultPosition, page, style);
+    m_pKeywordsPage = new KeywordsPanel(this, m_nChapterIndex, KeywordsPanel::kPageId,
+                                        wxDefaultPosition, page, style);
     // AddPage fails only for a page of another parent, and these are the book's own.
     (void)AddPage(m_pKeywordsPage, _("Keywords"), false, 2);
-    m_pNotesPage = new NotesPanel(this, m_nChapterIndex, NotesPanel::kPageId, wxDefaultPosition, page, style);
+    m_pNotesPage =
+        new NotesPanel(this, m_nChapterIndex, NotesPanel::kPageId, wxDefaultPosition, page, style);
     // AddPage fails only for a page of another parent, and these are the book's own.
     (void)AddPage(m_pNotesPage, _("Note"), false, 3);
     // The old selection it answers is not needed.
@@ -71,8 +73,10 @@ wxSize LeastPageSize(wxWindow& page) {
         const wxSize controlLeast = control->GetMinSize();
         const int border = item->GetBorder();
         const int flags = item->GetFlag();
-        const int across = std::max(0, controlLeast.x) + ((flags & wxLEFT) ? border : 0) + ((flags & wxRIGHT) ? border : 0);
-        const int down = std::max(0, controlLeast.y) + ((flags & wxTOP) ? border : 0) + ((flags & wxBOTTOM) ? border : 0);
+        const int across = std::max(0, controlLeast.x) + ((flags & wxLEFT) ? border : 0) +
+                           ((flags & wxRIGHT) ? border : 0);
+        const int down = std::max(0, controlLeast.y) + ((flags & wxTOP) ? border : 0) +
+                         ((flags & wxBOTTOM) ? border : 0);
         least.x = std::max(least.x, across);
         least.y += down;
     }

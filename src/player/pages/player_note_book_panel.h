@@ -16,8 +16,9 @@ class PlayerNoteBookPanel : public wxNotebook {
 public:
     PlayerNoteBookPanel() = default;
     // Made hidden, with its pages; whoever fills it shows it.
-    PlayerNoteBookPanel(wxWindow* parent, int chapter, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                        const wxSize& size = wxDefaultSize, long style = 0);
+    PlayerNoteBookPanel(wxWindow* parent, int chapter, wxWindowID id = wxID_ANY,
+                        const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                        long style = 0);
 
     // Every page loads the chapter again: scenes, titles, keywords, notes.
     void ReloadPages();

@@ -9,21 +9,21 @@ namespace player {
 
 wxBEGIN_EVENT_TABLE(SceneTextPage, wxPanel)
     EVT_INIT_DIALOG(SceneTextPage::OnSkip<wxInitDialogEvent>)
-    EVT_SIZE(SceneTextPage::OnSkip<wxSizeEvent>)
-    EVT_ERASE_BACKGROUND(SceneTextPage::OnSkip<wxEraseEvent>)
-    EVT_PAINT(SceneTextPage::OnPaint)
-wxEND_EVENT_TABLE()
+        EVT_SIZE(SceneTextPage::OnSkip<wxSizeEvent>)
+            EVT_ERASE_BACKGROUND(SceneTextPage::OnSkip<wxEraseEvent>)
+                EVT_PAINT(SceneTextPage::OnPaint) wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_ABSTRACT_CLASS(SceneTextPage, wxPanel);
+                    wxIMPLEMENT_ABSTRACT_CLASS(SceneTextPage, wxPanel);
 
-bool SceneTextPage::CreatePage(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                               long style, int textId) {
+bool SceneTextPage::CreatePage(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
+                               const wxSize& size, long style, int textId) {
     m_nShownIndex = -1;
     m_nCurrentSceneId = -1;
     m_nChapterIndex = chapter;
     if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
     m_pSizer = new wxBoxSizer(wxVERTICAL);
-    m_pText = new CClickTextControl(this, textId, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxEmptyString);
+    m_pText = new CClickTextControl(this, textId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                    0, wxEmptyString);
     m_pSizer->Add(m_pText, 1, wxEXPAND | wxALL, 5);
     SetSizer(m_pSizer);
     Layout();
@@ -39,7 +39,8 @@ void SceneTextPage::ShowText(const wxString& text) {
 
 void SceneTextPage::Reload() {
     m_texts.clear();
-    const ScenesListNode* scenes = ChapterNodeManager::GetInstance()->GetChapterSceneNode(m_nChapterIndex);
+    const ScenesListNode* scenes =
+        ChapterNodeManager::GetInstance()->GetChapterSceneNode(m_nChapterIndex);
     if (scenes) {
         for (const SceneNode& scene : scenes->GetScenes()) AddText(SceneText(scene));
         m_scenes = *scenes;

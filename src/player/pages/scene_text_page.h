@@ -35,8 +35,8 @@ public:
 
 protected:
     SceneTextPage() = default;
-    bool CreatePage(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                    int textId);
+    bool CreatePage(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
+                    const wxSize& size, long style, int textId);
 
 private:
     // The scene's text this page shows.

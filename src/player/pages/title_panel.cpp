@@ -18,27 +18,25 @@ bool TitleListNodeVisitor::Visit(ScenesListNode& scenes) {
     int number = 1;
     for (const SceneNode& scene : scenes.GetScenes()) {
         const int duration = scene.DurationSeconds();
-        m_pPanel->AddTitle(number++, scene.strTitle, FormatPlayTime(duration), static_cast<int>(scene.nID));
+        m_pPanel->AddTitle(number++, scene.strTitle, FormatPlayTime(duration),
+                           static_cast<int>(scene.nID));
     }
     return true;
 }
 
-wxBEGIN_EVENT_TABLE(TitlePanel, wxPanel)
-    EVT_SIZE(TitlePanel::OnSize)
-    EVT_PAINT(TitlePanel::OnPaint)
+wxBEGIN_EVENT_TABLE(TitlePanel, wxPanel) EVT_SIZE(TitlePanel::OnSize) EVT_PAINT(TitlePanel::OnPaint)
     EVT_INIT_DIALOG(TitlePanel::OnSkip<wxInitDialogEvent>)
-    EVT_ERASE_BACKGROUND(TitlePanel::OnSkip<wxEraseEvent>)
-wxEND_EVENT_TABLE()
+        EVT_ERASE_BACKGROUND(TitlePanel::OnSkip<wxEraseEvent>) wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_DYNAMIC_CLASS(TitlePanel, wxPanel);
+            wxIMPLEMENT_DYNAMIC_CLASS(TitlePanel, wxPanel);
 
-TitlePanel::TitlePanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                       long style) {
+TitlePanel::TitlePanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
+                       const wxSize& size, long style) {
     Create(parent, chapter, id, pos, size, style);
 }
 
-bool TitlePanel::Create(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                        long style) {
+bool TitlePanel::Create(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
+                        const wxSize& size, long style) {
     m_nChapter = chapter;
     if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
     CreateControls();
@@ -47,8 +45,8 @@ bool TitlePanel::Create(wxWindow* parent, int chapter, wxWindowID id, const wxPo
 
 void TitlePanel::CreateControls() {
     m_pSizer = new wxBoxSizer(wxVERTICAL);
-    m_pListBox = new wxListBox(this, kListBoxId, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_HSCROLL,
-                               wxDefaultValidator, "listBox");
+    m_pListBox = new wxListBox(this, kListBoxId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                               wxLB_HSCROLL, wxDefaultValidator, "listBox");
     m_pListBox->Bind(wxEVT_LISTBOX, &TitlePanel::OnSelected, this);
     m_pListBox->Bind(wxEVT_LISTBOX_DCLICK, &TitlePanel::OnDoubleClick, this);
     m_pSizer->Add(m_pListBox, 1, wxEXPAND | wxALL, 5);
@@ -60,7 +58,8 @@ void TitlePanel::Reload() {
     m_pListBox->Clear();
     m_sceneIds.clear();
     m_nLastSelected = -1;
-    const ScenesListNode* scenes = ChapterNodeManager::GetInstance()->GetChapterSceneNode(m_nChapter);
+    const ScenesListNode* scenes =
+        ChapterNodeManager::GetInstance()->GetChapterSceneNode(m_nChapter);
     if (!scenes) {
         m_scenes = ScenesListNode();
         return;
@@ -71,10 +70,11 @@ void TitlePanel::Reload() {
     (void)visitor.Visit(m_scenes);
 }
 
-void TitlePanel::AddTitle(int number, const wxString& title, const wxString& duration, int sceneId) {
-    const wxString label = title.empty()
-                               ? wxString::Format(_("%d Scene (Duration: %s)"), number, duration)
-                               : wxString::Format("%d ", number) + title + " (Duration: " + duration + ")";
+void TitlePanel::AddTitle(int number, const wxString& title, const wxString& duration,
+                          int sceneId) {
+    const wxString label =
+        title.empty() ? wxString::Format(_("%d Scene (Duration: %s)"), number, duration)
+                      : wxString::Format("%d ", number) + title + " (Duration: " + duration + ")";
     const int index = m_pListBox->Append(label, new wxStringClientData(duration));
     m_sceneIds[index] = sceneId;
 }

@@ -32,10 +32,12 @@ public:
     static constexpr int kListBoxId = 10113;
 
     TitlePanel() = default;
-    TitlePanel(wxWindow* parent, int chapter, wxWindowID id = kPageId, const wxPoint& pos = wxDefaultPosition,
-               const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
-    bool Create(wxWindow* parent, int chapter, wxWindowID id = kPageId, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
+    TitlePanel(wxWindow* parent, int chapter, wxWindowID id = kPageId,
+               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+               long style = wxTAB_TRAVERSAL);
+    bool Create(wxWindow* parent, int chapter, wxWindowID id = kPageId,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxTAB_TRAVERSAL);
 
     void Reload();
     void SyncToTime(int ms);

@@ -11,13 +11,11 @@ namespace player {
 
 wxBEGIN_EVENT_TABLE(VideoScenesPanel, wxPanel)
     EVT_MENU_RANGE(11000, 12000, VideoScenesPanel::OnCommandRange)
-    EVT_SIZE(VideoScenesPanel::OnSize)
-    EVT_PAINT(VideoScenesPanel::OnPaint)
-    EVT_INIT_DIALOG(VideoScenesPanel::OnSkip<wxInitDialogEvent>)
-    EVT_ERASE_BACKGROUND(VideoScenesPanel::OnSkip<wxEraseEvent>)
-wxEND_EVENT_TABLE()
+        EVT_SIZE(VideoScenesPanel::OnSize) EVT_PAINT(VideoScenesPanel::OnPaint)
+            EVT_INIT_DIALOG(VideoScenesPanel::OnSkip<wxInitDialogEvent>)
+                EVT_ERASE_BACKGROUND(VideoScenesPanel::OnSkip<wxEraseEvent>) wxEND_EVENT_TABLE()
 
-wxIMPLEMENT_DYNAMIC_CLASS(VideoScenesPanel, wxPanel);
+                    wxIMPLEMENT_DYNAMIC_CLASS(VideoScenesPanel, wxPanel);
 
 VideoScenesPanel::VideoScenesPanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size, long style) {
@@ -29,8 +27,8 @@ VideoScenesPanel::~VideoScenesPanel() {
     DestroyChildren();
 }
 
-bool VideoScenesPanel::Create(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                              long style) {
+bool VideoScenesPanel::Create(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
+                              const wxSize& size, long style) {
     m_nChapter = chapter;
     if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
     CreateControls();
@@ -51,7 +49,8 @@ void VideoScenesPanel::Reload() {
     m_pList->Clear();
     m_nLastSelected = -1;
     m_rowScenes.clear();
-    const ScenesListNode* scenes = ChapterNodeManager::GetInstance()->GetChapterSceneNode(m_nChapter);
+    const ScenesListNode* scenes =
+        ChapterNodeManager::GetInstance()->GetChapterSceneNode(m_nChapter);
     if (!scenes) {
         m_scenes = ScenesListNode();
         return;
@@ -92,7 +91,8 @@ void VideoScenesPanel::SetSceneTitle(int index, const wxString& title) {
 void VideoScenesPanel::OnCommandRange(wxCommandEvent& event) {
     if (event.GetId() != kRowClickedId) return;
     const int row = m_pList->GetSelection();
-    const int scene = row >= 0 && row < static_cast<int>(m_rowScenes.size()) ? m_rowScenes[row] : -1;
+    const int scene =
+        row >= 0 && row < static_cast<int>(m_rowScenes.size()) ? m_rowScenes[row] : -1;
     if (scene < 0 || scene == m_nLastSelected) return;
     PostPlayScene(m_nChapter, scene);
     m_nLastSelected = scene;

@@ -21,11 +21,13 @@ public:
     static constexpr int kRowClickedId = 11151;
 
     VideoScenesPanel() = default;
-    VideoScenesPanel(wxWindow* parent, int chapter, wxWindowID id = kPageId, const wxPoint& pos = wxDefaultPosition,
-                     const wxSize& size = wxDefaultSize, long style = wxBORDER_SUNKEN | wxTAB_TRAVERSAL);
+    VideoScenesPanel(wxWindow* parent, int chapter, wxWindowID id = kPageId,
+                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                     long style = wxBORDER_SUNKEN | wxTAB_TRAVERSAL);
     ~VideoScenesPanel() override;
-    bool Create(wxWindow* parent, int chapter, wxWindowID id = kPageId, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxBORDER_SUNKEN | wxTAB_TRAVERSAL);
+    bool Create(wxWindow* parent, int chapter, wxWindowID id = kPageId,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxBORDER_SUNKEN | wxTAB_TRAVERSAL);
 
     // Shows the scenes of the page's chapter as the navigator holds them now.
     void Reload();

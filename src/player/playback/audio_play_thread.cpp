@@ -8,8 +8,8 @@
 #include "media/audio/sample_gain.h"
 #include "playback/render_command_data.h"
 
-AudioPlayThread::AudioPlayThread(AVThreadMap* threads, MP4FileContext* file, AVPacketQueue* queue, bool audioOut,
-                                 PlaybackClock* clock, OutputFactory makeOutput)
+AudioPlayThread::AudioPlayThread(AVThreadMap* threads, MP4FileContext* file, AVPacketQueue* queue,
+                                 bool audioOut, PlaybackClock* clock, OutputFactory makeOutput)
     : AbsAVThread(clock),
       m_pThreads(threads),
       m_pFile(file),
@@ -45,8 +45,8 @@ bool AudioPlayThread::MakeOutput() {
     m_pOutput = m_makeOutput();
     if (!m_pOutput) return false;
     // An output that cannot be set up (no decoder) stays silent: its Start fails.
-    (void)m_pOutput->Init(m_decoder.GetSampleRate(), m_decoder.GetChannels(), m_decoder.FramePeriod(),
-                          CVelAudioPlay::kSigned16, true, 1024);
+    (void)m_pOutput->Init(m_decoder.GetSampleRate(), m_decoder.GetChannels(),
+                          m_decoder.FramePeriod(), CVelAudioPlay::kSigned16, true, 1024);
     return true;
 }
 
@@ -181,7 +181,8 @@ wxThread::ExitCode AudioPlayThread::Entry() {
         double packetTime = 0.0;
         int reportTime = 0;
         if (packet.m_nTimeScale > 0) {
-            packetTime = static_cast<double>(std::max<int64_t>(0, packet.PresentationTime())) / packet.m_nTimeScale;
+            packetTime = static_cast<double>(std::max<int64_t>(0, packet.PresentationTime())) /
+                         packet.m_nTimeScale;
             reportTime = static_cast<int>(packetTime * 1000) - static_cast<int>(packet.m_nDuration);
         }
         if (!packet.m_bHasData) {
@@ -205,7 +206,9 @@ wxThread::ExitCode AudioPlayThread::Entry() {
                 }
                 continue;
             }
-            if (!retry) decoded = m_decoder.Decode(packet.m_pBuffer, static_cast<int>(packet.m_nSize), &pcm);
+            if (!retry)
+                decoded =
+                    m_decoder.Decode(packet.m_pBuffer, static_cast<int>(packet.m_nSize), &pcm);
         }
         if (!retry && decoded > 0 && pcm != nullptr) {
             const int unheard = UnheardBytes(packet, decoded);
@@ -237,7 +240,9 @@ wxThread::ExitCode AudioPlayThread::Entry() {
         if (m_nPacketCount < kPacketCountLimit) ++m_nPacketCount;
         bool unheard = false;
         if (m_bAudioOut && !IsPaused()) {
-            if (!retry) ApplyGain(decoded, reinterpret_cast<int16_t*>(pcm), static_cast<float>(GetVolume()));
+            if (!retry)
+                ApplyGain(decoded, reinterpret_cast<int16_t*>(pcm),
+                          static_cast<float>(GetVolume()));
             if (output->WriteIfRoom(pcm, decoded)) {
                 retry = false;
             } else if (output->IsActive()) {
@@ -271,7 +276,8 @@ int AudioPlayThread::UnheardBytes(const AVSamplePacket& packet, int decoded) con
     if (shown >= 0 || packet.m_nTimeScale == 0 || rate <= 0) return 0;
     // The edit list starts the track inside or after this packet: its first frames go.
     const int frameBytes = 2 * std::max(m_decoder.GetChannels(), 1);
-    const int64_t frames = static_cast<int64_t>(static_cast<__int128>(-shown) * rate / packet.m_nTimeScale);
+    const int64_t frames =
+        static_cast<int64_t>(static_cast<__int128>(-shown) * rate / packet.m_nTimeScale);
     return static_cast<int>(std::min<int64_t>(decoded, frames * frameBytes));
 }
 
@@ -284,7 +290,8 @@ double AudioPlayThread::SoundMs(int bytes) const {
 void AudioPlayThread::Report(const AVSamplePacket& packet, double packetTime, int reportTime) {
     const double elapsed = Clock().NowMs() - m_fReportStart;
     const bool lastInQueue = m_pQueue->Size() == 1;
-    if ((GetReportToSinks() && elapsed >= kReportIntervalMs) || m_nPacketCount == 1 || lastInQueue) {
+    if ((GetReportToSinks() && elapsed >= kReportIntervalMs) || m_nPacketCount == 1 ||
+        lastInQueue) {
         if (!IsPaused()) NotifySinks(packet, packetTime, lastInQueue);
         m_fReportStart = Clock().NowMs();
     } else {

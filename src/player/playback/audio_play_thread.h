@@ -103,7 +103,7 @@ private:
     wxEvtHandler* m_pEndEventWindow = nullptr;
     double m_fSoundDuration = 0.0;  // ticks of the sound track
     double m_fSoundTimeScale = 0.0;
-    int m_nPacketCount = 0;   // the loop's
+    int m_nPacketCount = 0;       // the loop's
     double m_fReportStart = 0.0;  // the loop's report stopwatch
 
     std::mutex m_mutex;  // guards m_pOutput (its life and Pause), m_bStopRequest, the pause flag

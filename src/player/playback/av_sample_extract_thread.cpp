@@ -44,8 +44,8 @@ void AVSampleExtractThread::ClearQueue(AVPacketQueue* queue) {
     if (queue) queue->Clear();
 }
 
-bool AVSampleExtractThread::Reposition(AVPacketQueue* queue, bool firstVideoSample, uint32_t sampleId,
-                                       uint32_t count) {
+bool AVSampleExtractThread::Reposition(AVPacketQueue* queue, bool firstVideoSample,
+                                       uint32_t sampleId, uint32_t count) {
     std::lock_guard<std::mutex> use(m_useMutex);
     if (queue) queue->Clear();
     std::lock_guard<std::mutex> lock(m_mutex);

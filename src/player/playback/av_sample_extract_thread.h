@@ -47,7 +47,7 @@ private:
 
     AVThreadMap* m_pThreads;
     std::mutex m_useMutex;  // held while the iterator is used: the loop's reads and the seeks
-    std::mutex m_mutex;  // guards m_pIterator (its life), m_bStopRequest
+    std::mutex m_mutex;     // guards m_pIterator (its life), m_bStopRequest
     std::unique_ptr<MP4FileIterator> m_pIterator;
     bool m_bStopRequest = false;
 };

@@ -19,11 +19,11 @@ struct AVSamplePacket {
     // (pictures shown out of their decoding order) plus the track's start by its edit list
     // (below 0 for an AAC encoder's priming samples, which are decoded but never heard).
     int64_t m_nRenderingOffset = 0;
-    uint32_t m_nSampleId = 0;      // 1-based within the track
-    bool m_bSync = false;          // a sync (key) sample
-    bool m_bHasData = false;       // a sample was read: the packet owns m_pBuffer
-    bool m_bEndOfStream = false;   // the end of the track
-    uint32_t m_nTimeScale = 0;     // the track's ticks per second
+    uint32_t m_nSampleId = 0;     // 1-based within the track
+    bool m_bSync = false;         // a sync (key) sample
+    bool m_bHasData = false;      // a sample was read: the packet owns m_pBuffer
+    bool m_bEndOfStream = false;  // the end of the track
+    uint32_t m_nTimeScale = 0;    // the track's ticks per second
 
     // Ticks of the track's time line where the sample is presented; below 0 before it starts.
     int64_t PresentationTime() const { return int64_t(m_nStartTime) + m_nRenderingOffset; }

@@ -19,13 +19,13 @@ bool AbsAVThreadBuilder::CreateMade(AbsAVThread* thread) {
 }
 
 bool VideoExtractThreadBuilder::Build(AVThreadMap* threads) {
-    return CreateMade(
-        new AVSampleExtractThread(threads, new VideoIterator(m_pContext, m_pQueue, m_pClock), m_pClock));
+    return CreateMade(new AVSampleExtractThread(
+        threads, new VideoIterator(m_pContext, m_pQueue, m_pClock), m_pClock));
 }
 
 bool AudioExtractThreadBuilder::Build(AVThreadMap* threads) {
-    return CreateMade(
-        new AVSampleExtractThread(threads, new AudioIterator(m_pContext, m_pQueue, m_pClock), m_pClock));
+    return CreateMade(new AVSampleExtractThread(
+        threads, new AudioIterator(m_pContext, m_pQueue, m_pClock), m_pClock));
 }
 
 bool VidoePlayThreadBuilder::Build(AVThreadMap* threads) {
@@ -39,5 +39,6 @@ bool VidoePlayThreadBuilder::Build(AVThreadMap* threads) {
 }
 
 bool AudioPlayThreadbuilder::Build(AVThreadMap* threads) {
-    return CreateMade(new AudioPlayThread(threads, m_pContext, m_pQueue, m_bAudioOut, m_pClock, m_makeOutput));
+    return CreateMade(
+        new AudioPlayThread(threads, m_pContext, m_pQueue, m_bAudioOut, m_pClock, m_makeOutput));
 }

@@ -32,7 +32,8 @@ protected:
 
 class VideoExtractThreadBuilder : public AbsAVThreadBuilder {
 public:
-    VideoExtractThreadBuilder(AVPacketQueue* queue, MP4FileContext* context, PlaybackClock* clock = nullptr)
+    VideoExtractThreadBuilder(AVPacketQueue* queue, MP4FileContext* context,
+                              PlaybackClock* clock = nullptr)
         : AbsAVThreadBuilder(clock), m_pQueue(queue), m_pContext(context) {}
     bool Build(AVThreadMap* threads) override;
 
@@ -43,7 +44,8 @@ private:
 
 class AudioExtractThreadBuilder : public AbsAVThreadBuilder {
 public:
-    AudioExtractThreadBuilder(AVPacketQueue* queue, MP4FileContext* context, PlaybackClock* clock = nullptr)
+    AudioExtractThreadBuilder(AVPacketQueue* queue, MP4FileContext* context,
+                              PlaybackClock* clock = nullptr)
         : AbsAVThreadBuilder(clock), m_pQueue(queue), m_pContext(context) {}
     bool Build(AVThreadMap* threads) override;
 
@@ -56,7 +58,11 @@ class VidoePlayThreadBuilder : public AbsAVThreadBuilder {
 public:
     VidoePlayThreadBuilder(MP4FileContext* context, AVPacketQueue* queue, int width, int height,
                            PlaybackClock* clock = nullptr)
-        : AbsAVThreadBuilder(clock), m_pContext(context), m_pQueue(queue), m_nWidth(width), m_nHeight(height) {}
+        : AbsAVThreadBuilder(clock),
+          m_pContext(context),
+          m_pQueue(queue),
+          m_nWidth(width),
+          m_nHeight(height) {}
     bool Build(AVThreadMap* threads) override;
 
 private:
@@ -68,7 +74,8 @@ private:
 class AudioPlayThreadbuilder : public AbsAVThreadBuilder {
 public:
     AudioPlayThreadbuilder(MP4FileContext* context, AVPacketQueue* queue, bool audioOut,
-                           PlaybackClock* clock = nullptr, AudioPlayThread::OutputFactory makeOutput = nullptr)
+                           PlaybackClock* clock = nullptr,
+                           AudioPlayThread::OutputFactory makeOutput = nullptr)
         : AbsAVThreadBuilder(clock),
           m_pContext(context),
           m_pQueue(queue),

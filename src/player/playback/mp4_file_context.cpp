@@ -114,17 +114,20 @@ double MP4FileContext::GetVideoFrameRate() {
 
 int64_t MP4FileContext::GetVideoStartTime() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return TrackValue(m_reader, m_nVideoTrack, int64_t(0), [](const Mp4TrackInfo& t) { return t.nStartTime; });
+    return TrackValue(m_reader, m_nVideoTrack, int64_t(0),
+                      [](const Mp4TrackInfo& t) { return t.nStartTime; });
 }
 
 bool MP4FileContext::HasVideoCompositionOffsets() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return TrackValue(m_reader, m_nVideoTrack, false, [](const Mp4TrackInfo& t) { return t.bCompositionOffsets; });
+    return TrackValue(m_reader, m_nVideoTrack, false,
+                      [](const Mp4TrackInfo& t) { return t.bCompositionOffsets; });
 }
 
 int64_t MP4FileContext::GetAudioStartTime() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return TrackValue(m_reader, m_nAudioTrack, int64_t(0), [](const Mp4TrackInfo& t) { return t.nStartTime; });
+    return TrackValue(m_reader, m_nAudioTrack, int64_t(0),
+                      [](const Mp4TrackInfo& t) { return t.nStartTime; });
 }
 
 bool MP4FileContext::ReadSampleLocked(int track, uint32_t sampleId, MP4SampleRead* sample) {
@@ -185,7 +188,8 @@ uint32_t MP4FileContext::GetVideoSampleIdFromTime(int64_t ticks, bool wantSync) 
     const Mp4TrackInfo& track = *m_reader.Track(m_nVideoTrack);
     const int64_t duration = track.nDuration;
     if (ticks >= duration) ticks = duration;
-    const uint32_t shown = m_reader.SampleIdFromPresentationTime(m_nVideoTrack, ticks - track.nStartTime);
+    const uint32_t shown =
+        m_reader.SampleIdFromPresentationTime(m_nVideoTrack, ticks - track.nStartTime);
     if (!wantSync || shown == 0) return shown;
     Mp4SampleInfo info;
     if (!m_reader.GetSampleInfo(m_nVideoTrack, shown, &info)) return 0;
@@ -195,7 +199,8 @@ uint32_t MP4FileContext::GetVideoSampleIdFromTime(int64_t ticks, bool wantSync) 
 uint32_t MP4FileContext::GetAudioSampleIdFromTime(int64_t ticks) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nAudioTrack < 0) return 0;
-    return m_reader.SampleIdFromTime(m_nAudioTrack, ticks - m_reader.Track(m_nAudioTrack)->nStartTime, false);
+    return m_reader.SampleIdFromTime(m_nAudioTrack,
+                                     ticks - m_reader.Track(m_nAudioTrack)->nStartTime, false);
 }
 
 uint64_t MP4FileContext::SampleTimeLocked(int track, uint32_t sampleId) {

@@ -94,7 +94,8 @@ VideoIterator::VideoIterator(MP4FileContext* context, AVPacketQueue* queue, Play
     const double rate = context->GetVideoFrameRate();
     // The file's rate may be any number: an interval of more than a minute is taken for none.
     const double interval = rate > 0.0 ? 1000.0 / rate : -1.0;
-    m_nFrameInterval = interval >= 0.0 && interval <= 60000.0 ? static_cast<uint32_t>(interval) : kDefaultFrameIntervalMs;
+    m_nFrameInterval = interval >= 0.0 && interval <= 60000.0 ? static_cast<uint32_t>(interval)
+                                                              : kDefaultFrameIntervalMs;
     if (!context->GetH264LengthSize(&m_nLengthSize)) m_nLengthSize = 4;
     H264ParameterSets sets;
     switch (context->GetH264ParameterSets(&sets)) {

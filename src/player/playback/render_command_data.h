@@ -41,7 +41,9 @@ public:
     double GetSampleTime() const { return m_fSampleTime; }
     int GetFrameInfo() const { return m_nFrameInfo; }
 
-    void SetPicture(std::shared_ptr<const PictureBuffer> picture) { m_pPicture = std::move(picture); }
+    void SetPicture(std::shared_ptr<const PictureBuffer> picture) {
+        m_pPicture = std::move(picture);
+    }
     const std::shared_ptr<const PictureBuffer>& GetPicture() const { return m_pPicture; }
 
     // How many exist in the process: each event that was never handled keeps one.

@@ -26,22 +26,25 @@ std::mutex& PortAudioLock() {
 // Once a run: the sound libraries' own complaints are silenced in favour of this line.
 void TellNoDevice() {
     static std::once_flag told;
-    std::call_once(told, [] { V7_LOG_WARN("player", "no sound device answers; playing without sound"); });
+    std::call_once(told,
+                   [] { V7_LOG_WARN("player", "no sound device answers; playing without sound"); });
 }
 
 }  // namespace
 
 CVelAudioPlay::~CVelAudioPlay() { Uninit(); }
 
-bool CVelAudioPlay::Init(int sampleRate, int channels, int periodMs, int sampleType, bool explicitFrames,
-                         int frames) {
+bool CVelAudioPlay::Init(int sampleRate, int channels, int periodMs, int sampleType,
+                         bool explicitFrames, int frames) {
     if (m_bSetUp) return false;
     // The mix and the callback handle 16-bit samples only: any other type would announce
     // a format that the callback never writes.
     if (sampleType != kSigned16) return false;
     // A decoder that never learnt its stream gives no rate or channels: nothing to play.
     if (sampleRate <= 0 || channels <= 0 || periodMs <= 0) return false;
-    const int perBuffer = explicitFrames ? frames : static_cast<int>(static_cast<long long>(sampleRate) * periodMs / 1000);
+    const int perBuffer =
+        explicitFrames ? frames
+                       : static_cast<int>(static_cast<long long>(sampleRate) * periodMs / 1000);
     // At most a second of sound per callback; the mix buffer is sized from it.
     if (perBuffer <= 0 || perBuffer > sampleRate || channels > 8) return false;
     m_nSampleRate = sampleRate;
@@ -105,8 +108,9 @@ bool CVelAudioPlay::Start() {
     parameters.suggestedLatency = info->defaultHighOutputLatency;
     parameters.hostApiSpecificStreamInfo = nullptr;
     PaStream* stream = nullptr;
-    if (Pa_OpenStream(&stream, nullptr, &parameters, m_nSampleRate, static_cast<unsigned long>(m_nFramesPerBuffer),
-                      paNoFlag, &CVelAudioPlay::StreamCallback, this) != paNoError) {
+    if (Pa_OpenStream(&stream, nullptr, &parameters, m_nSampleRate,
+                      static_cast<unsigned long>(m_nFramesPerBuffer), paNoFlag,
+                      &CVelAudioPlay::StreamCallback, this) != paNoError) {
         TellNoDevice();
         return false;
     }
@@ -173,28 +177,32 @@ int CVelAudioPlay::GetPendingMs() {
     return int(device) + m_ring.GetDataSize() / bytesPerMs;
 }
 
-int CVelAudioPlay::GetBufferedBytes() { return m_bPriming ? CByteRingBuffer::kCapacity : m_ring.GetDataSize(); }
+int CVelAudioPlay::GetBufferedBytes() {
+    return m_bPriming ? CByteRingBuffer::kCapacity : m_ring.GetDataSize();
+}
 
 int CVelAudioPlay::StreamCallback(const void*, void* output, unsigned long frameCount,
-                                  const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
-                                  void* userData) {
+                                  const PaStreamCallbackTimeInfo* timeInfo,
+                                  PaStreamCallbackFlags statusFlags, void* userData) {
     try {
         auto* play = static_cast<CVelAudioPlay*>(userData);
         if (play && (statusFlags & paOutputUnderflow)) ++play->m_nStarvedGaps;
         if (play && output) {
             play->Render(static_cast<int16_t*>(output), frameCount);
-            const double delay = timeInfo ? timeInfo->outputBufferDacTime - timeInfo->currentTime : 0.0;
+            const double delay =
+                timeInfo ? timeInfo->outputBufferDacTime - timeInfo->currentTime : 0.0;
             if (play->m_nSampleRate > 0) {
-                play->m_fDeviceDrainedAt =
-                    SteadyMs() + (delay > 0 ? delay * 1000.0 : 0.0) + double(frameCount) * 1000.0 / play->m_nSampleRate;
+                play->m_fDeviceDrainedAt = SteadyMs() + (delay > 0 ? delay * 1000.0 : 0.0) +
+                                           double(frameCount) * 1000.0 / play->m_nSampleRate;
             }
             if (play->m_renderObserver) {
-                play->m_renderObserver(static_cast<const int16_t*>(output), frameCount, play->m_nChannels,
-                                       play->m_nSampleRate, delay);
+                play->m_renderObserver(static_cast<const int16_t*>(output), frameCount,
+                                       play->m_nChannels, play->m_nSampleRate, delay);
             }
         }
     } catch (const std::exception& error) {
-        // Nothing may cross the sound library's C callback; the next period is asked for all the same.
+        // Nothing may cross the sound library's C callback; the next period is asked for all the
+        // same.
         V7_LOG_ERROR("player", "a sound period was not rendered: %s", error.what());
     } catch (...) {
         V7_LOG_ERROR("player", "a sound period was not rendered: an exception of no known type");
@@ -205,7 +213,8 @@ int CVelAudioPlay::StreamCallback(const void*, void* output, unsigned long frame
 void CVelAudioPlay::Render(int16_t* output, unsigned long frameCount) {
     if (!m_pMix) return;
     // PortAudio may ask for more frames than a buffer holds: the rest is silence.
-    const unsigned long frames = std::min<unsigned long>(frameCount, static_cast<unsigned long>(m_nFramesPerBuffer));
+    const unsigned long frames =
+        std::min<unsigned long>(frameCount, static_cast<unsigned long>(m_nFramesPerBuffer));
     const int bytes = static_cast<int>(frames) * m_nChannels * 2;
     auto* mix = reinterpret_cast<uint8_t*>(m_pMix.get());
     if (m_bPaused) {

@@ -25,8 +25,8 @@ public:
     // type (only 2, signed 16-bit, is played), and the frames per callback when
     // `explicitFrames` is set (otherwise rate × period ÷ 1000). False when already set up
     // or for values that cannot be played.
-    virtual bool Init(int sampleRate, int channels, int periodMs, int sampleType, bool explicitFrames,
-                      int frames) = 0;
+    virtual bool Init(int sampleRate, int channels, int periodMs, int sampleType,
+                      bool explicitFrames, int frames) = 0;
     virtual void Uninit() = 0;
     virtual bool Start() = 0;
     virtual bool Stop() = 0;
@@ -50,14 +50,22 @@ public:
 
 class CVelAudioPlay : public IVelAudioPlayInterface {
 public:
-    enum SampleType { kUnsigned8 = 0, kSigned8 = 1, kSigned16 = 2, kSigned24 = 3, kSigned32 = 4, kFloat32 = 5 };
+    enum SampleType {
+        kUnsigned8 = 0,
+        kSigned8 = 1,
+        kSigned16 = 2,
+        kSigned24 = 3,
+        kSigned32 = 4,
+        kFloat32 = 5
+    };
 
     CVelAudioPlay() = default;
     ~CVelAudioPlay() override;
     CVelAudioPlay(const CVelAudioPlay&) = delete;
     CVelAudioPlay& operator=(const CVelAudioPlay&) = delete;
 
-    bool Init(int sampleRate, int channels, int periodMs, int sampleType, bool explicitFrames, int frames) override;
+    bool Init(int sampleRate, int channels, int periodMs, int sampleType, bool explicitFrames,
+              int frames) override;
     void Uninit() override;
     bool Start() override;
     bool Stop() override;
@@ -74,15 +82,15 @@ public:
     // PortAudio's stream callback; `userData` is the output. Public so that tests drive
     // it without a sound device.
     static int StreamCallback(const void* input, void* output, unsigned long frameCount,
-                              const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
-                              void* userData);
+                              const PaStreamCallbackTimeInfo* timeInfo,
+                              PaStreamCallbackFlags statusFlags, void* userData);
 
     // Told of every buffer the callback hands to PortAudio, on PortAudio's thread: its
     // samples (interleaved), frames, channels, rate, and the seconds until its first frame
     // reaches the converter as PortAudio reports it (output DAC time minus now). Set before
     // Start; for measuring what is heard when.
-    using RenderObserver =
-        std::function<void(const int16_t* samples, unsigned long frames, int channels, int rate, double dacDelay)>;
+    using RenderObserver = std::function<void(const int16_t* samples, unsigned long frames,
+                                              int channels, int rate, double dacDelay)>;
     void SetRenderObserver(RenderObserver observer) { m_renderObserver = std::move(observer); }
 
     // Gaps in the sound that nobody asked for: the ring ran dry while sound flowed and
@@ -103,7 +111,7 @@ private:
     std::mutex m_counterLock;  // guards m_nPlayedTotal
     int m_nPlayedTotal = 0;
     CByteRingBuffer m_ring;
-    bool m_bSetUp = false;       // Init succeeded and no Uninit since
+    bool m_bSetUp = false;        // Init succeeded and no Uninit since
     bool m_bInitialised = false;  // PortAudio was initialised by Init
     int m_nSampleRate = 0;
     int m_nChannels = 0;

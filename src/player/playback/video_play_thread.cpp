@@ -22,8 +22,8 @@ bool IsPaneId(int id) { return id == kLeftPaneEventId || id == kRightPaneEventId
 
 }  // namespace
 
-VideoPlayThread::VideoPlayThread(AVThreadMap* threads, MP4FileContext* file, AVPacketQueue* queue, int,
-                                 PlaybackClock* clock)
+VideoPlayThread::VideoPlayThread(AVThreadMap* threads, MP4FileContext* file, AVPacketQueue* queue,
+                                 int, PlaybackClock* clock)
     : AbsAVThread(clock), m_pThreads(threads), m_pFile(file), m_pQueue(queue) {
     m_pDecoder = CreateVideoDecoder(2);
     m_pH264 = dynamic_cast<CH264Decoder*>(m_pDecoder);
@@ -157,7 +157,8 @@ int VideoPlayThread::Decode(const AVSamplePacket& packet) {
     if (!m_pDecoder || m_nPictureBytes == 0) return 0;
     m_pDecoded.reset();  // an earlier buffer that showed nothing goes back first
     if (m_pPool) m_pDecoded = m_pPool->Take();
-    if (!m_pDecoded && m_decodeBuffer.size() != m_nPictureBytes) m_decodeBuffer.assign(m_nPictureBytes, 0);
+    if (!m_pDecoded && m_decodeBuffer.size() != m_nPictureBytes)
+        m_decodeBuffer.assign(m_nPictureBytes, 0);
     uint8_t* target = m_pDecoded ? m_pDecoded->data() : m_decodeBuffer.data();
     if (m_pH264) m_pH264->SetInputTime(packet.PresentationTime());
     const int result = m_pDecoder->Decode(packet.m_pBuffer, int(packet.m_nSize), target);
@@ -168,7 +169,8 @@ int VideoPlayThread::Decode(const AVSamplePacket& packet) {
 bool VideoPlayThread::HeldBack() {
     // A stream that never gives a picture is not waited for without end.
     constexpr int kMostHeld = 16;
-    if (m_nDecoded != 0 || !m_pH264 || !m_pH264->HoldsPicturesBack() || m_nHeldInRow >= kMostHeld) return false;
+    if (m_nDecoded != 0 || !m_pH264 || !m_pH264->HoldsPicturesBack() || m_nHeldInRow >= kMostHeld)
+        return false;
     ++m_nHeldInRow;
     return true;
 }
@@ -200,7 +202,8 @@ bool VideoPlayThread::CopyToDisplay() {
         return false;
     }
     // A positive decode result is a count of input bytes: the picture is always whole.
-    std::memcpy(m_pDisplay->data(), m_decodeBuffer.data(), std::min(m_decodeBuffer.size(), m_pDisplay->size()));
+    std::memcpy(m_pDisplay->data(), m_decodeBuffer.data(),
+                std::min(m_decodeBuffer.size(), m_pDisplay->size()));
     return true;
 }
 
@@ -241,7 +244,8 @@ wxThread::ExitCode VideoPlayThread::Entry() {
         last.m_pBuffer = nullptr;
         last.m_bHasData = false;
         const Step step = DecodeStep(packet, false);
-        if (step == Step::kPicture || step == Step::kNone) PresentFrame(packet, step == Step::kPicture, start);
+        if (step == Step::kPicture || step == Step::kNone)
+            PresentFrame(packet, step == Step::kPicture, start);
         packet.FreeData();
     }
 }
@@ -253,7 +257,8 @@ VideoPlayThread::Step VideoPlayThread::DecodeStep(const AVSamplePacket& packet, 
     if (m_nDecoded > 0) {
         m_nHeldInRow = 0;
         // A picture the edit list puts before the track's start is never shown.
-        if (m_nPictureTicks < 0 || (m_bHideStartFrame && m_nPictureTicks == 0)) return Step::kSkipped;
+        if (m_nPictureTicks < 0 || (m_bHideStartFrame && m_nPictureTicks == 0))
+            return Step::kSkipped;
         return ShowDecoded() ? Step::kPicture : Step::kSkipped;
     }
     if (draining) return Step::kNone;
@@ -273,7 +278,8 @@ void VideoPlayThread::PresentHeldPictures(const AVSamplePacket& times) {
     }
 }
 
-void VideoPlayThread::PresentFrame(const AVSamplePacket& packet, bool picture, double start, bool held) {
+void VideoPlayThread::PresentFrame(const AVSamplePacket& packet, bool picture, double start,
+                                   bool held) {
     const double duration = static_cast<double>(packet.m_nDuration);
     double frameTime = -1.0;
     int ownTime = 0;
@@ -307,11 +313,14 @@ void VideoPlayThread::PresentFrame(const AVSamplePacket& packet, bool picture, d
     // The pictures the decoder gives up at the end come after the queue's last packet.
     const bool lastInQueue = held || m_pQueue->Size() == 1;
     if (Pace(elapsed, duration, delay)) {
-        if (!IsPaused()) PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
+        if (!IsPaused())
+            PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
         return;
     }
-    if (!IsPaused()) PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
-    if (elapsed < duration && GetPlayOption() == 0 && !IsPaused()) SleepUnlessStopped(duration - elapsed);
+    if (!IsPaused())
+        PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
+    if (elapsed < duration && GetPlayOption() == 0 && !IsPaused())
+        SleepUnlessStopped(duration - elapsed);
 }
 
 bool VideoPlayThread::Pace(double elapsedMs, double durationMs, int delayMs) {
@@ -445,7 +454,8 @@ void VideoPlayThread::DecodeAndRender(bool toTarget) {
             return;
         }
         shown = picture;
-        const double frameTime = timeScale == 0 ? -1.0 : static_cast<double>(m_nPictureTicks) / timeScale;
+        const double frameTime =
+            timeScale == 0 ? -1.0 : static_cast<double>(m_nPictureTicks) / timeScale;
         if (toTarget) {
             double now = -1.0;
             bool pending = false;

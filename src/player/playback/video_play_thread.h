@@ -34,8 +34,8 @@ class VideoPlayThread : public AbsAVThread {
 public:
     // `file` and `queue` are not owned and outlive the thread; `pixelFormat` is not used
     // (pictures are always format 6).
-    VideoPlayThread(AVThreadMap* threads, MP4FileContext* file, AVPacketQueue* queue, int pixelFormat = 6,
-                    PlaybackClock* clock = nullptr);
+    VideoPlayThread(AVThreadMap* threads, MP4FileContext* file, AVPacketQueue* queue,
+                    int pixelFormat = 6, PlaybackClock* clock = nullptr);
     ~VideoPlayThread() override;
 
     // Opens the decoder for pictures of this size and allocates both buffers; false when
@@ -117,8 +117,8 @@ private:
     bool ShowDecoded();
     // Copies the picture decoded aside into the display buffer under the picture lock.
     bool CopyToDisplay();
-    void PostFrame(const AVSamplePacket& packet, double frameTime, int pictureSize, const uint8_t* picture,
-                   bool lastInQueue, bool force);
+    void PostFrame(const AVSamplePacket& packet, double frameTime, int pictureSize,
+                   const uint8_t* picture, bool lastInQueue, bool force);
     void PostSeekFrame(int pictureSize, const uint8_t* picture, double target);
     void PostEndEvent(bool endOfStream);
     std::map<int, wxEvtHandler*> Sinks();
@@ -141,16 +141,20 @@ private:
     int m_nHeight = 0;
     double m_fVideoDuration = 0.0;  // ticks of the video track
     double m_fVideoTimeScale = 0.0;
-    size_t m_nPictureBytes = 0;           // one picture's, 0 without a picture size
-    std::vector<uint8_t> m_decodeBuffer;  // the loop's: a picture decoded aside, made when first needed
+    size_t m_nPictureBytes = 0;  // one picture's, 0 without a picture size
+    std::vector<uint8_t>
+        m_decodeBuffer;  // the loop's: a picture decoded aside, made when first needed
     std::shared_ptr<PicturePool> m_pPool;
-    std::shared_ptr<PictureBuffer> m_pDecoded;  // the loop's: the pool's buffer of the last decode, or null
-    std::shared_ptr<PictureBuffer> m_pDisplay;  // the last shown; written under the picture lock when shared
-    int m_nDecoded = 0;  // the decoder's last result: > 0 when a picture came out
+    std::shared_ptr<PictureBuffer>
+        m_pDecoded;  // the loop's: the pool's buffer of the last decode, or null
+    std::shared_ptr<PictureBuffer>
+        m_pDisplay;               // the last shown; written under the picture lock when shared
+    int m_nDecoded = 0;           // the decoder's last result: > 0 when a picture came out
     int64_t m_nPictureTicks = 0;  // where the last picture decoded is shown, track ticks
     int m_nHeldInRow = 0;         // packets in a row that the decoder held without a picture
 
-    std::mutex m_mutex;  // guards the stop request, the pause flag, the decoder's life, loop started
+    std::mutex
+        m_mutex;  // guards the stop request, the pause flag, the decoder's life, loop started
     CVideoDecoder* m_pDecoder = nullptr;
     CH264Decoder* m_pH264 = nullptr;  // the same decoder, for the times it carries
     bool m_bStopRequest = false;

@@ -7,7 +7,8 @@
 #include "platform/core/log.h"
 #include "playback/av_thread_builders.h"
 
-VideoRenderEngine::VideoRenderEngine(PlaybackClock* clock, AudioPlayThread::OutputFactory makeOutput)
+VideoRenderEngine::VideoRenderEngine(PlaybackClock* clock,
+                                     AudioPlayThread::OutputFactory makeOutput)
     : m_pClock(clock), m_makeOutput(std::move(makeOutput)), m_threads(clock) {}
 
 VideoRenderEngine::~VideoRenderEngine() {
@@ -83,7 +84,9 @@ bool VideoRenderEngine::GetVideoSize(Medium medium, int* width, int* height) {
     return *width != 0 || *height != 0;
 }
 
-bool VideoRenderEngine::GetPrimaryVideoSize(int* width, int* height) { return GetVideoSize(kPrimary, width, height); }
+bool VideoRenderEngine::GetPrimaryVideoSize(int* width, int* height) {
+    return GetVideoSize(kPrimary, width, height);
+}
 bool VideoRenderEngine::GetSecondaryVideoSize(int* width, int* height) {
     return GetVideoSize(kSecondary, width, height);
 }
@@ -102,10 +105,18 @@ bool VideoRenderEngine::GetTrackDuration(Medium medium, bool video, double* ms) 
     return true;
 }
 
-bool VideoRenderEngine::GetPrimaryAudioDuration(double* ms) { return GetTrackDuration(kPrimary, false, ms); }
-bool VideoRenderEngine::GetPrimaryVideoDuration(double* ms) { return GetTrackDuration(kPrimary, true, ms); }
-bool VideoRenderEngine::GetSecondaryAudioDuration(double* ms) { return GetTrackDuration(kSecondary, false, ms); }
-bool VideoRenderEngine::GetSecondaryVideoDuration(double* ms) { return GetTrackDuration(kSecondary, true, ms); }
+bool VideoRenderEngine::GetPrimaryAudioDuration(double* ms) {
+    return GetTrackDuration(kPrimary, false, ms);
+}
+bool VideoRenderEngine::GetPrimaryVideoDuration(double* ms) {
+    return GetTrackDuration(kPrimary, true, ms);
+}
+bool VideoRenderEngine::GetSecondaryAudioDuration(double* ms) {
+    return GetTrackDuration(kSecondary, false, ms);
+}
+bool VideoRenderEngine::GetSecondaryVideoDuration(double* ms) {
+    return GetTrackDuration(kSecondary, true, ms);
+}
 
 double VideoRenderEngine::GetMediumDuration(Medium medium) {
     double audio = 0.0, video = 0.0;
@@ -116,7 +127,9 @@ double VideoRenderEngine::GetMediumDuration(Medium medium) {
 
 double VideoRenderEngine::GetPrimaryDuration() { return GetMediumDuration(kPrimary); }
 double VideoRenderEngine::GetSecondaryDuration() { return GetMediumDuration(kSecondary); }
-double VideoRenderEngine::GetTotalDuration() { return std::max(GetPrimaryDuration(), GetSecondaryDuration()); }
+double VideoRenderEngine::GetTotalDuration() {
+    return std::max(GetPrimaryDuration(), GetSecondaryDuration());
+}
 
 AudioPlayThread* VideoRenderEngine::HeardAudio() {
     if (PrimaryHasAudio()) return m_pAudioPlay[kPrimary];
@@ -156,15 +169,24 @@ void VideoRenderEngine::EndThreads() {
 
 AbsAVThread* VideoRenderEngine::GetBuiltThread(int key) {
     switch (key) {
-        case kPrimaryVideoExtractKey: return m_pVideoExtract[kPrimary];
-        case kPrimaryVideoPlayKey: return m_pVideoPlay[kPrimary];
-        case kPrimaryAudioExtractKey: return m_pAudioExtract[kPrimary];
-        case kPrimaryAudioPlayKey: return m_pAudioPlay[kPrimary];
-        case kSecondaryVideoExtractKey: return m_pVideoExtract[kSecondary];
-        case kSecondaryVideoPlayKey: return m_pVideoPlay[kSecondary];
-        case kSecondaryAudioExtractKey: return m_pAudioExtract[kSecondary];
-        case kSecondaryAudioPlayKey: return m_pAudioPlay[kSecondary];
-        default: return nullptr;
+        case kPrimaryVideoExtractKey:
+            return m_pVideoExtract[kPrimary];
+        case kPrimaryVideoPlayKey:
+            return m_pVideoPlay[kPrimary];
+        case kPrimaryAudioExtractKey:
+            return m_pAudioExtract[kPrimary];
+        case kPrimaryAudioPlayKey:
+            return m_pAudioPlay[kPrimary];
+        case kSecondaryVideoExtractKey:
+            return m_pVideoExtract[kSecondary];
+        case kSecondaryVideoPlayKey:
+            return m_pVideoPlay[kSecondary];
+        case kSecondaryAudioExtractKey:
+            return m_pAudioExtract[kSecondary];
+        case kSecondaryAudioPlayKey:
+            return m_pAudioPlay[kSecondary];
+        default:
+            return nullptr;
     }
 }
 
@@ -299,7 +321,8 @@ void VideoRenderEngine::AddEventSink(wxEvtHandler* window, int eventId, int key)
             if (m_pAudioPlay[medium]) m_pAudioPlay[medium]->AddSink(window, eventId);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -321,7 +344,8 @@ void VideoRenderEngine::RemoveEventSink(wxEvtHandler* window, int eventId, int k
             if (m_pAudioPlay[medium]) m_pAudioPlay[medium]->RemoveSink(window, eventId);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -424,7 +448,8 @@ void VideoRenderEngine::CommandWorker() {
     }
 }
 
-bool VideoRenderEngine::FindSeekSamples(double seconds, Medium medium, bool sync, SeekSamples* out) {
+bool VideoRenderEngine::FindSeekSamples(double seconds, Medium medium, bool sync,
+                                        SeekSamples* out) {
     MP4FileContext& context = m_context[medium];
     if (!context.IsOpen()) return true;
     SeekSamples found;
@@ -469,7 +494,8 @@ bool VideoRenderEngine::FindSyncSeekSamples(double seconds, Medium medium, SeekS
         if (sound) {
             const uint32_t videoScale = context.GetVideoTimeScale();
             const int64_t wholeSeconds = videoScale > 0 ? found.nVideoTime / videoScale : 0;
-            found.nSoundSample = context.GetAudioSampleIdFromTime(int64_t(context.GetAudioTimeScale()) * wholeSeconds);
+            found.nSoundSample = context.GetAudioSampleIdFromTime(
+                int64_t(context.GetAudioTimeScale()) * wholeSeconds);
             if (found.nSoundSample == 0) return false;
             found.nSoundTime = int64_t(context.GetAudioSampleTime(found.nSoundSample));
         } else {
@@ -526,8 +552,8 @@ constexpr uint32_t kMostPicturesHeldBack = 16;
 
 }  // namespace
 
-bool VideoRenderEngine::SeekVideo(Medium medium, double seconds, const SeekSamples& sync, const SeekSamples& exact,
-                                  bool firstSample) {
+bool VideoRenderEngine::SeekVideo(Medium medium, double seconds, const SeekSamples& sync,
+                                  const SeekSamples& exact, bool firstSample) {
     MP4FileContext& context = m_context[medium];
     if (!context.IsOpen() || !context.HasVideo()) return true;
     AVSampleExtractThread* extract = m_pVideoExtract[medium];
@@ -540,7 +566,8 @@ bool VideoRenderEngine::SeekVideo(Medium medium, double seconds, const SeekSampl
     // after their own: the queue takes enough of those for the target's picture to come.
     const uint32_t reordered = context.HasVideoCompositionOffsets() ? kMostPicturesHeldBack : 0;
     const uint32_t count = exact.nVideoSample - sync.nVideoSample + 5 + reordered;
-    if (!extract->Reposition(&m_videoQueue[medium], firstSample, sync.nVideoSample, count)) return false;
+    if (!extract->Reposition(&m_videoQueue[medium], firstSample, sync.nVideoSample, count))
+        return false;
     play->DiscardHeldPictures();
     play->SetSeekTime(seconds);
     if (IAVSynch* synch = play->GetSynch()) {
@@ -578,7 +605,8 @@ bool VideoRenderEngine::SeekLocked(double seconds, bool firstSample) {
     bool result = true;
     result = SeekAudio(kSecondary, seconds, exact[kSecondary]) && result;
     result = SeekAudio(kPrimary, seconds, exact[kPrimary]) && result;
-    result = SeekVideo(kSecondary, seconds, sync[kSecondary], exact[kSecondary], firstSample) && result;
+    result =
+        SeekVideo(kSecondary, seconds, sync[kSecondary], exact[kSecondary], firstSample) && result;
     result = SeekVideo(kPrimary, seconds, sync[kPrimary], exact[kPrimary], firstSample) && result;
     SetVolume(volume);
     return result;

@@ -45,7 +45,8 @@ public:
 
     // `clock` (not owned; the system clock when null) runs every thread the engine builds;
     // `makeOutput` makes the sound outputs (PortAudio unless a test gives its own).
-    explicit VideoRenderEngine(PlaybackClock* clock = nullptr, AudioPlayThread::OutputFactory makeOutput = nullptr);
+    explicit VideoRenderEngine(PlaybackClock* clock = nullptr,
+                               AudioPlayThread::OutputFactory makeOutput = nullptr);
     ~VideoRenderEngine() override;
     VideoRenderEngine(const VideoRenderEngine&) = delete;
     VideoRenderEngine& operator=(const VideoRenderEngine&) = delete;
@@ -108,7 +109,9 @@ public:
     AbsAVThread* GetBuiltThread(int key);
     AVThreadMap& GetThreadMap() { return m_threads; }
     AVSynchrSbuject* GetMasterSynch() { return m_pMaster; }
-    AVPacketQueue& GetQueue(Medium medium, bool video) { return video ? m_videoQueue[medium] : m_audioQueue[medium]; }
+    AVPacketQueue& GetQueue(Medium medium, bool video) {
+        return video ? m_videoQueue[medium] : m_audioQueue[medium];
+    }
     MP4FileContext& GetContext(Medium medium) { return m_context[medium]; }
     size_t PendingCommands();
 

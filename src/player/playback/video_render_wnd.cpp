@@ -18,15 +18,14 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(VideoRenderWnd, wxPanel);
 
-wxBEGIN_EVENT_TABLE(VideoRenderWnd, wxPanel)
-    EVT_SIZE(VideoRenderWnd::OnSize)
-    EVT_PAINT(VideoRenderWnd::OnPaint)
-    EVT_ERASE_BACKGROUND(VideoRenderWnd::OnEraseBackground)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(VideoRenderWnd, wxPanel) EVT_SIZE(VideoRenderWnd::OnSize)
+    EVT_PAINT(VideoRenderWnd::OnPaint) EVT_ERASE_BACKGROUND(VideoRenderWnd::OnEraseBackground)
+        wxEND_EVENT_TABLE()
 
-VideoRenderWnd::VideoRenderWnd() = default;
+            VideoRenderWnd::VideoRenderWnd() = default;
 
-VideoRenderWnd::VideoRenderWnd(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+VideoRenderWnd::VideoRenderWnd(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                               const wxSize& size, long style)
     : m_nId(id) {
     const bool created = Create(parent, id, pos, size, style, "panel");
     wxASSERT_MSG(created, "bRetVal");
@@ -130,11 +129,13 @@ void VideoRenderWnd::OnEraseBackground(wxEraseEvent& event) { event.Skip(); }
 
 void VideoRenderWnd::OnPaint(wxPaintEvent& event) {
     wxPaintDC dc(this);
-    if (m_pPicture && m_pPicture->IsOk() && m_pPicture->GetWidth() > 0 && m_pPicture->GetHeight() > 0) {
-        const wxRect rect = StillPictureRect(GetClientSize(), m_pPicture->GetWidth(), m_pPicture->GetHeight());
+    if (m_pPicture && m_pPicture->IsOk() && m_pPicture->GetWidth() > 0 &&
+        m_pPicture->GetHeight() > 0) {
+        const wxRect rect =
+            StillPictureRect(GetClientSize(), m_pPicture->GetWidth(), m_pPicture->GetHeight());
         if (rect.GetWidth() > 0 && rect.GetHeight() > 0) {
-            const wxImage scaled =
-                m_pPicture->ConvertToImage().Scale(rect.GetWidth(), rect.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+            const wxImage scaled = m_pPicture->ConvertToImage().Scale(
+                rect.GetWidth(), rect.GetHeight(), wxIMAGE_QUALITY_NORMAL);
             dc.DrawBitmap(wxBitmap(scaled), rect.GetPosition());
         }
     }

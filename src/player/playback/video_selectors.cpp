@@ -27,8 +27,8 @@ void PrepareRenderer(VideoRenderWnd* window) {
 
 }  // namespace
 
-VideoLoadSelectorImp::VideoLoadSelectorImp(const player::MediaNodeList* media, IPlaybackEngine* engine,
-                                           player::PL7InfoProfile* profile)
+VideoLoadSelectorImp::VideoLoadSelectorImp(const player::MediaNodeList* media,
+                                           IPlaybackEngine* engine, player::PL7InfoProfile* profile)
     : m_pMedia(media), m_pEngine(engine), m_pProfile(ProfileOr(profile)) {}
 
 bool VideoLoadSelectorImp::OpenOne(bool primary, const wxString& name) {
@@ -36,9 +36,11 @@ bool VideoLoadSelectorImp::OpenOne(bool primary, const wxString& name) {
     // leads out through a link, is treated as a file that cannot be opened.
     const std::optional<wxString> path = player::ResolveInWorkDir(m_pProfile->GetWorkDir(), name);
     if (!path)
-        V7_LOG_WARN("player", "%s is not a file of the work folder %s", static_cast<const char*>(name.utf8_str()),
+        V7_LOG_WARN("player", "%s is not a file of the work folder %s",
+                    static_cast<const char*>(name.utf8_str()),
                     static_cast<const char*>(m_pProfile->GetWorkDir().utf8_str()));
-    const bool opened = path && (primary ? m_pEngine->OpenPrimary(*path) : m_pEngine->OpenSecondary(*path));
+    const bool opened =
+        path && (primary ? m_pEngine->OpenPrimary(*path) : m_pEngine->OpenSecondary(*path));
     if (!opened) ShowMessage(kPlayerError, wxString::Format("Cannot open %s file!", name));
     return opened;
 }
@@ -46,8 +48,8 @@ bool VideoLoadSelectorImp::OpenOne(bool primary, const wxString& name) {
 bool VideoLoadSelectorImp::LoadMedia() {
     const int count = m_pMedia ? m_pMedia->GetCount() : 0;
     if (count == 0) {
-        ShowMessage(kPlayerError,
-                    wxString::Format("Cannot find any media files in %s file", m_pProfile->GetFilePath()));
+        ShowMessage(kPlayerError, wxString::Format("Cannot find any media files in %s file",
+                                                   m_pProfile->GetFilePath()));
         return false;
     }
     if (count == 1) {
@@ -60,7 +62,8 @@ bool VideoLoadSelectorImp::LoadMedia() {
     return true;
 }
 
-VideoLayoutSelector::VideoLayoutSelector(const player::MediaNodeList* media, player::PL7InfoProfile* profile)
+VideoLayoutSelector::VideoLayoutSelector(const player::MediaNodeList* media,
+                                         player::PL7InfoProfile* profile)
     : m_pMedia(media), m_pProfile(ProfileOr(profile)) {}
 
 void VideoLayoutSelector::Layout(wxWindow* window, wxSplitterWindow* splitter, int sash) {
@@ -92,7 +95,8 @@ void VideoLayoutSelector::ShowMedia(IVideoPane* pane) {
         const player::MediaNode& medium = m_pMedia->GetMediaNode(0);
         if (medium.nHasVideo == 0) {
             if (medium.strImage.empty()) return;
-            const std::optional<wxString> path = player::ResolveInWorkDir(m_pProfile->GetWorkDir(), medium.strImage);
+            const std::optional<wxString> path =
+                player::ResolveInWorkDir(m_pProfile->GetWorkDir(), medium.strImage);
             if (!path) return;
             pane->ShowControls(true);
             pane->ShowPicture(*path);
@@ -113,7 +117,9 @@ void VideoLayoutSelector::UpdateMenu(wxMenuBar* menu, wxToolBar* toolbar) {
     auto enable = [&](int id, bool on) {
         if (menu->FindItem(id)) menu->Enable(id, on);
     };
-    auto checked = [&](int id) { return menu->FindItem(id) && menu->FindItem(id)->IsCheckable() && menu->IsChecked(id); };
+    auto checked = [&](int id) {
+        return menu->FindItem(id) && menu->FindItem(id)->IsCheckable() && menu->IsChecked(id);
+    };
     auto tool = [&](int id, bool on) {
         if (toolbar && toolbar->FindById(id)) toolbar->EnableTool(id, on);
     };

@@ -69,7 +69,8 @@ private:
 
 class VideoLayoutSelector {
 public:
-    explicit VideoLayoutSelector(const player::MediaNodeList* media, player::PL7InfoProfile* profile = nullptr);
+    explicit VideoLayoutSelector(const player::MediaNodeList* media,
+                                 player::PL7InfoProfile* profile = nullptr);
     virtual ~VideoLayoutSelector() = default;
 
     // Two or more media: an unsplit splitter split again with `window` as its first pane,

@@ -42,7 +42,8 @@ constexpr char kEmailPattern[] = "^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2
 wxDateTime ParseStored(const wxString& text) {
     wxDateTime time;
     wxString::const_iterator end;
-    if (text.empty() || !time.ParseFormat(text, kDateFormat, &end) || end != text.end()) return wxDateTime();
+    if (text.empty() || !time.ParseFormat(text, kDateFormat, &end) || end != text.end())
+        return wxDateTime();
     return time;
 }
 
@@ -84,13 +85,25 @@ void CSampleNotify::OnEvent(int type, int value) {
     record.type = type;
     record.job = m_nJob;
     switch (type) {
-        case 0: break;
-        case 1: record.errorCode = value; break;
-        case 3: record.percent = value; break;
-        case 4: record.duration = value; break;
-        case 5: record.channels = value; break;
-        case 6: record.sampleRate = value; break;
-        default: return;
+        case 0:
+            break;
+        case 1:
+            record.errorCode = value;
+            break;
+        case 3:
+            record.percent = value;
+            break;
+        case 4:
+            record.duration = value;
+            break;
+        case 5:
+            record.channels = value;
+            break;
+        case 6:
+            record.sampleRate = value;
+            break;
+        default:
+            return;
     }
     m_pDialog->PostReport(record, m_nRun);
 }
@@ -99,16 +112,14 @@ void CSampleNotify::OnEvent(int type, int value) {
 
 wxIMPLEMENT_DYNAMIC_CLASS(ConvertMP4ToMP3Dlg, wxDialog);
 
-wxBEGIN_EVENT_TABLE(ConvertMP4ToMP3Dlg, wxDialog)
-    EVT_INIT_DIALOG(ConvertMP4ToMP3Dlg::OnInitDialog)
+wxBEGIN_EVENT_TABLE(ConvertMP4ToMP3Dlg, wxDialog) EVT_INIT_DIALOG(ConvertMP4ToMP3Dlg::OnInitDialog)
     EVT_BUTTON(ConvertMP4ToMP3Dlg::ID_PUBLISH, ConvertMP4ToMP3Dlg::OnPublish)
-    EVT_CLOSE(ConvertMP4ToMP3Dlg::OnClose)
-wxEND_EVENT_TABLE()
+        EVT_CLOSE(ConvertMP4ToMP3Dlg::OnClose) wxEND_EVENT_TABLE()
 
-ConvertMP4ToMP3Dlg::ConvertMP4ToMP3Dlg() = default;
+            ConvertMP4ToMP3Dlg::ConvertMP4ToMP3Dlg() = default;
 
-ConvertMP4ToMP3Dlg::ConvertMP4ToMP3Dlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                                       const wxSize& size, long style) {
+ConvertMP4ToMP3Dlg::ConvertMP4ToMP3Dlg(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                       const wxPoint& pos, const wxSize& size, long style) {
     Create(parent, id, caption, pos, size, style);
 }
 
@@ -117,8 +128,8 @@ ConvertMP4ToMP3Dlg::~ConvertMP4ToMP3Dlg() {
     StopWorker();
 }
 
-bool ConvertMP4ToMP3Dlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                                const wxSize& size, long style) {
+bool ConvertMP4ToMP3Dlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
     BuildJobTable();
@@ -145,7 +156,8 @@ ConvertJob ConvertMP4ToMP3Dlg::MakeJob(const wxString& file, const wxString& wor
     return job;
 }
 
-std::map<int, ConvertJob> ConvertMP4ToMP3Dlg::BuildJobTable(const ChapterNodeList& chapters, const wxString& workDir) {
+std::map<int, ConvertJob> ConvertMP4ToMP3Dlg::BuildJobTable(const ChapterNodeList& chapters,
+                                                            const wxString& workDir) {
     std::map<int, ConvertJob> jobs;
     for (const ChapterNode& chapter : chapters.GetChapters()) {
         const int key = chapter.GetMp4Source();
@@ -192,7 +204,8 @@ std::int64_t ConvertMP4ToMP3Dlg::Millis() const {
     return m_fnMillis ? m_fnMillis() : static_cast<std::int64_t>(wxGetLocalTimeMillis().GetValue());
 }
 
-int ConvertMP4ToMP3Dlg::ShowBox(wxWindow* parent, const wxString& text, const wxString& caption, long style) {
+int ConvertMP4ToMP3Dlg::ShowBox(wxWindow* parent, const wxString& text, const wxString& caption,
+                                long style) {
     if (m_fnMessage) return m_fnMessage(parent, text, caption, style);
     return wxMessageBox(text, caption, style, parent);
 }
@@ -219,7 +232,8 @@ void FitToText(wxWindow* field) {
     wxTextCtrl* entry = EntryOf(field);
     if (!entry) return;
     const int beside = entry == field ? 0 : std::max(0, field->GetSize().x - entry->GetSize().x);
-    const int needed = entry->GetSizeFromTextSize(entry->GetTextExtent(entry->GetValue()).x).x + beside;
+    const int needed =
+        entry->GetSizeFromTextSize(entry->GetTextExtent(entry->GetValue()).x).x + beside;
     const int most = std::max(kFieldWidth, wxSystemSettings::GetMetric(wxSYS_SCREEN_X, field) / 3);
     const int least = entry == field ? kFieldWidth : field->GetBestSize().x;
     field->SetMinSize(wxSize(std::max(least, std::min(needed, most)), -1));
@@ -232,7 +246,8 @@ void ConvertMP4ToMP3Dlg::CreateControls() {
     SetSizer(top);
 
     // Information.
-    auto* information = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Information")), wxVERTICAL);
+    auto* information =
+        new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Information")), wxVERTICAL);
     top->Add(information, 0, wxEXPAND | wxALL, 5);
     auto* grid = new wxGridBagSizer(0, 0);
     information->Add(grid, 0, wxEXPAND | wxALL, 5);
@@ -242,34 +257,45 @@ void ConvertMP4ToMP3Dlg::CreateControls() {
         return mark;
     };
     const int cell = wxALIGN_CENTER_VERTICAL | wxALL;
-    grid->Add(star(), wxGBPosition(0, 0), wxDefaultSpan, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 0);
-    grid->Add(new wxStaticText(this, ID_TITLE_LABEL, _("Title ")), wxGBPosition(0, 1), wxDefaultSpan, cell, 2);
-    m_pTitle = new wxTextCtrl(this, ID_TITLE, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1));
+    grid->Add(star(), wxGBPosition(0, 0), wxDefaultSpan, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL,
+              0);
+    grid->Add(new wxStaticText(this, ID_TITLE_LABEL, _("Title ")), wxGBPosition(0, 1),
+              wxDefaultSpan, cell, 2);
+    m_pTitle =
+        new wxTextCtrl(this, ID_TITLE, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1));
     grid->Add(m_pTitle, wxGBPosition(0, 2), wxDefaultSpan, cell, 2);
-    grid->Add(star(), wxGBPosition(0, 3), wxDefaultSpan, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 0);
-    grid->Add(new wxStaticText(this, ID_AUTHOR_LABEL, _("Author")), wxGBPosition(0, 4), wxDefaultSpan, cell, 2);
-    m_pAuthor = new wxTextCtrl(this, ID_AUTHOR, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1));
+    grid->Add(star(), wxGBPosition(0, 3), wxDefaultSpan, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL,
+              0);
+    grid->Add(new wxStaticText(this, ID_AUTHOR_LABEL, _("Author")), wxGBPosition(0, 4),
+              wxDefaultSpan, cell, 2);
+    m_pAuthor =
+        new wxTextCtrl(this, ID_AUTHOR, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1));
     grid->Add(m_pAuthor, wxGBPosition(0, 5), wxDefaultSpan, cell, 2);
 
-    grid->Add(new wxStaticText(this, ID_EMAIL_LABEL, _("Email")), wxGBPosition(1, 1), wxDefaultSpan, cell, 2);
-    m_pEmail = new wxTextCtrl(this, ID_EMAIL, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1));
-    grid->Add(m_pEmail, wxGBPosition(1, 2), wxDefaultSpan, cell, 2);
-    grid->Add(new wxStaticText(this, ID_CREATE_DATE_LABEL, _("Create Date")), wxGBPosition(1, 4), wxDefaultSpan,
+    grid->Add(new wxStaticText(this, ID_EMAIL_LABEL, _("Email")), wxGBPosition(1, 1), wxDefaultSpan,
               cell, 2);
-    m_pCreateDate = new wxDatePickerCtrl(this, ID_CREATE_DATE, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                         wxDP_DROPDOWN, wxDefaultValidator, "datectrl");
+    m_pEmail =
+        new wxTextCtrl(this, ID_EMAIL, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1));
+    grid->Add(m_pEmail, wxGBPosition(1, 2), wxDefaultSpan, cell, 2);
+    grid->Add(new wxStaticText(this, ID_CREATE_DATE_LABEL, _("Create Date")), wxGBPosition(1, 4),
+              wxDefaultSpan, cell, 2);
+    m_pCreateDate =
+        new wxDatePickerCtrl(this, ID_CREATE_DATE, wxDefaultDateTime, wxDefaultPosition,
+                             wxDefaultSize, wxDP_DROPDOWN, wxDefaultValidator, "datectrl");
     grid->Add(m_pCreateDate, wxGBPosition(1, 5), wxDefaultSpan, cell, 2);
 
     m_pTimeLabel = new wxStaticText(this, ID_TIME_LABEL, _("Time"));
     grid->Add(m_pTimeLabel, wxGBPosition(2, 1), wxDefaultSpan, cell, 2);
-    m_pTime = new MyTimeCtrl(this, wxID_ANY, FormatClockTime(Now()), wxDefaultPosition, wxSize(150, -1));
+    m_pTime =
+        new MyTimeCtrl(this, wxID_ANY, FormatClockTime(Now()), wxDefaultPosition, wxSize(150, -1));
     grid->Add(m_pTime, wxGBPosition(2, 2), wxDefaultSpan, cell, 2);
     m_pTimeLabel->Hide();
     m_pTime->Show(false);
 
-    information->Add(new wxStaticText(this, ID_DESCRIPTION_LABEL, _("Description")), 0, wxLEFT | wxRIGHT, 5);
-    m_pDescription =
-        new wxTextCtrl(this, ID_DESCRIPTION, wxString(), wxDefaultPosition, wxSize(-1, 36), wxTE_MULTILINE);
+    information->Add(new wxStaticText(this, ID_DESCRIPTION_LABEL, _("Description")), 0,
+                     wxLEFT | wxRIGHT, 5);
+    m_pDescription = new wxTextCtrl(this, ID_DESCRIPTION, wxString(), wxDefaultPosition,
+                                    wxSize(-1, 36), wxTE_MULTILINE);
     information->Add(m_pDescription, 0, wxEXPAND | wxALL, 5);
 
     // Option.
@@ -280,7 +306,8 @@ void ConvertMP4ToMP3Dlg::CreateControls() {
     option->Add(m_pPublishNotes, 0, wxALL, 5);
 
     // MP4 to MP3.
-    m_pMp3Sizer = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("MP4 to MP3")), wxVERTICAL);
+    m_pMp3Sizer =
+        new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("MP4 to MP3")), wxVERTICAL);
     top->Add(m_pMp3Sizer, 0, wxEXPAND | wxALL, 5);
     m_pCreateMp3 = new wxCheckBox(this, ID_CREATE_MP3, _("Create MP3"));
     m_pCreateMp3->SetValue(true);
@@ -339,7 +366,8 @@ void ConvertMP4ToMP3Dlg::ShowPublishInfo() {
     m_pCreateMp3->SetValue(record.publishMp3Local);
     m_pPublishNotes->SetValue(record.publishNotes);
     // The dialog grows to show every field's text whole.
-    for (wxWindow* field : std::initializer_list<wxWindow*>{m_pTitle, m_pAuthor, m_pEmail, m_pCreateDate})
+    for (wxWindow* field :
+         std::initializer_list<wxWindow*>{m_pTitle, m_pAuthor, m_pEmail, m_pCreateDate})
         FitToText(field);
     if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
@@ -441,9 +469,7 @@ void ConvertMP4ToMP3Dlg::PostReport(const NotifyClientData& record, int run) {
 void ConvertMP4ToMP3Dlg::OnConvertNotify(ConvertNotifyEvent& event) {
     std::shared_ptr<NotifyClientData> record = std::move(event.record);
     if (!record || event.run != m_nRun) return;
-    const auto clock = [](int s) {
-        return std::make_tuple(s / 3600, s % 3600 / 60, s % 60);
-    };
+    const auto clock = [](int s) { return std::make_tuple(s / 3600, s % 3600 / 60, s % 60); };
     switch (record->type) {
         case 1:
             m_pPublish->Enable(true);
@@ -462,9 +488,14 @@ void ConvertMP4ToMP3Dlg::OnConvertNotify(ConvertNotifyEvent& event) {
             m_pDuration->SetLabel(wxString::Format(_("Duration: %02d:%02d:%02d"), h, m, s));
             break;
         }
-        case 5: m_pChannels->SetLabel(wxString::Format(_("Channels: %d"), record->channels)); break;
-        case 6: m_pSampleRate->SetLabel(wxString::Format(_("Sample Rate: %d Hz"), record->sampleRate)); break;
-        default: break;
+        case 5:
+            m_pChannels->SetLabel(wxString::Format(_("Channels: %d"), record->channels));
+            break;
+        case 6:
+            m_pSampleRate->SetLabel(wxString::Format(_("Sample Rate: %d Hz"), record->sampleRate));
+            break;
+        default:
+            break;
     }
     m_pProgressSizer->Layout();
     // The texts are longer than the empty ones the dialog was sized for.

@@ -67,7 +67,8 @@ class ConvertMP4ToMP3Dlg;
 // to 6 to the dialog and drops the others.
 class CSampleNotify : public IConvertNotify {
 public:
-    CSampleNotify(ConvertMP4ToMP3Dlg* dialog, int job, int run) : m_pDialog(dialog), m_nJob(job), m_nRun(run) {}
+    CSampleNotify(ConvertMP4ToMP3Dlg* dialog, int job, int run)
+        : m_pDialog(dialog), m_nJob(job), m_nRun(run) {}
     void OnEvent(int type, int value) override;
 
 private:
@@ -113,12 +114,13 @@ public:
     };
 
     // A message box over `parent` (may be null; style as wxMessageDialog's); its button's id.
-    using MessageFunction =
-        std::function<int(wxWindow* parent, const wxString& text, const wxString& caption, long style)>;
+    using MessageFunction = std::function<int(wxWindow* parent, const wxString& text,
+                                              const wxString& caption, long style)>;
 
     ConvertMP4ToMP3Dlg();
-    ConvertMP4ToMP3Dlg(wxWindow* parent, wxWindowID id = ID_DIALOG, const wxString& caption = wxString(),
-                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(420, 300),
+    ConvertMP4ToMP3Dlg(wxWindow* parent, wxWindowID id = ID_DIALOG,
+                       const wxString& caption = wxString(), const wxPoint& pos = wxDefaultPosition,
+                       const wxSize& size = wxSize(420, 300),
                        long style = wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     ~ConvertMP4ToMP3Dlg() override;
 
@@ -142,7 +144,8 @@ public:
     void SetMillisecondClock(std::function<std::int64_t()> clock) { m_fnMillis = std::move(clock); }
 
     // One job per media ID that a chapter's MP4Source names among its own media files.
-    static std::map<int, ConvertJob> BuildJobTable(const ChapterNodeList& chapters, const wxString& workDir);
+    static std::map<int, ConvertJob> BuildJobTable(const ChapterNodeList& chapters,
+                                                   const wxString& workDir);
     static ConvertJob MakeJob(const wxString& file, const wxString& workDir);
     // The converter's settings of every job: one mono channel at 16 kbit/s on average,
     // the tag texts and the year given.

@@ -40,10 +40,12 @@ bool NetworkPublishing::WriteCourseInfo() {
     wxXmlNode* info = Find("Info");
     FixAudioSources();
 
-    if (!m_publishInfo.courseTitle.empty()) WriteChildElement(course, "Title", m_publishInfo.courseTitle);
+    if (!m_publishInfo.courseTitle.empty())
+        WriteChildElement(course, "Title", m_publishInfo.courseTitle);
 
     if (wxXmlNode* description = Child(course, "Description")) {
-        if (!m_publishInfo.description.empty()) SetElementText(description, m_publishInfo.description);
+        if (!m_publishInfo.description.empty())
+            SetElementText(description, m_publishInfo.description);
     } else {
         AddText(course, "Description", m_publishInfo.description);
     }
@@ -54,7 +56,8 @@ bool NetworkPublishing::WriteCourseInfo() {
         wxXmlNode* logo = Child(course, "Logo");
         if (!logo) {
             AddText(course, "Logo", value);
-        } else if (GetElementText(logo).empty() || GetElementText(logo).IsSameAs("Images/", false)) {
+        } else if (GetElementText(logo).empty() ||
+                   GetElementText(logo).IsSameAs("Images/", false)) {
             SetElementText(logo, value);
         } else {
             // The description names a picture of its own: the chosen one is not packed.
@@ -87,8 +90,10 @@ bool NetworkPublishing::WriteCourseInfo() {
 
     if (m_publishInfo.toBlackboard || m_publishInfo.toMoodle) {
         const wxString kind = m_publishInfo.toMoodle ? "Moodle" : "BB";
-        if (Child(info, kind) ? !ReplaceLmsSection(info, kind) : !WriteLmsSection(info, kind)) return false;
-        if (Child(info, "ServerSetting") ? !ReplaceServerSetting(info, true) : !WriteServerSetting(info, true))
+        if (Child(info, kind) ? !ReplaceLmsSection(info, kind) : !WriteLmsSection(info, kind))
+            return false;
+        if (Child(info, "ServerSetting") ? !ReplaceServerSetting(info, true)
+                                         : !WriteServerSetting(info, true))
             return false;
     } else if (Child(info, "ServerSetting") ? !ReplaceServerSetting(info, false)
                                             : !WriteServerSetting(info, false)) {
@@ -112,8 +117,10 @@ bool NetworkPublishing::WriteCourseInfo() {
 bool NetworkPublishing::StripSceneNotes(wxXmlNode* recording) {
     m_strippedNotes.clear();
     m_strippedNotesInOrder.clear();
-    for (wxXmlNode* notes : SceneNotesInOrder(recording)) m_strippedNotesInOrder.push_back(GetElementText(notes));
-    for (wxXmlNode* chapter = recording ? recording->GetChildren() : nullptr; chapter; chapter = chapter->GetNext()) {
+    for (wxXmlNode* notes : SceneNotesInOrder(recording))
+        m_strippedNotesInOrder.push_back(GetElementText(notes));
+    for (wxXmlNode* chapter = recording ? recording->GetChildren() : nullptr; chapter;
+         chapter = chapter->GetNext()) {
         if (chapter->GetType() != wxXML_ELEMENT_NODE || chapter->GetName() != "Chapter") continue;
         std::map<wxString, wxString> scenes;
         wxString chapterId;
@@ -125,7 +132,8 @@ bool NetworkPublishing::StripSceneNotes(wxXmlNode* recording) {
             } else if (child->GetName() == "Scenes") {
                 scenes.clear();
                 for (wxXmlNode* scene = child->GetChildren(); scene; scene = scene->GetNext()) {
-                    if (scene->GetType() != wxXML_ELEMENT_NODE || scene->GetName() != "Scene") continue;
+                    if (scene->GetType() != wxXML_ELEMENT_NODE || scene->GetName() != "Scene")
+                        continue;
                     wxString sceneId, notes;
                     for (wxXmlNode* field = scene->GetChildren(); field; field = field->GetNext()) {
                         if (field->GetType() != wxXML_ELEMENT_NODE) continue;
@@ -139,7 +147,8 @@ bool NetworkPublishing::StripSceneNotes(wxXmlNode* recording) {
                         }
                     }
                 }
-                if (!chapterId.empty() && !scenes.empty()) m_strippedNotes.emplace(chapterId, scenes);
+                if (!chapterId.empty() && !scenes.empty())
+                    m_strippedNotes.emplace(chapterId, scenes);
             }
         }
     }

@@ -20,7 +20,8 @@
 #include "util/player_helpers.h"
 
 // A fixed type, not one drawn at start: the main frame connects the raw type 11200.
-const wxEventTypeTag<player::UploadReportEvent> player::kUploadReportEvent(player::kUploadReportEventId);
+const wxEventTypeTag<player::UploadReportEvent> player::kUploadReportEvent(
+    player::kUploadReportEventId);
 
 namespace player {
 
@@ -285,7 +286,8 @@ void DocPublisher::OnUploadProgress(int /*fileId*/, double total, double sent, d
     // The main frame is the program's top window; the top window itself only when no
     // frame registered (another top-level window may come first in the toolkit's list).
     wxEvtHandler* handler = m_pEventHandler ? m_pEventHandler : GetMainFrameHandler();
-    if (!handler && wxTheApp && wxTheApp->GetTopWindow()) handler = wxTheApp->GetTopWindow()->GetEventHandler();
+    if (!handler && wxTheApp && wxTheApp->GetTopWindow())
+        handler = wxTheApp->GetTopWindow()->GetEventHandler();
     if (!m_pWindow || !handler) return;
     auto* event = new wxThreadEvent(wxEVT_THREAD, kUploadProgressEventId);
     event->SetInt(percent);

@@ -66,7 +66,11 @@ class DocPublisher {
 public:
     // Results of GetLumoraAs.
     enum { kConfigNoNetwork = 3 };
-    enum UploadServerResult : int { kUploadServerChosen = 0, kNoUploadServer = 1, kUploadServerNoUser = 9 };
+    enum UploadServerResult : int {
+        kUploadServerChosen = 0,
+        kNoUploadServer = 1,
+        kUploadServerNoUser = 9
+    };
     // The probe's connection limit, in seconds.
     static constexpr int kProbeConnectTimeout = 30;
 
@@ -129,18 +133,19 @@ public:
     // The LMS bridge of an LMS account; its addresses come from the login reply and are
     // used only when they are http:// or https:// addresses. `abort` (may be empty) ends
     // a request in flight when it turns true.
-    void SetLmsProxy(const wxString& server, const wxString& userName, const wxString& password, int port,
-                     int useType);
-    void GetLmsProxy(wxString& server, wxString& userName, wxString& password, int& port, int& useType) const;
+    void SetLmsProxy(const wxString& server, const wxString& userName, const wxString& password,
+                     int port, int useType);
+    void GetLmsProxy(wxString& server, wxString& userName, wxString& password, int& port,
+                     int& useType) const;
     bool GetLmsKey(wxString& key, const std::function<bool()>& abort = {});
     // True when the LMS accepts course, area and author (also when no validation
     // address or unique code is known); message: the refusal or "Connect LMS error".
-    bool ValidateCourseInfo(const wxString& courseId, const wxString& areaName, const wxString& author,
-                            wxString& message);
-    bool GetCourseList(const wxString& userName, std::vector<CourseEntry>& courses, wxString& message,
-                       const std::function<bool()>& abort = {});
-    bool GetCourseFolderList(const wxString& courseId, std::vector<FolderEntry>& folders, wxString& message,
-                             const std::function<bool()>& abort = {});
+    bool ValidateCourseInfo(const wxString& courseId, const wxString& areaName,
+                            const wxString& author, wxString& message);
+    bool GetCourseList(const wxString& userName, std::vector<CourseEntry>& courses,
+                       wxString& message, const std::function<bool()>& abort = {});
+    bool GetCourseFolderList(const wxString& courseId, std::vector<FolderEntry>& folders,
+                             wxString& message, const std::function<bool()>& abort = {});
     // The locale name the validation sends ("lang").
     void SetLocaleName(const wxString& name) { m_strLocaleName = name; }
 
@@ -160,14 +165,15 @@ public:
     static wxString FormatProgressText(double total, double sent, double speed);
 
     // Settings from the login and the publishing code.
-    void SetProxy(const wxString& server, const wxString& userName, const wxString& password, int port,
-                  int useType);
+    void SetProxy(const wxString& server, const wxString& userName, const wxString& password,
+                  int port, int useType);
     void GetProxySettings(wxString& server, wxString& userName, wxString& password, int& port,
                           int& useType) const;
     void SetServiceUrl(const wxString& url) { m_strServiceUrl = url; }
     const wxString& GetServiceUrl() const { return m_strServiceUrl; }
-    void SetLmsUrls(const wxString& keyUrl, const wxString& validateUrl, const wxString& courseListUrl,
-                    const wxString& folderListUrl, const wxString& uniqueCode);
+    void SetLmsUrls(const wxString& keyUrl, const wxString& validateUrl,
+                    const wxString& courseListUrl, const wxString& folderListUrl,
+                    const wxString& uniqueCode);
     const wxString& GetLmsKeyUrl() const { return m_strLmsKeyUrl; }
     void SetSchoolGroupFlags(bool hasSchoolGroups, bool publishAll);
     bool HasSchoolGroups() const { return m_bHasSchoolGroups; }
@@ -178,7 +184,9 @@ public:
     // Where the uploader's reports go (not owned); without one the main frame.
     void SetEventHandler(wxEvtHandler* handler) { m_pEventHandler = handler; }
     // How the progress window is made (tests give a window of their own).
-    void SetProgressWindowFactory(UploadProgressWindowFactory factory) { m_fnWindowFactory = std::move(factory); }
+    void SetProgressWindowFactory(UploadProgressWindowFactory factory) {
+        m_fnWindowFactory = std::move(factory);
+    }
     bool HasProgressWindow() const { return m_pWindow != nullptr; }
     bool IsEnded() const { return m_bEnded; }
     // The uploads of this publisher's life, by file id.
@@ -189,16 +197,17 @@ public:
 protected:
     // One GET of the record's server: false for a server that is no host[:port] (no
     // request) and for a failed transfer; status and error as the transfer gives them.
-    bool SendRequest(const PublishInfo& info, const std::string& pathAndQuery, std::string& reply, int& status,
-                     std::string& error);
+    bool SendRequest(const PublishInfo& info, const std::string& pathAndQuery, std::string& reply,
+                     int& status, std::string& error);
     void CloseWindow();
     void OnWindowCancelled();
     // One GET of an LMS address with the LMS proxy; false without a request for an
     // address that is no http:// or https:// one.
     bool SendLmsRequest(const wxString& address, const std::string& query, std::string& reply,
                         const std::function<bool()>& abort);
-    bool GetLmsList(const wxString& address, const std::string& query, std::vector<CourseEntry>* courses,
-                    std::vector<FolderEntry>* folders, wxString& message, const std::function<bool()>& abort);
+    bool GetLmsList(const wxString& address, const std::string& query,
+                    std::vector<CourseEntry>* courses, std::vector<FolderEntry>* folders,
+                    wxString& message, const std::function<bool()>& abort);
     // Stops the probes of every call and waits for their threads.
     void StopProbes();
 
@@ -209,7 +218,8 @@ protected:
     std::unique_ptr<IUploadProgressWindow> m_pWindow;
     bool m_bScheduled = false;
     bool m_bEnded = false;
-    wxString m_strLmsKeyUrl, m_strLmsValidateUrl, m_strLmsCourseListUrl, m_strLmsFolderListUrl, m_strLmsUniqueCode;
+    wxString m_strLmsKeyUrl, m_strLmsValidateUrl, m_strLmsCourseListUrl, m_strLmsFolderListUrl,
+        m_strLmsUniqueCode;
     wxString m_strProxyServer, m_strProxyUserName, m_strProxyPassword;
     int m_nProxyPort = 0;
     int m_nProxyUseType = 1;
@@ -242,7 +252,8 @@ public:
 // A course-list (courses) or folder-list (folders) reply of the LMS bridge: a "Morvanex"
 // document read with the envelope's limits. True when it says RetCode 1; the lists
 // hold what was read either way (courses without a display id left out).
-bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses, std::vector<FolderEntry>* folders);
+bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses,
+                      std::vector<FolderEntry>* folders);
 
 // The publisher whose upload is running; null when none.
 DocPublisher* GetCurrentPublisher();

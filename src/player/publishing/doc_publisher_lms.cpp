@@ -32,7 +32,8 @@ bool IsWebAddress(const wxString& address) {
 }
 
 std::string TrimmedRight(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n'))
         text.pop_back();
     return text;
 }
@@ -42,14 +43,16 @@ void ReadFolders(const wxXmlNode* parent, std::vector<FolderEntry>& folders) {
         if (!server_reply::IsElement(folder, "Folder")) continue;
         for (const wxXmlNode* item = folder->GetChildren(); item; item = item->GetNext()) {
             if (!server_reply::IsElement(item, "Item")) continue;
-            folders.push_back({server_reply::AttributeOf(item, "Folder_Name"), server_reply::AttributeOf(item, "Section")});
+            folders.push_back({server_reply::AttributeOf(item, "Folder_Name"),
+                               server_reply::AttributeOf(item, "Section")});
         }
     }
 }
 
 }  // namespace
 
-bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses, std::vector<FolderEntry>* folders) {
+bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses,
+                      std::vector<FolderEntry>* folders) {
     if (courses) courses->clear();
     if (folders) folders->clear();
     std::string diagnostic;
@@ -61,7 +64,8 @@ bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses
         if (server_reply::IsElement(child, "RetCode")) {
             if (server_reply::TextOf(child) == "1") success = true;
         } else if (courses && server_reply::IsElement(child, "Courses")) {
-            for (const wxXmlNode* course = child->GetChildren(); course; course = course->GetNext()) {
+            for (const wxXmlNode* course = child->GetChildren(); course;
+                 course = course->GetNext()) {
                 if (!server_reply::IsElement(course, "Course")) continue;
                 CourseEntry entry;
                 entry.DisplayID = TrimmedRight(server_reply::AttributeOf(course, "display_id"));
@@ -79,8 +83,8 @@ bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses
     return success;
 }
 
-void DocPublisher::SetLmsProxy(const wxString& server, const wxString& userName, const wxString& password, int port,
-                               int useType) {
+void DocPublisher::SetLmsProxy(const wxString& server, const wxString& userName,
+                               const wxString& password, int port, int useType) {
     m_strLmsProxyServer = server;
     m_strLmsProxyUserName = userName;
     m_strLmsProxyPassword = password;
@@ -97,12 +101,13 @@ void DocPublisher::GetLmsProxy(wxString& server, wxString& userName, wxString& p
     useType = m_nLmsProxyUseType;
 }
 
-bool DocPublisher::SendLmsRequest(const wxString& address, const std::string& query, std::string& reply,
-                                  const std::function<bool()>& abort) {
+bool DocPublisher::SendLmsRequest(const wxString& address, const std::string& query,
+                                  std::string& reply, const std::function<bool()>& abort) {
     if (!IsWebAddress(address)) return false;
     HttpCurl request;
     request.SetProxy(MakeProxySettings(Utf8(m_strLmsProxyServer), Utf8(m_strLmsProxyUserName),
-                                       Utf8(m_strLmsProxyPassword), m_nLmsProxyPort, 0, m_nLmsProxyUseType));
+                                       Utf8(m_strLmsProxyPassword), m_nLmsProxyPort, 0,
+                                       m_nLmsProxyUseType));
     if (abort) request.SetAbortCheck(abort);
     std::string error;
     int status = 0;
@@ -121,16 +126,17 @@ bool DocPublisher::GetLmsKey(wxString& key, const std::function<bool()>& abort) 
     return true;
 }
 
-bool DocPublisher::ValidateCourseInfo(const wxString& courseId, const wxString& areaName, const wxString& author,
-                                      wxString& message) {
+bool DocPublisher::ValidateCourseInfo(const wxString& courseId, const wxString& areaName,
+                                      const wxString& author, wxString& message) {
     if (m_strLmsValidateUrl.empty() || m_strLmsUniqueCode.empty()) return true;
     wxString key;
     message = Text("Connect LMS error");
     if (!GetLmsKey(key)) return false;
     // The key, the code and the locale name go as the server gave them.
-    const std::string query = "?author=" + Encoded(author) + "&course_id=" + Encoded(courseId) + "&area_name=" +
-                              Encoded(areaName) + "&key=" + Utf8(key) + "&common_qms_unique=" +
-                              Utf8(m_strLmsUniqueCode) + "&lang=" + Utf8(m_strLocaleName);
+    const std::string query = "?author=" + Encoded(author) + "&course_id=" + Encoded(courseId) +
+                              "&area_name=" + Encoded(areaName) + "&key=" + Utf8(key) +
+                              "&common_qms_unique=" + Utf8(m_strLmsUniqueCode) +
+                              "&lang=" + Utf8(m_strLocaleName);
     std::string body;
     if (!SendLmsRequest(m_strLmsValidateUrl, query, body, {})) return false;
     const wxString reply = FromUtf8(body);
@@ -144,9 +150,9 @@ bool DocPublisher::ValidateCourseInfo(const wxString& courseId, const wxString& 
     return false;
 }
 
-bool DocPublisher::GetLmsList(const wxString& address, const std::string& query, std::vector<CourseEntry>* courses,
-                              std::vector<FolderEntry>* folders, wxString& message,
-                              const std::function<bool()>& abort) {
+bool DocPublisher::GetLmsList(const wxString& address, const std::string& query,
+                              std::vector<CourseEntry>* courses, std::vector<FolderEntry>* folders,
+                              wxString& message, const std::function<bool()>& abort) {
     if (address.empty() || m_strLmsUniqueCode.empty()) {
         message = Text("Tumblevorn is outdated and incompatible");
         return false;
@@ -155,20 +161,23 @@ bool DocPublisher::GetLmsList(const wxString& address, const std::string& query,
     message = Text("Connect LMS error");
     if (!GetLmsKey(key, abort)) return false;
     std::string body;
-    if (!SendLmsRequest(address,
-                        query + "&key=" + Utf8(key) + "&common_qms_unique=" + Utf8(m_strLmsUniqueCode), body, abort))
+    if (!SendLmsRequest(
+            address, query + "&key=" + Utf8(key) + "&common_qms_unique=" + Utf8(m_strLmsUniqueCode),
+            body, abort))
         return false;
     return ReadLmsListReply(body, courses, folders);
 }
 
-bool DocPublisher::GetCourseList(const wxString& userName, std::vector<CourseEntry>& courses, wxString& message,
-                                 const std::function<bool()>& abort) {
-    return GetLmsList(m_strLmsCourseListUrl, "?username=" + Encoded(userName), &courses, nullptr, message, abort);
+bool DocPublisher::GetCourseList(const wxString& userName, std::vector<CourseEntry>& courses,
+                                 wxString& message, const std::function<bool()>& abort) {
+    return GetLmsList(m_strLmsCourseListUrl, "?username=" + Encoded(userName), &courses, nullptr,
+                      message, abort);
 }
 
 bool DocPublisher::GetCourseFolderList(const wxString& courseId, std::vector<FolderEntry>& folders,
                                        wxString& message, const std::function<bool()>& abort) {
-    return GetLmsList(m_strLmsFolderListUrl, "?courseid=" + Encoded(courseId), nullptr, &folders, message, abort);
+    return GetLmsList(m_strLmsFolderListUrl, "?courseid=" + Encoded(courseId), nullptr, &folders,
+                      message, abort);
 }
 
 }  // namespace player

@@ -76,7 +76,8 @@ void ProbeUploadServer(const std::shared_ptr<UploadServerChoice>& choice,
     const size_t index = static_cast<size_t>(entry - choice->candidates.begin());
     UploadServerCandidate candidate = *entry;
     const std::string url = std::string(choice->useHttps ? "https://" : "http://") + candidate.iis +
-                            (candidate.type == "qms" ? kQmsProbePath : kMeProbePath) + std::to_string(TickCount());
+                            (candidate.type == "qms" ? kQmsProbePath : kMeProbePath) +
+                            std::to_string(TickCount());
     const ProxySettings proxy = choice->proxy;
     const auto finish = [&](bool answered) {
         UploadServerCandidate& own = choice->candidates[index];
@@ -101,8 +102,8 @@ void ProbeUploadServer(const std::shared_ptr<UploadServerChoice>& choice,
     std::string reply, error;
     int status = 0;
     const bool answered = !stop->load() && request.RequestEx(url, reply, status, error,
-                                                             DocPublisher::kProbeConnectTimeout, std::string(),
-                                                             std::string());
+                                                             DocPublisher::kProbeConnectTimeout,
+                                                             std::string(), std::string());
     lock.lock();
     finish(answered);
 }
@@ -115,7 +116,8 @@ int DocPublisher::GetLumoraAs(const PublishInfo& info, wxString& server) {
     if (user.empty() && group.empty()) return kUploadServerNoUser;
     char query[1024];
     const int length = std::snprintf(query, sizeof query, kLumoraAsQuery, user.c_str(),
-                                     UrlEncode(Utf8(info.courseId)).c_str(), UrlEncode(Utf8(info.lmsCourseId)).c_str(),
+                                     UrlEncode(Utf8(info.courseId)).c_str(),
+                                     UrlEncode(Utf8(info.lmsCourseId)).c_str(),
                                      UrlEncode(Utf8(info.lmsCourseName)).c_str(), group.c_str());
     if (length < 0 || static_cast<size_t>(length) >= sizeof query) return kNoUploadServer;
     std::string body, error;
@@ -126,21 +128,25 @@ int DocPublisher::GetLumoraAs(const PublishInfo& info, wxString& server) {
     CServerReply reply;
     if (!reply.Parse(body)) return kNoUploadServer;
     int retCode = 0;
-    if (!server_reply::ParseDecimal(reply.GetRetCode(), retCode) || retCode != 1) return kNoUploadServer;
+    if (!server_reply::ParseDecimal(reply.GetRetCode(), retCode) || retCode != 1)
+        return kNoUploadServer;
     const wxXmlNode* records = server_reply::FindChild(reply.GetRoot(), "Records");
     const wxXmlNode* record = records ? records->GetChildren() : nullptr;
     while (record && record->GetType() != wxXML_ELEMENT_NODE) record = record->GetNext();
-    if (!record || wxString::FromUTF8(server_reply::AttributeOf(record, "Index")).CmpNoCase("0") != 0)
+    if (!record ||
+        wxString::FromUTF8(server_reply::AttributeOf(record, "Index")).CmpNoCase("0") != 0)
         return kNoUploadServer;
 
     auto choice = std::make_shared<UploadServerChoice>();
     choice->useHttps = info.useHttps;
-    choice->proxy = MakeProxySettings(Utf8(info.proxyServer), Utf8(info.proxyUserName), Utf8(info.proxyPassword),
-                                      info.proxyPort, 0, info.proxyUseType);
+    choice->proxy =
+        MakeProxySettings(Utf8(info.proxyServer), Utf8(info.proxyUserName),
+                          Utf8(info.proxyPassword), info.proxyPort, 0, info.proxyUseType);
     long longestDelay = 0;
-    for (const wxXmlNode* child = record->GetChildren(); child && choice->candidates.size() < kMaxCandidates;
-         child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || !child->HasAttribute("iis") || !child->HasAttribute("type"))
+    for (const wxXmlNode* child = record->GetChildren();
+         child && choice->candidates.size() < kMaxCandidates; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE || !child->HasAttribute("iis") ||
+            !child->HasAttribute("type"))
             continue;
         UploadServerCandidate candidate;
         candidate.iis = server_reply::AttributeOf(child, "iis");
@@ -148,25 +154,28 @@ int DocPublisher::GetLumoraAs(const PublishInfo& info, wxString& server) {
         // The host goes into the URL as it stands, after a scheme of our own choosing.
         if (!IsServerAddressValid(candidate.iis)) continue;
         int delay = 0;
-        if (server_reply::ParseDecimal(server_reply::AttributeOf(child, "timeout"), delay) && delay > 0)
+        if (server_reply::ParseDecimal(server_reply::AttributeOf(child, "timeout"), delay) &&
+            delay > 0)
             candidate.delay = std::min<long>(delay, kMaxDelayMs);
         longestDelay = std::max(longestDelay, candidate.delay);
         choice->candidates.push_back(candidate);
     }
     if (choice->candidates.empty()) return kNoUploadServer;
 
-    m_choices.erase(std::remove_if(m_choices.begin(), m_choices.end(),
-                                   [](const std::weak_ptr<UploadServerChoice>& c) { return c.expired(); }),
-                    m_choices.end());
+    m_choices.erase(
+        std::remove_if(m_choices.begin(), m_choices.end(),
+                       [](const std::weak_ptr<UploadServerChoice>& c) { return c.expired(); }),
+        m_choices.end());
     m_choices.push_back(choice);
     for (size_t i = 0; i < choice->candidates.size(); ++i)
         m_probeThreads.emplace_back(ProbeUploadServer, choice, m_pStopProbes);
 
     // A probe ends after its delay plus its connection and stall limits at the latest;
     // the wait never outlasts the slowest of them.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(longestDelay) +
-                          std::chrono::seconds(kProbeConnectTimeout + HttpCurl::DefaultStallTimeout.load()) +
-                          kPollInterval;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(longestDelay) +
+        std::chrono::seconds(kProbeConnectTimeout + HttpCurl::DefaultStallTimeout.load()) +
+        kPollInterval;
     std::unique_lock<std::mutex> lock(choice->lock);
     while (choice->chosen.empty() && !AllFinished(*choice) && !m_pStopProbes->load() &&
            std::chrono::steady_clock::now() < deadline)
@@ -183,7 +192,8 @@ int DocPublisher::GetProbesInFlight() const {
     for (const auto& weak : m_choices) {
         if (const auto choice = weak.lock()) {
             std::lock_guard<std::mutex> lock(choice->lock);
-            for (const UploadServerCandidate& candidate : choice->candidates) count += candidate.finished ? 0 : 1;
+            for (const UploadServerCandidate& candidate : choice->candidates)
+                count += candidate.finished ? 0 : 1;
         }
     }
     return count;

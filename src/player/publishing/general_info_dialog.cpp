@@ -41,12 +41,14 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 wxDateTime ParseStored(const wxString& text) {
     wxDateTime time;
     wxString::const_iterator end;
-    if (text.empty() || !time.ParseFormat(text, kDateFormat, &end) || end != text.end()) return wxDateTime();
+    if (text.empty() || !time.ParseFormat(text, kDateFormat, &end) || end != text.end())
+        return wxDateTime();
     return time;
 }
 
 wxStaticText* RedStar(wxWindow* parent) {
-    auto* star = new wxStaticText(parent, wxID_ANY, "*", wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    auto* star =
+        new wxStaticText(parent, wxID_ANY, "*", wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     star->SetForegroundColour(wxColour(255, 0, 0));
     return star;
 }
@@ -55,15 +57,16 @@ wxStaticText* RedStar(wxWindow* parent) {
 wxSizer* MarkedLabel(wxWindow* parent, wxWindowID id, const wxString& text, int width) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(RedStar(parent), 0, wxALIGN_CENTER_VERTICAL);
-    row->Add(new wxStaticText(parent, id, text, wxDefaultPosition, wxSize(width, -1)), 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(new wxStaticText(parent, id, text, wxDefaultPosition, wxSize(width, -1)), 0,
+             wxALIGN_CENTER_VERTICAL);
     return row;
 }
 
 }  // namespace
 
-GeneralInfoDialog::GeneralInfoDialog(wxWindow* parent, const wxString& serverKind, DocPublisher* publisher,
-                                     wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-                                     long style)
+GeneralInfoDialog::GeneralInfoDialog(wxWindow* parent, const wxString& serverKind,
+                                     DocPublisher* publisher, wxWindowID id, const wxString& title,
+                                     const wxPoint& pos, const wxSize& size, long style)
     : m_pPublisher(publisher), m_strServerKind(serverKind) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, title, pos, size, style, "dialog");
@@ -96,7 +99,9 @@ GeneralInfoDialog::~GeneralInfoDialog() {
     EndBusy();
 }
 
-bool GeneralInfoDialog::IsKind(const char* kind) const { return m_strServerKind.IsSameAs(kind, false); }
+bool GeneralInfoDialog::IsKind(const char* kind) const {
+    return m_strServerKind.IsSameAs(kind, false);
+}
 bool GeneralInfoDialog::IsLmsKind() const { return IsKind("Blackboard") || IsKind("Moodle"); }
 
 void GeneralInfoDialog::CreateControls() {
@@ -107,28 +112,33 @@ void GeneralInfoDialog::CreateControls() {
     auto* info = new wxStaticBoxSizer(wxVERTICAL, this, _("Information"));
     auto* grid = new wxGridBagSizer(10, 20);
     const int cell = wxALL | wxALIGN_CENTER_VERTICAL;
-    grid->Add(MarkedLabel(this, ID_TITLE_LABEL, _("Title "), 99), wxGBPosition(0, 0), wxDefaultSpan, cell, 2);
+    grid->Add(MarkedLabel(this, ID_TITLE_LABEL, _("Title "), 99), wxGBPosition(0, 0), wxDefaultSpan,
+              cell, 2);
     m_pTitle = new wxTextCtrl(this, ID_TITLE, wxString(), wxDefaultPosition, wxSize(150, -1));
     grid->Add(m_pTitle, wxGBPosition(0, 1), wxDefaultSpan, wxALL | wxEXPAND, 2);
     auto* author = MarkedLabel(this, ID_AUTHOR_LABEL, _("Author"), -1);
     grid->Add(author, wxGBPosition(0, 2), wxDefaultSpan, cell | wxALIGN_RIGHT, 2);
     m_pAuthor = new wxTextCtrl(this, ID_AUTHOR, wxString(), wxDefaultPosition, wxSize(150, -1));
     grid->Add(m_pAuthor, wxGBPosition(0, 3), wxDefaultSpan, wxALL | wxEXPAND, 2);
-    grid->Add(new wxStaticText(this, ID_EMAIL_LABEL, _("Email")), wxGBPosition(1, 0), wxDefaultSpan, cell, 2);
+    grid->Add(new wxStaticText(this, ID_EMAIL_LABEL, _("Email")), wxGBPosition(1, 0), wxDefaultSpan,
+              cell, 2);
     m_pEmail = new wxTextCtrl(this, ID_EMAIL);
     grid->Add(m_pEmail, wxGBPosition(1, 1), wxDefaultSpan, wxALL | wxEXPAND, 2);
-    grid->Add(new wxStaticText(this, ID_EMAIL_LABEL, _("Room Id"), wxDefaultPosition, wxSize(99, -1), wxALIGN_RIGHT),
+    grid->Add(new wxStaticText(this, ID_EMAIL_LABEL, _("Room Id"), wxDefaultPosition,
+                               wxSize(99, -1), wxALIGN_RIGHT),
               wxGBPosition(1, 2), wxDefaultSpan, cell | wxALIGN_RIGHT, 2);
     m_pRoom = new wxTextCtrl(this, ID_ROOM);
     grid->Add(m_pRoom, wxGBPosition(1, 3), wxDefaultSpan, wxALL | wxEXPAND, 2);
-    grid->Add(new wxStaticText(this, ID_CREATE_LABEL, _("Create Date")), wxGBPosition(2, 0), wxDefaultSpan, cell, 2);
-    m_pCreateDate = new wxDatePickerCtrl(this, ID_CREATE_DATE, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                         wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    grid->Add(new wxStaticText(this, ID_CREATE_LABEL, _("Create Date")), wxGBPosition(2, 0),
+              wxDefaultSpan, cell, 2);
+    m_pCreateDate = new wxDatePickerCtrl(this, ID_CREATE_DATE, wxDefaultDateTime, wxDefaultPosition,
+                                         wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     grid->Add(m_pCreateDate, wxGBPosition(2, 1), wxDefaultSpan, wxALL | wxEXPAND, 2);
-    grid->Add(new wxStaticText(this, ID_EXPIRE_LABEL, _("Expire")), wxGBPosition(2, 2), wxDefaultSpan,
-              cell | wxALIGN_RIGHT, 2);
-    m_pExpireDate = new wxDatePickerCtrl(this, ID_EXPIRE_DATE, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                         wxDP_DROPDOWN | wxDP_SHOWCENTURY | wxDP_ALLOWNONE);
+    grid->Add(new wxStaticText(this, ID_EXPIRE_LABEL, _("Expire")), wxGBPosition(2, 2),
+              wxDefaultSpan, cell | wxALIGN_RIGHT, 2);
+    m_pExpireDate =
+        new wxDatePickerCtrl(this, ID_EXPIRE_DATE, wxDefaultDateTime, wxDefaultPosition,
+                             wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY | wxDP_ALLOWNONE);
     grid->Add(m_pExpireDate, wxGBPosition(2, 3), wxDefaultSpan, wxALL | wxEXPAND, 2);
     m_pTimeLabel = new wxStaticText(this, ID_TIME_LABEL, _("Time"));
     grid->Add(m_pTimeLabel, wxGBPosition(3, 0), wxDefaultSpan, cell, 2);
@@ -140,31 +150,35 @@ void GeneralInfoDialog::CreateControls() {
     grid->AddGrowableCol(1);
     info->Add(grid, 0, wxEXPAND);
     auto* descriptionRow = new wxBoxSizer(wxHORIZONTAL);
-    descriptionRow->Add(new wxStaticText(this, ID_DESCRIPTION_LABEL, _("Description"), wxDefaultPosition,
-                                         wxSize(104, -1)),
+    descriptionRow->Add(new wxStaticText(this, ID_DESCRIPTION_LABEL, _("Description"),
+                                         wxDefaultPosition, wxSize(104, -1)),
                         0, wxALL, 2);
-    m_pDescription = new wxTextCtrl(this, ID_DESCRIPTION, wxString(), wxDefaultPosition, wxSize(104, 36),
-                                    wxTE_MULTILINE);
+    m_pDescription = new wxTextCtrl(this, ID_DESCRIPTION, wxString(), wxDefaultPosition,
+                                    wxSize(104, 36), wxTE_MULTILINE);
     descriptionRow->Add(m_pDescription, 1, wxALL | wxEXPAND, 2);
     info->Add(descriptionRow, 0, wxEXPAND);
     top->Add(info, 0, wxALL | wxEXPAND, 5);
 
     // LMS course and folder
-    m_pLmsBox = new wxStaticBoxSizer(wxVERTICAL, this, IsKind("Moodle") ? _("Moodle") : _("Blackboard"));
+    m_pLmsBox =
+        new wxStaticBoxSizer(wxVERTICAL, this, IsKind("Moodle") ? _("Moodle") : _("Blackboard"));
     auto* lms = new wxGridBagSizer(10, 20);
-    lms->Add(new wxStaticText(this, wxID_ANY, _("Course")), wxGBPosition(0, 0), wxDefaultSpan, cell, 2);
+    lms->Add(new wxStaticText(this, wxID_ANY, _("Course")), wxGBPosition(0, 0), wxDefaultSpan, cell,
+             2);
     m_pCourse = new wxChoice(this, ID_COURSE);
     lms->Add(m_pCourse, wxGBPosition(0, 1), wxGBSpan(1, 3), wxALL | wxEXPAND, 2);
-    lms->Add(new wxStaticText(this, wxID_ANY, _("Folder")), wxGBPosition(1, 0), wxDefaultSpan, cell, 2);
+    lms->Add(new wxStaticText(this, wxID_ANY, _("Folder")), wxGBPosition(1, 0), wxDefaultSpan, cell,
+             2);
     m_pFolder = new wxChoice(this, ID_FOLDER, wxDefaultPosition, wxSize(150, -1));
     lms->Add(m_pFolder, wxGBPosition(1, 1), wxDefaultSpan, wxALL | wxEXPAND, 2);
-    lms->Add(new wxStaticText(this, wxID_ANY,
-                              IsKind("Moodle") ? _("Publish Content Show") : _("Publish Content Available"),
-                              wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
+    lms->Add(new wxStaticText(
+                 this, wxID_ANY,
+                 IsKind("Moodle") ? _("Publish Content Show") : _("Publish Content Available"),
+                 wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
              wxGBPosition(1, 2), wxDefaultSpan, cell | wxALIGN_RIGHT, 2);
     const wxString choices[] = {_("System Default"), _("Yes"), _("No")};
-    m_pAvailable = new wxComboBox(this, ID_CONTENT_AVAILABLE, choices[0], wxDefaultPosition, wxSize(110, -1), 3,
-                                  choices, wxCB_READONLY);
+    m_pAvailable = new wxComboBox(this, ID_CONTENT_AVAILABLE, choices[0], wxDefaultPosition,
+                                  wxSize(110, -1), 3, choices, wxCB_READONLY);
     lms->Add(m_pAvailable, wxGBPosition(1, 3), wxDefaultSpan, wxALL, 2);
     lms->AddGrowableRow(1);
     lms->AddGrowableCol(1);
@@ -180,8 +194,8 @@ void GeneralInfoDialog::CreateControls() {
     // Access Security
     auto* security = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Access Security"));
     auto* radios = new wxBoxSizer(wxVERTICAL);
-    m_pCourseUsers = new wxRadioButton(this, ID_COURSE_USERS, _("Course Users"), wxDefaultPosition, wxDefaultSize,
-                                       wxRB_GROUP);
+    m_pCourseUsers = new wxRadioButton(this, ID_COURSE_USERS, _("Course Users"), wxDefaultPosition,
+                                       wxDefaultSize, wxRB_GROUP);
     m_pRms = new wxRadioButton(this, ID_RMS, _("RMS"));
     m_pCompany = new wxRadioButton(this, ID_COMPANY, _("Company"));
     m_pAccessCodeRadio = new wxRadioButton(this, ID_ACCESS_CODE_RADIO, _("Access Code"));
@@ -192,12 +206,14 @@ void GeneralInfoDialog::CreateControls() {
     m_pCourseUsers->Hide();
     m_pRms->Hide();
     security->Add(radios, 0);
-    m_pAccessCode = new wxTextCtrl(this, ID_ACCESS_CODE, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    m_pAccessCode = new wxTextCtrl(this, ID_ACCESS_CODE, wxString(), wxDefaultPosition,
+                                   wxDefaultSize, wxTE_PASSWORD);
     m_pAccessCode->SetMaxLength(20);
     m_pAccessCode->Hide();
     security->Add(m_pAccessCode, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    m_pList = new wxListCtrl(this, ID_SECURITY_LIST, wxDefaultPosition, wxSize(60, 80),
-                             wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxHSCROLL | wxBORDER_SUNKEN);
+    m_pList = new wxListCtrl(
+        this, ID_SECURITY_LIST, wxDefaultPosition, wxSize(60, 80),
+        wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxHSCROLL | wxBORDER_SUNKEN);
     m_pList->EnableCheckBoxes(true);
     m_pList->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, 200);
     security->Add(m_pList, 1, wxALL | wxEXPAND, 2);
@@ -206,9 +222,12 @@ void GeneralInfoDialog::CreateControls() {
         security->Add(m_pRmsGroups, 1, wxALL | wxEXPAND, 2);
         auto* buttons = new wxBoxSizer(wxVERTICAL);
         m_pAddRms = new wxButton(this, ID_ADD_RMS_GROUPS, "+", wxDefaultPosition, wxSize(35, 20));
-        m_pRemoveRms = new wxButton(this, ID_REMOVE_RMS_GROUP, "-", wxDefaultPosition, wxSize(35, 20));
-        m_pClearRms = new wxButton(this, ID_CLEAR_RMS_GROUPS, "Clear", wxDefaultPosition, wxSize(35, 20));
-        for (wxButton* button : {m_pAddRms, m_pRemoveRms, m_pClearRms}) buttons->Add(button, 0, wxALL, 1);
+        m_pRemoveRms =
+            new wxButton(this, ID_REMOVE_RMS_GROUP, "-", wxDefaultPosition, wxSize(35, 20));
+        m_pClearRms =
+            new wxButton(this, ID_CLEAR_RMS_GROUPS, "Clear", wxDefaultPosition, wxSize(35, 20));
+        for (wxButton* button : {m_pAddRms, m_pRemoveRms, m_pClearRms})
+            buttons->Add(button, 0, wxALL, 1);
         // The player updates only the windows that ask for it when idle.
         for (wxButton* button : {m_pRemoveRms, m_pClearRms})
             button->SetExtraStyle(button->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
@@ -259,8 +278,9 @@ void GeneralInfoDialog::LayoutSecurity() {
 
 void GeneralInfoDialog::ShowRmsGroupControls(bool show) {
     if (!m_pRmsGroups) return;
-    for (wxWindow* window : {static_cast<wxWindow*>(m_pRmsGroups), static_cast<wxWindow*>(m_pAddRms),
-                             static_cast<wxWindow*>(m_pRemoveRms), static_cast<wxWindow*>(m_pClearRms)})
+    for (wxWindow* window :
+         {static_cast<wxWindow*>(m_pRmsGroups), static_cast<wxWindow*>(m_pAddRms),
+          static_cast<wxWindow*>(m_pRemoveRms), static_cast<wxWindow*>(m_pClearRms)})
         window->Show(show);
 }
 
@@ -273,7 +293,8 @@ void GeneralInfoDialog::LoadValues() {
         m_pAvailable->SetSelection(record.lmsAvailable == 0 ? 2 : record.lmsAvailable == 2 ? 0 : 1);
         StartCourseWorker();
     }
-    if (record.securityType == kSecurityCourseUsersOnly && !lms) record.securityType = kSecurityGroups;
+    if (record.securityType == kSecurityCourseUsersOnly && !lms)
+        record.securityType = kSecurityGroups;
     record.toBlackboard = false;
     record.toMoodle = false;
     bool chosen = false;
@@ -308,7 +329,8 @@ void GeneralInfoDialog::LoadValues() {
     wxDateTime created = record.createDate.empty() ? Now() : ParseStored(record.createDate);
     if (!created.IsValid()) created = Now();
     m_pCreateDate->SetValue(created);
-    const wxDateTime expires = record.expireDate.empty() ? Now().Add(wxDateSpan::Year()) : ParseStored(record.expireDate);
+    const wxDateTime expires =
+        record.expireDate.empty() ? Now().Add(wxDateSpan::Year()) : ParseStored(record.expireDate);
     m_pExpireDate->SetValue(expires);
     m_pTime->SetTime(created);
 
@@ -329,7 +351,8 @@ void GeneralInfoDialog::LoadValues() {
                 m_pAccessCode->Hide();
                 m_pList->Hide();
                 break;
-            default: break;
+            default:
+                break;
         }
         LayoutSecurity();
     }
@@ -360,11 +383,16 @@ void GeneralInfoDialog::CheckRow(int row, bool check) {
     m_pList->CheckItem(row, check);
     m_bInsideToggle = false;
 }
-wxColour GeneralInfoDialog::GetRowBackground(int row) const { return m_pList->GetItemBackgroundColour(row); }
-wxColour GeneralInfoDialog::GetRowTextColour(int row) const { return m_pList->GetItemTextColour(row); }
+wxColour GeneralInfoDialog::GetRowBackground(int row) const {
+    return m_pList->GetItemBackgroundColour(row);
+}
+wxColour GeneralInfoDialog::GetRowTextColour(int row) const {
+    return m_pList->GetItemTextColour(row);
+}
 
 void GeneralInfoDialog::PaintRows() {
-    for (int row = 0; row < GetRowCount(); ++row) m_pList->SetItemBackgroundColour(row, row % 2 ? kOddRow : kEvenRow);
+    for (int row = 0; row < GetRowCount(); ++row)
+        m_pList->SetItemBackgroundColour(row, row % 2 ? kOddRow : kEvenRow);
 }
 
 void GeneralInfoDialog::ColourRowsFrom(int first) {
@@ -403,7 +431,8 @@ void GeneralInfoDialog::FillRoleList() {
     if (!m_pRecord) return;
     int first = -1;
     for (const RoleEntry& role : roles) {
-        const long row = m_pList->InsertItem(m_pList->GetItemCount(), wxString::FromUTF8(role.Name));
+        const long row =
+            m_pList->InsertItem(m_pList->GetItemCount(), wxString::FromUTF8(role.Name));
         if (row < 0) continue;
         for (const GroupEntry& chosen : m_pRecord->rmsRoles) {
             if (Utf8(chosen.id) == role.ID) {
@@ -446,7 +475,8 @@ void GeneralInfoDialog::FillCategoryChoice() {
             PodcastCategory category;
             if (m_pUserConfig->GetCategory(i, category)) m_pCategory->Append(category.name);
         }
-        if (m_pCategory->GetCount() > 1 && m_pRecord) m_pCategory->SetStringSelection(m_pRecord->podcastCategory);
+        if (m_pCategory->GetCount() > 1 && m_pRecord)
+            m_pCategory->SetStringSelection(m_pRecord->podcastCategory);
         if (m_pCategory->GetSelection() == wxNOT_FOUND) m_pCategory->SetSelection(0);
     } else {
         m_pCategory->Disable();
@@ -489,7 +519,8 @@ void GeneralInfoDialog::OnCourseUsersSelected(wxCommandEvent&) {
 }
 
 void GeneralInfoDialog::OnPodcastFormatClicked(wxCommandEvent&) {
-    if (!IsMarkedForLms() && !m_pMp3->GetValue() && !m_pMp4->GetValue()) m_pCategory->SetSelection(0);
+    if (!IsMarkedForLms() && !m_pMp3->GetValue() && !m_pMp4->GetValue())
+        m_pCategory->SetSelection(0);
 }
 
 void GeneralInfoDialog::OnAddRmsGroups(wxCommandEvent&) {
@@ -503,7 +534,8 @@ void GeneralInfoDialog::OnAddRmsGroups(wxCommandEvent&) {
     search.SetFlag(m_pPublisher->GetSchoolGroupOption());
     if (search.ShowModal() != wxID_OK) return;
     std::vector<GroupEntry> picked;
-    for (const SchoolGroupEntry& group : search.GetSelectedGroups()) picked.push_back({group.ID, group.Name});
+    for (const SchoolGroupEntry& group : search.GetSelectedGroups())
+        picked.push_back({group.ID, group.Name});
     AddRmsGroups(picked);
 }
 
@@ -511,7 +543,8 @@ void GeneralInfoDialog::AddRmsGroups(const std::vector<GroupEntry>& groups) {
     if (!m_pRmsGroups) return;
     for (const GroupEntry& group : groups) {
         bool listed = false;
-        for (const GroupEntry& chosen : m_chosenRmsGroups) listed = listed || chosen.id.IsSameAs(group.id, false);
+        for (const GroupEntry& chosen : m_chosenRmsGroups)
+            listed = listed || chosen.id.IsSameAs(group.id, false);
         if (listed) continue;
         m_chosenRmsGroups.push_back(group);
         m_pRmsGroups->Append(group.name);
@@ -558,15 +591,19 @@ bool GeneralInfoDialog::CheckInput() {
     if (m_pCompany->GetValue() && GetRowCount() > 0) {
         bool ticked = false;
         for (int row = 0; row < GetRowCount(); ++row) ticked = ticked || IsRowChecked(row);
-        if (!ticked) return Refuse(_("Please select authentication group from security group list box"), m_pList);
+        if (!ticked)
+            return Refuse(_("Please select authentication group from security group list box"),
+                          m_pList);
     }
     if (m_pRms->GetValue() && GetRowCount() > 0) {
         const bool schoolGroups = m_pPublisher && m_pPublisher->HasSchoolGroups();
         bool passes = schoolGroups && m_pRmsGroups && m_pRmsGroups->GetCount() > 0;
-        for (int row = schoolGroups ? 1 : 0; row < GetRowCount(); ++row) passes = passes || IsRowChecked(row);
+        for (int row = schoolGroups ? 1 : 0; row < GetRowCount(); ++row)
+            passes = passes || IsRowChecked(row);
         if (!passes)
-            return Refuse(schoolGroups ? _("Please select at least one RMS role or one RMS group")
-                                       : _("Please select authentication role from security role list box"),
+            return Refuse(schoolGroups
+                              ? _("Please select at least one RMS role or one RMS group")
+                              : _("Please select authentication role from security role list box"),
                           m_pList);
     }
     const wxString email = m_pEmail->GetValue();
@@ -581,10 +618,12 @@ bool GeneralInfoDialog::CheckInput() {
     if ((m_pMp3->GetValue() || m_pMp4->GetValue()) && !IsMarkedForLms()) {
         SaveCategory();
         wxString category = m_pRecord ? m_pRecord->podcastCategory : wxString();
-        if (!IsLmsKind() && category.Trim(true).empty()) return Refuse(_("Please select category"), m_pCategory);
+        if (!IsLmsKind() && category.Trim(true).empty())
+            return Refuse(_("Please select category"), m_pCategory);
     }
     if (IsLmsKind()) {
-        if (m_pCourse->GetSelection() == wxNOT_FOUND) return Refuse(_("Please select course"), m_pCourse);
+        if (m_pCourse->GetSelection() == wxNOT_FOUND)
+            return Refuse(_("Please select course"), m_pCourse);
         if (IsKind("Blackboard") && m_pFolder->GetSelection() == wxNOT_FOUND)
             return Refuse(_("Please select folder"), m_pFolder);
     }
@@ -606,7 +645,8 @@ void GeneralInfoDialog::SaveCategory() {
         return;
     }
     PodcastCategory category;
-    if (!m_pUserConfig || !m_pUserConfig->GetCategory(static_cast<size_t>(index - 1), category)) return;
+    if (!m_pUserConfig || !m_pUserConfig->GetCategory(static_cast<size_t>(index - 1), category))
+        return;
     m_pRecord->podcastCategoryId = category.id;
     m_pRecord->podcastCategory = m_pCategory->GetStringSelection();
 }
@@ -628,7 +668,8 @@ void GeneralInfoDialog::SaveValues() {
         record.securityType = kSecurityAccessCode;
     }
     if (m_pCompany->GetValue() && !listEmpty) record.securityType = kSecurityGroups;
-    if (m_pNone->GetValue() || (!m_pNone->GetValue() && !m_pAccessCodeRadio->GetValue() && listEmpty))
+    if (m_pNone->GetValue() ||
+        (!m_pNone->GetValue() && !m_pAccessCodeRadio->GetValue() && listEmpty))
         record.securityType = kSecurityNone;
     if (m_pRms->GetValue()) record.securityType = kSecurityRmsAuth;
     if (m_pCourseUsers->GetValue()) record.securityType = kSecurityCourseUsersOnly;
@@ -652,9 +693,11 @@ void GeneralInfoDialog::SaveValues() {
 
     if (m_pCompany->GetValue() && m_pUserConfig) {
         record.securityGroups.clear();
-        for (int row = 0; row < GetRowCount() && static_cast<size_t>(row) < m_rowGroups.size(); ++row) {
+        for (int row = 0; row < GetRowCount() && static_cast<size_t>(row) < m_rowGroups.size();
+             ++row) {
             ClientGroup group;
-            if (IsRowChecked(row) && m_pUserConfig->GetClientGroup(m_rowGroups[static_cast<size_t>(row)], group))
+            if (IsRowChecked(row) &&
+                m_pUserConfig->GetClientGroup(m_rowGroups[static_cast<size_t>(row)], group))
                 record.securityGroups.push_back({group.name, group.description});
         }
     }
@@ -664,7 +707,8 @@ void GeneralInfoDialog::SaveValues() {
         for (int row = 0; row < GetRowCount() && static_cast<size_t>(row) < roles.size(); ++row)
             if (IsRowChecked(row))
                 record.rmsRoles.push_back(
-                    {wxString::FromUTF8(roles[static_cast<size_t>(row)].ID), wxString::FromUTF8(roles[static_cast<size_t>(row)].Name)});
+                    {wxString::FromUTF8(roles[static_cast<size_t>(row)].ID),
+                     wxString::FromUTF8(roles[static_cast<size_t>(row)].Name)});
         record.rmsGroups = m_chosenRmsGroups;
     }
     SaveCategory();

@@ -84,13 +84,14 @@ public:
     };
 
     // A message box over `parent` (style as wxMessageDialog's); its button's id.
-    using MessageFunction =
-        std::function<int(wxWindow* parent, const wxString& text, const wxString& caption, long style)>;
+    using MessageFunction = std::function<int(wxWindow* parent, const wxString& text,
+                                              const wxString& caption, long style)>;
 
-    GeneralInfoDialog(wxWindow* parent, const wxString& serverKind, DocPublisher* publisher, wxWindowID id,
-                      const wxString& title, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                      long style = wxCAPTION | wxSIMPLE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER |
-                                   wxTAB_TRAVERSAL);
+    GeneralInfoDialog(wxWindow* parent, const wxString& serverKind, DocPublisher* publisher,
+                      wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
+                      const wxSize& size = wxDefaultSize,
+                      long style = wxCAPTION | wxSIMPLE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
+                                   wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     ~GeneralInfoDialog() override;
 
     void SetPublishInfo(PublishInfo* record) { m_pRecord = record; }
@@ -118,7 +119,8 @@ public:
     void LoadCourses();
     void RefreshFolders();
     std::vector<wxString> GetCourseFolders(const wxString& displayId);
-    static wxString FolderLabel(const wxString& format, const wxString& startDate, const wxString& section);
+    static wxString FolderLabel(const wxString& format, const wxString& startDate,
+                                const wxString& section);
     static wxString WeekRangeLabel(const wxDateTime& start, long week);
     static wxString MonthName(int month);
     wxString FolderSection(const wxString& folderName) const;
@@ -149,7 +151,9 @@ private:
     void CreateControls();
     bool IsLmsKind() const;
     bool IsKind(const char* kind) const;
-    bool IsMarkedForLms() const { return m_pRecord && (m_pRecord->toBlackboard || m_pRecord->toMoodle); }
+    bool IsMarkedForLms() const {
+        return m_pRecord && (m_pRecord->toBlackboard || m_pRecord->toMoodle);
+    }
     wxDateTime Now() const { return m_fnClock ? m_fnClock() : wxDateTime::Now(); }
     int Message(const wxString& text, const wxString& caption, long style);
     // Warns, focuses `focus` and gives false.

@@ -26,7 +26,8 @@ wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data
 std::vector<wxString> GeneralInfoDialog::SortedCourseIds(const std::vector<CourseEntry>& courses) {
     std::vector<wxString> ids;
     for (const CourseEntry& course : courses) ids.push_back(FromUtf8(course.DisplayID));
-    std::stable_sort(ids.begin(), ids.end(), [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
+    std::stable_sort(ids.begin(), ids.end(),
+                     [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
     return ids;
 }
 
@@ -44,7 +45,8 @@ void GeneralInfoDialog::StartCourseWorker() {
     m_worker = std::thread([link, stop, publisher, author] {
         std::vector<CourseEntry> courses;
         wxString message;
-        const bool ok = publisher->GetCourseList(author, courses, message, [stop] { return stop->load(); });
+        const bool ok =
+            publisher->GetCourseList(author, courses, message, [stop] { return stop->load(); });
         std::lock_guard<std::mutex> guard(link->lock);
         if (!link->dialog || stop->load()) return;
         link->dialog->CallAfter([dialog = link->dialog, ok, courses, message] {
@@ -67,7 +69,8 @@ void GeneralInfoDialog::EndBusy() {
     m_pDisabler.reset();
 }
 
-void GeneralInfoDialog::OnCoursesLoaded(bool ok, const std::vector<CourseEntry>& courses, const wxString& message) {
+void GeneralInfoDialog::OnCoursesLoaded(bool ok, const std::vector<CourseEntry>& courses,
+                                        const wxString& message) {
     if (m_worker.joinable()) m_worker.join();
     EndBusy();
     m_courses = courses;
@@ -106,9 +109,9 @@ void GeneralInfoDialog::RefreshFolders() {
 }
 
 std::vector<wxString> GeneralInfoDialog::GetCourseFolders(const wxString& displayId) {
-    const auto course = std::find_if(m_courses.begin(), m_courses.end(), [&](const CourseEntry& entry) {
-        return FromUtf8(entry.DisplayID) == displayId;
-    });
+    const auto course = std::find_if(
+        m_courses.begin(), m_courses.end(),
+        [&](const CourseEntry& entry) { return FromUtf8(entry.DisplayID) == displayId; });
     if (displayId.empty() || course == m_courses.end()) return {};
     if (course == m_courses.begin()) {
         m_folders = course->folders;
@@ -132,7 +135,8 @@ std::vector<wxString> GeneralInfoDialog::GetCourseFolders(const wxString& displa
     std::vector<wxString> names;
     for (FolderEntry& folder : m_folders) {
         if (!folder.Section.empty() && folder.Name.empty())
-            folder.Name = std::string(FolderLabel(format, start, FromUtf8(folder.Section)).utf8_str());
+            folder.Name =
+                std::string(FolderLabel(format, start, FromUtf8(folder.Section)).utf8_str());
         else
             folder.Section = folder.Name;
         names.push_back(FromUtf8(folder.Name));
@@ -140,14 +144,17 @@ std::vector<wxString> GeneralInfoDialog::GetCourseFolders(const wxString& displa
     return names;
 }
 
-wxString GeneralInfoDialog::FolderLabel(const wxString& format, const wxString& startDate, const wxString& section) {
+wxString GeneralInfoDialog::FolderLabel(const wxString& format, const wxString& startDate,
+                                        const wxString& section) {
     long number = 0;
     if (!section.ToLong(&number, 10)) return wxString();
-    if (format == "topics" || format == "topcoll") return wxString::Format(wxGetTranslation("Topic %ld"), number);
+    if (format == "topics" || format == "topcoll")
+        return wxString::Format(wxGetTranslation("Topic %ld"), number);
     if (format == "weeks" || format == "weekcoll") {
         wxDateTime start;
         wxString::const_iterator end;
-        if (!startDate.empty() && start.ParseDate(startDate, &end)) return WeekRangeLabel(start, number);
+        if (!startDate.empty() && start.ParseDate(startDate, &end))
+            return WeekRangeLabel(start, number);
     }
     return wxString();
 }
@@ -167,8 +174,9 @@ wxString GeneralInfoDialog::WeekRangeLabel(const wxDateTime& start, long week) {
 }
 
 wxString GeneralInfoDialog::MonthName(int month) {
-    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
     if (month < 0 || month > 11) return wxString();
     return wxGetTranslation(kMonths[month]);
 }

@@ -7,17 +7,19 @@
 
 namespace player {
 
-int LocalDiskPublishing::RunOptions(wxWindow* parent, PublishInfo& record, std::vector<LocalPlaybackEntry>& items) {
-    ConvertMP4ToMP3Dlg dialog(parent, ConvertMP4ToMP3Dlg::ID_DIALOG, _("Publish to local disk"), wxDefaultPosition,
-                              wxSize(420, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+int LocalDiskPublishing::RunOptions(wxWindow* parent, PublishInfo& record,
+                                    std::vector<LocalPlaybackEntry>& items) {
+    ConvertMP4ToMP3Dlg dialog(parent, ConvertMP4ToMP3Dlg::ID_DIALOG, _("Publish to local disk"),
+                              wxDefaultPosition, wxSize(420, 300),
+                              wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     dialog.SetPublishInfo(&record);
     const int result = m_fnRun ? m_fnRun(dialog) : dialog.ShowModal();
     if (result == wxID_YES) items = dialog.GetPublishList();
     return result;
 }
 
-int LocalDiskPublishing::PublishLocal(const std::vector<LocalPlaybackEntry>& items, const wxString& folder,
-                                      const wxString& fileName) {
+int LocalDiskPublishing::PublishLocal(const std::vector<LocalPlaybackEntry>& items,
+                                      const wxString& folder, const wxString& fileName) {
     PublishToLocal publisher;
     if (m_fnMessage) publisher.SetMessageFunction(m_fnMessage);
     const bool published = publisher.Publish(items, folder, fileName);

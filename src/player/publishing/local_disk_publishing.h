@@ -22,7 +22,8 @@ public:
 
     // The dialog over parent (id 10062, "Publish to local disk", 420 x 300) on the
     // record; 5103 with its local-playback list in items, else 5104.
-    int RunOptions(wxWindow* parent, PublishInfo& record, std::vector<LocalPlaybackEntry>& items) override;
+    int RunOptions(wxWindow* parent, PublishInfo& record,
+                   std::vector<LocalPlaybackEntry>& items) override;
     // PublishToLocal::Publish: 1 on success, else 0 with its reason in GetFailure.
     int PublishLocal(const std::vector<LocalPlaybackEntry>& items, const wxString& folder,
                      const wxString& fileName) override;

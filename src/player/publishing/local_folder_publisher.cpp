@@ -117,7 +117,9 @@ wxDirTraverseResult DirTraverser::OnOpenError(const wxString&) { return wxDIR_IG
 
 // ---- PublishToLocal ----
 
-PL7InfoProfile& PublishToLocal::Document() { return m_pDocument ? *m_pDocument : *PL7InfoProfile::GetInstance(); }
+PL7InfoProfile& PublishToLocal::Document() {
+    return m_pDocument ? *m_pDocument : *PL7InfoProfile::GetInstance();
+}
 
 bool PublishToLocal::Fail(const wxString& reason) {
     if (m_strFailure.empty()) m_strFailure = reason;
@@ -144,8 +146,9 @@ std::string PublishToLocal::EncodePathSegment(const wxString& name) {
     std::string out;
     for (size_t k = 0; k < utf8.length(); ++k) {
         const unsigned char c = static_cast<unsigned char>(utf8.data()[k]);
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          (c != 0 && std::char_traits<char>::find(kKept, sizeof kKept - 1, char(c)) != nullptr);
+        const bool kept =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            (c != 0 && std::char_traits<char>::find(kKept, sizeof kKept - 1, char(c)) != nullptr);
         if (kept) {
             out += static_cast<char>(c);
         } else {
@@ -164,7 +167,8 @@ std::string PublishToLocal::LauncherPage(const wxString& base) {
     page += "location.href = '";
     page += EncodePathSegment(base);
     page += "_files/default.htm';\r\n\t}\r\n\t//-->\r\n\t</SCRIPT>\t";
-    page += "\r\n</HEAD>\t\r\n\t<BODY LANGUAGE=javascript onload=\"return window_onload()\">\t\t\r\n</BODY>\t\t\r\n</HTML>";
+    page +=
+        "\r\n</HEAD>\t\r\n\t<BODY LANGUAGE=javascript onload=\"return window_onload()\">\t\t\r\n</BODY>\t\t\r\n</HTML>";
     return page;
 }
 
@@ -180,7 +184,8 @@ bool PublishToLocal::Publish(const ChapterEdit::PlaybackEntries& list, const wxS
         (void)edit.WriteLocalPlayback(&Document(), list);  // earlier entries go
     }
     if (!PublishToFolder(folder, pageName)) {
-        // The publishing has failed and said so; the entries written just above go again as far as they can.
+        // The publishing has failed and said so; the entries written just above go again as far as
+        // they can.
         (void)edit.WriteLocalPlayback(&Document(), {});
         return false;
     }
@@ -207,16 +212,18 @@ bool PublishToLocal::CopyViewer(const wxString& folder, const wxString& fileName
         return Fail(wxString::Format(_("The page viewer %s is missing."), TextOf(viewer)));
     const fs::path target = PathOf(folder) / PathOf(fileName);
     if (const std::error_code copied = CopyFileTo(TextOf(viewer), target))
-        return Fail(wxString::Format(_("The page viewer cannot be copied to %s: %s."), TextOf(target), Why(copied)));
+        return Fail(wxString::Format(_("The page viewer cannot be copied to %s: %s."),
+                                     TextOf(target), Why(copied)));
     // Started from the published folder, it must run.
     if (::chmod(target.c_str(), 0755) == 0) return true;
-    return Fail(wxString::Format(_("The page viewer copied to %s cannot be made a program: %s."), TextOf(target),
-                                 Why(SystemError(errno))));
+    return Fail(wxString::Format(_("The page viewer copied to %s cannot be made a program: %s."),
+                                 TextOf(target), Why(SystemError(errno))));
 }
 
 bool PublishToLocal::WriteLauncherPage(const wxString& path, const wxString& base) {
     const auto failed = [&](int number) {
-        return Fail(wxString::Format(_("The page %s cannot be written: %s."), path, Why(SystemError(number))));
+        return Fail(wxString::Format(_("The page %s cannot be written: %s."), path,
+                                     Why(SystemError(number))));
     };
     const int fd = ::open(path.utf8_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failed(errno);
@@ -240,7 +247,8 @@ bool PublishToLocal::WriteLauncherPage(const wxString& path, const wxString& bas
 
 bool PublishToLocal::CopyTemplate(const wxString& target) {
     const fs::path templ = fs::path(v7::common::GetProgramDir()) / "template" / "quorvane";
-    if (!IsFolder(templ)) return Fail(wxString::Format(_("The web template %s is missing."), TextOf(templ)));
+    if (!IsFolder(templ))
+        return Fail(wxString::Format(_("The web template %s is missing."), TextOf(templ)));
     const fs::path to = PathOf(target);
     for (const wxString& file : FilesIn(TextOf(templ))) {
         const wxString name = wxFileName(file).GetFullName();
@@ -251,14 +259,17 @@ bool PublishToLocal::CopyTemplate(const wxString& target) {
         }
     }
     const fs::path images = to / "images";
-    if (const std::error_code error = EnsureFolder(images)) return Fail(FolderFailure(images, error));
+    if (const std::error_code error = EnsureFolder(images))
+        return Fail(FolderFailure(images, error));
     const fs::path templImages = templ / "images";
     ShowMessage(TextOf(templImages) + "/", "Message");
     if (!IsFolder(templImages))
-        return Fail(wxString::Format(_("The web template's pictures %s are missing."), TextOf(templImages)));
+        return Fail(wxString::Format(_("The web template's pictures %s are missing."),
+                                     TextOf(templImages)));
     for (const wxString& file : FilesIn(TextOf(templImages))) {
         const fs::path copy = images / PathOf(wxFileName(file).GetFullName().Lower());
-        if (const std::error_code error = CopyFileTo(file, copy)) return Fail(CopyFailure(file, copy, error));
+        if (const std::error_code error = CopyFileTo(file, copy))
+            return Fail(CopyFailure(file, copy, error));
     }
     return true;
 }
@@ -276,7 +287,8 @@ bool PublishToLocal::CopyRecordingFiles(const wxString& target) {
     }
     for (const wxString& file : FilesIn(work)) {
         const fs::path copy = to / PathOf(wxFileName(file).GetFullName());
-        if (const std::error_code error = CopyFileTo(file, copy)) return Fail(CopyFailure(file, copy, error));
+        if (const std::error_code error = CopyFileTo(file, copy))
+            return Fail(CopyFailure(file, copy, error));
     }
     const wxString prefix = work.EndsWith("/") ? work : work + "/";
     for (const wxString& folder : folders) {
@@ -284,12 +296,15 @@ bool PublishToLocal::CopyRecordingFiles(const wxString& target) {
         // The sub-folder's place below the work folder, kept below the target.
         wxString relative;
         if (!folder.StartsWith(prefix, &relative) || relative.empty())
-            return Fail(wxString::Format(_("The folder %s lies outside the recording's work folder %s."), folder, work));
+            return Fail(wxString::Format(
+                _("The folder %s lies outside the recording's work folder %s."), folder, work));
         const fs::path into = to / PathOf(relative);
-        if (const std::error_code error = EnsureFolders(into)) return Fail(FolderFailure(into, error));
+        if (const std::error_code error = EnsureFolders(into))
+            return Fail(FolderFailure(into, error));
         for (const wxString& file : FilesIn(folder)) {
             const fs::path copy = into / PathOf(wxFileName(file).GetFullName());
-            if (const std::error_code error = CopyFileTo(file, copy)) return Fail(CopyFailure(file, copy, error));
+            if (const std::error_code error = CopyFileTo(file, copy))
+                return Fail(CopyFailure(file, copy, error));
         }
     }
     return true;

@@ -66,7 +66,8 @@ public:
 
     // Writes the list into info.xml, then the folder; on failure the list leaves
     // info.xml again. F/B_files/infobak.xml goes after a success.
-    bool Publish(const ChapterEdit::PlaybackEntries& list, const wxString& folder, const wxString& pageName);
+    bool Publish(const ChapterEdit::PlaybackEntries& list, const wxString& folder,
+                 const wxString& pageName);
     bool PublishToFolder(const wxString& folder, const wxString& pageName);
     bool CopyViewer(const wxString& folder, const wxString& fileName);
     bool WriteLauncherPage(const wxString& path, const wxString& base);

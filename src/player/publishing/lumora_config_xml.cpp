@@ -84,7 +84,8 @@ bool LumoraConfigXml::ParseClientGroups(const wxXmlNode* groups) {
         if (child->GetType() != wxXML_ELEMENT_NODE) continue;
         anyChild = true;
         std::string name, description;
-        if (!ChildText(child, "Name", name) || !ChildText(child, "Description", description)) continue;
+        if (!ChildText(child, "Name", name) || !ChildText(child, "Description", description))
+            continue;
         ClientGroup group;
         group.number = ++number;
         group.name = FromUtf8(name);

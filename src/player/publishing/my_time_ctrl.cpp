@@ -17,7 +17,8 @@ wxString FormatClockTime(const wxDateTime& time) {
     int hour = time.GetHour() % 24;
     const bool afternoon = hour >= 12;
     if (hour > 12) hour -= 12;
-    return wxString::Format("%.2d:%.2d:%.2d %s", hour, time.GetMinute(), time.GetSecond(), afternoon ? "PM" : "AM");
+    return wxString::Format("%.2d:%.2d:%.2d %s", hour, time.GetMinute(), time.GetSecond(),
+                            afternoon ? "PM" : "AM");
 }
 
 wxString FormatNow() { return FormatClockTime(wxDateTime::Now()); }
@@ -49,12 +50,12 @@ void ApplyClockText(const wxString& text, wxDateTime& time) {
 
 // ---- MyTextCtrl ----
 
-wxBEGIN_EVENT_TABLE(MyTextCtrl, wxTextCtrl)
-    EVT_CHAR(MyTextCtrl::OnChar)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MyTextCtrl, wxTextCtrl) EVT_CHAR(MyTextCtrl::OnChar) wxEND_EVENT_TABLE()
 
-MyTextCtrl::MyTextCtrl(MyTimeCtrl* owner, wxWindow* parent, const wxString& text, const wxPoint& pos)
-    : wxTextCtrl(parent, wxID_ANY, text, pos, wxDefaultSize, wxTE_PROCESS_TAB, wxDefaultValidator, "text"),
+    MyTextCtrl::MyTextCtrl(MyTimeCtrl* owner, wxWindow* parent, const wxString& text,
+                           const wxPoint& pos)
+    : wxTextCtrl(parent, wxID_ANY, text, pos, wxDefaultSize, wxTE_PROCESS_TAB, wxDefaultValidator,
+                 "text"),
       m_pOwner(owner) {
     SetMaxLength(kClockTextLength);
 }
@@ -128,7 +129,8 @@ void MyTextCtrl::OnChar(wxKeyEvent& event) {
             // Out of the first or the last field: the focus moves to the next window.
             // Done here rather than left to the toolkit, which keeps the Tab this text
             // asked for.
-            Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+            Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward
+                                       : wxNavigationKeyEvent::IsForward);
             return;
         }
     } else if (key == 'A' || key == 'a' || key == 'P' || key == 'p') {
@@ -150,13 +152,12 @@ void MyTextCtrl::OnChar(wxKeyEvent& event) {
 
 // ---- MySpinButton ----
 
-wxBEGIN_EVENT_TABLE(MySpinButton, wxSpinButton)
-    EVT_SPIN_UP(wxID_ANY, MySpinButton::OnSpinUp)
-    EVT_SPIN_DOWN(wxID_ANY, MySpinButton::OnSpinDown)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MySpinButton, wxSpinButton) EVT_SPIN_UP(wxID_ANY, MySpinButton::OnSpinUp)
+    EVT_SPIN_DOWN(wxID_ANY, MySpinButton::OnSpinDown) wxEND_EVENT_TABLE()
 
-MySpinButton::MySpinButton(MyTimeCtrl* owner, wxWindow* parent, const wxPoint& pos)
-    : wxSpinButton(parent, wxID_ANY, pos, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS, "wxSpinButton"),
+        MySpinButton::MySpinButton(MyTimeCtrl* owner, wxWindow* parent, const wxPoint& pos)
+    : wxSpinButton(parent, wxID_ANY, pos, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS,
+                   "wxSpinButton"),
       m_pOwner(owner) {}
 
 void MySpinButton::OnSpinUp(wxSpinEvent&) { Step(true); }

@@ -23,7 +23,9 @@ class MyTimeCtrl;
 class MyTimeChangeEvent : public wxNotifyEvent {
 public:
     MyTimeChangeEvent(wxEventType type = wxEVT_NULL, int id = 0) : wxNotifyEvent(type, id) {}
-    MyTimeChangeEvent(const MyTimeChangeEvent& other) : wxNotifyEvent(other) { SetString(other.GetString()); }
+    MyTimeChangeEvent(const MyTimeChangeEvent& other) : wxNotifyEvent(other) {
+        SetString(other.GetString());
+    }
     wxEvent* Clone() const override { return new MyTimeChangeEvent(*this); }
 };
 
@@ -76,8 +78,8 @@ private:
 
 class MyTimeCtrl : public wxControl {
 public:
-    MyTimeCtrl(wxWindow* parent, wxWindowID id, const wxString& text, const wxPoint& pos = wxDefaultPosition,
-               const wxSize& size = wxDefaultSize);
+    MyTimeCtrl(wxWindow* parent, wxWindowID id, const wxString& text,
+               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
     ~MyTimeCtrl() override;
 
     // Shows the time of day of a local date and time: hours from 12 on "PM", others

@@ -73,12 +73,14 @@ bool CopyFileAnew(const std::string& source, const std::string& target) {
     if (::stat(source.c_str(), &from) != 0 || !S_ISREG(from.st_mode)) return false;
     if (::lstat(target.c_str(), &to) == 0) {
         // The chosen picture is the one already in place.
-        if (S_ISREG(to.st_mode) && to.st_dev == from.st_dev && to.st_ino == from.st_ino) return true;
+        if (S_ISREG(to.st_mode) && to.st_dev == from.st_dev && to.st_ino == from.st_ino)
+            return true;
         if (S_ISDIR(to.st_mode) || ::unlink(target.c_str()) != 0) return false;
     }
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out =
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
         return false;
@@ -102,7 +104,9 @@ NetworkPublishing::NetworkPublishing() : m_publisher(std::make_unique<DocPublish
     m_pOwnLocal = std::make_unique<LocalDiskPublishing>(
         [this](wxDialog& dialog) { return RunDialog(dialog); },
         // An OK box: the answer says nothing.
-        [this](const wxString& text, const wxString& caption) { (void)Ask(text, caption, wxOK | wxCENTRE); });
+        [this](const wxString& text, const wxString& caption) {
+            (void)Ask(text, caption, wxOK | wxCENTRE);
+        });
     m_pLocal = m_pOwnLocal.get();
 }
 
@@ -126,11 +130,17 @@ int NetworkPublishing::Publish(int kind) {
     m_lmsInfoAdded = false;
     m_strFailure.clear();
     switch (kind) {
-        case kPublishAuto: return m_pRoads ? m_pRoads->AutoPublish(*this) : AutoPublish();
-        case kPublishNetwork: return PublishToNetwork();
-        case kPublishLms: return m_pRoads ? m_pRoads->PublishToLMS(*this, wxString(), wxString()) : PublishToLMS({}, {});
-        case kPublishLocal: return m_pRoads ? m_pRoads->PublishToLocalDisk(*this) : PublisthToLocalDisk();
-        default: return kPublishFailed;
+        case kPublishAuto:
+            return m_pRoads ? m_pRoads->AutoPublish(*this) : AutoPublish();
+        case kPublishNetwork:
+            return PublishToNetwork();
+        case kPublishLms:
+            return m_pRoads ? m_pRoads->PublishToLMS(*this, wxString(), wxString())
+                            : PublishToLMS({}, {});
+        case kPublishLocal:
+            return m_pRoads ? m_pRoads->PublishToLocalDisk(*this) : PublisthToLocalDisk();
+        default:
+            return kPublishFailed;
     }
 }
 
@@ -152,24 +162,29 @@ int NetworkPublishing::PublishToNetwork() {
     // The proxy of general.ini that the login itself went through, also on the
     // first publish, when the record holds none yet.
     TakeSessionProxy(session, m_publishInfo);
-    m_publisher->SetProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName, m_publishInfo.proxyPassword,
-                          m_publishInfo.proxyPort, m_publishInfo.proxyUseType);
+    m_publisher->SetProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName,
+                          m_publishInfo.proxyPassword, m_publishInfo.proxyPort,
+                          m_publishInfo.proxyUseType);
     if (!serverType.IsSameAs("tumblevorn", false))
         m_publisher->SetServiceUrl(wxString::FromUTF8(session.GetServiceURL()));
-    const bool lmsAccount = IsOneOf(serverType, {"blackboard", "moodle"}) || IsOneOf(company, {"blackboard", "moodle"});
+    const bool lmsAccount =
+        IsOneOf(serverType, {"blackboard", "moodle"}) || IsOneOf(company, {"blackboard", "moodle"});
     if (lmsAccount) {
         m_publisher->SetLmsUrls(wxString::FromUTF8(session.GetGetKeyURL()),
                                 wxString::FromUTF8(session.GetValidateCourseInfoURL()),
                                 wxString::FromUTF8(session.GetGetUserCourseListURL()),
                                 wxString::FromUTF8(session.GetGetCourseFolderListURL()),
                                 wxString::FromUTF8(session.GetQMSUniqueCode()));
-        m_publisher->SetLmsProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName, m_publishInfo.proxyPassword,
-                                 m_publishInfo.proxyPort, m_publishInfo.proxyUseType);
+        m_publisher->SetLmsProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName,
+                                 m_publishInfo.proxyPassword, m_publishInfo.proxyPort,
+                                 m_publishInfo.proxyUseType);
         if (session.GetIsScheduler() && serverType.IsSameAs("Tumblevorn", false))
-            return m_pRoads ? m_pRoads->PublishToLMS(*this, server, company) : PublishToLMS(server, company);
+            return m_pRoads ? m_pRoads->PublishToLMS(*this, server, company)
+                            : PublishToLMS(server, company);
     }
     if (serverType.IsSameAs("RMS", false) && !session.GetPublishContent()) {
-        GetMessageBox().ShowMessage("Your account does not permit publishing to this Tumblevorn", "Message");
+        GetMessageBox().ShowMessage("Your account does not permit publishing to this Tumblevorn",
+                                    "Message");
         return kPublishStopped;
     }
     m_publisher->SetSchoolGroupFlags(session.GetHaveSchoolGroup(), session.GetPublishAll());
@@ -178,11 +193,13 @@ int NetworkPublishing::PublishToNetwork() {
 }
 
 void NetworkPublishing::PutNotesBack() {
-    if (m_publishInfo.publishNotes || (m_strippedNotes.empty() && m_strippedNotesInOrder.empty())) return;
+    if (m_publishInfo.publishNotes || (m_strippedNotes.empty() && m_strippedNotesInOrder.empty()))
+        return;
     wxXmlNode* recording = Find("Info/Recording");
     if (!recording) return;
     if (!RestoreSceneNotes(recording)) V7_LOG_ERROR("publishing", "scene notes not all restored");
-    if (!GetDocument().Save()) V7_LOG_ERROR("publishing", "info.xml not saved after restoring notes");
+    if (!GetDocument().Save())
+        V7_LOG_ERROR("publishing", "info.xml not saved after restoring notes");
 }
 
 bool NetworkPublishing::CopyLogoIntoWorkFolder(const wxString& workDir) {
@@ -234,15 +251,17 @@ int NetworkPublishing::RunUploadSequence(bool checkTempFolder) {
         case DocPublisher::kContentExists:
         case DocPublisher::kContentUnzipping: {
             const int answer = !m_pPrompts ? kPublishStopped
-                               : check == DocPublisher::kContentExists ? m_pPrompts->AskContentExists(*this)
-                                                                        : m_pPrompts->AskContentUnzipping(*this);
+                               : check == DocPublisher::kContentExists
+                                   ? m_pPrompts->AskContentExists(*this)
+                                   : m_pPrompts->AskContentUnzipping(*this);
             if (answer != 1) return answer == kPublishStopped ? kPublishStopped : kPublishFailed;
             break;
         }
         case DocPublisher::kContentRenewId:
             if (!NewCourseId()) return kPublishFailed;
             break;
-        default: break;
+        default:
+            break;
     }
 
     const wxString workDir = GetDocument().GetWorkDir();
@@ -267,12 +286,15 @@ int NetworkPublishing::RunUploadSequence(bool checkTempFolder) {
     return kPublishDone;
 }
 
-wxString NetworkPublishing::FormatUniqueId(const unsigned char random[16], int r, const std::tm& now) {
+wxString NetworkPublishing::FormatUniqueId(const unsigned char random[16], int r,
+                                           const std::tm& now) {
     char text[64];
     int at = 0;
-    for (size_t i = 0; i < kCourseIdRandomBytes; ++i) at += std::snprintf(text + at, sizeof text - at, "%02x", random[i]);
+    for (size_t i = 0; i < kCourseIdRandomBytes; ++i)
+        at += std::snprintf(text + at, sizeof text - at, "%02x", random[i]);
     char date[16], time[16];
-    if (std::strftime(date, sizeof date, "%y%m%d", &now) != 6 || std::strftime(time, sizeof time, "%H%M%S", &now) != 6)
+    if (std::strftime(date, sizeof date, "%y%m%d", &now) != 6 ||
+        std::strftime(time, sizeof time, "%H%M%S", &now) != 6)
         return wxString();
     std::string id = std::string(text) + date;
     if (r < 0 || r >= kCourseIdTimeSpan) return wxString();
@@ -332,7 +354,8 @@ wxString NetworkPublishing::PackageFolder() {
     }
     // A fresh folder of our own, never a fixed name another user could take first.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/" + kPackageFolderName + "-XXXXXX";
+    std::string pattern =
+        std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/" + kPackageFolderName + "-XXXXXX";
     if (::mkdtemp(pattern.data())) {
         m_strPackageFolder = wxString::FromUTF8(pattern);
         m_bOwnPackageFolder = true;
@@ -354,16 +377,18 @@ bool NetworkPublishing::PackFolder(const wxString& folder, const wxString& packa
     struct stat status;
     // What stands at either name (an old package, or a link) goes; a link is not followed.
     for (const std::string* name : {&path, &beside}) {
-        if (::lstat(name->c_str(), &status) == 0 && (S_ISDIR(status.st_mode) || ::unlink(name->c_str()) != 0))
+        if (::lstat(name->c_str(), &status) == 0 &&
+            (S_ISDIR(status.st_mode) || ::unlink(name->c_str()) != 0))
             return false;
     }
-    const int claim = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int claim =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (claim < 0) return false;
     ::close(claim);
     // The archive is written beside the claimed name and takes its place once complete.
     wxString error;
-    if (!ZipFolder(folder, wxString::FromUTF8(beside), nullptr, &error) || ::chmod(beside.c_str(), 0600) != 0 ||
-        ::rename(beside.c_str(), path.c_str()) != 0) {
+    if (!ZipFolder(folder, wxString::FromUTF8(beside), nullptr, &error) ||
+        ::chmod(beside.c_str(), 0600) != 0 || ::rename(beside.c_str(), path.c_str()) != 0) {
         V7_LOG_ERROR("publishing", "packing failed: %s", Utf8(error).c_str());
         ::unlink(beside.c_str());
         ::unlink(path.c_str());

@@ -38,7 +38,12 @@ class PL7InfoProfile;
 class PublishingHelper;
 
 // Publish kinds and results.
-enum PublishKind : int { kPublishAuto = 0, kPublishNetwork = 1, kPublishLms = 2, kPublishLocal = 3 };
+enum PublishKind : int {
+    kPublishAuto = 0,
+    kPublishNetwork = 1,
+    kPublishLms = 2,
+    kPublishLocal = 3
+};
 enum PublishResult : int { kPublishFailed = 0, kPublishDone = 1, kPublishStopped = 2 };
 
 class NetworkPublishing;
@@ -48,10 +53,11 @@ class IPublishRoads {
 public:
     virtual ~IPublishRoads() = default;
     virtual int AutoPublish(NetworkPublishing& publishing) = 0;
-    virtual int PublishToQMS(NetworkPublishing& publishing, const wxString& userId, const wxString& server,
-                             const wxString& userName, const wxString& serverType,
-                             const std::vector<RoleEntry>& roles) = 0;
-    virtual int PublishToLMS(NetworkPublishing& publishing, const wxString& server, const wxString& company) = 0;
+    virtual int PublishToQMS(NetworkPublishing& publishing, const wxString& userId,
+                             const wxString& server, const wxString& userName,
+                             const wxString& serverType, const std::vector<RoleEntry>& roles) = 0;
+    virtual int PublishToLMS(NetworkPublishing& publishing, const wxString& server,
+                             const wxString& company) = 0;
     virtual int PublishToLocalDisk(NetworkPublishing& publishing) = 0;
 };
 
@@ -101,7 +107,8 @@ using LocalPlaybackEntry = std::pair<wxString, wxString>;
 class ILocalPublishing {
 public:
     virtual ~ILocalPublishing() = default;
-    virtual int RunOptions(wxWindow* parent, PublishInfo& record, std::vector<LocalPlaybackEntry>& items) = 0;
+    virtual int RunOptions(wxWindow* parent, PublishInfo& record,
+                           std::vector<LocalPlaybackEntry>& items) = 0;
     virtual int PublishLocal(const std::vector<LocalPlaybackEntry>& items, const wxString& folder,
                              const wxString& fileName) = 0;
     [[nodiscard]] virtual wxString GetFailure() const { return wxString(); }
@@ -227,12 +234,14 @@ public:
     PublishInfo& GetSnapshotInfo() { return m_snapshotInfo; }
     void TakeSnapshot() { m_snapshotInfo = m_publishInfo; }
     DocPublisher* GetPublisher() { return m_publisher.get(); }
-    const std::map<wxString, std::map<wxString, wxString>>& GetStrippedNotes() const { return m_strippedNotes; }
+    const std::map<wxString, std::map<wxString, wxString>>& GetStrippedNotes() const {
+        return m_strippedNotes;
+    }
     void SetLmsInfoAdded(bool added) { m_lmsInfoAdded = added; }
     bool IsOverQuota() const { return m_overQuota; }
 
-    // Seams (not owned). Without roads the controller takes its own roads; without prompts the prompts
-    // stop (2) and nothing is shown busy.
+    // Seams (not owned). Without roads the controller takes its own roads; without prompts the
+    // prompts stop (2) and nothing is shown busy.
     void SetRoads(IPublishRoads* roads) { m_pRoads = roads; }
     void SetPrompts(IPublishingPrompts* prompts) { m_pPrompts = prompts; }
     // The options dialog and publisher of the local road (not owned); the player's own
@@ -249,7 +258,9 @@ public:
     // Marks the frame's document changed.
     void SetModifiedHandler(std::function<void()> handler) { m_fnModified = std::move(handler); }
     // Tells the user, in the frame's status line, why a publication stopped without a box.
-    void SetStatusHandler(std::function<void(const wxString&)> handler) { m_fnStatus = std::move(handler); }
+    void SetStatusHandler(std::function<void(const wxString&)> handler) {
+        m_fnStatus = std::move(handler);
+    }
     // The r of the next identifiers, for tests; -1 draws it.
     void SetUniqueIdOffsetForTest(int r) { m_nForcedR = r; }
 

@@ -47,13 +47,15 @@ std::vector<DialogBusy*>& ShownBusyNotices() {
 class DialogBusy : public IPublishingBusy {
 public:
     explicit DialogBusy(const wxString& text) {
-        m_pWindow = new wxPopupWindow(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxBORDER_SIMPLE);
+        m_pWindow =
+            new wxPopupWindow(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxBORDER_SIMPLE);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(new wxStaticText(m_pWindow, wxID_ANY, text), 0, wxALL | wxALIGN_CENTRE, 20);
         m_pWindow->SetSizerAndFit(sizer);
         const wxRect screen = wxGetClientDisplayRect();
         const wxSize size = m_pWindow->GetSize();
-        m_pWindow->Move(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2);
+        m_pWindow->Move(screen.x + (screen.width - size.x) / 2,
+                        screen.y + (screen.height - size.y) / 2);
         Return();
         ShownBusyNotices().push_back(this);
     }
@@ -78,7 +80,9 @@ private:
 
 int IPublishingPrompts::RunDialog(wxDialog& dialog) { return dialog.ShowModal(); }
 
-int DialogPublishingPrompts::AskContentExists(NetworkPublishing& publishing) { return publishing.AskContentExists(); }
+int DialogPublishingPrompts::AskContentExists(NetworkPublishing& publishing) {
+    return publishing.AskContentExists();
+}
 
 int DialogPublishingPrompts::AskContentUnzipping(NetworkPublishing& publishing) {
     return publishing.AskContentUnzipping();
@@ -123,7 +127,8 @@ bool NetworkPublishing::CheckServerSettings(PublishingHelper& helper) {
         const wxString type = helper.GetServerType();
         const char* question = nullptr;
         if (helper.GetServerIP().empty())
-            question = "Cannot get server configuration for publishing,Do you refill server information ?";
+            question =
+                "Cannot get server configuration for publishing,Do you refill server information ?";
         else if (helper.GetCompany().empty() && type == kManagementType)
             question = "Cannot get company name for publishing,Do you refill ?";
         else if (helper.GetAutoLogin() && type == kManagementType &&
@@ -131,7 +136,8 @@ bool NetworkPublishing::CheckServerSettings(PublishingHelper& helper) {
             question = "Need fill user information for automatic publishing,Do you refill?";
         else
             return true;
-        if (Ask(wxGetTranslation(question), wxGetTranslation("Warning"), wxYES_NO | wxICON_WARNING) != wxID_YES)
+        if (Ask(wxGetTranslation(question), wxGetTranslation("Warning"),
+                wxYES_NO | wxICON_WARNING) != wxID_YES)
             return false;
         RunServerSettings();
         helper.OpenServerIni();
@@ -148,8 +154,9 @@ long NetworkPublishing::WorkFolderMiB(const wxString& folder) {
     if (folder.empty()) return 0;
     std::error_code error;
     uintmax_t bytes = 0;
-    for (fs::recursive_directory_iterator entry(fs::path(std::string(folder.utf8_str())),
-                                                fs::directory_options::skip_permission_denied, error),
+    for (fs::recursive_directory_iterator
+             entry(fs::path(std::string(folder.utf8_str())),
+                   fs::directory_options::skip_permission_denied, error),
          end;
          !error && entry != end; entry.increment(error)) {
         std::error_code statError;
@@ -173,7 +180,8 @@ bool NetworkPublishing::FetchUserConfiguration() {
         result = m_publisher->GetUserLumoraConfig(m_publishInfo, reply);
     }
     if (result == DocPublisher::kConfigNoNetwork) {
-        ShowError(wxGetTranslation("Cannot access network, Please check your \nnetwork connection!"));
+        ShowError(
+            wxGetTranslation("Cannot access network, Please check your \nnetwork connection!"));
         return false;
     }
     if (result != 0) {
@@ -190,7 +198,8 @@ bool NetworkPublishing::FetchUserConfiguration() {
     }
     const long size = WorkFolderMiB(GetDocument().GetWorkDir());
     const LumoraConfigXml& config = m_lumoraConfig;
-    if (config.CompanySize > 0 && config.CompanyPublished + size > config.CompanySize) m_overQuota = true;
+    if (config.CompanySize > 0 && config.CompanyPublished + size > config.CompanySize)
+        m_overQuota = true;
     if (config.UserSize > 0 && config.UserPublished + size > config.UserSize) m_overQuota = true;
     return true;
 }
@@ -208,7 +217,8 @@ bool NetworkPublishing::FetchAuthorId() {
         result = m_publisher->GetAuthorId(m_publishInfo, reply);
     }
     if (result == 2) {
-        if (Ask(wxGetTranslation("Proxy-server settings are not configured properlyt.\nDo you reset proxy settings?"),
+        if (Ask(wxGetTranslation(
+                    "Proxy-server settings are not configured properlyt.\nDo you reset proxy settings?"),
                 wxGetTranslation("Warning"), wxYES_NO | wxICON_WARNING) == wxID_YES) {
             const std::vector<std::string> command = GetProxySettingsCommand();
             if (!command.empty()) RunSettingsCommand(command);
@@ -216,7 +226,8 @@ bool NetworkPublishing::FetchAuthorId() {
         return false;
     }
     if (result == 1) {
-        ShowError(reply.empty() ? wxGetTranslation("Invalid author name or server address!") : reply);
+        ShowError(reply.empty() ? wxGetTranslation("Invalid author name or server address!")
+                                : reply);
         return false;
     }
     if (reply.empty()) {
@@ -230,46 +241,57 @@ bool NetworkPublishing::FetchAuthorId() {
     return true;
 }
 
-bool NetworkPublishing::ShowPublishDialog(const wxString& serverKind, const std::vector<RoleEntry>& roles) {
+bool NetworkPublishing::ShowPublishDialog(const wxString& serverKind,
+                                          const std::vector<RoleEntry>& roles) {
     // Nobody to answer the dialog: as if it was cancelled.
     if (!m_pPrompts) return false;
     GeneralInfoDialog dialog(m_pParent, serverKind, m_publisher.get(), kPublishDialogId,
-                             wxGetTranslation("Publish to network"), wxDefaultPosition, wxSize(399, 299));
+                             wxGetTranslation("Publish to network"), wxDefaultPosition,
+                             wxSize(399, 299));
     dialog.SetPublishInfo(&m_publishInfo);
     dialog.SetUserConfig(&m_lumoraConfig);
     dialog.SetServerKind(serverKind);
     dialog.roles = roles;
     if (m_fnClock) dialog.SetClock(m_fnClock);
     IPublishingPrompts* prompts = m_pPrompts;
-    dialog.SetMessageFunction([prompts](wxWindow*, const wxString& text, const wxString& caption, long style) {
-        return prompts->Ask(text, caption, style);
-    });
+    dialog.SetMessageFunction([prompts](wxWindow*, const wxString& text, const wxString& caption,
+                                        long style) { return prompts->Ask(text, caption, style); });
     TakeSnapshot();
     return m_pPrompts->RunDialog(dialog) != wxID_CANCEL;
 }
 
 int NetworkPublishing::AskContentExists() {
-    const int answer = Ask(wxGetTranslation("Content already exists in server.\nClick 'Yes' to replace content and use "
-                                            "existing access hyperlink.\nClick 'No' to create new session and new "
-                                            "access hyperlink.\nClick 'Cancel' to cancel publishing."),
-                           wxString(), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    const int answer =
+        Ask(wxGetTranslation(
+                "Content already exists in server.\nClick 'Yes' to replace content and use "
+                "existing access hyperlink.\nClick 'No' to create new session and new "
+                "access hyperlink.\nClick 'Cancel' to cancel publishing."),
+            wxString(), wxYES_NO | wxCANCEL | wxICON_QUESTION);
     switch (answer) {
-        case wxID_YES: return 1;
-        case wxID_NO: return NewCourseId() ? 1 : 0;
-        case wxID_CANCEL: return 2;
-        default: return 0;
+        case wxID_YES:
+            return 1;
+        case wxID_NO:
+            return NewCourseId() ? 1 : 0;
+        case wxID_CANCEL:
+            return 2;
+        default:
+            return 0;
     }
 }
 
 int NetworkPublishing::AskContentUnzipping() {
-    const int answer = Ask(wxGetTranslation("The content that you has uploaded is unzipping on server.\nClick 'OK' to "
-                                            "create new session and new access hyperlink.\nClick 'Cancel' to cancel "
-                                            "publishing."),
-                           wxString(), wxOK | wxCANCEL | wxICON_QUESTION);
+    const int answer = Ask(
+        wxGetTranslation("The content that you has uploaded is unzipping on server.\nClick 'OK' to "
+                         "create new session and new access hyperlink.\nClick 'Cancel' to cancel "
+                         "publishing."),
+        wxString(), wxOK | wxCANCEL | wxICON_QUESTION);
     switch (answer) {
-        case wxID_OK: return NewCourseId() ? 1 : 0;
-        case wxID_CANCEL: return 2;
-        default: return 0;
+        case wxID_OK:
+            return NewCourseId() ? 1 : 0;
+        case wxID_CANCEL:
+            return 2;
+        default:
+            return 0;
     }
 }
 

@@ -56,7 +56,8 @@ void ReadEntries(wxXmlNode* list, std::vector<GroupEntry>& entries) {
         wxXmlNode* id = Child(item, "ID");
         wxXmlNode* name = Child(item, "Name");
         if (!id && !name) continue;
-        entries.push_back({id ? GetElementText(id) : wxString(), name ? GetElementText(name) : wxString()});
+        entries.push_back(
+            {id ? GetElementText(id) : wxString(), name ? GetElementText(name) : wxString()});
     }
 }
 
@@ -65,7 +66,8 @@ void ReadEntries(wxXmlNode* list, std::vector<GroupEntry>& entries) {
 bool NetworkPublishing::WriteAuthor(wxXmlNode* info) {
     wxXmlNode* author = InsertFirstElement(info, "Author");
     if (!author) return false;
-    return AddText(author, "ID", m_publishInfo.authorId) && AddText(author, "Name", m_publishInfo.authorName) &&
+    return AddText(author, "ID", m_publishInfo.authorId) &&
+           AddText(author, "Name", m_publishInfo.authorName) &&
            AddText(author, "DisplayName", m_publishInfo.authorDisplayName) &&
            AddText(author, "Email", m_publishInfo.authorEmail);
 }
@@ -97,35 +99,46 @@ bool NetworkPublishing::WriteGroups(wxXmlNode* groups, const std::vector<GroupEn
     if (!groups) return false;
     for (const GroupEntry& entry : entries) {
         wxXmlNode* group = InsertFirstElement(groups, "Group");
-        if (!group || !AddText(group, "ID", entry.id) || !AddText(group, "Name", entry.name)) return false;
+        if (!group || !AddText(group, "ID", entry.id) || !AddText(group, "Name", entry.name))
+            return false;
     }
     return true;
 }
 
 bool NetworkPublishing::WriteRMSAuth(wxXmlNode* parent) {
     wxXmlNode* rms = InsertFirstElement(parent, "RMSAuth");
-    if (!rms || !AddText(rms, "RoleCount", Number(static_cast<long>(m_publishInfo.rmsRoles.size())))) return false;
+    if (!rms ||
+        !AddText(rms, "RoleCount", Number(static_cast<long>(m_publishInfo.rmsRoles.size()))))
+        return false;
     wxXmlNode* roles = InsertFirstElement(rms, "Roles");
     if (!roles) return false;
     for (const GroupEntry& entry : m_publishInfo.rmsRoles) {
         wxXmlNode* role = InsertFirstElement(roles, "Role");
-        if (!role || !AddText(role, "ID", entry.id) || !AddText(role, "Name", entry.name)) return false;
+        if (!role || !AddText(role, "ID", entry.id) || !AddText(role, "Name", entry.name))
+            return false;
     }
-    if (!AddText(rms, "GroupCount", Number(static_cast<long>(m_publishInfo.rmsGroups.size())))) return false;
+    if (!AddText(rms, "GroupCount", Number(static_cast<long>(m_publishInfo.rmsGroups.size()))))
+        return false;
     return WriteGroups(InsertFirstElement(rms, "Groups"), m_publishInfo.rmsGroups);
 }
 
 bool NetworkPublishing::WriteSecurity(wxXmlNode* course) {
     wxXmlNode* security = InsertFirstElement(course, "Security");
-    if (!security || !AddText(security, "Type", SecurityTypeName(m_publishInfo.securityType))) return false;
+    if (!security || !AddText(security, "Type", SecurityTypeName(m_publishInfo.securityType)))
+        return false;
     switch (m_publishInfo.securityType) {
-        case kSecurityAccessCode: return AddText(security, "AccessCode", EncryptText(m_publishInfo.accessCode));
+        case kSecurityAccessCode:
+            return AddText(security, "AccessCode", EncryptText(m_publishInfo.accessCode));
         case kSecurityGroups:
-            if (!AddText(security, "GroupCount", Number(static_cast<long>(m_publishInfo.securityGroups.size()))))
+            if (!AddText(security, "GroupCount",
+                         Number(static_cast<long>(m_publishInfo.securityGroups.size()))))
                 return false;
-            return WriteGroups(InsertFirstElement(security, "Groups"), m_publishInfo.securityGroups);
-        case kSecurityRmsAuth: return WriteRMSAuth(security);
-        default: return true;
+            return WriteGroups(InsertFirstElement(security, "Groups"),
+                               m_publishInfo.securityGroups);
+        case kSecurityRmsAuth:
+            return WriteRMSAuth(security);
+        default:
+            return true;
     }
 }
 
@@ -152,8 +165,8 @@ bool NetworkPublishing::UpdateSecurity(wxXmlNode* security) {
     const int type = m_publishInfo.securityType;
     // What a former type left behind would keep granting (or asking for) access.
     if ((type != kSecurityAccessCode && !RemoveChildElement(security, "AccessCode")) ||
-        (type != kSecurityGroups &&
-         (!RemoveChildElement(security, "Groups") || !RemoveChildElement(security, "GroupCount"))) ||
+        (type != kSecurityGroups && (!RemoveChildElement(security, "Groups") ||
+                                     !RemoveChildElement(security, "GroupCount"))) ||
         (type != kSecurityRmsAuth && !RemoveChildElement(security, "RMSAuth")))
         return false;
     if (wxXmlNode* typeNode = Child(security, "Type"))
@@ -166,10 +179,14 @@ bool NetworkPublishing::UpdateSecurity(wxXmlNode* security) {
                 SetElementText(code, EncryptText(m_publishInfo.accessCode));
                 return true;
             }
-            return AddText(security, "AccessCode", EncryptText(m_publishInfo.accessCode)) != nullptr;
-        case kSecurityGroups: return UpdateSecurityGroups(security);
-        case kSecurityRmsAuth: return ReplaceRMSAuth(security);
-        default: return true;
+            return AddText(security, "AccessCode", EncryptText(m_publishInfo.accessCode)) !=
+                   nullptr;
+        case kSecurityGroups:
+            return UpdateSecurityGroups(security);
+        case kSecurityRmsAuth:
+            return ReplaceRMSAuth(security);
+        default:
+            return true;
     }
 }
 
@@ -191,7 +208,8 @@ bool NetworkPublishing::ReplacePodcast(wxXmlNode* course) {
 bool NetworkPublishing::WriteServerSetting(wxXmlNode* info, bool useLms) {
     const bool lms = useLms && !m_publishInfo.lmsServer.empty();
     wxXmlNode* setting = InsertFirstElement(info, "ServerSetting");
-    return setting && AddText(setting, "QMS", lms ? m_publishInfo.lmsServer : m_publishInfo.serverAddress) &&
+    return setting &&
+           AddText(setting, "QMS", lms ? m_publishInfo.lmsServer : m_publishInfo.serverAddress) &&
            AddText(setting, "Company", lms ? m_publishInfo.lmsCompany : m_publishInfo.company) &&
            AddText(setting, "Room", lms ? m_publishInfo.lmsRoom : m_publishInfo.room);
 }
@@ -203,7 +221,8 @@ bool NetworkPublishing::ReplaceServerSetting(wxXmlNode* info, bool useLms) {
 bool NetworkPublishing::FixAudioSources() {
     wxXmlNode* total = Find("Info/Recording/TotalChapter");
     if (!total || GetElementText(total).empty()) {
-        ShowMessage(kPlayerError, _("XML Parsing Error: Node 'TotalChapter' was not found in info.xml file"));
+        ShowMessage(kPlayerError,
+                    _("XML Parsing Error: Node 'TotalChapter' was not found in info.xml file"));
         return false;
     }
     wxXmlNode* recording = Find("Info/Recording");
@@ -215,19 +234,22 @@ bool NetworkPublishing::FixAudioSources() {
         if (wxXmlNode* media = Child(chapter, "Media")) {
             for (wxXmlNode* file = media->GetChildren(); file; file = file->GetNext()) {
                 long value = 0;
-                if (wxXmlNode* audio = Child(file, "HasAudio"); audio && GetElementText(audio).ToLong(&value))
+                if (wxXmlNode* audio = Child(file, "HasAudio");
+                    audio && GetElementText(audio).ToLong(&value))
                     sum += value;
             }
         }
         if (sum <= 0) continue;
-        if (!WriteChildElement(chapter, "MP3Source", Number(sum)) || !WriteChildElement(chapter, "PlaybackSource", "1"))
+        if (!WriteChildElement(chapter, "MP3Source", Number(sum)) ||
+            !WriteChildElement(chapter, "PlaybackSource", "1"))
             return false;
     }
     return true;
 }
 
 std::vector<wxXmlNode*> NetworkPublishing::SceneNotesInOrder(wxXmlNode* recording) {
-    const auto elements = [](wxXmlNode* parent, const char* name, const std::function<void(wxXmlNode*)>& each) {
+    const auto elements = [](wxXmlNode* parent, const char* name,
+                             const std::function<void(wxXmlNode*)>& each) {
         for (wxXmlNode* child = parent->GetChildren(); child; child = child->GetNext())
             if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) each(child);
     };
@@ -253,7 +275,8 @@ bool NetworkPublishing::RestoreSceneNotes(wxXmlNode* recording) {
     if (!m_strippedNotesInOrder.empty() && inOrder.size() == m_strippedNotesInOrder.size()) {
         for (size_t i = 0; i < inOrder.size(); ++i) {
             wxXmlNode* text = inOrder[i]->GetChildren();
-            if (text && (text->GetType() == wxXML_TEXT_NODE || text->GetType() == wxXML_CDATA_SECTION_NODE))
+            if (text &&
+                (text->GetType() == wxXML_TEXT_NODE || text->GetType() == wxXML_CDATA_SECTION_NODE))
                 text->SetContent(m_strippedNotesInOrder[i]);
             else if (!m_strippedNotesInOrder[i].empty())
                 SetElementText(inOrder[i], m_strippedNotesInOrder[i]);
@@ -272,10 +295,12 @@ bool NetworkPublishing::RestoreSceneNotes(wxXmlNode* recording) {
             continue;
         }
         wxXmlNode* scenes = Child(chapter, "Scenes");
-        for (wxXmlNode* scene = scenes ? scenes->GetChildren() : nullptr; scene; scene = scene->GetNext()) {
+        for (wxXmlNode* scene = scenes ? scenes->GetChildren() : nullptr; scene;
+             scene = scene->GetNext()) {
             if (scene->GetType() != wxXML_ELEMENT_NODE || scene->GetName() != "Scene") continue;
             wxXmlNode* sceneId = Child(scene, "ID");
-            const auto notes = sceneId ? held->second.find(GetElementText(sceneId)) : held->second.end();
+            const auto notes =
+                sceneId ? held->second.find(GetElementText(sceneId)) : held->second.end();
             if (notes == held->second.end()) {
                 whole = false;
                 continue;
@@ -283,7 +308,8 @@ bool NetworkPublishing::RestoreSceneNotes(wxXmlNode* recording) {
             for (wxXmlNode* child = scene->GetChildren(); child; child = child->GetNext()) {
                 if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Notes") continue;
                 wxXmlNode* text = child->GetChildren();
-                if (text && (text->GetType() == wxXML_TEXT_NODE || text->GetType() == wxXML_CDATA_SECTION_NODE))
+                if (text && (text->GetType() == wxXML_TEXT_NODE ||
+                             text->GetType() == wxXML_CDATA_SECTION_NODE))
                     text->SetContent(notes->second);
             }
         }
@@ -308,7 +334,8 @@ void NetworkPublishing::LoadPublishInfo(PublishInfo& info) {
         if (name == "accesscode") {
             info.securityType = kSecurityAccessCode;
             wxXmlNode* code = Find("Info/Course/Security/AccessCode");
-            if (code && !GetElementText(code).empty()) info.accessCode = DecryptText(GetElementText(code));
+            if (code && !GetElementText(code).empty())
+                info.accessCode = DecryptText(GetElementText(code));
         } else if (name == "group") {
             info.securityType = kSecurityGroups;
             ReadEntries(Find("Info/Course/Security/Groups"), info.securityGroups);
@@ -323,13 +350,16 @@ void NetworkPublishing::LoadPublishInfo(PublishInfo& info) {
         }
     }
     long number = 0;
-    if (wxXmlNode* mp3 = Find("Info/Course/Podcast/MP3"); mp3 && GetElementText(mp3).ToLong(&number))
+    if (wxXmlNode* mp3 = Find("Info/Course/Podcast/MP3");
+        mp3 && GetElementText(mp3).ToLong(&number))
         info.publishMp3 = static_cast<int>(number);
-    if (wxXmlNode* mp4 = Find("Info/Course/Podcast/MP4"); mp4 && GetElementText(mp4).ToLong(&number))
+    if (wxXmlNode* mp4 = Find("Info/Course/Podcast/MP4");
+        mp4 && GetElementText(mp4).ToLong(&number))
         info.publishMp4 = static_cast<int>(number);
     if ((info.publishMp3 == 1 || info.publishMp4 == 1) && Find("Info/Course/Podcast/Category")) {
         wxXmlNode* id = Find("Info/Course/Podcast/Category/ID");
-        info.podcastCategoryId = id && GetElementText(id).ToLong(&number) ? static_cast<int>(number) : 0;
+        info.podcastCategoryId =
+            id && GetElementText(id).ToLong(&number) ? static_cast<int>(number) : 0;
         wxXmlNode* name = Find("Info/Course/Podcast/Category/Name");
         info.podcastCategory = name ? GetElementText(name) : wxString();
     }
@@ -338,7 +368,8 @@ void NetworkPublishing::LoadPublishInfo(PublishInfo& info) {
     if (Find("Info/BB")) kind = "BB";
     if (!kind.empty()) {
         wxXmlNode* available = Find("Info/" + kind + "/DefaultAvailable");
-        if (available && GetElementText(available).ToLong(&number)) info.lmsAvailable = static_cast<int>(number);
+        if (available && GetElementText(available).ToLong(&number))
+            info.lmsAvailable = static_cast<int>(number);
     }
     take("Info/ServerSetting/QMS", info.serverAddress);
     take("Info/ServerSetting/Company", info.company);
@@ -351,19 +382,23 @@ bool NetworkPublishing::IsPublishInfoChanged() const {
     const PublishInfo& b = m_snapshotInfo;
     if (m_lmsInfoAdded) return true;
     if (a.lmsAuthorDisplayName != b.lmsAuthorDisplayName || a.lmsAuthorId != b.lmsAuthorId ||
-        a.lmsAuthorName != b.lmsAuthorName || a.lmsCompany != b.lmsCompany || a.lmsCourseId != b.lmsCourseId ||
-        a.lmsFolderName != b.lmsFolderName || a.lmsCourseName != b.lmsCourseName || a.lmsEmail != b.lmsEmail ||
-        a.lmsRoom != b.lmsRoom || a.lmsTitle != b.lmsTitle)
+        a.lmsAuthorName != b.lmsAuthorName || a.lmsCompany != b.lmsCompany ||
+        a.lmsCourseId != b.lmsCourseId || a.lmsFolderName != b.lmsFolderName ||
+        a.lmsCourseName != b.lmsCourseName || a.lmsEmail != b.lmsEmail || a.lmsRoom != b.lmsRoom ||
+        a.lmsTitle != b.lmsTitle)
         return true;
     if (a.securityGroups != b.securityGroups) return true;
-    if (a.podcastCategoryId != b.podcastCategoryId || a.publishMp3 != b.publishMp3 || a.publishMp4 != b.publishMp4 ||
-        a.securityType != b.securityType || a.accessCode != b.accessCode || a.podcastCategory != b.podcastCategory)
+    if (a.podcastCategoryId != b.podcastCategoryId || a.publishMp3 != b.publishMp3 ||
+        a.publishMp4 != b.publishMp4 || a.securityType != b.securityType ||
+        a.accessCode != b.accessCode || a.podcastCategory != b.podcastCategory)
         return true;
     if (a.lmsCourseId.empty() &&
-        (a.authorId != b.authorId || a.authorName != b.authorName || a.authorDisplayName != b.authorDisplayName ||
-         a.authorEmail != b.authorEmail || a.room != b.room || a.courseTitle != b.courseTitle))
+        (a.authorId != b.authorId || a.authorName != b.authorName ||
+         a.authorDisplayName != b.authorDisplayName || a.authorEmail != b.authorEmail ||
+         a.room != b.room || a.courseTitle != b.courseTitle))
         return true;
-    if (a.description != b.description || a.expireDate != b.expireDate || a.courseId != b.courseId) return true;
+    if (a.description != b.description || a.expireDate != b.expireDate || a.courseId != b.courseId)
+        return true;
     return a.createDate.Left(10) != b.createDate.Left(10);
 }
 

@@ -46,16 +46,22 @@ wxString EncryptText(const wxString& plain) {
 
 wxString DecryptText(const wxString& letters) {
     CTextCipher cipher;
-    return wxString::FromUTF8(DecodeFromUserCodePage(cipher.Decrypt(std::string(letters.utf8_str()))));
+    return wxString::FromUTF8(
+        DecodeFromUserCodePage(cipher.Decrypt(std::string(letters.utf8_str()))));
 }
 
 wxString SecurityTypeName(int type) {
     switch (type) {
-        case 1: return "accesscode";
-        case 2: return "group";
-        case 3: return "courseuseronly";
-        case 4: return "rmsauth";
-        default: return "none";
+        case 1:
+            return "accesscode";
+        case 2:
+            return "group";
+        case 3:
+            return "courseuseronly";
+        case 4:
+            return "rmsauth";
+        default:
+            return "none";
     }
 }
 
@@ -70,17 +76,24 @@ int ContentCheckResultFromReply(const std::string& reply) {
     constexpr int kExists = 4;
     std::string diagnostic;
     const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(reply, diagnostic);
-    if (!document || !document->GetRoot() || !server_reply::IsElement(document->GetRoot(), kServerReplyRoot))
+    if (!document || !document->GetRoot() ||
+        !server_reply::IsElement(document->GetRoot(), kServerReplyRoot))
         return kExists;
     const wxXmlNode* retCode = server_reply::FindChild(document->GetRoot(), "RetCode");
     int code = 0;
-    if (!retCode || !server_reply::ParseDecimal(server_reply::TextOf(retCode), code)) return kExists;
+    if (!retCode || !server_reply::ParseDecimal(server_reply::TextOf(retCode), code))
+        return kExists;
     switch (code) {
-        case 2: return 0;
-        case 3: return 7;
-        case 4: return 8;
-        case 0: return 9;
-        default: return kExists;
+        case 2:
+            return 0;
+        case 3:
+            return 7;
+        case 4:
+            return 8;
+        case 0:
+            return 9;
+        default:
+            return kExists;
     }
 }
 

@@ -114,12 +114,14 @@ int NetworkPublishing::PublisthToLocalDisk() {
     const fs::path backup = PathOf(workDir) / kBackupName;
     if (workDir.empty() || !CopyReplacing(PathOf(workDir) / kInfoName, backup)) {
         ShowMessage(kPlayerError, wxGetTranslation("Copy file failure."));
-        m_strFailure = wxString::Format(wxGetTranslation("The recording's info.xml cannot be copied to %s."),
-                                        wxString::FromUTF8(backup.string()));
+        m_strFailure =
+            wxString::Format(wxGetTranslation("The recording's info.xml cannot be copied to %s."),
+                             wxString::FromUTF8(backup.string()));
         return kPublishFailed;
     }
     if (!WriteCourseInfo()) {
-        m_strFailure = wxGetTranslation("The course information cannot be written into the recording's info.xml.");
+        m_strFailure = wxGetTranslation(
+            "The course information cannot be written into the recording's info.xml.");
         RestoreInfoBackup(workDir);
         return kPublishFailed;
     }

@@ -27,8 +27,9 @@ wxString JoinGroupIds(const std::vector<GroupEntry>& groups) {
 
 }  // namespace
 
-int NetworkPublishing::PublishToQMS(const wxString& userId, const wxString& server, const wxString& userName,
-                                    const wxString& serverType, const std::vector<RoleEntry>& roles) {
+int NetworkPublishing::PublishToQMS(const wxString& userId, const wxString& server,
+                                    const wxString& userName, const wxString& serverType,
+                                    const std::vector<RoleEntry>& roles) {
     m_lumoraConfig.Reset();
     const bool useHttps = m_publishInfo.useHttps;
     m_publishInfo = PublishInfo();
@@ -47,10 +48,12 @@ int NetworkPublishing::PublishToQMS(const wxString& userId, const wxString& serv
     m_publishInfo.authorName = userName;
     // The client's own requests (the group search, the LMS lists) take the settings'
     // proxy from here on, the first publish too.
-    m_publisher->SetProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName, m_publishInfo.proxyPassword,
-                          m_publishInfo.proxyPort, m_publishInfo.proxyUseType);
-    m_publisher->SetLmsProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName, m_publishInfo.proxyPassword,
-                             m_publishInfo.proxyPort, m_publishInfo.proxyUseType);
+    m_publisher->SetProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName,
+                          m_publishInfo.proxyPassword, m_publishInfo.proxyPort,
+                          m_publishInfo.proxyUseType);
+    m_publisher->SetLmsProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName,
+                             m_publishInfo.proxyPassword, m_publishInfo.proxyPort,
+                             m_publishInfo.proxyUseType);
 
     m_overQuota = false;
     if (!FetchUserConfiguration()) return kPublishFailed;
@@ -74,7 +77,8 @@ int NetworkPublishing::PublishToQMS(const wxString& userId, const wxString& serv
     std::unique_ptr<wxXmlNode> earlierBB;
     size_t bbPlace = 0;
     if (wxXmlNode* bb = info ? FindSiblingElement(info->GetChildren(), "BB") : nullptr) {
-        for (wxXmlNode* child = info->GetChildren(); child && child != bb; child = child->GetNext()) ++bbPlace;
+        for (wxXmlNode* child = info->GetChildren(); child && child != bb; child = child->GetNext())
+            ++bbPlace;
         earlierBB = std::make_unique<wxXmlNode>(*bb);
         if (!RemoveBBSection(info)) earlierBB.reset();
     }

@@ -117,17 +117,23 @@ std::string PublishingHelper::ReadServerText(const char* key) const {
 wxString PublishingHelper::GetServerIP() const { return FromUtf8(ReadServerText(server_ini::kIP)); }
 wxString PublishingHelper::GetServerType() const {
     if (!m_pServer) return wxString();
-    return FromUtf8(m_pServer->ReadValue(m_strServerGroup, server_ini::kType).value_or(server_ini::kTypeTumblevorn));
+    return FromUtf8(m_pServer->ReadValue(m_strServerGroup, server_ini::kType)
+                        .value_or(server_ini::kTypeTumblevorn));
 }
-wxString PublishingHelper::GetCompany() const { return FromUtf8(ReadServerText(server_ini::kCompany)); }
+wxString PublishingHelper::GetCompany() const {
+    return FromUtf8(ReadServerText(server_ini::kCompany));
+}
 wxString PublishingHelper::GetUser() const { return FromUtf8(ReadServerText(server_ini::kUser)); }
-wxString PublishingHelper::GetPassword() const { return FromUtf8(ReadServerText(server_ini::kPassword)); }
+wxString PublishingHelper::GetPassword() const {
+    return FromUtf8(ReadServerText(server_ini::kPassword));
+}
 bool PublishingHelper::GetAutoLogin() const {
     if (!m_pServer) return false;
     return m_pServer->ReadNumber(m_strServerGroup, server_ini::kAutoLogin).value_or(0) != 0;
 }
 
-wxString PublishingHelper::ReadGeneral(const char* group, const char* key, const std::string& fallback) {
+wxString PublishingHelper::ReadGeneral(const char* group, const char* key,
+                                       const std::string& fallback) {
     if (!OpenGeneralIni()) return FromUtf8(fallback);
     return FromUtf8(m_pGeneral->ReadValue(group, key).value_or(fallback));
 }
@@ -149,9 +155,15 @@ void PublishingHelper::WriteGeneralInt(const char* key, int value) {
     (void)m_pGeneral->WriteInt(general_ini::kPlayer, key, value);
 }
 
-wxString PublishingHelper::GetAuthor() { return ReadGeneral(general_ini::kPublish, general_ini::kAuthor.szName, ""); }
-wxString PublishingHelper::GetTitle() { return ReadGeneral(general_ini::kPublish, general_ini::kTitle.szName, ""); }
-wxString PublishingHelper::GetMail() { return ReadGeneral(general_ini::kPublish, general_ini::kMail.szName, ""); }
+wxString PublishingHelper::GetAuthor() {
+    return ReadGeneral(general_ini::kPublish, general_ini::kAuthor.szName, "");
+}
+wxString PublishingHelper::GetTitle() {
+    return ReadGeneral(general_ini::kPublish, general_ini::kTitle.szName, "");
+}
+wxString PublishingHelper::GetMail() {
+    return ReadGeneral(general_ini::kPublish, general_ini::kMail.szName, "");
+}
 wxString PublishingHelper::GetCopyright() {
     return ReadGeneral(general_ini::kPublish, general_ini::kCopyright.szName, "");
 }
@@ -163,7 +175,8 @@ wxString PublishingHelper::GetDefaultBannerPath() {
 
 wxString PublishingHelper::GetBannerImagePath() {
     const wxString fallback = GetDefaultBannerPath();
-    const wxString stored = ReadGeneral(general_ini::kPublish, general_ini::kBannerImagePath.szName, Utf8(fallback));
+    const wxString stored =
+        ReadGeneral(general_ini::kPublish, general_ini::kBannerImagePath.szName, Utf8(fallback));
     if (stored.empty() || !IsRegularFile(Utf8(stored))) return fallback;
     return stored;
 }
@@ -175,10 +188,13 @@ wxString PublishingHelper::GetProxyUsername() {
     return ReadGeneral(general_ini::kProxy, general_ini::kProxyUsername.szName, "");
 }
 wxString PublishingHelper::GetProxyPassword() {
-    const wxString stored = ReadGeneral(general_ini::kProxy, general_ini::kProxyPassword.szName, "");
+    const wxString stored =
+        ReadGeneral(general_ini::kProxy, general_ini::kProxyPassword.szName, "");
     return stored.empty() ? wxString() : FromUtf8(UnscramblePassword(Utf8(stored)));
 }
-int PublishingHelper::GetProxyPort() { return ReadGeneralInt(general_ini::kProxy, general_ini::kProxyPort.szName, 0); }
+int PublishingHelper::GetProxyPort() {
+    return ReadGeneralInt(general_ini::kProxy, general_ini::kProxyPort.szName, 0);
+}
 int PublishingHelper::GetProxyUseType() {
     return ReadGeneralInt(general_ini::kProxy, general_ini::kProxyUseType.szName,
                           general_ini::kProxyUseTypePublishDefault);
@@ -187,22 +203,41 @@ int PublishingHelper::GetProxyUseType() {
 bool PublishingHelper::IsPublishNotes() {
     return ReadGeneralInt(general_ini::kPlayer, general_ini::kIsPublishNotes.szName, 0) != 0;
 }
-void PublishingHelper::SetPublishNotes(bool value) { WriteGeneralInt(general_ini::kIsPublishNotes.szName, value ? 1 : 0); }
-int PublishingHelper::GetAuthType() {
-    return ReadGeneralInt(general_ini::kPlayer, general_ini::kAuthType.szName, general_ini::kAuthType.nDefault);
+void PublishingHelper::SetPublishNotes(bool value) {
+    WriteGeneralInt(general_ini::kIsPublishNotes.szName, value ? 1 : 0);
 }
-void PublishingHelper::SetAuthType(int value) { WriteGeneralInt(general_ini::kAuthType.szName, value); }
+int PublishingHelper::GetAuthType() {
+    return ReadGeneralInt(general_ini::kPlayer, general_ini::kAuthType.szName,
+                          general_ini::kAuthType.nDefault);
+}
+void PublishingHelper::SetAuthType(int value) {
+    WriteGeneralInt(general_ini::kAuthType.szName, value);
+}
 wxString PublishingHelper::GetAuthValue() {
     const wxString stored = ReadGeneral(general_ini::kPlayer, general_ini::kAuthValue.szName, "");
     return GetAuthType() == 1 ? DecryptText(stored) : stored;
 }
-void PublishingHelper::SetAuthValue(const wxString& value) { WriteGeneral(general_ini::kAuthValue.szName, value); }
-int PublishingHelper::GetPublishMP3() { return ReadGeneralInt(general_ini::kPlayer, general_ini::kIsPublishMP3.szName, 0); }
-void PublishingHelper::SetPublishMP3(int value) { WriteGeneralInt(general_ini::kIsPublishMP3.szName, value); }
-int PublishingHelper::GetPublishMP4() { return ReadGeneralInt(general_ini::kPlayer, general_ini::kIsPublishMP4.szName, 0); }
-void PublishingHelper::SetPublishMP4(int value) { WriteGeneralInt(general_ini::kIsPublishMP4.szName, value); }
-wxString PublishingHelper::GetPodcastCat() { return ReadGeneral(general_ini::kPlayer, general_ini::kPodcastCat.szName, ""); }
-void PublishingHelper::SetPodcastCat(const wxString& value) { WriteGeneral(general_ini::kPodcastCat.szName, value); }
+void PublishingHelper::SetAuthValue(const wxString& value) {
+    WriteGeneral(general_ini::kAuthValue.szName, value);
+}
+int PublishingHelper::GetPublishMP3() {
+    return ReadGeneralInt(general_ini::kPlayer, general_ini::kIsPublishMP3.szName, 0);
+}
+void PublishingHelper::SetPublishMP3(int value) {
+    WriteGeneralInt(general_ini::kIsPublishMP3.szName, value);
+}
+int PublishingHelper::GetPublishMP4() {
+    return ReadGeneralInt(general_ini::kPlayer, general_ini::kIsPublishMP4.szName, 0);
+}
+void PublishingHelper::SetPublishMP4(int value) {
+    WriteGeneralInt(general_ini::kIsPublishMP4.szName, value);
+}
+wxString PublishingHelper::GetPodcastCat() {
+    return ReadGeneral(general_ini::kPlayer, general_ini::kPodcastCat.szName, "");
+}
+void PublishingHelper::SetPodcastCat(const wxString& value) {
+    WriteGeneral(general_ini::kPodcastCat.szName, value);
+}
 bool PublishingHelper::IsPublishMP3Local() {
     return ReadGeneralInt(general_ini::kPlayer, general_ini::kIsPublishMP3Local.szName, 0) != 0;
 }
@@ -210,24 +245,43 @@ void PublishingHelper::SetPublishMP3Local(bool value) {
     WriteGeneralInt(general_ini::kIsPublishMP3Local.szName, value ? 1 : 0);
 }
 int PublishingHelper::GetBBAvailable() {
-    return ReadGeneralInt(general_ini::kPlayer, general_ini::kBBAvailable.szName, general_ini::kBBAvailable.nDefault);
+    return ReadGeneralInt(general_ini::kPlayer, general_ini::kBBAvailable.szName,
+                          general_ini::kBBAvailable.nDefault);
 }
-void PublishingHelper::SetBBAvailable(int value) { WriteGeneralInt(general_ini::kBBAvailable.szName, value); }
+void PublishingHelper::SetBBAvailable(int value) {
+    WriteGeneralInt(general_ini::kBBAvailable.szName, value);
+}
 int PublishingHelper::GetPlayerVolume() {
     return ReadGeneralInt(general_ini::kPlayer, general_ini::kPlayerVolume.szName,
                           general_ini::kPlayerVolume.nDefault);
 }
-void PublishingHelper::SetPlayerVolume(int value) { WriteGeneralInt(general_ini::kPlayerVolume.szName, value); }
-void PublishingHelper::SetBBAuthorName(const wxString& v) { WriteGeneral(general_ini::kBBAuthorName.szName, v); }
+void PublishingHelper::SetPlayerVolume(int value) {
+    WriteGeneralInt(general_ini::kPlayerVolume.szName, value);
+}
+void PublishingHelper::SetBBAuthorName(const wxString& v) {
+    WriteGeneral(general_ini::kBBAuthorName.szName, v);
+}
 void PublishingHelper::SetBBAuthorDisplayName(const wxString& v) {
     WriteGeneral(general_ini::kBBAuthorDisplayName.szName, v);
 }
-void PublishingHelper::SetBBCourseID(const wxString& v) { WriteGeneral(general_ini::kBBCourseID.szName, v); }
-void PublishingHelper::SetBBCourseName(const wxString& v) { WriteGeneral(general_ini::kBBCourseName.szName, v); }
-void PublishingHelper::SetBBFolderName(const wxString& v) { WriteGeneral(general_ini::kBBFolderName.szName, v); }
-void PublishingHelper::SetBBTitle(const wxString& v) { WriteGeneral(general_ini::kBBTitle.szName, v); }
-void PublishingHelper::SetBBEmail(const wxString& v) { WriteGeneral(general_ini::kBBEmail.szName, v); }
-void PublishingHelper::SetBBRoom(const wxString& v) { WriteGeneral(general_ini::kBBRoom.szName, v); }
+void PublishingHelper::SetBBCourseID(const wxString& v) {
+    WriteGeneral(general_ini::kBBCourseID.szName, v);
+}
+void PublishingHelper::SetBBCourseName(const wxString& v) {
+    WriteGeneral(general_ini::kBBCourseName.szName, v);
+}
+void PublishingHelper::SetBBFolderName(const wxString& v) {
+    WriteGeneral(general_ini::kBBFolderName.szName, v);
+}
+void PublishingHelper::SetBBTitle(const wxString& v) {
+    WriteGeneral(general_ini::kBBTitle.szName, v);
+}
+void PublishingHelper::SetBBEmail(const wxString& v) {
+    WriteGeneral(general_ini::kBBEmail.szName, v);
+}
+void PublishingHelper::SetBBRoom(const wxString& v) {
+    WriteGeneral(general_ini::kBBRoom.szName, v);
+}
 
 bool PublishingHelper::FillPublishInfo(PublishInfo& info) {
     info.serverAddress = GetServerIP();
@@ -250,11 +304,13 @@ bool PublishingHelper::FillPublishInfo(PublishInfo& info) {
             info.accessCode = GetAuthValue();
         } else if (authType == kSecurityGroups) {
             wxStringTokenizer names(GetAuthValue(), "|", wxTOKEN_STRTOK);
-            while (names.HasMoreTokens()) info.securityGroups.push_back({wxString(), names.GetNextToken()});
+            while (names.HasMoreTokens())
+                info.securityGroups.push_back({wxString(), names.GetNextToken()});
         }
     }
     if (info.authorEmail.empty()) info.authorEmail = GetMail();
-    if (info.logoFile.empty() || info.logoFile.IsSameAs("Images/", false)) info.logoFile = GetBannerImagePath();
+    if (info.logoFile.empty() || info.logoFile.IsSameAs("Images/", false))
+        info.logoFile = GetBannerImagePath();
     if (info.copyrightText.empty()) info.copyrightText = GetCopyright();
     if (info.proxyServer.empty()) info.proxyServer = GetProxyServer();
     if (info.proxyUserName.empty()) info.proxyUserName = GetProxyUsername();
@@ -281,7 +337,8 @@ void PublishingHelper::ReadInfoValues(PublishInfo& info, PL7InfoProfile& documen
         {"Info/Author/Email", &PublishInfo::authorEmail},
     };
     for (const auto& field : fields) {
-        if (wxXmlNode* element = document.FindNode(field.path)) info.*field.field = GetElementText(element);
+        if (wxXmlNode* element = document.FindNode(field.path))
+            info.*field.field = GetElementText(element);
     }
 }
 

@@ -27,7 +27,8 @@ bool NetworkPublishing::LogIn(CLoginSession& session) {
     m_bDialogLogin = false;
     session.SetDialogLoginRequest([this](CLoginSession& s) { return SendDialogLogin(s); });
     if (session.Login()) return true;
-    if (session.IsCancelled() && m_fnStatus) m_fnStatus(_("Publishing stopped: the login was cancelled."));
+    if (session.IsCancelled() && m_fnStatus)
+        m_fnStatus(_("Publishing stopped: the login was cancelled."));
     return false;
 }
 

@@ -14,9 +14,9 @@ constexpr int kCancelPollMs = 200;
 class WxUploadProgressWindow : public IUploadProgressWindow {
 public:
     WxUploadProgressWindow()
-        : m_pDialog(new wxProgressDialog(_("Publishing progress"), _("Uploading file..."), 100, nullptr,
-                                         wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ESTIMATED_TIME |
-                                             wxPD_REMAINING_TIME)) {
+        : m_pDialog(new wxProgressDialog(
+              _("Publishing progress"), _("Uploading file..."), 100, nullptr,
+              wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME)) {
         m_pDialog->SetMinSize(wxSize(320, 180));
         m_pDialog->Centre(wxBOTH);
         m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
@@ -28,7 +28,9 @@ public:
     }
     void Show() override { m_pDialog->Show(); }
     void Update(int percent, const wxString& text) override { m_pDialog->Update(percent, text); }
-    void SetCancelHandler(std::function<void()> handler) override { m_fnCancel = std::move(handler); }
+    void SetCancelHandler(std::function<void()> handler) override {
+        m_fnCancel = std::move(handler);
+    }
 
 private:
     void Poll() {

@@ -18,7 +18,8 @@ public:
     // True when the event was set within `timeoutMs` (and is now clear again).
     bool Wait(int timeoutMs) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_bSignalled; }))
+        if (!m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [this] { return m_bSignalled; }))
             return false;
         m_bSignalled = false;
         return true;

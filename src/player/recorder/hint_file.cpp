@@ -56,12 +56,14 @@ bool CVelMP4Recorder::HintFile(const char* pathText) {
     options.nAudioProfile = 0x0F;
     const std::string hinted = path + ".hint";
     if (!v7::media::RemuxMp4(path, hinted, v7::media::Mp4RemuxKind::kRtpHint, options, &error)) {
-        V7_LOG_ERROR("recorder", "%s: couldn't create hint tracks: %s", path.c_str(), error.c_str());
+        V7_LOG_ERROR("recorder", "%s: couldn't create hint tracks: %s", path.c_str(),
+                     error.c_str());
         DeleteIfExists(hinted);
         return false;
     }
     if (::rename(hinted.c_str(), path.c_str()) != 0) {
-        V7_LOG_ERROR("recorder", "%s: couldn't replace the file with its hinted copy", path.c_str());
+        V7_LOG_ERROR("recorder", "%s: couldn't replace the file with its hinted copy",
+                     path.c_str());
         DeleteIfExists(hinted);
         return false;
     }

@@ -20,7 +20,9 @@
 namespace {
 
 // A field of the settings, up to its first zero or its full width.
-std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
+std::string Field(const char* text, size_t width) {
+    return std::string(text, strnlen(text, width));
+}
 
 struct LameDeleter {
     void operator()(lame_global_flags* flags) const { lame_close(flags); }
@@ -45,9 +47,11 @@ public:
 };
 
 // Encodes `frames` samples per channel of interleaved 16-bit PCM.
-int EncodePcm(lame_global_flags* lame, const int16_t* pcm, int frames, int channels, uint8_t* out, int capacity,
-              std::vector<int16_t>& silence) {
-    if (channels == 2) return lame_encode_buffer_interleaved(lame, const_cast<int16_t*>(pcm), frames, out, capacity);
+int EncodePcm(lame_global_flags* lame, const int16_t* pcm, int frames, int channels, uint8_t* out,
+              int capacity, std::vector<int16_t>& silence) {
+    if (channels == 2)
+        return lame_encode_buffer_interleaved(lame, const_cast<int16_t*>(pcm), frames, out,
+                                              capacity);
     if (silence.size() < size_t(frames)) silence.assign(size_t(frames), 0);
     return lame_encode_buffer(lame, pcm, silence.data(), frames, out, capacity);
 }
@@ -61,23 +65,32 @@ int MP4ToMP3Converter::FindAacTrack(const v7::media::Mp4FileReader& reader) {
         std::vector<uint8_t> config = reader.DecoderConfig(t);
         if (config.empty()) continue;
         mp4AudioSpecificConfig specific{};
-        if (NeAACDecAudioSpecificConfig(config.data(), static_cast<unsigned long>(config.size()), &specific) >= 0)
+        if (NeAACDecAudioSpecificConfig(config.data(), static_cast<unsigned long>(config.size()),
+                                        &specific) >= 0)
             return t;
     }
     return -1;
 }
 
-bool MP4ToMP3Converter::Convert(Settings& settings, const std::string& input, const std::string& output) {
+bool MP4ToMP3Converter::Convert(Settings& settings, const std::string& input,
+                                const std::string& output) {
     Run run(settings);
     // 1. The encoder and its tag.
     std::unique_ptr<lame_global_flags, LameDeleter> lame(lame_init());
     if (!lame) return run.Error(0);
     lame_global_flags* gf = lame.get();
     switch (settings.mode) {
-        case 0: lame_set_VBR(gf, vbr_off); break;
-        case 1: lame_set_VBR(gf, vbr_abr); break;
-        case 2: lame_set_VBR(gf, vbr_default); break;
-        default: break;
+        case 0:
+            lame_set_VBR(gf, vbr_off);
+            break;
+        case 1:
+            lame_set_VBR(gf, vbr_abr);
+            break;
+        case 2:
+            lame_set_VBR(gf, vbr_default);
+            break;
+        default:
+            break;
     }
     lame_set_VBR_mean_bitrate_kbps(gf, settings.bitRate);
     const int mean = std::max(8, std::min(320, lame_get_VBR_mean_bitrate_kbps(gf)));
@@ -161,15 +174,16 @@ bool MP4ToMP3Converter::Convert(Settings& settings, const std::string& input, co
     bool wrongDurations = false;
     int progress = -1;
     auto write = [&](int bytes) {
-        return bytes <= 0 || std::fwrite(buffer.get(), 1, size_t(bytes), out.get()) == size_t(bytes);
+        return bytes <= 0 ||
+               std::fwrite(buffer.get(), 1, size_t(bytes), out.get()) == size_t(bytes);
     };
     auto encodeFrames = [&](bool remainder) -> int {
         while (ring.GetDataSize() >= frameBytes || (remainder && ring.GetDataSize() > 0)) {
             const int got = ring.Read(reinterpret_cast<uint8_t*>(frame.data()), frameBytes);
             const int perChannel = got / (2 * channels);
             if (perChannel <= 0) break;
-            const int coded =
-                EncodePcm(gf, frame.data(), perChannel, channels, buffer.get(), kOutputBufferBytes, silence);
+            const int coded = EncodePcm(gf, frame.data(), perChannel, channels, buffer.get(),
+                                        kOutputBufferBytes, silence);
             if (coded < 0) return 13;
             if (!write(coded)) return 14;
         }
@@ -185,7 +199,8 @@ bool MP4ToMP3Converter::Convert(Settings& settings, const std::string& input, co
         v7::media::Mp4SampleInfo info;
         if (!reader->ReadSample(track, s + 1, &bytes, &info)) return run.Error(12);
         const int64_t sampleDuration = s == 0 ? 0 : info.nDuration;
-        const int decodedBytes = decoder->Decode(bytes, int(info.nSize), pcm.data(), int(pcm.size()));
+        const int decodedBytes =
+            decoder->Decode(bytes, int(info.nSize), pcm.data(), int(pcm.size()));
         std::free(bytes);
         const bool frameError = decodedBytes < 0;
         const int decoded = frameError ? 0 : decodedBytes / 2;
@@ -231,7 +246,8 @@ bool MP4ToMP3Converter::Convert(Settings& settings, const std::string& input, co
     if (std::fseek(out.get(), 0, SEEK_SET) != 0) return run.Error(18);
     const size_t lameTag = lame_get_lametag_frame(gf, buffer.get(), kOutputBufferBytes);
     if (lameTag > size_t(kOutputBufferBytes)) return run.Error(17);
-    if (lameTag > 0 && std::fwrite(buffer.get(), 1, lameTag, out.get()) != lameTag) return run.Error(18);
+    if (lameTag > 0 && std::fwrite(buffer.get(), 1, lameTag, out.get()) != lameTag)
+        return run.Error(18);
     if (std::fflush(out.get()) != 0) return run.Error(14);
     if (std::fclose(out.release()) != 0) return run.Error(14);
     run.Event(0, 0);

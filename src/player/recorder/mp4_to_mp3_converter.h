@@ -35,8 +35,8 @@ public:
     static constexpr int kCancelled = 19;
 
     struct Settings {
-        int32_t mode = 1;  // 0 constant, 1 average, 2 variable bit rate; others: LAME's default
-        int32_t quality = 5;  // carried for the dialog
+        int32_t mode = 1;      // 0 constant, 1 average, 2 variable bit rate; others: LAME's default
+        int32_t quality = 5;   // carried for the dialog
         int32_t bitRate = 24;  // kbit/s, the mean rate, clamped to 8 .. 320
         int32_t channelsChoice = 2;  // carried for the dialog
         uint8_t copyrightBit = 1;

@@ -14,8 +14,8 @@ public:
     virtual void Reserved1() = 0;
     // Slot 2: width, height, bit rate, input kind, frame rate, key-frame interval (s),
     // and four values the editor passes as 2, 1, 0, 0.
-    virtual bool Open(int width, int height, int bitRate, int inputKind, int frameRate, int keyInterval,
-                      int value7, int value8, int value9, int value10) = 0;
+    virtual bool Open(int width, int height, int bitRate, int inputKind, int frameRate,
+                      int keyInterval, int value7, int value8, int value9, int value10) = 0;
     // Slot 3: not called.
     virtual void Reserved3() = 0;
     // Slot 4: one I420 picture; non-zero when a frame is ready. `notKey` tells a frame

@@ -9,7 +9,8 @@ namespace {
 constexpr int kWaitMs = 500;
 }
 
-CVelMediaFeeder::CVelMediaFeeder(CMsgQueueTime::Clock liveClock) : m_liveQueue(std::move(liveClock)) {
+CVelMediaFeeder::CVelMediaFeeder(CMsgQueueTime::Clock liveClock)
+    : m_liveQueue(std::move(liveClock)) {
     m_liveQueue.SetAgeLimit(kLiveAgeLimitMs);
     m_liveQueue.SetSizeLimit(kLiveSizeLimit);
     m_pOcrEvent = v7::platform::CNamedPulseEvent::Open(kOcrEventName);
@@ -120,15 +121,18 @@ void CVelMediaFeeder::RunFrameLoop() {
         }
     }
     video = audio = other = 0;
-    while (CVelMediaFrameMsg* msg = m_frameQueue.PopHead()) HandleMessage(msg, &video, &audio, &other);
+    while (CVelMediaFrameMsg* msg = m_frameQueue.PopHead())
+        HandleMessage(msg, &video, &audio, &other);
     std::printf("Feeder: Left Video = %d Left Audio = %d Left Unknown = %d\n", video, audio, other);
     std::fflush(stdout);
 }
 
-void CVelMediaFeeder::PushLive(const uint8_t* data, uint32_t length, int kind, bool key, uint64_t time) {
+void CVelMediaFeeder::PushLive(const uint8_t* data, uint32_t length, int kind, bool key,
+                               uint64_t time) {
     {
         std::lock_guard<std::recursive_mutex> lock(m_liveLock);
-        m_liveQueue.Push(data, int(length), kind, key ? 1 : 0, uint32_t(time), uint32_t(time >> 32));
+        m_liveQueue.Push(data, int(length), kind, key ? 1 : 0, uint32_t(time),
+                         uint32_t(time >> 32));
     }
     m_liveEvent.Set();
 }
@@ -141,7 +145,8 @@ void CVelMediaFeeder::RunLiveLoop() {
         const auto high = uint32_t(item.time >> 32);
         if (item.kind != 0) {
             if (m_videoCallback)
-                m_videoCallback(item.data.data(), uint32_t(item.length), item.key, low, high, m_pVideoUser);
+                m_videoCallback(item.data.data(), uint32_t(item.length), item.key, low, high,
+                                m_pVideoUser);
         } else if (m_audioCallback) {
             m_audioCallback(item.data.data(), uint32_t(item.length), low, high, m_pAudioUser);
         }
@@ -231,7 +236,8 @@ void CVelMediaFeeder::SetAudioCallback(VelAudioCallback callback, void* user) {
 
 void CVelMediaFeeder::SetWatermarkFile(const char* path, int position) {
     m_nWatermarkPosition = position;
-    const std::string kept = path ? std::string(path, strnlen(path, kWatermarkPathBytes - 1)) : std::string();
+    const std::string kept =
+        path ? std::string(path, strnlen(path, kWatermarkPathBytes - 1)) : std::string();
     std::lock_guard<std::recursive_mutex> lock(m_generalLock);
     std::memcpy(m_szWatermarkPath, kept.c_str(), kept.size() + 1);
     m_bWatermarkOn = true;

@@ -125,7 +125,7 @@ protected:
     std::recursive_mutex m_generalLock;
 
     static constexpr size_t kPausesKept = 256;
-    mutable std::mutex m_pauseMutex;                 // guards m_pauses
+    mutable std::mutex m_pauseMutex;                   // guards m_pauses
     std::deque<std::pair<int64_t, int64_t>> m_pauses;  // [start, end) in µs, the last open
     std::atomic<bool> m_bPaused{false};
     int64_t m_nPauseStart = 0;

@@ -28,7 +28,8 @@ uint8_t* CopyOf(const uint8_t* data, size_t length) {
 
 }  // namespace
 
-CVelMediaSource::CVelMediaSource(CMsgQueueTime::Clock liveClock) : CVelMediaFeeder(std::move(liveClock)) {
+CVelMediaSource::CVelMediaSource(CMsgQueueTime::Clock liveClock)
+    : CVelMediaFeeder(std::move(liveClock)) {
     m_pIndexEvent = v7::platform::CNamedPulseEvent::Open(kIndexEventName);
     m_pTwoVideosEvent = v7::platform::CNamedPulseEvent::OpenExisting(kTwoVideosEventName);
     m_pSingleVideoEvent = v7::platform::CNamedPulseEvent::OpenExisting(kSingleVideoEventName);
@@ -126,7 +127,8 @@ void CVelMediaSource::SetSink(CVelMediaSink* sink) {
 bool CVelMediaSource::SetAudioEncoder(CVelAudioEncoder* encoder) {
     m_pAudioEncoder = nullptr;
     m_pcmFrame.clear();
-    if (encoder == nullptr || encoder->FrameSamples() <= 0 || encoder->SampleRate() <= 0) return false;
+    if (encoder == nullptr || encoder->FrameSamples() <= 0 || encoder->SampleRate() <= 0)
+        return false;
     m_nSampleRate = encoder->SampleRate();
     m_nAudioFrameSamples = encoder->FrameSamples();
     m_pcmFrame.assign(size_t(m_nAudioFrameSamples), 0);
@@ -155,8 +157,8 @@ bool CVelMediaSource::SetVideoEncoder(CVideoEncoder* encoder) {
     return true;
 }
 
-bool CVelMediaSource::SetConversion(bool enabled, int srcWidth, int srcHeight, int srcFormat, int dstWidth,
-                                    int dstHeight, int dstFormat) {
+bool CVelMediaSource::SetConversion(bool enabled, int srcWidth, int srcHeight, int srcFormat,
+                                    int dstWidth, int dstHeight, int dstFormat) {
     m_nSrcWidth = srcWidth;
     m_nSrcHeight = srcHeight;
     m_nSrcFormat = srcFormat;
@@ -166,8 +168,10 @@ bool CVelMediaSource::SetConversion(bool enabled, int srcWidth, int srcHeight, i
     m_convertor.Close();
     m_converted.clear();
     m_bConvert = false;
-    if (!enabled || (srcWidth == dstWidth && srcHeight == dstHeight && srcFormat == dstFormat)) return true;
-    if (!m_convertor.Open(srcWidth, srcHeight, srcFormat, dstWidth, dstHeight, dstFormat, false)) return false;
+    if (!enabled || (srcWidth == dstWidth && srcHeight == dstHeight && srcFormat == dstFormat))
+        return true;
+    if (!m_convertor.Open(srcWidth, srcHeight, srcFormat, dstWidth, dstHeight, dstFormat, false))
+        return false;
     m_converted.assign(size_t(GetPictureSize(dstFormat, dstWidth, dstHeight)), 0);
     m_bConvert = true;
     return true;
@@ -210,7 +214,8 @@ void CVelMediaSource::PushAudio(const uint8_t* data, uint32_t length, bool pcm) 
     if (copy == nullptr) return;
     // A PCM frame carries the moment it came in.
     const int64_t time = pcm ? NowMicros() : 0;
-    Enqueue(new CVelMediaFrame(kVelFrameAudio, copy, uint32_t(bytes), time, pcm ? length : 0, 0, pcm, false, 0),
+    Enqueue(new CVelMediaFrame(kVelFrameAudio, copy, uint32_t(bytes), time, pcm ? length : 0, 0,
+                               pcm, false, 0),
             CVelMediaFrameMsg::kAudio);
 }
 
@@ -219,7 +224,8 @@ void CVelMediaSource::HandleAudio(CVelMediaFrame* frame) {
         if (m_nEncodedAudioFrames++ == 0) m_nRecordStart = NowMicros();
         uint8_t* copy = CopyOf(frame->data, frame->length);
         if (copy == nullptr) return;
-        DeliverFrame(new CVelMediaFrame(kVelFrameAudio, copy, frame->length, 0, 1024, 0, false, false, frame->extra));
+        DeliverFrame(new CVelMediaFrame(kVelFrameAudio, copy, frame->length, 0, 1024, 0, false,
+                                        false, frame->extra));
         return;
     }
     if (frame->length == 0 && frame->extra == kFinishMark) {
@@ -239,11 +245,12 @@ void CVelMediaSource::HandleAudio(CVelMediaFrame* frame) {
     const int frameBytes = m_nAudioFrameSamples * 2;
     uint32_t offset = 0;
     while (offset < frame->length) {
-        const int written =
-            m_pcmRing.Write(frame->data + offset, int(std::min<uint32_t>(frame->length - offset, 0x8000)));
+        const int written = m_pcmRing.Write(
+            frame->data + offset, int(std::min<uint32_t>(frame->length - offset, 0x8000)));
         offset += uint32_t(written);
         while (m_pcmRing.GetDataSize() >= frameBytes) {
-            const int64_t behind = (frame->length - offset) / 2 + m_pcmRing.GetDataSize() / 2 - m_nAudioFrameSamples / 2;
+            const int64_t behind = (frame->length - offset) / 2 + m_pcmRing.GetDataSize() / 2 -
+                                   m_nAudioFrameSamples / 2;
             const int64_t middle = frame->time - SamplesToMicros(behind);
             m_pcmRing.Read(reinterpret_cast<uint8_t*>(m_pcmFrame.data()), frameBytes);
             const bool counted = m_bRecording && !WasPausedAt(middle);
@@ -313,8 +320,8 @@ void CVelMediaSource::EncodeAudioFrame() {
     const int64_t liveTime = m_nRecordStart + SamplesToMicros(m_nEncodedSamples);
     const int64_t fileTime = m_nRecordStart + SamplesToMicros(m_nDeliveredSamples);
     if (HasAudioCallback()) PushLive(coded, uint32_t(codedLength), 0, false, uint64_t(liveTime));
-    auto* out = new CVelMediaFrame(kVelFrameAudio, coded, uint32_t(codedLength), fileTime, uint32_t(codedSamples), 0,
-                                   true, false, 0);
+    auto* out = new CVelMediaFrame(kVelFrameAudio, coded, uint32_t(codedLength), fileTime,
+                                   uint32_t(codedSamples), 0, true, false, 0);
     m_nEncodedSamples += codedSamples;
     // The encoder gives each frame back later (and its padding first): the frame that
     // comes out is written when its own sound was captured while recording.
@@ -331,8 +338,8 @@ void CVelMediaSource::EncodeAudioFrame() {
     m_nDeliveredSamples += codedSamples;
 }
 
-void CVelMediaSource::PushVideo(const uint8_t* data, uint32_t length, bool encode, bool key, int64_t time,
-                                uint8_t extra) {
+void CVelMediaSource::PushVideo(const uint8_t* data, uint32_t length, bool encode, bool key,
+                                int64_t time, uint8_t extra) {
     if (m_bWaitForCapture) {
         if (!m_bPreCaptureSignalled.exchange(true)) {
             SetEvent(m_pPreVideoEvent);
@@ -340,21 +347,24 @@ void CVelMediaSource::PushVideo(const uint8_t* data, uint32_t length, bool encod
             m_bWaitingFirstSecond = true;
             return;
         }
-        if (m_bWaitingFirstSecond && v7::platform::GetTickCount() - m_nFirstPictureTick < 1000) return;
+        if (m_bWaitingFirstSecond && v7::platform::GetTickCount() - m_nFirstPictureTick < 1000)
+            return;
     }
     if (m_bTwoVideoMode) {
         if (!m_bCounted.exchange(true)) ++g_nRunningVideoSources;
         if (g_nRunningVideoSources < 2) return;
     }
     m_bWaitingFirstSecond = false;
-    SetEvent(m_bTwoVideoMode && g_nRunningVideoSources >= 2 ? m_pTwoVideosEvent : m_pSingleVideoEvent);
+    SetEvent(m_bTwoVideoMode && g_nRunningVideoSources >= 2 ? m_pTwoVideosEvent
+                                                            : m_pSingleVideoEvent);
     if (data == nullptr || length == 0 || length > kMaxPictureBytes || m_pSink == nullptr) return;
     if (encode && m_pVideoEncoder == nullptr) return;
     m_bSourceBusy = false;
     uint8_t* copy = CopyOf(data, length);
     if (copy == nullptr) return;
     if (!encode) {
-        Enqueue(new CVelMediaFrame(kVelFrameVideo, copy, length, time, uint32_t(m_nFramePeriod), 0, false, key, extra),
+        Enqueue(new CVelMediaFrame(kVelFrameVideo, copy, length, time, uint32_t(m_nFramePeriod), 0,
+                                   false, key, extra),
                 CVelMediaFrameMsg::kVideo);
         return;
     }
@@ -380,21 +390,24 @@ void CVelMediaSource::PushVideo(const uint8_t* data, uint32_t length, bool encod
             if (m_pSnapshotObserver != nullptr) m_pSnapshotObserver->OnSnapshot();
         }
     }
-    Enqueue(new CVelMediaFrame(kVelFrameVideo, copy, length, now, uint32_t(m_nFramePeriod), 0, true, key, extra),
+    Enqueue(new CVelMediaFrame(kVelFrameVideo, copy, length, now, uint32_t(m_nFramePeriod), 0, true,
+                               key, extra),
             CVelMediaFrameMsg::kVideo);
 }
 
-void CVelMediaSource::PushReadyVideo(const uint8_t* data, uint32_t length, bool key, int64_t duration,
-                                     int32_t compositionOffset) {
+void CVelMediaSource::PushReadyVideo(const uint8_t* data, uint32_t length, bool key,
+                                     int64_t duration, int32_t compositionOffset) {
     if (data == nullptr || length == 0 || length > kMaxPictureBytes || m_pSink == nullptr) return;
     uint8_t* copy = CopyOf(data, length);
     if (copy == nullptr) return;
-    auto* frame = new CVelMediaFrame(kVelFrameVideo, copy, length, duration, uint32_t(m_nFramePeriod), 0, false, key, 0);
+    auto* frame = new CVelMediaFrame(kVelFrameVideo, copy, length, duration,
+                                     uint32_t(m_nFramePeriod), 0, false, key, 0);
     frame->compositionOffset = compositionOffset;
     Enqueue(frame, CVelMediaFrameMsg::kVideo);
 }
 
-bool CVelMediaSource::GetSnapshotEx(uint8_t** copy, uint32_t* length, int* format, int* width, int* height) {
+bool CVelMediaSource::GetSnapshotEx(uint8_t** copy, uint32_t* length, int* format, int* width,
+                                    int* height) {
     std::lock_guard<std::recursive_mutex> lock(m_generalLock);
     if (!m_bSnapshotWaiting || m_snapshot.empty() || copy == nullptr) return false;
     *copy = CopyOf(m_snapshot.data(), m_snapshot.size());
@@ -426,8 +439,9 @@ void CVelMediaSource::HandleVideo(CVelMediaFrame* frame, int queuedVideo) {
     if (!frame->realTime) {
         uint8_t* copy = CopyOf(frame->data, frame->length);
         if (copy == nullptr) return;
-        auto* ready = new CVelMediaFrame(kVelFrameVideo, copy, frame->length, frame->time, uint32_t(m_nFramePeriod),
-                                         0, false, frame->key, frame->extra);
+        auto* ready =
+            new CVelMediaFrame(kVelFrameVideo, copy, frame->length, frame->time,
+                               uint32_t(m_nFramePeriod), 0, false, frame->key, frame->extra);
         ready->compositionOffset = frame->compositionOffset;
         DeliverFrame(ready);
         return;
@@ -472,7 +486,8 @@ void CVelMediaSource::HandleVideo(CVelMediaFrame* frame, int queuedVideo) {
     {
         std::lock_guard<std::recursive_mutex> lock(m_ocrLock);
         const uint32_t now = v7::platform::GetTickCount();
-        if (m_bOcrEnabled && m_bRecording && now - m_nOcrLast >= uint32_t(std::max(m_nOcrInterval, 0))) {
+        if (m_bOcrEnabled && m_bRecording &&
+            now - m_nOcrLast >= uint32_t(std::max(m_nOcrInterval, 0))) {
             m_nOcrTime = (fileTime - m_nRecordStart) / 1000;
             m_nOcrLast = now;
             if (m_ocrPicture.size() < frame->length) m_ocrPicture.resize(frame->length);
@@ -496,7 +511,8 @@ void CVelMediaSource::HandleVideo(CVelMediaFrame* frame, int queuedVideo) {
         const int width = m_nDstWidth > 0 ? m_nDstWidth : m_pVideoEncoder->GetWidth();
         const int height = m_nDstHeight > 0 ? m_nDstHeight : m_pVideoEncoder->GetHeight();
         const int format = m_nDstFormat > 0 ? m_nDstFormat : m_pVideoEncoder->GetInputFormat();
-        if (width > 0 && height > 0 && int64_t(pictureLength) >= GetPictureSize(format, width, height)) {
+        if (width > 0 && height > 0 &&
+            int64_t(pictureLength) >= GetPictureSize(format, width, height)) {
             const int kind = WatermarkKind(m_nWatermarkPosition);
             if (!m_pWatermark) m_pWatermark = std::make_unique<CVelWaterMarkFromFile>();
             std::string path;
@@ -513,13 +529,14 @@ void CVelMediaSource::HandleVideo(CVelMediaFrame* frame, int queuedVideo) {
     }
     if (m_bRecordArmed && !m_bRecording) m_pVideoEncoder->ResetSame();
     int frameType = 3;
-    const int coded =
-        m_pVideoEncoder->Encode(picture, pictureLength, m_videoOutput.data(), int(m_videoOutput.size()), frameType);
+    const int coded = m_pVideoEncoder->Encode(picture, pictureLength, m_videoOutput.data(),
+                                              int(m_videoOutput.size()), frameType);
     if (coded <= 0) return;
     bool key = frameType == 0;
     std::vector<uint8_t> sample;
     bool sampleKey = key;
-    if (m_pVideoEncoder->TakeStorageSample(sample, sampleKey) == 1 && !sample.empty()) key = sampleKey;
+    if (m_pVideoEncoder->TakeStorageSample(sample, sampleKey) == 1 && !sample.empty())
+        key = sampleKey;
     if (sample.empty()) sample.assign(m_videoOutput.data(), m_videoOutput.data() + coded);
     if (key && m_bRecordArmed && !m_bRecording) {
         m_nDeliveredSamples = 0;
@@ -528,11 +545,12 @@ void CVelMediaSource::HandleVideo(CVelMediaFrame* frame, int queuedVideo) {
         fileTime = m_nRecordStart;
         m_nLastVideoTime = fileTime;
     }
-    if (HasVideoCallback()) PushLive(m_videoOutput.data(), uint32_t(coded), 1, key, uint64_t(liveTime));
+    if (HasVideoCallback())
+        PushLive(m_videoOutput.data(), uint32_t(coded), 1, key, uint64_t(liveTime));
     uint8_t* copy = CopyOf(sample.data(), sample.size());
     if (copy == nullptr) return;
-    auto* out = new CVelMediaFrame(kVelFrameVideo, copy, uint32_t(sample.size()), fileTime, uint32_t(m_nFramePeriod),
-                                   0, true, key, frame->extra);
+    auto* out = new CVelMediaFrame(kVelFrameVideo, copy, uint32_t(sample.size()), fileTime,
+                                   uint32_t(m_nFramePeriod), 0, true, key, frame->extra);
     if (m_bPaused || !m_bRecording) {
         m_bDroppedWhileGated = true;
         ReleaseFrame(out);

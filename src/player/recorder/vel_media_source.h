@@ -41,8 +41,8 @@ public:
 
     // A raw picture (`encode`) or an encoded H.264 sample whose `time` is its duration
     // in the output track's scale.
-    virtual void PushVideo(const uint8_t* data, uint32_t length, bool encode, bool key, int64_t time,
-                           uint8_t extra);
+    virtual void PushVideo(const uint8_t* data, uint32_t length, bool encode, bool key,
+                           int64_t time, uint8_t extra);
     // An encoded H.264 sample of `duration` ticks presented `compositionOffset` ticks
     // after its decoding time (both in the output track's scale).
     virtual void PushReadyVideo(const uint8_t* data, uint32_t length, bool key, int64_t duration,
@@ -69,7 +69,8 @@ public:
     virtual void SetHold(bool hold);
     virtual bool IsHeld() const { return m_bHeld; }
     virtual void DropQueuedVideo();
-    virtual void SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps, size_t ppsLength);
+    virtual void SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps,
+                                  size_t ppsLength);
     virtual void SetAudioConfig(const uint8_t* data, size_t length);
     virtual void GetAudioConfig(const uint8_t** data, size_t* length) const;
     virtual void SetRecording(bool on);
@@ -81,11 +82,12 @@ public:
     virtual bool SetAudioEncoder(CVelAudioEncoder* encoder);
     // False (and no video encoder) when it is not open with a size and format.
     virtual bool SetVideoEncoder(CVideoEncoder* encoder);
-    virtual bool SetConversion(bool enabled, int srcWidth, int srcHeight, int srcFormat, int dstWidth,
-                               int dstHeight, int dstFormat);
+    virtual bool SetConversion(bool enabled, int srcWidth, int srcHeight, int srcFormat,
+                               int dstWidth, int dstHeight, int dstFormat);
     // A copy of the last snapshot picture (the caller frees it with free): false when none
     // is waiting.
-    virtual bool GetSnapshotEx(uint8_t** copy, uint32_t* length, int* format, int* width, int* height);
+    virtual bool GetSnapshotEx(uint8_t** copy, uint32_t* length, int* format, int* width,
+                               int* height);
     virtual bool GetSnapshot(uint8_t** copy, uint32_t* length, int* format);
     virtual void SetFrameRate(int rate);
     virtual int64_t VideoTimeAt(int64_t frames) const;

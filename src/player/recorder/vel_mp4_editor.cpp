@@ -48,10 +48,11 @@ struct EncoderDeleter {
 using DecoderPtr = std::unique_ptr<CVideoDecoder, DecoderDeleter>;
 using EncoderPtr = std::unique_ptr<CVideoEncoder, EncoderDeleter>;
 
-bool SameSets(const uint8_t* sps, int spsLength, const uint8_t* pps, int ppsLength, const std::vector<uint8_t>& fileSps,
-              const std::vector<uint8_t>& filePps) {
+bool SameSets(const uint8_t* sps, int spsLength, const uint8_t* pps, int ppsLength,
+              const std::vector<uint8_t>& fileSps, const std::vector<uint8_t>& filePps) {
     return size_t(spsLength) == fileSps.size() && size_t(ppsLength) == filePps.size() &&
-           std::equal(fileSps.begin(), fileSps.end(), sps) && std::equal(filePps.begin(), filePps.end(), pps);
+           std::equal(fileSps.begin(), fileSps.end(), sps) &&
+           std::equal(filePps.begin(), filePps.end(), pps);
 }
 
 // x264 for the re-encoding: storage mode at the faster preset; `second` is the second
@@ -59,8 +60,8 @@ bool SameSets(const uint8_t* sps, int spsLength, const uint8_t* pps, int ppsLeng
 // the file's parameter sets so that it codes with what they say, and its B-frames (a
 // run of at most `bFrames`, x264's pyramid mode `pyramid`).
 EncoderPtr OpenX264(bool second, bool alternative, const std::vector<uint8_t>& fileSps,
-                    const std::vector<uint8_t>& filePps, int width, int height, int bitRate, int frameRate,
-                    int keyInterval, int bFrames, int pyramid) {
+                    const std::vector<uint8_t>& filePps, int width, int height, int bitRate,
+                    int frameRate, int keyInterval, int bFrames, int pyramid) {
     EncoderPtr encoder(CreateVideoEncoder(2));
     if (!encoder) return nullptr;
     encoder->SetStorageOptions(true, second);
@@ -69,14 +70,16 @@ EncoderPtr OpenX264(bool second, bool alternative, const std::vector<uint8_t>& f
         encoder->SetTargetParameterSets(fileSps, filePps);
         encoder->SetTargetBFrames(std::max(bFrames, 0), pyramid);
     }
-    if (!encoder->Open(width, height, bitRate, 1, frameRate, keyInterval, 2, true, 0, 0)) return nullptr;
+    if (!encoder->Open(width, height, bitRate, 1, frameRate, keyInterval, 2, true, 0, 0))
+        return nullptr;
     return encoder;
 }
 
 // Empty when pictures coded under the encoder's sets decode the same under the file's:
 // the sets are equal, or differ in nothing their slices read; else what differs.
 std::string SetsDifference(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps,
-                           const std::vector<uint8_t>& fileSps, const std::vector<uint8_t>& filePps) {
+                           const std::vector<uint8_t>& fileSps,
+                           const std::vector<uint8_t>& filePps) {
     if (sps == fileSps && pps == filePps) return std::string();
     v7::media::H264Sps ownSps;
     v7::media::H264Pps ownPps;
@@ -104,8 +107,8 @@ bool X264Headers(CVideoEncoder& encoder, std::vector<uint8_t>* sps, std::vector<
 
 }  // namespace
 
-bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize, const std::vector<uint8_t>& prefix,
-                  std::vector<uint8_t>* out) {
+bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize,
+                        const std::vector<uint8_t>& prefix, std::vector<uint8_t>* out) {
     out->assign(prefix.begin(), prefix.end());
     if (sample == nullptr || lengthSize < 1 || lengthSize > 4) return false;
     uint32_t at = 0;
@@ -160,7 +163,8 @@ bool CVelMP4EditorImpl::Reset() {
 
 bool CVelMP4EditorImpl::SetParams(const MP4EditorParams* params) {
     if (params == nullptr || m_bRunning) return false;
-    if (params->nAudioConfigLength > MP4EditorParams::kDataBytes || params->nSpsLength > MP4EditorParams::kDataBytes ||
+    if (params->nAudioConfigLength > MP4EditorParams::kDataBytes ||
+        params->nSpsLength > MP4EditorParams::kDataBytes ||
         params->nPpsLength > MP4EditorParams::kDataBytes)
         return false;
     try {
@@ -186,13 +190,15 @@ bool CVelMP4EditorImpl::SetParams(const MP4EditorParams* params) {
         m_pConfig = nullptr;
         m_pRecorder.reset(new CVelRecorder());
         if (!m_pRecorder->GetConfig(&m_pConfig) || m_pConfig == nullptr) return false;
-        if (m_bHasAudio && !m_pConfig->SetAudioConfig(m_audioConfig.data(), m_audioConfig.size())) return false;
+        if (m_bHasAudio && !m_pConfig->SetAudioConfig(m_audioConfig.data(), m_audioConfig.size()))
+            return false;
         if (m_bHasVideo &&
             !m_pConfig->SetParameterSets(m_sps.data(), m_sps.size(), m_pps.data(), m_pps.size()))
             return false;
         const std::string text22 = BoundedText(params->szText22, MP4EditorParams::kTextBytes - 1);
         const std::string artist = BoundedText(params->szArtist, MP4EditorParams::kTextBytes - 1);
-        const std::string copyright = BoundedText(params->szCopyright, MP4EditorParams::kTextBytes - 1);
+        const std::string copyright =
+            BoundedText(params->szCopyright, MP4EditorParams::kTextBytes - 1);
         // A job without sound records no sound track: its video then counts in 90000
         // units a second, as any video-only recording.
         const int rate = m_nAudioSampleRate > 0 ? m_nAudioSampleRate : 16000;
@@ -227,8 +233,12 @@ bool CVelMP4EditorImpl::SetParams(const MP4EditorParams* params) {
         if (!m_pConfig->Configure(settings)) return false;
         const bool init = m_pRecorder->Init();
         if (!init) return false;
-        if (m_bHasAudio && (!m_pRecorder->GetAudioSource(&m_pAudioSource) || m_pAudioSource == nullptr)) return false;
-        if (m_bHasVideo && (!m_pRecorder->GetVideoSource(&m_pVideoSource) || m_pVideoSource == nullptr)) return false;
+        if (m_bHasAudio &&
+            (!m_pRecorder->GetAudioSource(&m_pAudioSource) || m_pAudioSource == nullptr))
+            return false;
+        if (m_bHasVideo &&
+            (!m_pRecorder->GetVideoSource(&m_pVideoSource) || m_pVideoSource == nullptr))
+            return false;
         RemoveLeftovers();
         m_bRunning = false;
         return init;
@@ -243,13 +253,15 @@ void CVelMP4EditorImpl::RemoveLeftovers() const {
     // anything but the last job's unfinished work, and the new job's recorder
     // would otherwise find them beside its own.
     const std::string base = CVelMP4Recorder::BaseName(m_strOutputPath);
-    for (const std::string& path : {m_strOutputPath, base + ".rev", base + ".tmp1", base + ".tmp2"}) {
+    for (const std::string& path :
+         {m_strOutputPath, base + ".rev", base + ".tmp1", base + ".tmp2"}) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) ::unlink(path.c_str());
     }
 }
 
-bool CVelMP4EditorImpl::OpenSource(v7::media::Mp4FileReader& reader, int* videoTrack, int* soundTrack) const {
+bool CVelMP4EditorImpl::OpenSource(v7::media::Mp4FileReader& reader, int* videoTrack,
+                                   int* soundTrack) const {
     if (!reader.Open(m_strSourcePath)) return false;
     *videoTrack = -1;
     *soundTrack = -1;
@@ -272,15 +284,16 @@ uint32_t SoundSampleAtTime(const v7::media::Mp4FileReader& reader, int videoTrac
     const auto* video = reader.Track(videoTrack);
     const auto* sound = reader.Track(soundTrack);
     if (video->nTimeScale == 0) return 0;
-    const int64_t shown = (info.nTime + video->nStartTime) * int64_t(sound->nTimeScale) / int64_t(video->nTimeScale);
+    const int64_t shown =
+        (info.nTime + video->nStartTime) * int64_t(sound->nTimeScale) / int64_t(video->nTimeScale);
     return reader.SampleIdFromTime(soundTrack, shown - sound->nStartTime, false);
 }
 
 // The sound samples that go with video samples first .. last: from the one playing at
 // the start of `first` to the one before the one playing at the start of `last` + 1 (the
 // last sound sample when `last` is the last video sample).
-bool SoundRange(const v7::media::Mp4FileReader& reader, int videoTrack, int soundTrack, uint32_t first, uint32_t last,
-                uint32_t* soundFirst, uint32_t* soundLast) {
+bool SoundRange(const v7::media::Mp4FileReader& reader, int videoTrack, int soundTrack,
+                uint32_t first, uint32_t last, uint32_t* soundFirst, uint32_t* soundLast) {
     const uint32_t videoCount = reader.Track(videoTrack)->nSampleCount;
     const uint32_t soundCount = reader.Track(soundTrack)->nSampleCount;
     if (soundCount == 0) return false;
@@ -304,9 +317,11 @@ int64_t CVelMP4EditorImpl::SoundShown(uint32_t soundSample) const {
 
 int64_t CVelMP4EditorImpl::VideoShownInSound(uint32_t picture) const {
     const auto* video = m_source.Track(m_nVideoTrack);
-    if (video == nullptr || video->nTimeScale == 0 || picture < 1 || picture > m_shown.size()) return 0;
+    if (video == nullptr || video->nTimeScale == 0 || picture < 1 || picture > m_shown.size())
+        return 0;
     const int64_t soundScale = m_source.Track(m_nSoundTrack)->nTimeScale;
-    return (m_shown[picture - 1].nTime + video->nStartTime) * soundScale / int64_t(video->nTimeScale);
+    return (m_shown[picture - 1].nTime + video->nStartTime) * soundScale /
+           int64_t(video->nTimeScale);
 }
 
 int64_t CVelMP4EditorImpl::VideoOutInSound() const {
@@ -332,7 +347,8 @@ int32_t CVelMP4EditorImpl::PlanSound(const std::vector<Segment>& segments) {
         zero = std::max<int64_t>(0, SoundShown(first.nFirst));
     } else {
         zero = VideoShownInSound(first.nFirst);
-        sample = m_source.SampleIdFromTime(m_nSoundTrack, zero - m_source.Track(m_nSoundTrack)->nStartTime, false);
+        sample = m_source.SampleIdFromTime(m_nSoundTrack,
+                                           zero - m_source.Track(m_nSoundTrack)->nStartTime, false);
         if (sample == 0) return 0;
     }
     // The samples the source's own edit list hides in front (its priming) stay in front,
@@ -356,8 +372,8 @@ uint32_t CVelMP4EditorImpl::FirstSoundOfRange(uint32_t videoFirst) {
     const int64_t wanted = VideoShownInSound(videoFirst) + (m_nSoundOut - VideoOutInSound());
     Mp4SampleInfo info;
     const int64_t half = m_source.GetSampleInfo(m_nSoundTrack, 1, &info) ? info.nDuration / 2 : 0;
-    const uint32_t sample =
-        m_source.SampleIdFromTime(m_nSoundTrack, wanted - m_source.Track(m_nSoundTrack)->nStartTime + half, false);
+    const uint32_t sample = m_source.SampleIdFromTime(
+        m_nSoundTrack, wanted - m_source.Track(m_nSoundTrack)->nStartTime + half, false);
     return std::max<uint32_t>(sample, 1);
 }
 
@@ -394,17 +410,21 @@ bool CVelMP4EditorImpl::Start(const std::vector<VelMP4EditorDataParam*>& segment
                 if (!copy.bAudioOnly && m_bHasAudio) {
                     uint32_t soundFirst = 0;
                     uint32_t soundLast = 0;
-                    if (SoundRange(reader, videoTrack, soundTrack, copy.nFirst, copy.nLast, &soundFirst, &soundLast))
+                    if (SoundRange(reader, videoTrack, soundTrack, copy.nFirst, copy.nLast,
+                                   &soundFirst, &soundLast))
                         total += int64_t(soundLast) - soundFirst + 1;
                 }
             } else if (segment->nKind == 1) {
-                if (segment->pItem == nullptr || segment->pItem->pData == nullptr || segment->pItem->nLength == 0)
+                if (segment->pItem == nullptr || segment->pItem->pData == nullptr ||
+                    segment->pItem->nLength == 0)
                     return false;
-                if ((segment->pItem->nKind == 0 && !m_bHasVideo) || (segment->pItem->nKind == 1 && !m_bHasAudio) ||
-                    segment->pItem->nKind < 0 || segment->pItem->nKind > 1)
+                if ((segment->pItem->nKind == 0 && !m_bHasVideo) ||
+                    (segment->pItem->nKind == 1 && !m_bHasAudio) || segment->pItem->nKind < 0 ||
+                    segment->pItem->nKind > 1)
                     return false;
                 copy.item = *segment->pItem;
-                copy.itemData.assign(segment->pItem->pData, segment->pItem->pData + segment->pItem->nLength);
+                copy.itemData.assign(segment->pItem->pData,
+                                     segment->pItem->pData + segment->pItem->nLength);
                 copy.item.pData = nullptr;
                 total += 1;
             } else {
@@ -458,7 +478,8 @@ void CVelMP4EditorImpl::ReportProgress() {
 int64_t CVelMP4EditorImpl::ShownOut(uint32_t picture) const {
     if (m_shown.empty() || picture < 1) return 0;
     const Shown& last = m_shown.back();
-    const int64_t time = picture <= m_shown.size() ? m_shown[picture - 1].nTime : last.nTime + last.nDuration;
+    const int64_t time =
+        picture <= m_shown.size() ? m_shown[picture - 1].nTime : last.nTime + last.nDuration;
     const uint32_t sourceScale = m_source.Track(m_nVideoTrack)->nTimeScale;
     if (!m_bTimescalesDiffer || sourceScale == 0) return time;
     // From the pictures' times, so that rounding does not add up.
@@ -486,8 +507,9 @@ namespace {
 // The samples' pictures in the order they are shown (samples shown at once in their
 // decoding order), and the picture each sample shows.
 template <typename ShownPicture>
-bool ShowingOrder(const v7::media::Mp4FileReader& reader, int track, std::vector<Mp4SampleInfo>* infos,
-                  std::vector<ShownPicture>* shown, std::vector<uint32_t>* pictureOfSample) {
+bool ShowingOrder(const v7::media::Mp4FileReader& reader, int track,
+                  std::vector<Mp4SampleInfo>* infos, std::vector<ShownPicture>* shown,
+                  std::vector<uint32_t>* pictureOfSample) {
     const uint32_t count = reader.Track(track)->nSampleCount;
     infos->assign(count, Mp4SampleInfo());
     shown->assign(count, ShownPicture());
@@ -496,8 +518,9 @@ bool ShowingOrder(const v7::media::Mp4FileReader& reader, int track, std::vector
         if (!reader.GetSampleInfo(track, s, &info)) return false;
         (*shown)[s - 1] = ShownPicture{s, info.nTime + info.nCompositionOffset, info.nDuration};
     }
-    std::stable_sort(shown->begin(), shown->end(),
-                     [](const ShownPicture& a, const ShownPicture& b) { return a.nTime < b.nTime; });
+    std::stable_sort(
+        shown->begin(), shown->end(),
+        [](const ShownPicture& a, const ShownPicture& b) { return a.nTime < b.nTime; });
     pictureOfSample->assign(count, 0);
     for (uint32_t p = 1; p <= count; ++p) (*pictureOfSample)[(*shown)[p - 1].nSample - 1] = p;
     return true;
@@ -537,7 +560,8 @@ bool CVelMP4EditorImpl::MapPictures() {
     m_groupStart.assign(count, 0);
     uint32_t latest = 0;
     for (uint32_t s = 1; s <= count; ++s) {
-        m_groupStart[s - 1] = infos[s - 1].bSync && m_pictureOfSample[s - 1] == s && latest == s - 1;
+        m_groupStart[s - 1] =
+            infos[s - 1].bSync && m_pictureOfSample[s - 1] == s && latest == s - 1;
         latest = std::max(latest, m_pictureOfSample[s - 1]);
     }
     if (!m_bReordered) return true;
@@ -556,7 +580,8 @@ bool CVelMP4EditorImpl::WaitForWrites() {
     auto handled = [this] {
         int64_t count = 0;
         if (m_pAudioSource != nullptr) count += m_pAudioSource->HandledFrames();
-        if (m_pVideoSource != nullptr && m_pVideoSource != m_pAudioSource) count += m_pVideoSource->HandledFrames();
+        if (m_pVideoSource != nullptr && m_pVideoSource != m_pAudioSource)
+            count += m_pVideoSource->HandledFrames();
         return count;
     };
     int64_t last = handled();
@@ -580,12 +605,13 @@ bool CVelMP4EditorImpl::PushVideoSample(uint32_t sample) {
     Mp4SampleInfo info;
     std::string error;
     if (!m_source.ReadSample(m_nVideoTrack, sample, &bytes, &info, &error)) {
-        NoteFailure(kEditorFailureVideo,
-                    "the editor could not read video sample " + std::to_string(sample) + ": " + error);
+        NoteFailure(kEditorFailureVideo, "the editor could not read video sample " +
+                                             std::to_string(sample) + ": " + error);
         return false;
     }
     // Copied with its group from the group's start: its slot is its own number.
-    const bool pushed = PushVideoFrame(bytes, info.nSize, info.bSync, sample, m_pictureOfSample[sample - 1]);
+    const bool pushed =
+        PushVideoFrame(bytes, info.nSize, info.bSync, sample, m_pictureOfSample[sample - 1]);
     std::free(bytes);
     return pushed;
 }
@@ -596,7 +622,8 @@ bool CVelMP4EditorImpl::PushVideoFrame(const uint8_t* data, uint32_t size, bool 
     // the time its pictures are shown for, and the next group starts where it ends.
     const int64_t offset = m_nVideoLead + ShownOut(picture) - ShownOut(slot);
     if (offset < 0 || offset > INT32_MAX) {
-        NoteFailure(kEditorFailureVideo, "picture " + std::to_string(picture) + " would be shown before it is decoded");
+        NoteFailure(kEditorFailureVideo,
+                    "picture " + std::to_string(picture) + " would be shown before it is decoded");
         return false;
     }
     m_pVideoSource->PushReadyVideo(data, size, key, ShownLength(slot), int32_t(offset));
@@ -632,8 +659,8 @@ bool CVelMP4EditorImpl::PushSoundSamples(uint32_t first, uint32_t last) {
         Mp4SampleInfo info;
         std::string error;
         if (!m_source.ReadSample(m_nSoundTrack, s, &bytes, &info, &error)) {
-            NoteFailure(kEditorFailureOther,
-                        "the editor could not read sound sample " + std::to_string(s) + ": " + error);
+            NoteFailure(kEditorFailureOther, "the editor could not read sound sample " +
+                                                 std::to_string(s) + ": " + error);
             return false;
         }
         m_pAudioSource->PushAudio(bytes, info.nSize, false);
@@ -651,7 +678,8 @@ bool CVelMP4EditorImpl::WaitBelow() {
     auto handled = [this] {
         int64_t count = 0;
         if (m_pAudioSource != nullptr) count += m_pAudioSource->HandledFrames();
-        if (m_pVideoSource != nullptr && m_pVideoSource != m_pAudioSource) count += m_pVideoSource->HandledFrames();
+        if (m_pVideoSource != nullptr && m_pVideoSource != m_pAudioSource)
+            count += m_pVideoSource->HandledFrames();
         return count;
     };
     if (m_nPushed - handled() <= kMaxAhead) return true;
@@ -671,9 +699,11 @@ bool CVelMP4EditorImpl::WaitBelow() {
     return true;
 }
 
-bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, std::vector<Frame>* frames) {
+bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last,
+                                 std::vector<Frame>* frames) {
     v7::media::AvcConfig avc;
-    if (!m_source.GetAvcConfig(m_nVideoTrack, &avc) || avc.nLengthSize < 1 || avc.nLengthSize > 4) return false;
+    if (!m_source.GetAvcConfig(m_nVideoTrack, &avc) || avc.nLengthSize < 1 || avc.nLengthSize > 4)
+        return false;
     DecoderPtr decoder(CreateVideoDecoder(2));
     if (!decoder) return false;
     const int width = m_nWidth;
@@ -686,7 +716,8 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
         uint8_t* bytes = nullptr;
         Mp4SampleInfo info;
         if (m_source.ReadSample(m_nVideoTrack, 1, &bytes, &info)) {
-            if (!v7::media::FindX264Options(bytes, info.nSize, avc.nLengthSize, &options)) options = {};
+            if (!v7::media::FindX264Options(bytes, info.nSize, avc.nLengthSize, &options))
+                options = {};
             std::free(bytes);
         }
         m_nFittedBFrames = 0;
@@ -702,13 +733,16 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
     if (library.Load()) outside = library.Encoder();
     EncoderPtr x264;
     if (kind != 4)
-        x264 = OpenX264(m_bTimescalesDiffer, kind == 2, m_sps, m_pps, width, height, m_nVideoBitRate, m_nFrameRate,
-                        m_nKeyInterval, m_nFittedBFrames, m_nFittedPyramid);
+        x264 =
+            OpenX264(m_bTimescalesDiffer, kind == 2, m_sps, m_pps, width, height, m_nVideoBitRate,
+                     m_nFrameRate, m_nKeyInterval, m_nFittedBFrames, m_nFittedPyramid);
     if (kind != 4 && !x264) return false;
     if (outside == nullptr && !x264) return false;
     if (outside != nullptr) {
         outside->SetOption(1);
-        if (!outside->Open(width, height, m_nVideoBitRate, 1, m_nFrameRate, m_nKeyInterval, 2, 1, 0, 0)) return false;
+        if (!outside->Open(width, height, m_nVideoBitRate, 1, m_nFrameRate, m_nKeyInterval, 2, 1, 0,
+                           0))
+            return false;
     }
     if (outside != nullptr && x264) {
         std::vector<uint8_t> sps(MP4EditorParams::kDataBytes);
@@ -732,21 +766,24 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
             SetVideoEncoderKind(1);
         } else {
             SetVideoEncoderKind(2);
-            x264 = OpenX264(m_bTimescalesDiffer, true, m_sps, m_pps, width, height, m_nVideoBitRate, m_nFrameRate,
-                            m_nKeyInterval, m_nFittedBFrames, m_nFittedPyramid);
+            x264 = OpenX264(m_bTimescalesDiffer, true, m_sps, m_pps, width, height, m_nVideoBitRate,
+                            m_nFrameRate, m_nKeyInterval, m_nFittedBFrames, m_nFittedPyramid);
             if (!x264) return false;
             // Pictures coded with other parameter sets than the file's would not decode
             // behind the file's own: refuse rather than write them. Sets that differ
             // only where the slices do not look (the level, the VUI) are as good.
-            std::string difference = X264Headers(*x264, &sps, &pps) ? SetsDifference(sps, pps, m_sps, m_pps) : "all";
+            std::string difference =
+                X264Headers(*x264, &sps, &pps) ? SetsDifference(sps, pps, m_sps, m_pps) : "all";
             if (!difference.empty() && m_bReordered) {
                 // A file without x264's note of its B-frames: the runs and pyramids x264
                 // writes, the shallower reordering first, until the sets are the file's.
                 for (int pyramid : {0, 2}) {
-                    for (int count = 1; count <= kMaxFittedBFrames && !difference.empty(); ++count) {
+                    for (int count = 1; count <= kMaxFittedBFrames && !difference.empty();
+                         ++count) {
                         if (count == m_nFittedBFrames && pyramid == m_nFittedPyramid) continue;
-                        EncoderPtr candidate = OpenX264(m_bTimescalesDiffer, true, m_sps, m_pps, width, height,
-                                                        m_nVideoBitRate, m_nFrameRate, m_nKeyInterval, count, pyramid);
+                        EncoderPtr candidate =
+                            OpenX264(m_bTimescalesDiffer, true, m_sps, m_pps, width, height,
+                                     m_nVideoBitRate, m_nFrameRate, m_nKeyInterval, count, pyramid);
                         if (candidate && X264Headers(*candidate, &sps, &pps) &&
                             SetsDifference(sps, pps, m_sps, m_pps).empty()) {
                             difference.clear();
@@ -759,9 +796,10 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
                 }
             }
             if (!difference.empty()) {
-                NoteFailure(kEditorFailureVideo,
-                            "the editor has no encoder whose parameter sets equal the file's (they differ in: " +
-                                difference + ")");
+                NoteFailure(
+                    kEditorFailureVideo,
+                    "the editor has no encoder whose parameter sets equal the file's (they differ in: " +
+                        difference + ")");
                 return false;
             }
         }
@@ -801,12 +839,12 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
             uint8_t* bytes = nullptr;
             Mp4SampleInfo info;
             if (!m_source.ReadSample(m_nVideoTrack, sample, &bytes, &info)) return false;
-            const bool converted =
-                SampleToStartCodes(bytes, info.nSize, avc.nLengthSize, info.bSync ? prefix : none, &stream);
+            const bool converted = SampleToStartCodes(bytes, info.nSize, avc.nLengthSize,
+                                                      info.bSync ? prefix : none, &stream);
             std::free(bytes);
             if (!converted) {
-                NoteFailure(kEditorFailureVideo,
-                            "video sample " + std::to_string(sample) + " has a unit running past its end");
+                NoteFailure(kEditorFailureVideo, "video sample " + std::to_string(sample) +
+                                                     " has a unit running past its end");
                 return false;
             }
             if (h264 != nullptr) h264->SetInputTime(sample);
@@ -818,16 +856,18 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
             result = decoder->Decode(nullptr, 0, picture.data());
         }
         if (result <= 0) {
-            NoteFailure(kEditorFailureVideo,
-                        "video sample " + std::to_string(std::min(sample, groupEnd) - 1) + " gave no picture");
+            NoteFailure(kEditorFailureVideo, "video sample " +
+                                                 std::to_string(std::min(sample, groupEnd) - 1) +
+                                                 " gave no picture");
             return false;
         }
         const uint32_t shown = next++;
         if (h264 != nullptr) {
             const int64_t from = h264->GetPictureTime();
             if (from < group || from >= groupEnd || m_pictureOfSample[size_t(from) - 1] != shown) {
-                NoteFailure(kEditorFailureVideo, "the decoder gave a picture out of its place before picture " +
-                                                     std::to_string(shown));
+                NoteFailure(kEditorFailureVideo,
+                            "the decoder gave a picture out of its place before picture " +
+                                std::to_string(shown));
                 return false;
             }
         }
@@ -835,11 +875,13 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
         if (outside != nullptr) {
             int outSize = int(coded.size());
             int notKey = 0;
-            if (outside->Encode(picture.data(), pictureSize, coded.data(), &outSize, &notKey) != 0) {
+            if (outside->Encode(picture.data(), pictureSize, coded.data(), &outSize, &notKey) !=
+                0) {
                 const uint8_t* data = nullptr;
                 int length = 0;
                 bool key = false;
-                if (!outside->TakeFrame(&data, &length, &key) || data == nullptr || length <= 0) return false;
+                if (!outside->TakeFrame(&data, &length, &key) || data == nullptr || length <= 0)
+                    return false;
                 Frame frame;
                 frame.bytes.assign(data, data + length);
                 frame.bKey = notKey == 0;
@@ -848,11 +890,13 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
             }
         } else {
             int frameType = 3;
-            if (!take(x264->Encode(picture.data(), pictureSize, coded.data(), int(coded.size()), frameType)))
+            if (!take(x264->Encode(picture.data(), pictureSize, coded.data(), int(coded.size()),
+                                   frameType)))
                 return false;
         }
         if (frames->size() < shown - first + 1 && (outside != nullptr || !m_bReordered)) {
-            NoteFailure(kEditorFailureVideo, "the encoder held picture " + std::to_string(shown) + " back");
+            NoteFailure(kEditorFailureVideo,
+                        "the encoder held picture " + std::to_string(shown) + " back");
             return false;
         }
     }
@@ -864,7 +908,8 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
         if (frames->size() == before) break;
     }
     if (frames->size() != last - first + 1) {
-        NoteFailure(kEditorFailureVideo, "the encoder held picture " + std::to_string(last) + " back");
+        NoteFailure(kEditorFailureVideo,
+                    "the encoder held picture " + std::to_string(last) + " back");
         return false;
     }
     for (const Frame& frame : *frames) {
@@ -876,14 +921,16 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
     return true;
 }
 
-bool CVelMP4EditorImpl::ReEncodeAndPush(uint32_t group, uint32_t first, uint32_t last, uint32_t* sound) {
+bool CVelMP4EditorImpl::ReEncodeAndPush(uint32_t group, uint32_t first, uint32_t last,
+                                        uint32_t* sound) {
     std::vector<Frame> frames;
     if (!ReEncode(group, first, last, &frames)) return false;
     for (size_t m = 0; m < frames.size(); ++m) {
         if (m_bCancel) return true;
         const Frame& frame = frames[m];
         const uint32_t slot = first + uint32_t(m);
-        if (!PushVideoFrame(frame.bytes.data(), uint32_t(frame.bytes.size()), frame.bKey, slot, first + frame.nShown))
+        if (!PushVideoFrame(frame.bytes.data(), uint32_t(frame.bytes.size()), frame.bKey, slot,
+                            first + frame.nShown))
             return false;
         if (!AfterPicture(ShownLength(slot), slot == last, sound)) return m_bCancel;
     }
@@ -909,7 +956,8 @@ void CVelMP4EditorImpl::Fail(const char* why) {
         m_pRecorder->CloseOutput(nullptr, nullptr);
         m_pRecorder->Stop();
         // A full device is what a person can do something about, whatever else the job met.
-        CVelMP4Recorder* sink = m_pRecorder->Flow() != nullptr ? m_pRecorder->Flow()->Mp4Recorder() : nullptr;
+        CVelMP4Recorder* sink =
+            m_pRecorder->Flow() != nullptr ? m_pRecorder->Flow()->Mp4Recorder() : nullptr;
         if (sink != nullptr && sink->IsDiskFull()) {
             m_strFailure = "the output could not be written: its device is full";
             m_nFailure = kEditorFailureDiskFull;
@@ -958,7 +1006,8 @@ bool CVelMP4EditorImpl::RunRange(const Segment& segment) {
         return PushSoundSamples(from, segment.nLast);
     }
     const uint32_t videoCount = m_source.Track(m_nVideoTrack)->nSampleCount;
-    const uint32_t soundCount = m_nSoundTrack >= 0 ? m_source.Track(m_nSoundTrack)->nSampleCount : 0;
+    const uint32_t soundCount =
+        m_nSoundTrack >= 0 ? m_source.Track(m_nSoundTrack)->nSampleCount : 0;
     m_bWithSound = m_bHasAudio && soundCount > 0;
     m_bToSourceEnd = segment.nLast == videoCount;
     uint32_t sound = m_bWithSound ? FirstSoundOfRange(segment.nFirst) : 0;
@@ -999,7 +1048,9 @@ bool CVelMP4EditorImpl::RunRange(const Segment& segment) {
             if (!PushVideoSample(s)) return false;
             if (!AfterPicture(ShownLength(s), s == last, &sound)) return m_bCancel;
         }
-        if (endsInside && copyEnd <= last && !m_bCancel && !ReEncodeAndPush(at, copyEnd, last, &sound)) return false;
+        if (endsInside && copyEnd <= last && !m_bCancel &&
+            !ReEncodeAndPush(at, copyEnd, last, &sound))
+            return false;
         at = endsInside ? last + 1 : next;
     }
     return true;
@@ -1014,14 +1065,16 @@ void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
         const int32_t soundStart = PlanSound(segments);
         // Pictures shown out of their coding order: the video track starts behind the
         // lead its composition offsets carry.
-        const bool anyPictures = m_bHasVideo && std::any_of(segments.begin(), segments.end(), [](const Segment& s) {
-            return s.nKind == 0 && !s.bAudioOnly;
-        });
+        const bool anyPictures =
+            m_bHasVideo && std::any_of(segments.begin(), segments.end(), [](const Segment& s) {
+                return s.nKind == 0 && !s.bAudioOnly;
+            });
         if (!anyPictures || !OpenJobSource()) m_nVideoLead = 0;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pConfig->SetAudioStart(soundStart);
         m_pConfig->SetVideoStart(-int32_t(m_nVideoLead));
-        started = m_pRecorder->Start() && m_pRecorder->BeginRecording() && m_pRecorder->OpenOutput();
+        started =
+            m_pRecorder->Start() && m_pRecorder->BeginRecording() && m_pRecorder->OpenOutput();
     }
     if (!started) {
         Fail("the recorder did not start");
@@ -1031,12 +1084,13 @@ void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
         if (m_bCancel) break;
         if (segment.nKind == 1) {
             if (segment.item.nKind == 0) {
-                m_pVideoSource->PushReadyVideo(segment.itemData.data(), uint32_t(segment.itemData.size()),
-                                               segment.item.bKey != 0, segment.item.nDuration,
-                                               int32_t(m_nVideoLead));
+                m_pVideoSource->PushReadyVideo(
+                    segment.itemData.data(), uint32_t(segment.itemData.size()),
+                    segment.item.bKey != 0, segment.item.nDuration, int32_t(m_nVideoLead));
                 m_nVideoOut += std::max<int64_t>(segment.item.nDuration, 1);
             } else {
-                m_pAudioSource->PushAudio(segment.itemData.data(), uint32_t(segment.itemData.size()), false);
+                m_pAudioSource->PushAudio(segment.itemData.data(),
+                                          uint32_t(segment.itemData.size()), false);
                 m_nSoundOut += CVelMP4Recorder::kAacFrameSamples;
             }
             ++m_nPushed;
@@ -1075,9 +1129,11 @@ void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
         m_pRecorder->Stop();
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bCancel) return;
-        if (m_bReplaceSource && std::rename(m_strOutputPath.c_str(), m_strSourcePath.c_str()) != 0) {
+        if (m_bReplaceSource &&
+            std::rename(m_strOutputPath.c_str(), m_strSourcePath.c_str()) != 0) {
             // The source stays as it was; the edited file keeps its temporary name.
-            NoteFailure(kEditorFailureOther, "the edited file could not replace " + m_strSourcePath);
+            NoteFailure(kEditorFailureOther,
+                        "the edited file could not replace " + m_strSourcePath);
             SendFailure();
         } else {
             VelMP4EditorFinished finished;

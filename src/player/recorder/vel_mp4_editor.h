@@ -134,8 +134,8 @@ public:
 // The units of a length-prefixed H.264 sample (`lengthSize` 1 to 4 bytes a length) each
 // behind 00 00 00 01, with `prefix` in front, into `out`; false when a length field or a
 // unit runs past the sample (what was rewritten so far stays in `out`).
-bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize, const std::vector<uint8_t>& prefix,
-                        std::vector<uint8_t>* out);
+bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize,
+                        const std::vector<uint8_t>& prefix, std::vector<uint8_t>* out);
 
 // The picture that each sample of the file's (last) video track shows, as a job's video
 // ranges count them (from 1, in the order they are shown): sample n's at n - 1. Empty when
@@ -216,7 +216,8 @@ private:
     // The sample written in decoding slot `slot` of its group (the picture numbers the
     // slots): its length and composition offset follow from the pictures' times.
     bool PushVideoSample(uint32_t sample);
-    bool PushVideoFrame(const uint8_t* data, uint32_t size, bool key, uint32_t slot, uint32_t picture);
+    bool PushVideoFrame(const uint8_t* data, uint32_t size, bool key, uint32_t slot,
+                        uint32_t picture);
     // After each written picture (or one that a job without video passes by): the sound
     // that goes with it.
     bool AfterPicture(int64_t duration, bool rangeEnd, uint32_t* sound);

@@ -417,8 +417,9 @@ void CVelMP4Recorder::WriteVideoSample(CVelMediaFrame* frame, int64_t duration) 
     if (duration > INT32_MAX) duration = INT32_MAX;  // the longest sample the muxer takes
     m_nVideoTicks += duration;
     std::string error;
-    if (!m_movie.WriteSampleWithOffset(m_nVideoTrack, frame->data, frame->length, static_cast<uint32_t>(duration),
-                                       frame->key, frame->compositionOffset, &error)) {
+    if (!m_movie.WriteSampleWithOffset(m_nVideoTrack, frame->data, frame->length,
+                                       static_cast<uint32_t>(duration), frame->key,
+                                       frame->compositionOffset, &error)) {
         // An empty frame is skipped; a refused sample leaves the file broken.
         if (m_movie.IsBroken()) {
             V7_LOG_ERROR("recorder", "%s: %s", m_strFileName.c_str(), error.c_str());

@@ -69,7 +69,8 @@ bool CVelAVMediaFlow::Init() {
                 m_audioConfig.assign(data, data ? data + length : data);
             } else if (mode == 0 || mode == 1) {
                 if (!m_pAudioEncoder) m_pAudioEncoder = std::make_unique<CVelFAACAudioEncoder>();
-                if (!m_pAudioEncoder->Open(config->GetValue(kCfgSampleRate), config->GetValue(kCfgAudioBitRate), 1))
+                if (!m_pAudioEncoder->Open(config->GetValue(kCfgSampleRate),
+                                           config->GetValue(kCfgAudioBitRate), 1))
                     return Fail();
                 const uint8_t* data = nullptr;
                 size_t length = 0;
@@ -87,7 +88,8 @@ bool CVelAVMediaFlow::Init() {
                 source = m_pAudioSource;
                 source->SetSourceBusy(false);
             } else {
-                if (m_pVideoSource == nullptr) m_pVideoSource = new (std::nothrow) CVelMediaSource();
+                if (m_pVideoSource == nullptr)
+                    m_pVideoSource = new (std::nothrow) CVelMediaSource();
                 source = m_pVideoSource;
             }
             if (source == nullptr) return Fail();
@@ -111,10 +113,11 @@ bool CVelAVMediaFlow::Init() {
                 if (m_pVideoEncoder == nullptr) return Fail();
                 m_pVideoEncoder->SetStorageOptions(true, false);
                 m_pVideoEncoder->SetHardware(false, 320, 240);
-                if (!m_pVideoEncoder->Open(config->GetValue(kCfgWidth), config->GetValue(kCfgHeight),
-                                           config->GetValue(kCfgVideoBitRate), config->GetValue(kCfgEncoderFormat),
-                                           config->GetValue(kCfgFrameRate), config->GetValue(kCfgKeyInterval), 2,
-                                           true, 0, 0))
+                if (!m_pVideoEncoder->Open(
+                        config->GetValue(kCfgWidth), config->GetValue(kCfgHeight),
+                        config->GetValue(kCfgVideoBitRate), config->GetValue(kCfgEncoderFormat),
+                        config->GetValue(kCfgFrameRate), config->GetValue(kCfgKeyInterval), 2, true,
+                        0, 0))
                     return Fail();
                 int spsLength = int(kParameterSetBytes);
                 int ppsLength = int(kParameterSetBytes);
@@ -132,16 +135,18 @@ bool CVelAVMediaFlow::Init() {
             } else {
                 return Fail();
             }
-            if (!source->SetConversion(true, config->GetValue(kCfgCaptureWidth), config->GetValue(kCfgCaptureHeight),
-                                       config->GetValue(kCfgCaptureFormat), config->GetValue(kCfgWidth),
-                                       config->GetValue(kCfgHeight), config->GetValue(kCfgEncoderFormat)) &&
+            if (!source->SetConversion(
+                    true, config->GetValue(kCfgCaptureWidth), config->GetValue(kCfgCaptureHeight),
+                    config->GetValue(kCfgCaptureFormat), config->GetValue(kCfgWidth),
+                    config->GetValue(kCfgHeight), config->GetValue(kCfgEncoderFormat)) &&
                 mode != 2)
                 return Fail();
             source->SetParameterSets(m_sps, m_nSpsLength, m_pps, m_nPpsLength);
         }
         if (!m_pRecorder) m_pRecorder = std::make_unique<CVelMP4Recorder>();
         m_pRecorder->SetConfig(config);
-        if (!m_audioConfig.empty()) m_pRecorder->SetAudioConfig(m_audioConfig.data(), m_audioConfig.size());
+        if (!m_audioConfig.empty())
+            m_pRecorder->SetAudioConfig(m_audioConfig.data(), m_audioConfig.size());
         if (m_nSpsLength != 0 && m_nPpsLength != 0)
             m_pRecorder->SetParameterSets(m_sps, m_nSpsLength, m_pps, m_nPpsLength);
         if (m_pAudioSource != nullptr) {
@@ -232,7 +237,8 @@ void CVelAVMediaFlow::BuildInfoText() {
         std::snprintf(line, sizeof line, "Video Size: %dx%d\n", m_pConfig->GetValue(kCfgWidth),
                       m_pConfig->GetValue(kCfgHeight));
         text += line;
-        std::snprintf(line, sizeof line, "Video Frame Rate: %d\nVideo Bit Rate: %d\nAudio Rate: %d\n",
+        std::snprintf(line, sizeof line,
+                      "Video Frame Rate: %d\nVideo Bit Rate: %d\nAudio Rate: %d\n",
                       m_pConfig->GetValue(kCfgFrameRate), m_pConfig->GetValue(kCfgVideoBitRate),
                       m_pConfig->GetValue(kCfgSampleRate));
         text += line;
@@ -243,7 +249,9 @@ void CVelAVMediaFlow::BuildInfoText() {
     m_bInfoBuilt = true;
 }
 
-const char* CVelAVMediaFlow::GetInfoText() { return m_bInfoBuilt ? m_strInfo.c_str() : kNoInfoText; }
+const char* CVelAVMediaFlow::GetInfoText() {
+    return m_bInfoBuilt ? m_strInfo.c_str() : kNoInfoText;
+}
 
 bool CVelAVMediaFlow::BeginRecording() {
     bool any = false;
@@ -278,7 +286,8 @@ void CVelAVMediaFlow::SetStartTime(uint64_t value) {
 }
 
 CVelRecorder::CVelRecorder()
-    : m_pConfig(std::make_unique<CVelRecorderConfig>()), m_pFlow(std::make_unique<CVelAVMediaFlow>()) {
+    : m_pConfig(std::make_unique<CVelRecorderConfig>()),
+      m_pFlow(std::make_unique<CVelAVMediaFlow>()) {
     m_pFlow->SetConfig(m_pConfig.get());
 }
 
@@ -335,7 +344,8 @@ const char* CVelRecorder::GetInfoText() {
     return text != nullptr ? text : CVelAVMediaFlow::kNoInfoText;
 }
 
-bool CVelRecorder::GetSnapshotEx(uint8_t** copy, uint32_t* length, int* format, int* width, int* height) {
+bool CVelRecorder::GetSnapshotEx(uint8_t** copy, uint32_t* length, int* format, int* width,
+                                 int* height) {
     CVelMediaSource* source = m_pFlow ? m_pFlow->GetVideoSource() : nullptr;
     return source != nullptr && source->GetSnapshotEx(copy, length, format, width, height);
 }

@@ -46,7 +46,9 @@ public:
     virtual bool Init();
     virtual void ReleaseAll();
     virtual CVelMediaSource* GetAudioSource() { return m_pAudioSource; }
-    virtual CVelMediaSource* GetVideoSource() { return m_bVideoShared ? m_pAudioSource : m_pVideoSource; }
+    virtual CVelMediaSource* GetVideoSource() {
+        return m_bVideoShared ? m_pAudioSource : m_pVideoSource;
+    }
     virtual CVelMediaSource* GetTextSource() { return nullptr; }
     virtual void SetPaused(bool paused);
     virtual void SetStartTime(uint64_t value);
@@ -98,7 +100,8 @@ public:
     virtual bool GetTextSource(CVelMediaSource** source);
     virtual bool GetConfig(CVelRecorderConfig** config);
     virtual const char* GetInfoText();
-    virtual bool GetSnapshotEx(uint8_t** copy, uint32_t* length, int* format, int* width, int* height);
+    virtual bool GetSnapshotEx(uint8_t** copy, uint32_t* length, int* format, int* width,
+                               int* height);
     virtual bool GetSnapshot(uint8_t** copy, uint32_t* length, int* format);
     virtual void Reserved1(int, int) {}
     virtual void Reserved2(int, int) {}

@@ -48,8 +48,8 @@ bool CVelRecorderConfig::Configure(
 bool CVelRecorderConfig::Configure(const VelRecorderSettings& s) {
     if (!s.audio && !s.video) return false;
     if (s.video && s.checkVideo) {
-        for (int value : {s.frameRate, s.videoBitRate, s.encoderFormat, s.keyInterval, s.width, s.height,
-                          s.captureFormat, s.captureWidth, s.captureHeight}) {
+        for (int value : {s.frameRate, s.videoBitRate, s.encoderFormat, s.keyInterval, s.width,
+                          s.height, s.captureFormat, s.captureWidth, s.captureHeight}) {
             if (value < 1) return false;
         }
     }

@@ -27,9 +27,10 @@ namespace {
 
 // The planes of a picture of ours as FFmpeg sees them: rows of the bottom-up formats
 // are walked from the last stored one with a negative stride.
-bool FfmpegPlanes(uint8_t* picture, int width, int height, int format, int ffFormat, uint8_t* planes[4],
-                   int strides[4]) {
-    if (av_image_fill_arrays(planes, strides, picture, AVPixelFormat(ffFormat), width, height, 1) < 0)
+bool FfmpegPlanes(uint8_t* picture, int width, int height, int format, int ffFormat,
+                  uint8_t* planes[4], int strides[4]) {
+    if (av_image_fill_arrays(planes, strides, picture, AVPixelFormat(ffFormat), width, height, 1) <
+        0)
         return false;
     if (IsBottomUp(format)) {
         planes[0] += int64_t(strides[0]) * (height - 1);
@@ -66,35 +67,50 @@ void CVelWaterMarkFromFile::Free() {
 
 const char* CVelWaterMarkFromFile::OverlayArguments(int kind) {
     switch (kind) {
-        case 1: return "0:main_h-overlay_h:0";
-        case 2: return "main_w-overlay_w:0:0";
-        case 3: return "main_w-overlay_w:main_h-overlay_h:0";
-        case 4: return "main_w/2-overlay_w/2:main_h/2-overlay_h/2:0";
-        default: return "0:0:0";
+        case 1:
+            return "0:main_h-overlay_h:0";
+        case 2:
+            return "main_w-overlay_w:0:0";
+        case 3:
+            return "main_w-overlay_w:main_h-overlay_h:0";
+        case 4:
+            return "main_w/2-overlay_w/2:main_h/2-overlay_h/2:0";
+        default:
+            return "0:0:0";
     }
 }
 
 int CVelWaterMarkFromFile::FfmpegFormat(int format) {
     switch (format) {
         case 1:
-        case 2: return AV_PIX_FMT_YUV420P;
+        case 2:
+            return AV_PIX_FMT_YUV420P;
         case 3:
-        case 4: return AV_PIX_FMT_YUYV422;
-        case 5: return AV_PIX_FMT_UYVY422;
-        case 6: return AV_PIX_FMT_BGR24;
-        case 7: return AV_PIX_FMT_BGRA;
-        case 8: return AV_PIX_FMT_RGB555LE;
-        case 9: return AV_PIX_FMT_RGB24;
-        case 10: return AV_PIX_FMT_YUV422P;
-        case 11: return AV_PIX_FMT_YUV444P;
-        default: return -1;
+        case 4:
+            return AV_PIX_FMT_YUYV422;
+        case 5:
+            return AV_PIX_FMT_UYVY422;
+        case 6:
+            return AV_PIX_FMT_BGR24;
+        case 7:
+            return AV_PIX_FMT_BGRA;
+        case 8:
+            return AV_PIX_FMT_RGB555LE;
+        case 9:
+            return AV_PIX_FMT_RGB24;
+        case 10:
+            return AV_PIX_FMT_YUV422P;
+        case 11:
+            return AV_PIX_FMT_YUV444P;
+        default:
+            return -1;
     }
 }
 
 bool CVelWaterMarkFromFile::Init(int width, int height, int format, int kind, const char* path) {
     Free();
-    if (path == nullptr || path[0] == '\0' || width <= 0 || height <= 0 || width > kMaxPictureSide ||
-        height > kMaxPictureSide)
+    if (path == nullptr || path[0] == '\0' || width <= 0 || height <= 0 ||
+        width > kMaxPictureSide || height > kMaxPictureSide)
         return false;
     const int ffFormat = FfmpegFormat(format);
     if (ffFormat < 0) return false;
@@ -120,22 +136,25 @@ bool CVelWaterMarkFromFile::Init(int width, int height, int format, int kind, co
 
     const int divisor = std::gcd(width, height);
     char arguments[128];
-    std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width,
-                  height, ffFormat, 1, 1000000, width / divisor, height / divisor);
+    std::snprintf(arguments, sizeof arguments,
+                  "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width, height,
+                  ffFormat, 1, 1000000, width / divisor, height / divisor);
     AVFilterContext* overlay = nullptr;
     AVFilterContext* movie = nullptr;
-    if (avfilter_graph_create_filter(&m_pSource, avfilter_get_by_name("buffer"), "src", arguments, nullptr,
-                                     m_pGraph) < 0)
+    if (avfilter_graph_create_filter(&m_pSource, avfilter_get_by_name("buffer"), "src", arguments,
+                                     nullptr, m_pGraph) < 0)
         return false;
     m_pSink = avfilter_graph_alloc_filter(m_pGraph, avfilter_get_by_name("buffersink"), "out");
     const int formats[] = {ffFormat, AV_PIX_FMT_NONE};
     if (m_pSink == nullptr ||
-        av_opt_set_int_list(m_pSink, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0 ||
+        av_opt_set_int_list(m_pSink, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) <
+            0 ||
         avfilter_init_str(m_pSink, nullptr) < 0)
         return false;
     // The logo's file is an option value, never filter text.
     movie = avfilter_graph_alloc_filter(m_pGraph, avfilter_get_by_name("movie"), "logo");
-    if (movie == nullptr || av_opt_set(movie, "filename", m_strMovieFile.c_str(), AV_OPT_SEARCH_CHILDREN) < 0 ||
+    if (movie == nullptr ||
+        av_opt_set(movie, "filename", m_strMovieFile.c_str(), AV_OPT_SEARCH_CHILDREN) < 0 ||
         avfilter_init_str(movie, nullptr) < 0) {
         V7_LOG_ERROR("recorder", "Watermark: cannot open the picture %s", m_strMovieFile.c_str());
         return false;
@@ -155,8 +174,8 @@ bool CVelWaterMarkFromFile::Init(int width, int height, int format, int kind, co
 bool CVelWaterMarkFromFile::Apply(int kind, int height, uint8_t* picture, int width, int format,
                                   const char* path) {
     if (picture == nullptr || path == nullptr) return false;
-    if (!m_bInitialised || width != m_nWidth || height != m_nHeight || format != m_nFormat || kind != m_nKind ||
-        m_strPath != path) {
+    if (!m_bInitialised || width != m_nWidth || height != m_nHeight || format != m_nFormat ||
+        kind != m_nKind || m_strPath != path) {
         if (!Init(width, height, format, kind, path)) {
             Free();
             return false;
@@ -167,7 +186,8 @@ bool CVelWaterMarkFromFile::Apply(int kind, int height, uint8_t* picture, int wi
     m_pFrame->height = height;
     m_pFrame->format = m_nFfFormat;
     m_pFrame->pts = m_nPts++;
-    if (!FfmpegPlanes(picture, width, height, format, m_nFfFormat, m_pFrame->data, m_pFrame->linesize))
+    if (!FfmpegPlanes(picture, width, height, format, m_nFfFormat, m_pFrame->data,
+                      m_pFrame->linesize))
         return false;
     // The source copies the picture: it is not reference-counted.
     if (av_buffersrc_add_frame_flags(m_pSource, m_pFrame, 0) < 0) {
@@ -183,8 +203,8 @@ bool CVelWaterMarkFromFile::Apply(int kind, int height, uint8_t* picture, int wi
             uint8_t* planes[4] = {};
             int strides[4] = {};
             if (FfmpegPlanes(picture, width, height, format, m_nFfFormat, planes, strides)) {
-                av_image_copy(planes, strides, const_cast<const uint8_t**>(m_pOut->data), m_pOut->linesize,
-                              AVPixelFormat(m_nFfFormat), width, height);
+                av_image_copy(planes, strides, const_cast<const uint8_t**>(m_pOut->data),
+                              m_pOut->linesize, AVPixelFormat(m_nFfFormat), width, height);
                 taken = true;
             }
         }
@@ -193,12 +213,13 @@ bool CVelWaterMarkFromFile::Apply(int kind, int height, uint8_t* picture, int wi
     return taken;
 }
 
-bool ApplyWatermark(CVelWaterMarkFromFile* watermark, int kind, int height, uint8_t* picture, int width,
-                    int format, const char* path) {
+bool ApplyWatermark(CVelWaterMarkFromFile* watermark, int kind, int height, uint8_t* picture,
+                    int width, int format, const char* path) {
     return watermark != nullptr && watermark->Apply(kind, height, picture, width, format, path);
 }
 
-const char* const kBannerLines[3] = {"Recorded with Player", "(c) The V7 team", "All rights reserved"};
+const char* const kBannerLines[3] = {"Recorded with Player", "(c) The V7 team",
+                                     "All rights reserved"};
 
 VelBanner DrawBanner(bool large, std::vector<uint8_t>* bgra) {
     VelBanner banner;
@@ -207,13 +228,15 @@ VelBanner DrawBanner(bool large, std::vector<uint8_t>* bgra) {
     const int fontHeight = large ? 24 : 12;
     banner.picture.assign(size_t(GetPictureSize(kPictureI420, banner.width, banner.height)), 0);
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, banner.width, banner.height);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, banner.width, banner.height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 192 / 255.0, 192 / 255.0, 192 / 255.0);
     cairo_paint(cr);
     cairo_set_source_rgb(cr, 0, 0, 160 / 255.0);
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Ms Sans Serif,Liberation Sans,sans-serif");
+    PangoFontDescription* font =
+        pango_font_description_from_string("Ms Sans Serif,Liberation Sans,sans-serif");
     pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
     pango_font_description_set_absolute_size(font, double(fontHeight) * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
@@ -232,7 +255,8 @@ VelBanner DrawBanner(bool large, std::vector<uint8_t>* bgra) {
     const uint8_t* pixels = cairo_image_surface_get_data(surface);
     const size_t row = size_t(banner.width) * 4;
     std::vector<uint8_t> drawn(row * banner.height);
-    for (int y = 0; y < banner.height; ++y) std::memcpy(&drawn[row * y], pixels + int64_t(stride) * y, row);
+    for (int y = 0; y < banner.height; ++y)
+        std::memcpy(&drawn[row * y], pixels + int64_t(stride) * y, row);
     cairo_surface_destroy(surface);
     // The drawing is a 32-bit picture kept top-down: its planes are handed over as they lie.
     CFormatConvertor convertor;
@@ -246,8 +270,8 @@ VelBanner DrawBanner(bool large, std::vector<uint8_t>* bgra) {
     out.data[2] = out.data[1] + luma / 4;
     out.stride[0] = banner.width;
     out.stride[1] = out.stride[2] = banner.width / 2;
-    if (convertor.Open(banner.width, banner.height, kPictureRGB32, banner.width, banner.height, kPictureI420,
-                       false))
+    if (convertor.Open(banner.width, banner.height, kPictureRGB32, banner.width, banner.height,
+                       kPictureI420, false))
         // A failed conversion leaves the output empty, which the caller checks.
         (void)convertor.Convert(nullptr, 0, nullptr, false, &in, &out);
     if (bgra != nullptr) *bgra = std::move(drawn);

@@ -60,8 +60,8 @@ private:
 };
 
 // The source's call: `watermark` may be null (false then).
-bool ApplyWatermark(CVelWaterMarkFromFile* watermark, int kind, int height, uint8_t* picture, int width,
-                    int format, const char* path);
+bool ApplyWatermark(CVelWaterMarkFromFile* watermark, int kind, int height, uint8_t* picture,
+                    int width, int format, const char* path);
 
 // The banner picture: I420 of width × height.
 struct VelBanner {

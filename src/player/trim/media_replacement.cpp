@@ -35,7 +35,8 @@ bool CopyBytes(const std::string& from, const std::string& to) {
     ::close(in);
     if (!ok) {
         if (::unlink(to.c_str()) != 0)
-            V7_LOG_WARN("player", "cannot remove the unfinished copy %s: %s", to.c_str(), std::strerror(errno));
+            V7_LOG_WARN("player", "cannot remove the unfinished copy %s: %s", to.c_str(),
+                        std::strerror(errno));
         errno = saved ? saved : EIO;
     }
     return ok;
@@ -63,7 +64,9 @@ bool MediaReplacement::Replace(const std::vector<std::string>& media, std::strin
         struct stat facts {};
         const bool found = ::stat(copy.c_str(), &facts) == 0;
         if (!found || !S_ISREG(facts.st_mode)) {
-            if (why) *why = medium + ": " + (found ? "its trimmed copy is not a file" : std::strerror(errno));
+            if (why)
+                *why = medium + ": " +
+                       (found ? "its trimmed copy is not a file" : std::strerror(errno));
             Rollback();
             return false;
         }
@@ -88,7 +91,8 @@ void MediaReplacement::Commit() {
     for (const std::string& medium : m_replaced) {
         const std::string old = OldPath(medium);
         if (::unlink(old.c_str()) != 0)
-            V7_LOG_WARN("player", "cannot remove the untrimmed copy %s: %s", old.c_str(), std::strerror(errno));
+            V7_LOG_WARN("player", "cannot remove the untrimmed copy %s: %s", old.c_str(),
+                        std::strerror(errno));
     }
     m_replaced.clear();
 }
@@ -97,8 +101,8 @@ void MediaReplacement::Rollback() {
     for (auto it = m_replaced.rbegin(); it != m_replaced.rend(); ++it) {
         const std::string old = OldPath(*it);
         if (::rename(old.c_str(), it->c_str()) != 0)
-            V7_LOG_ERROR("player", "cannot put the untrimmed %s back from %s: %s", it->c_str(), old.c_str(),
-                         std::strerror(errno));
+            V7_LOG_ERROR("player", "cannot put the untrimmed %s back from %s: %s", it->c_str(),
+                         old.c_str(), std::strerror(errno));
     }
     m_replaced.clear();
 }

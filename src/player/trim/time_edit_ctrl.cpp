@@ -23,8 +23,9 @@ int DigitOfKey(int code) {
 }
 
 bool IsMoveKey(int code) {
-    return code == WXK_END || code == WXK_HOME || code == WXK_LEFT || code == WXK_RIGHT || code == WXK_NUMPAD_END ||
-           code == WXK_NUMPAD_HOME || code == WXK_NUMPAD_LEFT || code == WXK_NUMPAD_RIGHT;
+    return code == WXK_END || code == WXK_HOME || code == WXK_LEFT || code == WXK_RIGHT ||
+           code == WXK_NUMPAD_END || code == WXK_NUMPAD_HOME || code == WXK_NUMPAD_LEFT ||
+           code == WXK_NUMPAD_RIGHT;
 }
 
 long Number(const wxString& text) {
@@ -35,8 +36,9 @@ long Number(const wxString& text) {
 
 }  // namespace
 
-TimeEditCtrl::TimeEditCtrl(wxWindow* parent, wxWindowID id, const wxString&, const wxPoint& pos, const wxSize& size,
-                           long style, const wxValidator& validator, const wxString& name)
+TimeEditCtrl::TimeEditCtrl(wxWindow* parent, wxWindowID id, const wxString&, const wxPoint& pos,
+                           const wxSize& size, long style, const wxValidator& validator,
+                           const wxString& name)
     : wxTextCtrl(parent, id, "00:00:00", pos, size, style | wxWANTS_CHARS, validator, name) {
     m_fields[0] = m_fields[1] = m_fields[2] = "00";
     Bind(wxEVT_KEY_DOWN, &TimeEditCtrl::OnKeyDown, this);
@@ -89,7 +91,9 @@ bool TimeEditCtrl::Normalise() {
     return changed;
 }
 
-wxString TimeEditCtrl::Joined() const { return m_fields[0] + ":" + m_fields[1] + ":" + m_fields[2]; }
+wxString TimeEditCtrl::Joined() const {
+    return m_fields[0] + ":" + m_fields[1] + ":" + m_fields[2];
+}
 
 bool TimeEditCtrl::IsComplete() const {
     return m_fields[0].length() == 2 && m_fields[1].length() == 2 && m_fields[2].length() == 2;
@@ -105,7 +109,8 @@ void TimeEditCtrl::ShowText(const wxString& text) {
 }
 
 void TimeEditCtrl::PostChanged() {
-    wxCommandEvent* changed = new wxCommandEvent(TimeEditEventType(ID_TIME_EDIT_CHANGED), ID_TIME_EDIT_CHANGED);
+    wxCommandEvent* changed =
+        new wxCommandEvent(TimeEditEventType(ID_TIME_EDIT_CHANGED), ID_TIME_EDIT_CHANGED);
     changed->SetEventObject(this);
     QueueEvent(changed);
 }
@@ -113,7 +118,8 @@ void TimeEditCtrl::PostChanged() {
 void TimeEditCtrl::SetSeconds(double seconds) {
     m_dValue = seconds;
     const long whole = seconds > 0 ? static_cast<long>(std::trunc(seconds)) : 0;
-    const wxString text = wxString::Format("%02ld:%02ld:%02ld", whole / 3600, (whole % 3600) / 60, whole % 60);
+    const wxString text =
+        wxString::Format("%02ld:%02ld:%02ld", whole / 3600, (whole % 3600) / 60, whole % 60);
     m_bChanging = true;
     ChangeValue(text);
     m_bChanging = false;
@@ -145,7 +151,8 @@ bool TimeEditCtrl::KeyPasses(int code) {
         if (text.Mid(from, to - from).Find(':') != wxNOT_FOUND) return IsMoveKey(code);
     }
     const int digit = DigitOfKey(code);
-    if (digit < 0 && code != WXK_BACK && code != WXK_DELETE && code != WXK_NUMPAD_DELETE) return IsMoveKey(code);
+    if (digit < 0 && code != WXK_BACK && code != WXK_DELETE && code != WXK_NUMPAD_DELETE)
+        return IsMoveKey(code);
     const long caret = GetInsertionPoint();
     if (code == WXK_BACK) {
         if (from != to || caret <= 0) return true;
@@ -168,7 +175,8 @@ void TimeEditCtrl::OnKeyDown(wxKeyEvent& event) {
         if (m_pNext) {
             m_pNext->SelectField(0);
             m_pNext->SetFocus();
-            wxCommandEvent* tabbed = new wxCommandEvent(TimeEditEventType(ID_TIME_EDIT_TABBED_IN), m_pNext->GetId());
+            wxCommandEvent* tabbed =
+                new wxCommandEvent(TimeEditEventType(ID_TIME_EDIT_TABBED_IN), m_pNext->GetId());
             tabbed->SetEventObject(m_pNext);
             m_pNext->GetEventHandler()->QueueEvent(tabbed);
             return;
@@ -207,7 +215,8 @@ void TimeEditCtrl::OnSetFocus(wxFocusEvent& event) {
 }
 
 void TimeEditCtrl::RequestSelection(long from, long to) {
-    wxCommandEvent* select = new wxCommandEvent(TimeEditEventType(ID_TIME_EDIT_SELECT), ID_TIME_EDIT_SELECT);
+    wxCommandEvent* select =
+        new wxCommandEvent(TimeEditEventType(ID_TIME_EDIT_SELECT), ID_TIME_EDIT_SELECT);
     select->SetClientObject(new SelectionData(from, to));
     QueueEvent(select);
 }
@@ -299,7 +308,8 @@ void TimeEditCtrl::OnTextChanged(wxCommandEvent& event) {
     const bool complete = IsComplete();
     m_dValue = -1.0;
     if (complete) {
-        m_dValue = static_cast<double>(Number(m_fields[0]) * 3600 + Number(m_fields[1]) * 60 + Number(m_fields[2]));
+        m_dValue = static_cast<double>(Number(m_fields[0]) * 3600 + Number(m_fields[1]) * 60 +
+                                       Number(m_fields[2]));
         PostChanged();
     }
     // The toolkit places the caret after the typed text once this handler returned: the

@@ -18,13 +18,16 @@ enum TimeEditEventId : int {
     ID_TIME_EDIT_TABBED_IN = 11613,
 };
 
-inline wxEventTypeTag<wxCommandEvent> TimeEditEventType(int id) { return wxEventTypeTag<wxCommandEvent>(id); }
+inline wxEventTypeTag<wxCommandEvent> TimeEditEventType(int id) {
+    return wxEventTypeTag<wxCommandEvent>(id);
+}
 
 class TimeEditCtrl : public wxTextCtrl {
 public:
     TimeEditCtrl(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
-                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
-                 const wxValidator& validator = wxDefaultValidator, const wxString& name = "text");
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 long style = 0, const wxValidator& validator = wxDefaultValidator,
+                 const wxString& name = "text");
     ~TimeEditCtrl() override;
 
     // Shows whole seconds as "%02d:%02d:%02d" (hours not capped) and keeps the exact

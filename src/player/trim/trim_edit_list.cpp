@@ -28,23 +28,27 @@ wxString DurationText(int seconds) {
 TrimEditCtrlItem::TrimEditCtrlItem(TrimEditListCtrlPanel* panel, int index)
     : wxPanel(), m_pPanel(panel), m_nIndex(index) {
     Hide();
-    Create(panel, wxID_ANY, wxPoint(0, 0), wxSize(panel->GetClientSize().GetWidth(), kRowHeight), wxWANTS_CHARS,
-           "panel");
+    Create(panel, wxID_ANY, wxPoint(0, 0), wxSize(panel->GetClientSize().GetWidth(), kRowHeight),
+           wxWANTS_CHARS, "panel");
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    m_pTitle = new wxStaticText(this, wxID_ANY, wxString::Format(_("Section %d"), index + 1), wxDefaultPosition,
-                                wxDefaultSize, 0, "staticText");
-    m_pStartLabel = new wxStaticText(this, wxID_ANY, _("Start:"), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    m_pDurationLabel =
-        new wxStaticText(this, wxID_ANY, _("Duration:"), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    m_pDurationValue =
-        new wxStaticText(this, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    m_pStart = new TimeEditCtrl(this, kTrimTimeCtrlId, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, "text");
-    m_pEndLabel = new wxStaticText(this, wxID_ANY, _("End:"), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    m_pEnd = new TimeEditCtrl(this, kTrimTimeCtrlId, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                              wxDefaultValidator, "text");
-    m_pStartText = new wxStaticText(this, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    m_pEndText = new wxStaticText(this, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    m_pTitle = new wxStaticText(this, wxID_ANY, wxString::Format(_("Section %d"), index + 1),
+                                wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    m_pStartLabel = new wxStaticText(this, wxID_ANY, _("Start:"), wxDefaultPosition, wxDefaultSize,
+                                     0, "staticText");
+    m_pDurationLabel = new wxStaticText(this, wxID_ANY, _("Duration:"), wxDefaultPosition,
+                                        wxDefaultSize, 0, "staticText");
+    m_pDurationValue = new wxStaticText(this, wxID_ANY, "00:00:00", wxDefaultPosition,
+                                        wxDefaultSize, 0, "staticText");
+    m_pStart = new TimeEditCtrl(this, kTrimTimeCtrlId, wxEmptyString, wxDefaultPosition,
+                                wxDefaultSize, 0, wxDefaultValidator, "text");
+    m_pEndLabel = new wxStaticText(this, wxID_ANY, _("End:"), wxDefaultPosition, wxDefaultSize, 0,
+                                   "staticText");
+    m_pEnd = new TimeEditCtrl(this, kTrimTimeCtrlId, wxEmptyString, wxDefaultPosition,
+                              wxDefaultSize, 0, wxDefaultValidator, "text");
+    m_pStartText = new wxStaticText(this, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize, 0,
+                                    "staticText");
+    m_pEndText = new wxStaticText(this, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize, 0,
+                                  "staticText");
     m_pLine = new SliderLine(this, kSliderKindThumb, 100, 0, 100, wxID_ANY);
     m_pLine->SetClickToSeek(false);
     m_pLine->SetFillSpan(true);
@@ -52,8 +56,9 @@ TrimEditCtrlItem::TrimEditCtrlItem(TrimEditListCtrlPanel* panel, int index)
     m_pLine->SetRightValue(100);
     m_pStart->SetNextCtrl(m_pEnd);
 
-    for (wxWindow* child : std::initializer_list<wxWindow*>{m_pTitle, m_pStartLabel, m_pEndLabel, m_pDurationLabel,
-                                                             m_pDurationValue, m_pStartText, m_pEndText, m_pLine})
+    for (wxWindow* child :
+         std::initializer_list<wxWindow*>{m_pTitle, m_pStartLabel, m_pEndLabel, m_pDurationLabel,
+                                          m_pDurationValue, m_pStartText, m_pEndText, m_pLine})
         child->Bind(wxEVT_LEFT_DOWN, &TrimEditCtrlItem::OnClick, this);
     Bind(wxEVT_SIZE, &TrimEditCtrlItem::OnSize, this);
     Bind(wxEVT_PAINT, &TrimEditCtrlItem::OnPaint, this);
@@ -61,7 +66,8 @@ TrimEditCtrlItem::TrimEditCtrlItem(TrimEditListCtrlPanel* panel, int index)
     Bind(wxEVT_LEFT_DOWN, &TrimEditCtrlItem::OnClick, this);
     Bind(wxEVT_KEY_DOWN, &TrimEditCtrlItem::OnKeyDown, this);
     Bind(wxEVT_SET_FOCUS, &TrimEditCtrlItem::OnFocus, this);
-    m_pStart->Bind(TimeEditEventType(ID_TIME_EDIT_CHANGED), &TrimEditCtrlItem::OnStartChanged, this);
+    m_pStart->Bind(TimeEditEventType(ID_TIME_EDIT_CHANGED), &TrimEditCtrlItem::OnStartChanged,
+                   this);
     m_pStart->Bind(TimeEditEventType(ID_TIME_EDIT_TABBED_IN), &TrimEditCtrlItem::OnTabbedIn, this);
     m_pEnd->Bind(TimeEditEventType(ID_TIME_EDIT_CHANGED), &TrimEditCtrlItem::OnEndChanged, this);
     m_startSize = m_pStart->GetSize();
@@ -77,8 +83,10 @@ void TrimEditCtrlItem::SetIndex(int index) {
 void TrimEditCtrlItem::RecordSizes() {
     const wxSize start = m_pStart->GetSize();
     const wxSize end = m_pEnd->GetSize();
-    if (start.GetWidth() * start.GetHeight() > m_startSize.GetWidth() * m_startSize.GetHeight()) m_startSize = start;
-    if (end.GetWidth() * end.GetHeight() > m_endSize.GetWidth() * m_endSize.GetHeight()) m_endSize = end;
+    if (start.GetWidth() * start.GetHeight() > m_startSize.GetWidth() * m_startSize.GetHeight())
+        m_startSize = start;
+    if (end.GetWidth() * end.GetHeight() > m_endSize.GetWidth() * m_endSize.GetHeight())
+        m_endSize = end;
 }
 
 void TrimEditCtrlItem::SetSelected(bool selected) {
@@ -86,8 +94,9 @@ void TrimEditCtrlItem::SetSelected(bool selected) {
     m_bSelected = selected;
     m_colour = selected ? kSelectedColour : kUnselectedColour;
     SetBackgroundColour(m_colour);
-    for (wxWindow* child : std::initializer_list<wxWindow*>{m_pTitle, m_pStartLabel, m_pEndLabel, m_pDurationLabel,
-                                                             m_pDurationValue, m_pStartText, m_pEndText})
+    for (wxWindow* child :
+         std::initializer_list<wxWindow*>{m_pTitle, m_pStartLabel, m_pEndLabel, m_pDurationLabel,
+                                          m_pDurationValue, m_pStartText, m_pEndText})
         child->SetBackgroundColour(m_colour);
     // The toolkit keeps a text control at least one line high, so an unselected row
     // hides its time controls behind the plain texts rather than shrinking them.
@@ -136,19 +145,27 @@ void TrimEditCtrlItem::SetEndSeconds(double seconds) {
 double TrimEditCtrlItem::GetStartSeconds() const { return m_pStart->GetSeconds(); }
 double TrimEditCtrlItem::GetEndSeconds() const { return m_pEnd->GetSeconds(); }
 
-void TrimEditCtrlItem::SetDurationText(int seconds) { m_pDurationValue->SetLabel(DurationText(seconds)); }
+void TrimEditCtrlItem::SetDurationText(int seconds) {
+    m_pDurationValue->SetLabel(DurationText(seconds));
+}
 
 void TrimEditCtrlItem::Layout(int width) {
     m_pTitle->Move(kGap, kGap);
     const int titleRight = m_pTitle->GetPosition().x + m_pTitle->GetSize().GetWidth() - 1;
-    wxWindow* row[] = {m_pStartLabel, m_pStart, m_pEndLabel, m_pEnd, m_pDurationLabel, m_pDurationValue};
+    wxWindow* row[] = {m_pStartLabel, m_pStart,         m_pEndLabel,
+                       m_pEnd,        m_pDurationLabel, m_pDurationValue};
     int sum = 5 * kGap;
-    for (wxWindow* w : row) sum += (w == m_pStart ? m_startSize : w == m_pEnd ? m_endSize : w->GetSize()).GetWidth();
+    for (wxWindow* w : row)
+        sum += (w == m_pStart ? m_startSize : w == m_pEnd ? m_endSize : w->GetSize()).GetWidth();
     int x = std::max((width - titleRight - sum) / 2, titleRight + kGap);
     for (wxWindow* w : row) {
         const bool timeCtrl = w == m_pStart || w == m_pEnd;
         w->Move(x, timeCtrl ? 7 : 10);
-        x += (w == m_pStart ? m_startSize : w == m_pEnd ? m_endSize : w->GetSize()).GetWidth() + kGap;
+        x += (w == m_pStart ? m_startSize
+              : w == m_pEnd ? m_endSize
+                            : w->GetSize())
+                 .GetWidth() +
+             kGap;
     }
     m_pStartText->Move(m_pStart->GetPosition().x + 5, 10);
     m_pEndText->Move(m_pEnd->GetPosition().x + 5, 10);
@@ -232,7 +249,8 @@ void TrimEditCtrlItem::OnStartChanged(wxCommandEvent& event) {
     m_pStart->SetRange(startMin, static_cast<int>(m_pEnd->GetSeconds()));
     if (start > m_pEnd->GetSeconds()) m_pEnd->SetSeconds(start);
     SetDurationText(static_cast<int>(m_pEnd->GetSeconds()) - static_cast<int>(start));
-    SetSliderLeft(player::SliderLineValue(start, SliderSpan(), static_cast<double>(endMax) - startMin));
+    SetSliderLeft(
+        player::SliderLineValue(start, SliderSpan(), static_cast<double>(endMax) - startMin));
     PostTimeChanged(ID_TRIM_START_CHANGED, 0);
 }
 
@@ -246,14 +264,16 @@ void TrimEditCtrlItem::OnEndChanged(wxCommandEvent& event) {
     m_pEnd->SetRange(static_cast<int>(m_pStart->GetSeconds()), endMax);
     if (end < m_pStart->GetSeconds()) m_pStart->SetSeconds(end);
     SetDurationText(static_cast<int>(end) - static_cast<int>(m_pStart->GetSeconds()));
-    SetSliderRight(player::SliderLineValue(end, SliderSpan(), static_cast<double>(endMax) - startMin));
+    SetSliderRight(
+        player::SliderLineValue(end, SliderSpan(), static_cast<double>(endMax) - startMin));
     PostTimeChanged(ID_TRIM_END_CHANGED, 1);
 }
 
 // ---- TrimEditListCtrlPanel ----
 
-TrimEditListCtrlPanel::TrimEditListCtrlPanel(TrimEditListCtrl* list, wxWindowID id, const wxPoint& pos,
-                                             const wxSize& size, long style, const wxString& name)
+TrimEditListCtrlPanel::TrimEditListCtrlPanel(TrimEditListCtrl* list, wxWindowID id,
+                                             const wxPoint& pos, const wxSize& size, long style,
+                                             const wxString& name)
     : wxScrolledWindow(list, id, pos, size, style, name), m_pList(list) {
     SetBackgroundColour(kPanelColour);
     Bind(wxEVT_ERASE_BACKGROUND, &TrimEditListCtrlPanel::OnEraseBackground, this);
@@ -261,9 +281,10 @@ TrimEditListCtrlPanel::TrimEditListCtrlPanel(TrimEditListCtrl* list, wxWindowID 
     Bind(wxEVT_MOUSEWHEEL, &TrimEditListCtrlPanel::OnWheel, this);
     Bind(wxEVT_LEFT_DOWN, &TrimEditListCtrlPanel::OnSkip, this);
     Bind(wxEVT_SHOW, &TrimEditListCtrlPanel::OnSkip, this);
-    for (const wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-                                   wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-                                   wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+    for (const wxEventType type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
+          wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
+          wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
         Bind(wxEventTypeTag<wxScrollWinEvent>(type), &TrimEditListCtrlPanel::OnSkip, this);
 }
 
@@ -305,7 +326,8 @@ int TrimEditListCtrlPanel::ContentHeight() const {
 
 int TrimEditListCtrlPanel::ContentWidth() const {
     int width = 0;
-    for (const TrimEditCtrlItem* item : m_items) width = std::max(width, item->GetSize().GetWidth());
+    for (const TrimEditCtrlItem* item : m_items)
+        width = std::max(width, item->GetSize().GetWidth());
     return width;
 }
 
@@ -313,7 +335,8 @@ void TrimEditListCtrlPanel::ScrollTo(int offset) {
     const int delta = offset - m_nOffset;
     m_nOffset = offset;
     if (delta == 0) return;
-    for (TrimEditCtrlItem* item : m_items) item->Move(item->GetPosition().x, item->GetPosition().y + delta);
+    for (TrimEditCtrlItem* item : m_items)
+        item->Move(item->GetPosition().x, item->GetPosition().y + delta);
     Refresh();
 }
 
@@ -338,8 +361,8 @@ int TrimEditListCtrlPanel::SelectSection(int index) {
             m_pList->UpdateThumb();
         }
     }
-    m_pList->GetEventHandler()->QueueEvent(
-        new wxCommandEvent(TrimListEventType(ID_TRIM_SELECTION_CHANGED), ID_TRIM_SELECTION_CHANGED));
+    m_pList->GetEventHandler()->QueueEvent(new wxCommandEvent(
+        TrimListEventType(ID_TRIM_SELECTION_CHANGED), ID_TRIM_SELECTION_CHANGED));
     return 1;
 }
 
@@ -374,14 +397,15 @@ void TrimEditListCtrlPanel::RemoveSection(int index) {
 
 void TrimEditListCtrlPanel::OnSize(wxSizeEvent& event) {
     const int width = event.GetSize().GetWidth();
-    for (TrimEditCtrlItem* item : m_items) item->SetSize(0, item->GetPosition().y, width, TrimEditCtrlItem::kRowHeight);
+    for (TrimEditCtrlItem* item : m_items)
+        item->SetSize(0, item->GetPosition().y, width, TrimEditCtrlItem::kRowHeight);
     Renumber();
     event.Skip();
 }
 
 void TrimEditListCtrlPanel::OnWheel(wxMouseEvent& event) {
-    const int offset =
-        player::ListOffsetFromWheel(m_nOffset, event.GetWheelRotation(), ContentHeight(), GetClientSize().GetHeight());
+    const int offset = player::ListOffsetFromWheel(m_nOffset, event.GetWheelRotation(),
+                                                   ContentHeight(), GetClientSize().GetHeight());
     if (offset == m_nOffset) return;
     ScrollTo(offset);
     m_pList->UpdateThumb();
@@ -394,19 +418,20 @@ player::ListScrollBottomState& TrimEditListCtrl::BottomState() {
     return state;
 }
 
-TrimEditListCtrl::TrimEditListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                   long style, const wxString& name)
+TrimEditListCtrl::TrimEditListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxString& name)
     : wxPanel(parent, id, pos, size, style, name) {
     m_pPanel = new TrimEditListCtrlPanel(this, wxID_ANY, wxPoint(0, 0), size, style, name);
-    m_pScrollBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator,
-                                   "scrollBar");
+    m_pScrollBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
+                                   wxDefaultValidator, "scrollBar");
     m_pScrollBar->SetScrollbar(0, 180, 100, 20);
     m_pScrollBar->Hide();
     Bind(wxEVT_SIZE, &TrimEditListCtrl::OnSize, this);
     m_pScrollBar->Bind(wxEVT_SCROLL_TOP, &TrimEditListCtrl::OnScroll, this);
     for (const wxEventType type :
-         {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-          wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
+         {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+          wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
         if (type == wxEVT_SCROLL_TOP) continue;  // bound above
         m_pScrollBar->Bind(wxEventTypeTag<wxScrollEvent>(type), &TrimEditListCtrl::OnScroll, this);
     }
@@ -417,16 +442,21 @@ TrimEditListCtrl::TrimEditListCtrl(wxWindow* parent, wxWindowID id, const wxPoin
 
 TrimEditCtrlItem* TrimEditListCtrl::AddSection() { return m_pPanel->AddItem(); }
 
-TrimEditCtrlItem* TrimEditListCtrl::GetSelectedItem() const { return m_pPanel->GetItem(m_pPanel->GetSelection()); }
+TrimEditCtrlItem* TrimEditListCtrl::GetSelectedItem() const {
+    return m_pPanel->GetItem(m_pPanel->GetSelection());
+}
 
 // The count SelectSection answers is for callers that go on with it.
-void TrimEditListCtrl::OnSelectItem(wxCommandEvent& event) { (void)m_pPanel->SelectSection(event.GetInt()); }
+void TrimEditListCtrl::OnSelectItem(wxCommandEvent& event) {
+    (void)m_pPanel->SelectSection(event.GetInt());
+}
 
 const player::SectionMap& TrimEditListCtrl::GetSections() {
     std::vector<std::pair<double, double>> pairs;
     for (int i = 0; i < GetItemCount(); ++i) {
         const TrimEditCtrlItem* item = GetItem(i);
-        pairs.emplace_back(std::max(0.0, item->GetStartSeconds()), std::max(0.0, item->GetEndSeconds()));
+        pairs.emplace_back(std::max(0.0, item->GetStartSeconds()),
+                           std::max(0.0, item->GetEndSeconds()));
     }
     m_sections = player::UnionOfSections(std::move(pairs));
     return m_sections;
@@ -465,7 +495,8 @@ void TrimEditListCtrl::LayOut() {
     const wxSize size = GetClientSize();
     const int content = m_pPanel->ContentHeight();
     const int barWidth = std::max(1, m_pScrollBar->GetBestSize().GetWidth());
-    const player::ListScrollLayout layout = player::LayOutScrolledList(size.GetWidth(), size.GetHeight(), content, barWidth);
+    const player::ListScrollLayout layout =
+        player::LayOutScrolledList(size.GetWidth(), size.GetHeight(), content, barWidth);
     m_pPanel->SetSize(layout.panel);
     if (!layout.bScrollBar) {
         m_pScrollBar->Hide();
@@ -473,14 +504,14 @@ void TrimEditListCtrl::LayOut() {
         return;
     }
     m_pScrollBar->SetSize(layout.scrollBar);
-    m_pScrollBar->SetScrollbar(m_pScrollBar->GetThumbPosition(), layout.nThumbSize, player::kListScrollRange,
-                               layout.nThumbSize);
+    m_pScrollBar->SetScrollbar(m_pScrollBar->GetThumbPosition(), layout.nThumbSize,
+                               player::kListScrollRange, layout.nThumbSize);
     m_pScrollBar->Show();
 }
 
 void TrimEditListCtrl::UpdateThumb() {
-    const int position =
-        player::ListThumbFromOffset(m_pPanel->GetOffset(), m_pPanel->ContentHeight(), m_pPanel->GetClientSize().GetHeight());
+    const int position = player::ListThumbFromOffset(
+        m_pPanel->GetOffset(), m_pPanel->ContentHeight(), m_pPanel->GetClientSize().GetHeight());
     m_pScrollBar->SetThumbPosition(position);
 }
 
@@ -488,8 +519,8 @@ void TrimEditListCtrl::OnSize(wxSizeEvent&) { LayOut(); }
 
 void TrimEditListCtrl::OnScroll(wxScrollEvent& event) {
     if (event.GetOrientation() != wxVERTICAL) return;
-    const int offset = player::ListOffsetFromThumb(event.GetPosition(), m_pScrollBar->GetThumbSize(),
-                                                   m_pPanel->ContentHeight(), m_pPanel->GetClientSize().GetHeight(),
-                                                   m_pPanel->GetOffset(), BottomState());
+    const int offset = player::ListOffsetFromThumb(
+        event.GetPosition(), m_pScrollBar->GetThumbSize(), m_pPanel->ContentHeight(),
+        m_pPanel->GetClientSize().GetHeight(), m_pPanel->GetOffset(), BottomState());
     m_pPanel->ScrollTo(offset);
 }

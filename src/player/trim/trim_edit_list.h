@@ -32,8 +32,13 @@ inline constexpr int kTrimTimeCtrlId = 11502;
 
 class TrimTimeChangedEvent : public wxCommandEvent {
 public:
-    TrimTimeChangedEvent(int type = ID_TRIM_START_CHANGED, int start = 0, int end = 0, int index = -1, int which = 0)
-        : wxCommandEvent(wxEventType(type), type), m_nStart(start), m_nEnd(end), m_nIndex(index), m_nWhich(which) {}
+    TrimTimeChangedEvent(int type = ID_TRIM_START_CHANGED, int start = 0, int end = 0,
+                         int index = -1, int which = 0)
+        : wxCommandEvent(wxEventType(type), type),
+          m_nStart(start),
+          m_nEnd(end),
+          m_nIndex(index),
+          m_nWhich(which) {}
     wxEvent* Clone() const override { return new TrimTimeChangedEvent(*this); }
     int GetStartValue() const { return m_nStart; }
     int GetEndValue() const { return m_nEnd; }
@@ -48,7 +53,9 @@ private:
     int m_nWhich;
 };
 
-inline wxEventTypeTag<wxCommandEvent> TrimListEventType(int id) { return wxEventTypeTag<wxCommandEvent>(id); }
+inline wxEventTypeTag<wxCommandEvent> TrimListEventType(int id) {
+    return wxEventTypeTag<wxCommandEvent>(id);
+}
 
 class TrimEditListCtrl;
 class TrimEditListCtrlPanel;
@@ -120,8 +127,8 @@ private:
 
 class TrimEditListCtrlPanel : public wxScrolledWindow {
 public:
-    TrimEditListCtrlPanel(TrimEditListCtrl* list, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                          const wxString& name);
+    TrimEditListCtrlPanel(TrimEditListCtrl* list, wxWindowID id, const wxPoint& pos,
+                          const wxSize& size, long style, const wxString& name);
 
     TrimEditCtrlItem* AddItem();
     // 0 when nothing changes; the item count for an index beyond the last.
@@ -157,8 +164,9 @@ private:
 
 class TrimEditListCtrl : public wxPanel, public ISliderCtrlAction {
 public:
-    TrimEditListCtrl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                     const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "panel");
+    TrimEditListCtrl(wxWindow* parent, wxWindowID id = wxID_ANY,
+                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                     long style = 0, const wxString& name = "panel");
 
     TrimEditCtrlItem* AddSection();
     TrimEditCtrlItem* GetSelectedItem() const;

@@ -54,14 +54,15 @@ int TimeFieldStart(const wxString fields[3], int field) {
     return first + static_cast<int>(fields[1].length()) + 1;
 }
 
-bool TimeDigitAccepted(const wxString fields[3], int field, long from, long to, long caret, int digit,
-                       const TimeRange& range) {
+bool TimeDigitAccepted(const wxString fields[3], int field, long from, long to, long caret,
+                       int digit, const TimeRange& range) {
     if (field < 0 || field > 2 || digit < 0 || digit > 9) return false;
     long values[3] = {FieldNumber(fields[0]), FieldNumber(fields[1]), FieldNumber(fields[2])};
     const long start = TimeFieldStart(fields, field);
     const wxString& text = fields[field];
     if (from == to) {
-        const bool allFull = fields[0].length() == 2 && fields[1].length() == 2 && fields[2].length() == 2;
+        const bool allFull =
+            fields[0].length() == 2 && fields[1].length() == 2 && fields[2].length() == 2;
         if (allFull || text.length() == 2) return false;
         if (text.empty() && caret == start) return FirstDigitAccepted(values, field, digit, range);
         const long old = values[field];
@@ -119,7 +120,8 @@ SectionMap CutRanges(const SectionMap& sections, double totalLength) {
 
 int TotalSectionLength(const SectionMap& sections) {
     int total = 0;
-    for (const auto& [start, end] : sections) total += static_cast<int>(end) - static_cast<int>(start);
+    for (const auto& [start, end] : sections)
+        total += static_cast<int>(end) - static_cast<int>(start);
     return total;
 }
 

@@ -28,8 +28,8 @@ int TimeFieldStart(const wxString fields[3], int field);
 // Whether a typed digit may pass: the three fields as last split, the current field
 // (-1 none, 0 hours, 1 minutes, 2 seconds), the selection [from, to) (from == to for
 // none), the caret, the digit and the range.
-bool TimeDigitAccepted(const wxString fields[3], int field, long from, long to, long caret, int digit,
-                       const TimeRange& range);
+bool TimeDigitAccepted(const wxString fields[3], int field, long from, long to, long caret,
+                       int digit, const TimeRange& range);
 
 // Ordered by start; overlapping or touching sections are merged.
 using SectionMap = std::map<double, double>;

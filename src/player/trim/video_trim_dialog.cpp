@@ -52,7 +52,9 @@ PlayerPrompts& Prompts() {
     return PromptsSlot() ? *PromptsSlot() : toolkit;
 }
 
-int Whole(double seconds) { return std::isfinite(seconds) ? static_cast<int>(std::trunc(seconds)) : 0; }
+int Whole(double seconds) {
+    return std::isfinite(seconds) ? static_cast<int>(std::trunc(seconds)) : 0;
+}
 
 }  // namespace
 
@@ -61,26 +63,32 @@ PlayerPrompts& TrimDialogPrompts() { return Prompts(); }
 
 wxIMPLEMENT_DYNAMIC_CLASS(VideoTrimDialog, wxDialog);
 
-wxBEGIN_EVENT_TABLE(VideoTrimDialog, wxDialog)
-    EVT_BUTTON(ID_TRIM_PLAY_ALL, VideoTrimDialog::OnPlayAll)
+wxBEGIN_EVENT_TABLE(VideoTrimDialog, wxDialog) EVT_BUTTON(ID_TRIM_PLAY_ALL,
+                                                          VideoTrimDialog::OnPlayAll)
     EVT_BUTTON(ID_TRIM_PLAY_SECTION, VideoTrimDialog::OnPlaySection)
-    EVT_BUTTON(ID_TRIM_STOP_PLAY, VideoTrimDialog::OnStopPlay)
-    EVT_BUTTON(ID_TRIM_CUT_BEGIN, VideoTrimDialog::OnCutBegin)
-    EVT_BUTTON(ID_TRIM_CUT_END, VideoTrimDialog::OnCutEnd)
-    EVT_BUTTON(ID_TRIM_OK, VideoTrimDialog::OnOK)
-    EVT_BUTTON(ID_TRIM_APPLY, VideoTrimDialog::OnApply)
-    EVT_BUTTON(ID_TRIM_CANCEL, VideoTrimDialog::OnCancel)
-    EVT_BUTTON(ID_TRIM_MUTE, VideoTrimDialog::OnMute)
-    EVT_BUTTON(ID_TRIM_PREVIOUS_SCENE, VideoTrimDialog::OnPreviousScene)
-    EVT_BUTTON(ID_TRIM_NEXT_SCENE, VideoTrimDialog::OnNextScene)
-    EVT_CHECKBOX(ID_TRIM_SWITCH_VIDEO, VideoTrimDialog::OnSwitchVideo)
-    EVT_CLOSE(VideoTrimDialog::OnClose)
-    EVT_SIZE(VideoTrimDialog::OnSize)
-    EVT_KEY_DOWN(VideoTrimDialog::OnKeyDown)
-    EVT_MENU_RANGE(11000, 12000, VideoTrimDialog::OnCommand)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(ID_TRIM_STOP_PLAY, VideoTrimDialog::OnStopPlay)
+            EVT_BUTTON(ID_TRIM_CUT_BEGIN, VideoTrimDialog::OnCutBegin)
+                EVT_BUTTON(ID_TRIM_CUT_END,
+                           VideoTrimDialog::OnCutEnd) EVT_BUTTON(ID_TRIM_OK, VideoTrimDialog::OnOK)
+                    EVT_BUTTON(ID_TRIM_APPLY, VideoTrimDialog::OnApply)
+                        EVT_BUTTON(ID_TRIM_CANCEL,
+                                   VideoTrimDialog::OnCancel) EVT_BUTTON(ID_TRIM_MUTE,
+                                                                         VideoTrimDialog::OnMute)
+                            EVT_BUTTON(ID_TRIM_PREVIOUS_SCENE, VideoTrimDialog::OnPreviousScene)
+                                EVT_BUTTON(ID_TRIM_NEXT_SCENE, VideoTrimDialog::OnNextScene)
+                                    EVT_CHECKBOX(ID_TRIM_SWITCH_VIDEO,
+                                                 VideoTrimDialog::OnSwitchVideo)
+                                        EVT_CLOSE(VideoTrimDialog::OnClose)
+                                            EVT_SIZE(VideoTrimDialog::OnSize)
+                                                EVT_KEY_DOWN(VideoTrimDialog::OnKeyDown)
+                                                    EVT_MENU_RANGE(11000, 12000,
+                                                                   VideoTrimDialog::OnCommand)
+                                                        wxEND_EVENT_TABLE()
 
-void VideoTrimDialog::SetEngineFactory(EngineFactory factory) { EngineFactorySlot() = std::move(factory); }
+                                                            void VideoTrimDialog::SetEngineFactory(
+                                                                EngineFactory factory) {
+    EngineFactorySlot() = std::move(factory);
+}
 void VideoTrimDialog::SetPrompts(PlayerPrompts* prompts) { PromptsSlot() = prompts; }
 void VideoTrimDialog::SetRunner(Runner runner) { RunnerSlot() = std::move(runner); }
 
@@ -91,8 +99,9 @@ int VideoTrimDialog::Run(VideoTrimDialog& dialog) {
 
 VideoTrimDialog::VideoTrimDialog() { Init(); }
 
-VideoTrimDialog::VideoTrimDialog(wxWindow* parent, const std::vector<wxString>& paths, wxWindowID id,
-                                 const wxString& title, const wxPoint& pos, const wxSize& size, long style) {
+VideoTrimDialog::VideoTrimDialog(wxWindow* parent, const std::vector<wxString>& paths,
+                                 wxWindowID id, const wxString& title, const wxPoint& pos,
+                                 const wxSize& size, long style) {
     Init();
     m_paths.assign(paths.begin(), paths.begin() + std::min<size_t>(paths.size(), 2));
     if (m_paths.size() == 2) {
@@ -102,7 +111,8 @@ VideoTrimDialog::VideoTrimDialog(wxWindow* parent, const std::vector<wxString>& 
         m_tempPaths = {m_paths[0] + ".tmpbak"};
         m_nDisplayMode = 0;
     }
-    if (!Create(parent, id, title, pos, size, style)) wxFAIL_MSG("Create(parent, id, title, pos, size, style)");
+    if (!Create(parent, id, title, pos, size, style))
+        wxFAIL_MSG("Create(parent, id, title, pos, size, style)");
 }
 
 VideoTrimDialog::~VideoTrimDialog() {
@@ -120,7 +130,6 @@ VideoTrimDialog::~VideoTrimDialog() {
     FreeQueuedPayloads(m_pendingEvents, m_pendingEventsLock);
 }
 
-
 void VideoTrimDialog::Init() {
     m_dVolume = 0.5;
     m_firstResult = MediumResult();
@@ -131,8 +140,8 @@ void VideoTrimDialog::Init() {
     m_nPlayKind = 0;
 }
 
-bool VideoTrimDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                             const wxSize& size, long style) {
+bool VideoTrimDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                             const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, title, pos, size, style, "dialog")) return false;
     CreateControls();
@@ -140,7 +149,8 @@ bool VideoTrimDialog::Create(wxWindow* parent, wxWindowID id, const wxString& ti
     // A file it cannot open is logged and told to the user there.
     (void)OpenMedia();
     TrimEditCtrlItem* item = m_pSectionList->AddSection();
-    wxCommandEvent* select = new wxCommandEvent(TrimListEventType(ID_TRIM_SELECT_ITEM), ID_TRIM_SELECT_ITEM);
+    wxCommandEvent* select =
+        new wxCommandEvent(TrimListEventType(ID_TRIM_SELECT_ITEM), ID_TRIM_SELECT_ITEM);
     select->SetInt(m_pSectionList->GetItemCount() - 1);
     m_pSectionList->GetEventHandler()->QueueEvent(select);
     if (item && m_pEngine) SpanWholeMedium(*item);
@@ -163,10 +173,11 @@ void VideoTrimDialog::SetButtonStrip(wxBitmapButton* button, const wxBitmap& str
     button->Update();
 }
 
-wxBitmapButton* VideoTrimDialog::MakeButton(wxWindow* parent, int id, const wxString& picture, const wxString& tip) {
+wxBitmapButton* VideoTrimDialog::MakeButton(wxWindow* parent, int id, const wxString& picture,
+                                            const wxString& tip) {
     const wxBitmap strip = LoadSkinBitmap(picture);
-    auto* button = new wxBitmapButton(parent, id, StripFrame(strip, 0), wxDefaultPosition, wxDefaultSize,
-                                      wxBORDER_NONE);
+    auto* button = new wxBitmapButton(parent, id, StripFrame(strip, 0), wxDefaultPosition,
+                                      wxDefaultSize, wxBORDER_NONE);
     SetButtonStrip(button, strip);
     button->SetToolTip(tip);
     return button;
@@ -211,11 +222,14 @@ void VideoTrimDialog::CreateControls() {
     auto* buttons = new wxPanel(upper, ID_TRIM_BUTTON_PANEL);
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     m_pPlayAll = MakeButton(buttons, ID_TRIM_PLAY_ALL, "btn_preview_play.png", _("Play all"));
-    m_pPlaySection = MakeButton(buttons, ID_TRIM_PLAY_SECTION, "btn_previewbar_playall.png", _("Play section"));
+    m_pPlaySection =
+        MakeButton(buttons, ID_TRIM_PLAY_SECTION, "btn_previewbar_playall.png", _("Play section"));
     m_pStop = MakeButton(buttons, ID_TRIM_STOP_PLAY, "btn_preview_stop.png", _("Stop play"));
-    m_pPrevious = MakeButton(buttons, ID_TRIM_PREVIOUS_SCENE, "btn_previewbar_previous.png", _("Previous scene"));
+    m_pPrevious = MakeButton(buttons, ID_TRIM_PREVIOUS_SCENE, "btn_previewbar_previous.png",
+                             _("Previous scene"));
     m_pNext = MakeButton(buttons, ID_TRIM_NEXT_SCENE, "btn_previewbar_next.png", _("Next scene"));
-    m_pCutBegin = MakeButton(buttons, ID_TRIM_CUT_BEGIN, "btn_previewbar_start.png", _("Cut begin"));
+    m_pCutBegin =
+        MakeButton(buttons, ID_TRIM_CUT_BEGIN, "btn_previewbar_start.png", _("Cut begin"));
     m_pCutEnd = MakeButton(buttons, ID_TRIM_CUT_END, "btn_previewbar_end.png", _("Cut end"));
     m_pMute = MakeButton(buttons, ID_TRIM_MUTE, "btn_preview_mute.png", _("Mute"));
     m_pPrevious->Disable();
@@ -229,7 +243,8 @@ void VideoTrimDialog::CreateControls() {
     for (wxWindow* w : {m_pCutBegin, m_pCutEnd}) buttonRow->Add(w, 0, wxRIGHT, 3);
     buttonRow->AddSpacer(90);
     buttonRow->Add(m_pMute, 0, wxRIGHT, 3);
-    m_pVolumeSlider = new SliderCtrl(kSliderKindThumb, 50, 0, 100, LoadSkinBitmap("sliderblock_volume_t.png"));
+    m_pVolumeSlider =
+        new SliderCtrl(kSliderKindThumb, 50, 0, 100, LoadSkinBitmap("sliderblock_volume_t.png"));
     m_pVolumeSlider->Create(buttons);
     m_pVolumeSlider->SetThumbMode(true);
     m_pVolumeSlider->SetMargin(4);
@@ -251,7 +266,8 @@ void VideoTrimDialog::CreateControls() {
     auto* sections = new wxPanel(upper, ID_TRIM_SECTIONS_PANEL);
     auto* sectionRow = new wxBoxSizer(wxHORIZONTAL);
     m_pAdd = MakeButton(sections, ID_TRIM_ADD_SECTION, "btn_toolbar_new.png", _("Add section"));
-    m_pDelete = MakeButton(sections, ID_TRIM_DELETE_SECTION, "btn_toolbar_del.png", _("Delete section"));
+    m_pDelete =
+        MakeButton(sections, ID_TRIM_DELETE_SECTION, "btn_toolbar_del.png", _("Delete section"));
     m_pDelete->Disable();
     m_pSummary = new wxStaticText(sections, wxID_ANY, wxEmptyString);
     m_pSwitch = new wxCheckBox(sections, ID_TRIM_SWITCH_VIDEO, _("switch to another video"));
@@ -266,7 +282,8 @@ void VideoTrimDialog::CreateControls() {
     upper->SetSizer(upperSizer);
 
     auto* lowerSizer = new wxBoxSizer(wxVERTICAL);
-    m_pSectionList = new TrimEditListCtrl(lower, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "panel");
+    m_pSectionList = new TrimEditListCtrl(lower, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxBORDER_NONE, "panel");
     lowerSizer->Add(m_pSectionList, 1, wxEXPAND);
     lower->SetSizer(lowerSizer);
     m_pSplitter->SplitHorizontally(upper, lower, 350);
@@ -293,19 +310,28 @@ void VideoTrimDialog::CreateControls() {
     m_commands.Register(ID_CMD_STOP, new StopPlayVideoTrimCommand(m_pEngine.get(), this));
     m_commands.Register(ID_CMD_PAUSE, new PauseVideoTrimCommand(m_pEngine.get(), this));
     m_commands.Register(ID_CMD_REPLAY, new ReplayVideoTrimCommand(m_pEngine.get(), this));
-    m_commands.Register(ID_CMD_COMPLETE_PLAYING, new CompletePlayingVideoTrimEvent(m_pEngine.get(), this));
+    m_commands.Register(ID_CMD_COMPLETE_PLAYING,
+                        new CompletePlayingVideoTrimEvent(m_pEngine.get(), this));
     m_commands.Register(ID_CMD_PLAY_TIME, sectionPlayer);
 
     m_pAdd->Bind(wxEVT_BUTTON, &VideoTrimDialog::OnAddSection, this);
     m_pDelete->Bind(wxEVT_BUTTON, &VideoTrimDialog::OnDeleteSection, this);
-    m_pSectionList->Bind(TrimListEventType(ID_TRIM_SELECTION_CHANGED), &VideoTrimDialog::OnSectionSelected, this);
-    m_pSectionList->Bind(TrimListEventType(ID_TRIM_START_CHANGED), &VideoTrimDialog::OnSectionStartChanged, this);
-    m_pSectionList->Bind(TrimListEventType(ID_TRIM_END_CHANGED), &VideoTrimDialog::OnSectionEndChanged, this);
-    m_pSlider->Bind(SliderEventType(ID_SLIDER_VALUE_CHANGED), &VideoTrimDialog::OnSliderMoved, this);
-    m_pSlider->Bind(SliderEventType(ID_SLIDER_START_MARKER_MOVED), &VideoTrimDialog::OnBeginMarkerMoved, this);
-    m_pSlider->Bind(SliderEventType(ID_SLIDER_END_MARKER_MOVED), &VideoTrimDialog::OnEndMarkerMoved, this);
-    m_pSlider->Bind(SliderEventType(ID_SLIDER_MARKER_PRESSED), &VideoTrimDialog::OnMarkerPressed, this);
-    m_pVolumeSlider->Bind(SliderEventType(ID_SLIDER_VALUE_CHANGED), &VideoTrimDialog::OnVolumeChanged, this);
+    m_pSectionList->Bind(TrimListEventType(ID_TRIM_SELECTION_CHANGED),
+                         &VideoTrimDialog::OnSectionSelected, this);
+    m_pSectionList->Bind(TrimListEventType(ID_TRIM_START_CHANGED),
+                         &VideoTrimDialog::OnSectionStartChanged, this);
+    m_pSectionList->Bind(TrimListEventType(ID_TRIM_END_CHANGED),
+                         &VideoTrimDialog::OnSectionEndChanged, this);
+    m_pSlider->Bind(SliderEventType(ID_SLIDER_VALUE_CHANGED), &VideoTrimDialog::OnSliderMoved,
+                    this);
+    m_pSlider->Bind(SliderEventType(ID_SLIDER_START_MARKER_MOVED),
+                    &VideoTrimDialog::OnBeginMarkerMoved, this);
+    m_pSlider->Bind(SliderEventType(ID_SLIDER_END_MARKER_MOVED), &VideoTrimDialog::OnEndMarkerMoved,
+                    this);
+    m_pSlider->Bind(SliderEventType(ID_SLIDER_MARKER_PRESSED), &VideoTrimDialog::OnMarkerPressed,
+                    this);
+    m_pVolumeSlider->Bind(SliderEventType(ID_SLIDER_VALUE_CHANGED),
+                          &VideoTrimDialog::OnVolumeChanged, this);
     for (const int type : {11011, 11012, 11014, 11015, 11016})
         Bind(wxEventTypeTag<wxCommandEvent>(type), &VideoTrimDialog::OnCommand, this);
 
@@ -322,7 +348,8 @@ double VideoTrimDialog::ShownLength() {
     if (auto* engine = dynamic_cast<VideoRenderEngine*>(m_pEngine.get()))
         ms = m_nDisplayMode == 1 ? engine->GetPrimaryLength() : engine->GetSecondaryLength();
     else
-        ms = m_nDisplayMode == 1 ? m_pEngine->GetPrimaryDuration() : m_pEngine->GetSecondaryDuration();
+        ms = m_nDisplayMode == 1 ? m_pEngine->GetPrimaryDuration()
+                                 : m_pEngine->GetSecondaryDuration();
     return ms > 0 && std::isfinite(ms) ? ms / 1000.0 : 0.0;
 }
 
@@ -584,11 +611,13 @@ void VideoTrimDialog::BuildSectionPlayList() {
             MP4FileContext& file = engine->GetContext(VideoRenderEngine::kSecondary);
             if (file.HasVideo()) {
                 const uint32_t scale = file.GetVideoTimeScale();
-                const double length = scale ? static_cast<double>(file.GetVideoDuration()) / scale : 0.0;
+                const double length =
+                    scale ? static_cast<double>(file.GetVideoDuration()) / scale : 0.0;
                 uint32_t end = file.GetVideoSampleCount();
                 if (std::trunc(length) > e) {
                     SeekSamples at;
-                    if (!engine->FindSeekSamples(e, VideoRenderEngine::kSecondary, false, &at)) break;
+                    if (!engine->FindSeekSamples(e, VideoRenderEngine::kSecondary, false, &at))
+                        break;
                     end = at.nVideoSample;
                 }
                 section.nStartSample = static_cast<int>(start.nVideoSample);
@@ -598,7 +627,8 @@ void VideoTrimDialog::BuildSectionPlayList() {
                 const uint32_t scale = file.GetAudioTimeScale();
                 uint32_t end = file.GetAudioSampleCount();
                 SeekSamples at;
-                if (engine->FindSeekSamples(e, VideoRenderEngine::kSecondary, false, &at) && at.nSoundSample < end)
+                if (engine->FindSeekSamples(e, VideoRenderEngine::kSecondary, false, &at) &&
+                    at.nSoundSample < end)
                     end = at.nSoundSample;
                 section.nStartSample = static_cast<int>(start.nSoundSample);
                 section.nEndSample = static_cast<int>(end);
@@ -613,8 +643,8 @@ void VideoTrimDialog::OnPlayTime(double t, double d) {
     if (m_pStop->IsEnabled()) m_pSlider->SetRangeValue(t);
     if (m_nPlayKind == 0 && m_bPlaybackStarted)
         m_pCutBegin->Enable(m_pSlider->GetValue() < m_pSlider->GetRightValue());
-    if (m_pEngine && !m_pEngine->IsPaused() && t + d / 1000.0 + 0.1 >= m_dTotalLength && !m_bEndReached &&
-        m_nPlayKind == 0) {
+    if (m_pEngine && !m_pEngine->IsPaused() && t + d / 1000.0 + 0.1 >= m_dTotalLength &&
+        !m_bEndReached && m_nPlayKind == 0) {
         wxCommandEvent complete(wxEVT_MENU, ID_CMD_COMPLETE_PLAYING);
         complete.SetEventObject(this);
         // Whether a handler took the event changes nothing here.
@@ -627,11 +657,14 @@ void VideoTrimDialog::OnPlayTime(double t, double d) {
 }
 
 // The count SelectSection answers is for callers that go on with it.
-void VideoTrimDialog::SelectTrimItem(int index) { (void)m_pSectionList->GetPanel()->SelectSection(index); }
+void VideoTrimDialog::SelectTrimItem(int index) {
+    (void)m_pSectionList->GetPanel()->SelectSection(index);
+}
 
 void VideoTrimDialog::OnPreviousScene(wxCommandEvent&) {
     if (!m_pEngine) return;
-    if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetPreviousScene()) {
+    if (const player::SceneNode* scene =
+            player::ChapterNodeManager::GetInstance()->GetPreviousScene()) {
         const unsigned target = static_cast<unsigned>(scene->nStartTime) / 1000U;
         if (m_pEngine->IsPaused())
             // A refused seek leaves the picture where it is; the slider follows the engine.
@@ -644,7 +677,8 @@ void VideoTrimDialog::OnPreviousScene(wxCommandEvent&) {
 
 void VideoTrimDialog::OnNextScene(wxCommandEvent&) {
     if (!m_pEngine) return;
-    if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetNextScene()) {
+    if (const player::SceneNode* scene =
+            player::ChapterNodeManager::GetInstance()->GetNextScene()) {
         const unsigned target = static_cast<unsigned>(scene->nStartTime) / 1000U;
         if (m_pEngine->IsPaused())
             // A refused seek leaves the picture where it is; the slider follows the engine.
@@ -777,8 +811,10 @@ void VideoTrimDialog::OnSectionSelected(wxCommandEvent& event) {
     m_pSlider->SetEndMarkerValue(right);
     m_pSlider->SetLeftValue(left);
     m_pSlider->SetRightValue(right);
-    if (m_pEngine && m_bPlaybackStarted && m_nPlayKind == 0) m_pCutBegin->Enable(Whole(m_pSlider->GetValue()) < right);
-    if (m_pEngine && m_pEngine->IsPlaying() && m_nPlayKind == 1) m_pSectionPlayer->Start(m_pSectionList->GetSelection());
+    if (m_pEngine && m_bPlaybackStarted && m_nPlayKind == 0)
+        m_pCutBegin->Enable(Whole(m_pSlider->GetValue()) < right);
+    if (m_pEngine && m_pEngine->IsPlaying() && m_nPlayKind == 1)
+        m_pSectionPlayer->Start(m_pSectionList->GetSelection());
     m_pSlider->Refresh();
 }
 
@@ -814,7 +850,9 @@ void VideoTrimDialog::OnSectionStartChanged(wxCommandEvent& event) {
     if (SliderButton* thumb = m_pSlider->GetThumb()) {
         const int anchor = thumb->GetPosition().x + thumb->GetAnchorOffset();
         m_pSlider->GetLine()->SetLeftPixel(anchor - m_pSlider->GetLine()->GetPosition().x);
-        m_pSlider->SetStartMarkerPixel(anchor - (m_pSlider->GetStartMarker() ? m_pSlider->GetStartMarker()->GetSize().GetWidth() : 0));
+        m_pSlider->SetStartMarkerPixel(
+            anchor -
+            (m_pSlider->GetStartMarker() ? m_pSlider->GetStartMarker()->GetSize().GetWidth() : 0));
     }
     JumpTo(x, true, event.GetInt());
 }
@@ -905,7 +943,8 @@ void VideoTrimDialog::OnMarkerPressed(wxCommandEvent& event) {
 // ---- OK, Apply, Cancel, closing ----
 
 void VideoTrimDialog::ShowTrimFailure() {
-    const wxString why = m_strTrimFailure.empty() ? _("The trim cannot be started.") : m_strTrimFailure;
+    const wxString why =
+        m_strTrimFailure.empty() ? _("The trim cannot be started.") : m_strTrimFailure;
     player::WriteLog("video trim failed: " + why);
     ShowMessage(kPlayerError, why);
 }
@@ -949,8 +988,9 @@ void VideoTrimDialog::OnClose(wxCloseEvent& event) {
         event.Skip();
         return;
     }
-    const int answer = Prompts().MessageBox(this, _("You have trimed the file, do you want to save it ? "), _("Trim"),
-                                            wxYES_NO | wxCANCEL | wxCENTRE);
+    const int answer =
+        Prompts().MessageBox(this, _("You have trimed the file, do you want to save it ? "),
+                             _("Trim"), wxYES_NO | wxCANCEL | wxCENTRE);
     if (answer == wxID_YES) {
         m_nSaveMode = 1;
         m_bStopResult = m_bCancelled = false;
@@ -1015,9 +1055,10 @@ void VideoTrimDialog::OnCommand(wxCommandEvent& event) {
 }
 
 void VideoTrimming::Trim(wxWindow* parent, const std::vector<wxString>& paths) {
-    VideoTrimDialog dialog(parent, paths, ID_VIDEO_TRIM_DIALOG, _("VideoTrim"), wxDefaultPosition, wxSize(650, 600),
-                           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
-                               wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    VideoTrimDialog dialog(parent, paths, ID_VIDEO_TRIM_DIALOG, _("VideoTrim"), wxDefaultPosition,
+                           wxSize(650, 600),
+                           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                               wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     // The dialog's answer is its own business: it has done its work when it returns.
     (void)VideoTrimDialog::Run(dialog);
 }

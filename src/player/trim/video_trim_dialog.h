@@ -77,15 +77,15 @@ public:
     static int Run(VideoTrimDialog& dialog);
 
     VideoTrimDialog();
-    VideoTrimDialog(wxWindow* parent, const std::vector<wxString>& paths, wxWindowID id = ID_VIDEO_TRIM_DIALOG,
-                    const wxString& title = _("VideoTrim"), const wxPoint& pos = wxDefaultPosition,
-                    const wxSize& size = wxSize(650, 600),
-                    long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
-                                 wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    VideoTrimDialog(wxWindow* parent, const std::vector<wxString>& paths,
+                    wxWindowID id = ID_VIDEO_TRIM_DIALOG, const wxString& title = _("VideoTrim"),
+                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(650, 600),
+                    long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                                 wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     ~VideoTrimDialog() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-                long style);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                const wxSize& size, long style);
 
     // IVideoTrimDialog
     void OnPlayTime(double playingSeconds, double sampleTime) override;
@@ -163,7 +163,8 @@ public:
 private:
     void Init();
     void CreateControls();
-    wxBitmapButton* MakeButton(wxWindow* parent, int id, const wxString& picture, const wxString& tip);
+    wxBitmapButton* MakeButton(wxWindow* parent, int id, const wxString& picture,
+                               const wxString& tip);
     void SetButtonStrip(wxBitmapButton* button, const wxBitmap& strip);
     void EnableSectionEditing(bool on);
     void TogglePlay();
@@ -220,7 +221,7 @@ private:
     int m_nDisplayMode = 0;
     std::unique_ptr<IPlaybackEngine> m_pEngine;
     WorkItemCommandMap m_commands;
-    PlaySectionsCommand* m_pSectionPlayer = nullptr;  // owned by the command map
+    PlaySectionsCommand* m_pSectionPlayer = nullptr;            // owned by the command map
     RenderVideoTrimCommand* m_pRender[2] = {nullptr, nullptr};  // 11002, 11003; owned by the map
     RenderVideoTrimCommand* m_pCurrentRender = nullptr;
     double m_dTotalLength = 0.0;
@@ -237,8 +238,8 @@ private:
         uint64_t nSize = UINT64_MAX;
         uint32_t nDuration = UINT32_MAX;
     };
-    MediumResult m_firstResult;  // the first of two media
-    MediumResult m_lastResult;   // the medium trimmed last
+    MediumResult m_firstResult;                   // the first of two media
+    MediumResult m_lastResult;                    // the medium trimmed last
     IVelMP4EditorInterface* m_pEditor = nullptr;  // owned, freed with ReleaseMP4Editor
     std::unique_ptr<VideoTrimCallBackProgressDlg> m_pReceiver;
     std::vector<VelMP4EditorDataParam> m_segments;

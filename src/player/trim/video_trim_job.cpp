@@ -69,7 +69,9 @@ wxString EditorFailureText(int failure, const wxString& reason) {
 
 PlayerPrompts& TrimDialogPrompts();
 
-void VideoTrimDialog::SetEditorFactory(EditorFactory factory) { EditorFactorySlot() = std::move(factory); }
+void VideoTrimDialog::SetEditorFactory(EditorFactory factory) {
+    EditorFactorySlot() = std::move(factory);
+}
 void VideoTrimDialog::SetJobPauseMs(int ms) { PauseSlot() = std::max(0, ms); }
 
 void VideoTrimDialog::JobPause() {
@@ -96,7 +98,8 @@ void VideoTrimDialog::StopJob() {
 }
 
 void VideoTrimDialog::RemoveTrimmedCopies() {
-    for (size_t i = 0; i < m_paths.size(); ++i) RemoveIfThere(Utf8(TrimmedPath(static_cast<int>(i))));
+    for (size_t i = 0; i < m_paths.size(); ++i)
+        RemoveIfThere(Utf8(TrimmedPath(static_cast<int>(i))));
 }
 
 void VideoTrimDialog::ShowJobError(const wxString& text) {
@@ -125,20 +128,22 @@ bool VideoTrimDialog::StartTrim(int index) {
     m_pEditor = EditorFactorySlot() ? EditorFactorySlot()() : CreateMP4Editor();
     if (!m_pEditor) return fail(_("The MP4 editor cannot be made."));
 
-    const player::ChapterNode chapter = player::ChapterNodeManager::GetInstance()->GetCurrentChapter();
+    const player::ChapterNode chapter =
+        player::ChapterNodeManager::GetInstance()->GetCurrentChapter();
     if (!chapter.GetElement()) {
         ReleaseEditor();
         if (m_pEngine) m_pEngine->Close();
         return fail(_("There is no current chapter to trim."));
     }
-    if (index < 0 || index >= chapter.GetMediaList().GetCount() || index >= static_cast<int>(m_paths.size())) {
+    if (index < 0 || index >= chapter.GetMediaList().GetCount() ||
+        index >= static_cast<int>(m_paths.size())) {
         ReleaseEditor();
         return fail(_("The chapter has no such medium."));
     }
     auto* engine = dynamic_cast<VideoRenderEngine*>(m_pEngine.get());
-    MP4FileContext* file =
-        engine ? &engine->GetContext(index == 0 ? VideoRenderEngine::kSecondary : VideoRenderEngine::kPrimary)
-               : nullptr;
+    MP4FileContext* file = engine ? &engine->GetContext(index == 0 ? VideoRenderEngine::kSecondary
+                                                                   : VideoRenderEngine::kPrimary)
+                                  : nullptr;
     if (!file || !file->IsOpen()) {
         ReleaseEditor();
         return fail(wxString::Format(_("Cannot open %s file!"), m_paths[index]));
@@ -160,7 +165,8 @@ bool VideoTrimDialog::StartTrim(int index) {
     // A medium without sound (a shared screen) has no sound configuration to read.
     if (file->HasAudio()) {
         std::vector<uint8_t> config;
-        if (!file->GetAudioConfig(&config) || config.empty() || config.size() > MP4EditorParams::kDataBytes) {
+        if (!file->GetAudioConfig(&config) || config.empty() ||
+            config.size() > MP4EditorParams::kDataBytes) {
             ReleaseEditor();
             if (m_pEngine) m_pEngine->Close();
             return fail(wxString::Format(_("The sound of %s cannot be read."), name));
@@ -240,7 +246,8 @@ bool VideoTrimDialog::BuildEditSegments(MP4FileContext& file, const std::string&
     const uint32_t scale = video ? file.GetVideoTimeScale() : file.GetAudioTimeScale();
     const int64_t duration = video ? file.GetVideoDuration() : file.GetAudioDuration();
     const uint32_t count = video ? file.GetVideoSampleCount() : file.GetAudioSampleCount();
-    const double whole = scale > 0 && duration > 0 ? std::trunc(static_cast<double>(duration) / scale) : 0.0;
+    const double whole =
+        scale > 0 && duration > 0 ? std::trunc(static_cast<double>(duration) / scale) : 0.0;
     const double length = scale > 0 && duration > 0 ? static_cast<double>(duration) / scale : 0.0;
     const wxString unmapped = _("A part of the medium to keep cannot be found in the file.");
     // The editor counts pictures in the order they are shown: where B-frames show them out
@@ -323,7 +330,8 @@ void VideoTrimDialog::OnJobEvent(wxCommandEvent& event) {
         case ID_TRIM_JOB_DONE: {
             if (!m_pReceiver || m_bCancelled) return;
             MediumResult result;
-            result.nSize = (static_cast<uint64_t>(m_pReceiver->GetSizeHigh()) << 32) | m_pReceiver->GetSizeLow();
+            result.nSize = (static_cast<uint64_t>(m_pReceiver->GetSizeHigh()) << 32) |
+                           m_pReceiver->GetSizeLow();
             result.nDuration = m_pReceiver->GetDuration();
             if (m_nPhase == 0 && m_paths.size() == 2) {
                 m_firstResult = result;
@@ -470,7 +478,8 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
     // The files first: the second medium, then the first. Only when both are in place
     // does the chapter change.
     std::vector<std::string> order;
-    for (int i = static_cast<int>(m_paths.size()) - 1; i >= 0; --i) order.push_back(Utf8(m_paths[i]));
+    for (int i = static_cast<int>(m_paths.size()) - 1; i >= 0; --i)
+        order.push_back(Utf8(m_paths[i]));
     player::MediaReplacement replacement;
     std::string why;
     if (!replacement.Replace(order, &why)) {
@@ -487,7 +496,8 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
     std::vector<std::pair<double, double>> kept;
     GetKeptRanges(kept);
     player::ChapterEdit edit;
-    // False only for a chapter the document lacks, and then there is nothing to cut; the save below tells.
+    // False only for a chapter the document lacks, and then there is nothing to cut; the save below
+    // tells.
     (void)edit.ApplyTrim(info, kept, id);
     // The same for the chats.
     (void)edit.RemoveCutChats(info, kept, id);
@@ -506,14 +516,17 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
         for (wxXmlNode* child = media->GetChildren(); child; child = child->GetNext()) {
             if (child->GetType() != wxXML_ELEMENT_NODE) continue;
             const MediumResult* result = nullptr;
-            if (m_paths.size() == 2 && k == 0) result = &m_firstResult;
-            else if ((m_paths.size() == 2 && k == 1) || (m_paths.size() == 1 && k == 0)) result = &m_lastResult;
+            if (m_paths.size() == 2 && k == 0)
+                result = &m_firstResult;
+            else if ((m_paths.size() == 2 && k == 1) || (m_paths.size() == 1 && k == 0))
+                result = &m_lastResult;
             ++k;
             if (!result) continue;
             newSizes += result->nSize;
             if (wxXmlNode* size = FindChildElement(child, "Size")) {
                 oldSizes += ElementULongLong(size);
-                SetElementText(size, wxString::Format("%llu", static_cast<unsigned long long>(result->nSize)));
+                SetElementText(
+                    size, wxString::Format("%llu", static_cast<unsigned long long>(result->nSize)));
             }
             if (!durationFound && result->nDuration != 0) {
                 duration = result->nDuration;
@@ -530,11 +543,13 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
     if (countElement) SetElementText(countElement, wxString::Format("%ld", scenes));
     if (wxXmlNode* recording = element->GetParent()) {
         if (wxXmlNode* total = FindChildElement(recording, "TotalDuration"))
-            SetElementText(total, wxString::Format("%ld", ElementLong(total) + newDuration - oldDuration));
+            SetElementText(total,
+                           wxString::Format("%ld", ElementLong(total) + newDuration - oldDuration));
         if (wxXmlNode* total = FindChildElement(recording, "TotalScene"))
             SetElementText(total, wxString::Format("%ld", ElementLong(total) + scenes - oldScenes));
         if (wxXmlNode* total = FindChildElement(recording, "TotalSize"))
-            SetElementText(total, wxString::Format("%llu", ElementULongLong(total) + newSizes - oldSizes));
+            SetElementText(total,
+                           wxString::Format("%llu", ElementULongLong(total) + newSizes - oldSizes));
     }
 
     LumoraPlayerFrame* frame = dynamic_cast<LumoraPlayerFrame*>(player::GetMainFrameHandler());
@@ -569,7 +584,8 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
 }
 
 void VideoTrimDialog::ResetSections() {
-    for (int i = m_pSectionList->GetItemCount() - 1; i >= 1; --i) m_pSectionList->GetPanel()->RemoveSection(i);
+    for (int i = m_pSectionList->GetItemCount() - 1; i >= 1; --i)
+        m_pSectionList->GetPanel()->RemoveSection(i);
     m_pDelete->Disable();
     // A file it cannot open is logged and told to the user there.
     (void)OpenMedia();

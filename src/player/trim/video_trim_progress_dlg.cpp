@@ -11,14 +11,13 @@ wxEventType TrimJobEventType(int id) { return static_cast<wxEventType>(id); }
 
 wxIMPLEMENT_DYNAMIC_CLASS(VideoTrimProgressDlg, wxDialog);
 
-wxBEGIN_EVENT_TABLE(VideoTrimProgressDlg, wxDialog)
-    EVT_CLOSE(VideoTrimProgressDlg::OnClose)
-    EVT_BUTTON(wxID_CANCEL, VideoTrimProgressDlg::OnCancel)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(VideoTrimProgressDlg, wxDialog) EVT_CLOSE(VideoTrimProgressDlg::OnClose)
+    EVT_BUTTON(wxID_CANCEL, VideoTrimProgressDlg::OnCancel) wxEND_EVENT_TABLE()
 
-VideoTrimProgressDlg::VideoTrimProgressDlg(const wxString& title, const wxString& message, wxWindow* parent,
-                                           wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                                           const wxString& name) {
+        VideoTrimProgressDlg::VideoTrimProgressDlg(const wxString& title, const wxString& message,
+                                                   wxWindow* parent, wxWindowID id,
+                                                   const wxPoint& pos, const wxSize& size,
+                                                   long style, const wxString& name) {
     Init();
     if (!Create(parent, id, title, pos, size, style, name))
         wxFAIL_MSG("Create(parent, id, title, pos, size, style, name)");
@@ -35,8 +34,9 @@ void VideoTrimProgressDlg::Init() {
     m_nLastProgress = 0;
 }
 
-bool VideoTrimProgressDlg::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                                  const wxSize& size, long style, const wxString& name) {
+bool VideoTrimProgressDlg::Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                                  const wxPoint& pos, const wxSize& size, long style,
+                                  const wxString& name) {
     if (!wxDialog::Create(parent, id, title, pos, size, style, name)) return false;
     CreateControls();
     CentreOnScreen();
@@ -45,7 +45,8 @@ bool VideoTrimProgressDlg::Create(wxWindow* parent, wxWindowID id, const wxStrin
 
 void VideoTrimProgressDlg::CreateControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    m_pMessage = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    m_pMessage = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  0, "staticText");
     m_pGauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL,
                            wxDefaultValidator, "gauge");
     m_pCancel = new wxButton(this, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
@@ -104,7 +105,8 @@ void VideoTrimProgressDlg::OnCancel(wxCommandEvent& event) {
 
 // ---- the status receiver ----
 
-VideoTrimCallBackProgressDlg::VideoTrimCallBackProgressDlg(wxWindow* trimDialog, const wxString& fileName)
+VideoTrimCallBackProgressDlg::VideoTrimCallBackProgressDlg(wxWindow* trimDialog,
+                                                           const wxString& fileName)
     : m_pTrimDialog(trimDialog), m_strFileName(fileName) {}
 
 VideoTrimCallBackProgressDlg::~VideoTrimCallBackProgressDlg() { DestroyProgressDialog(); }
@@ -119,9 +121,9 @@ bool VideoTrimCallBackProgressDlg::ShowProgressDialog() {
         std::lock_guard<std::mutex> lock(m_mutex);
         name = m_strFileName;
     }
-    auto* dialog = new VideoTrimProgressDlg(_("Save file"), _("Saving file ") + name + "...", m_pTrimDialog,
-                                            wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU,
-                                            "dialog");
+    auto* dialog = new VideoTrimProgressDlg(_("Save file"), _("Saving file ") + name + "...",
+                                            m_pTrimDialog, wxID_ANY, wxDefaultPosition,
+                                            wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, "dialog");
     dialog->Hide();
     dialog->SetSize(500, 150);
     dialog->CentreOnScreen();
@@ -187,14 +189,16 @@ void VideoTrimCallBackProgressDlg::OnStatus(const VelMP4EditorStatus& status) {
             float fraction = 0;
             std::memcpy(&fraction, status.pData, sizeof fraction);
             if (!std::isfinite(fraction)) return;
-            const int percent = static_cast<int>(std::trunc(std::max(0.0f, std::min(1.0f, fraction)) * 100.0f));
+            const int percent =
+                static_cast<int>(std::trunc(std::max(0.0f, std::min(1.0f, fraction)) * 100.0f));
             wxString name;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 name = m_strFileName;
             }
             Post(ID_TRIM_JOB_PROGRESS, percent,
-                 wxString::Format(_("Saving file %s %s ..."), name, wxString::Format("%d", percent) + "%"));
+                 wxString::Format(_("Saving file %s %s ..."), name,
+                                  wxString::Format("%d", percent) + "%"));
             return;
         }
         case kEditorFinished:

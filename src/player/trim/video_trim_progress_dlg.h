@@ -35,13 +35,14 @@ wxEventType TrimJobEventType(int id);
 class VideoTrimProgressDlg : public wxDialog {
 public:
     VideoTrimProgressDlg() { Init(); }
-    VideoTrimProgressDlg(const wxString& title, const wxString& message, wxWindow* parent, wxWindowID id = wxID_ANY,
-                         const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                         long style = wxCAPTION | wxSYSTEM_MENU, const wxString& name = "dialog");
+    VideoTrimProgressDlg(const wxString& title, const wxString& message, wxWindow* parent,
+                         wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                         const wxSize& size = wxDefaultSize, long style = wxCAPTION | wxSYSTEM_MENU,
+                         const wxString& name = "dialog");
     ~VideoTrimProgressDlg() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-                long style, const wxString& name);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                const wxSize& size, long style, const wxString& name);
     // The bar takes value (0 to 100), the message the text; the value is kept.
     void SetProgress(int value, const wxString& text);
     int GetLastProgress() const { return m_nLastProgress; }

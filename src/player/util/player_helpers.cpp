@@ -61,11 +61,16 @@ wxRect FitRectToAspect(const wxRect& rect, int pictureWidth, int pictureHeight) 
 
 int PixelFormatForDepth(int depth) {
     switch (depth) {
-        case 8: return -2;
-        case 16: return 8;
-        case 24: return 6;
-        case 32: return 7;
-        default: return 6;
+        case 8:
+            return -2;
+        case 16:
+            return 8;
+        case 24:
+            return 6;
+        case 32:
+            return 7;
+        default:
+            return 6;
     }
 }
 

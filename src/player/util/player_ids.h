@@ -82,15 +82,19 @@ enum PlayerCommandId : int {
 // The menu id of the chapter at a position, or -1 when the menu has no room for it.
 inline int ChapterItemId(int position) {
     if (position < 0) return -1;
-    if (position <= ID_CHAPTER_ITEM_LAST - ID_CHAPTER_ITEM_FIRST) return ID_CHAPTER_ITEM_FIRST + position;
-    const int extra = ID_CHAPTER_ITEM_EXTRA_FIRST + position - (ID_CHAPTER_ITEM_LAST - ID_CHAPTER_ITEM_FIRST + 1);
+    if (position <= ID_CHAPTER_ITEM_LAST - ID_CHAPTER_ITEM_FIRST)
+        return ID_CHAPTER_ITEM_FIRST + position;
+    const int extra =
+        ID_CHAPTER_ITEM_EXTRA_FIRST + position - (ID_CHAPTER_ITEM_LAST - ID_CHAPTER_ITEM_FIRST + 1);
     return extra <= ID_CHAPTER_ITEM_EXTRA_LAST ? extra : -1;
 }
 
 // The chapter position of a menu id, or -1 when the id is no chapter item.
 inline int ChapterItemPosition(int id) {
-    if (id >= ID_CHAPTER_ITEM_FIRST && id <= ID_CHAPTER_ITEM_LAST) return id - ID_CHAPTER_ITEM_FIRST;
+    if (id >= ID_CHAPTER_ITEM_FIRST && id <= ID_CHAPTER_ITEM_LAST)
+        return id - ID_CHAPTER_ITEM_FIRST;
     if (id >= ID_CHAPTER_ITEM_EXTRA_FIRST && id <= ID_CHAPTER_ITEM_EXTRA_LAST)
-        return id - ID_CHAPTER_ITEM_EXTRA_FIRST + (ID_CHAPTER_ITEM_LAST - ID_CHAPTER_ITEM_FIRST + 1);
+        return id - ID_CHAPTER_ITEM_EXTRA_FIRST +
+               (ID_CHAPTER_ITEM_LAST - ID_CHAPTER_ITEM_FIRST + 1);
     return -1;
 }

@@ -30,7 +30,8 @@ std::string LogFolder() { return GetPellinord7ProfileDir() + "/Log"; }
 
 std::string LogFileFor(const std::tm& day) {
     char name[64];
-    std::snprintf(name, sizeof name, "/player-%04d-%02d-%02d.txt", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+    std::snprintf(name, sizeof name, "/player-%04d-%02d-%02d.txt", day.tm_year + 1900,
+                  day.tm_mon + 1, day.tm_mday);
     return LogFolder() + name;
 }
 
@@ -49,7 +50,8 @@ void AppendRecord(const v7::platform::LogRecord& record) {
     const std::lock_guard<std::mutex> lock(g_writeMutex);
     // Mostly there already; a folder that cannot be made shows as the open below failing.
     (void)::mkdir(LogFolder().c_str(), 0700);
-    const int fd = ::open(LogFileFor(now).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(LogFileFor(now).c_str(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     const char* data = line.data();
     size_t left = line.size();

@@ -130,19 +130,32 @@ FAKE_EXPORT CUresult cuDeviceComputeCapability(int* major, int* minor, CUdevice 
     return CUDA_SUCCESS;
 }
 
-FAKE_EXPORT CUresult cuDeviceGetAttribute(int* value, CUdevice_attribute attribute, CUdevice device) {
+FAKE_EXPORT CUresult cuDeviceGetAttribute(int* value, CUdevice_attribute attribute,
+                                          CUdevice device) {
     const FakeNvDevice& d = g_script.devices[device];
     const int number = static_cast<int>(attribute);
     std::string line = "cuDeviceGetAttribute " + std::to_string(number);
     FakeNvLog(line.c_str());
     if (FakeNvRefuses("cuDeviceGetAttribute")) return kRefused;
     switch (number) {
-        case 13: *value = d.clockRate; break;
-        case 16: *value = d.multiprocessors; break;
-        case 35: *value = d.tcc; break;
-        case 75: *value = d.major; break;
-        case 76: *value = d.minor; break;
-        default: *value = 0; break;
+        case 13:
+            *value = d.clockRate;
+            break;
+        case 16:
+            *value = d.multiprocessors;
+            break;
+        case 35:
+            *value = d.tcc;
+            break;
+        case 75:
+            *value = d.major;
+            break;
+        case 76:
+            *value = d.minor;
+            break;
+        default:
+            *value = 0;
+            break;
     }
     return CUDA_SUCCESS;
 }
@@ -203,8 +216,8 @@ FAKE_EXPORT CUresult cuMemcpyDtoHAsync_v2(void* host, CUdeviceptr device, size_t
     return CUDA_SUCCESS;
 }
 // Rows of the width rounded up to 64 bytes.
-FAKE_EXPORT CUresult cuMemAllocPitch_v2(CUdeviceptr* pointer, size_t* pitch, size_t width, size_t height,
-                                        unsigned int) {
+FAKE_EXPORT CUresult cuMemAllocPitch_v2(CUdeviceptr* pointer, size_t* pitch, size_t width,
+                                        size_t height, unsigned int) {
     FakeNvLog(("cuMemAllocPitch " + std::to_string(width) + "x" + std::to_string(height)).c_str());
     if (FakeNvRefuses("cuMemAllocPitch_v2")) return kRefused;
     if (g_current == 0) return kInvalidContext;
@@ -232,20 +245,23 @@ FAKE_EXPORT CUresult cuMemFree_v2(CUdeviceptr pointer) {
 }
 // Host to device only, and only inside one allocation.
 FAKE_EXPORT CUresult cuMemcpy2D_v2(const CUDA_MEMCPY2D* copy) {
-    FakeNvLog(("cuMemcpy2D " + std::to_string(copy->WidthInBytes) + "x" + std::to_string(copy->Height) + " pitch " +
-               std::to_string(copy->srcPitch) + " to " + std::to_string(copy->dstPitch))
+    FakeNvLog(("cuMemcpy2D " + std::to_string(copy->WidthInBytes) + "x" +
+               std::to_string(copy->Height) + " pitch " + std::to_string(copy->srcPitch) + " to " +
+               std::to_string(copy->dstPitch))
                   .c_str());
     if (FakeNvRefuses("cuMemcpy2D_v2")) return kRefused;
     if (g_current == 0) return kInvalidContext;
-    if (copy->srcMemoryType != CU_MEMORYTYPE_HOST || copy->dstMemoryType != CU_MEMORYTYPE_DEVICE || !copy->srcHost ||
-        copy->Height == 0 || copy->WidthInBytes > copy->dstPitch || copy->WidthInBytes > copy->srcPitch)
+    if (copy->srcMemoryType != CU_MEMORYTYPE_HOST || copy->dstMemoryType != CU_MEMORYTYPE_DEVICE ||
+        !copy->srcHost || copy->Height == 0 || copy->WidthInBytes > copy->dstPitch ||
+        copy->WidthInBytes > copy->srcPitch)
         return CUresult(1);
     const size_t span = (copy->Height - 1) * copy->dstPitch + copy->WidthInBytes;
     if (FakeNvDeviceSpan(copy->dstDevice) < span) return CUresult(1);
     auto* target = reinterpret_cast<uint8_t*>(copy->dstDevice);
     const auto* source = static_cast<const uint8_t*>(copy->srcHost);
     for (size_t row = 0; row < copy->Height; ++row)
-        std::memcpy(target + row * copy->dstPitch, source + row * copy->srcPitch, copy->WidthInBytes);
+        std::memcpy(target + row * copy->dstPitch, source + row * copy->srcPitch,
+                    copy->WidthInBytes);
     return CUDA_SUCCESS;
 }
 

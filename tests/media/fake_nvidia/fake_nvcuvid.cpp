@@ -40,8 +40,9 @@ FAKE_EXPORT CUresult cuvidCtxLock(CUvideoctxlock, unsigned int) { return CUDA_SU
 FAKE_EXPORT CUresult cuvidCtxUnlock(CUvideoctxlock, unsigned int) { return CUDA_SUCCESS; }
 
 FAKE_EXPORT CUresult cuvidCreateDecoder(CUvideodecoder* decoder, CUVIDDECODECREATEINFO* info) {
-    FakeNvLog(("cuvidCreateDecoder " + std::to_string(info->ulWidth) + "x" + std::to_string(info->ulHeight) +
-               " surfaces " + std::to_string(info->ulNumDecodeSurfaces) + " flags " +
+    FakeNvLog(("cuvidCreateDecoder " + std::to_string(info->ulWidth) + "x" +
+               std::to_string(info->ulHeight) + " surfaces " +
+               std::to_string(info->ulNumDecodeSurfaces) + " flags " +
                std::to_string(info->ulCreationFlags))
                   .c_str());
     auto* made = new FakeDecoder{*info};
@@ -57,18 +58,20 @@ FAKE_EXPORT CUresult cuvidDestroyDecoder(CUvideodecoder decoder) {
 }
 FAKE_EXPORT CUresult cuvidDecodePicture(CUvideodecoder, CUVIDPICPARAMS*) { return CUDA_SUCCESS; }
 
-FAKE_EXPORT CUresult cuvidMapVideoFrame64(CUvideodecoder, int, unsigned long long* device, unsigned int* pitch,
-                                          CUVIDPROCPARAMS*) {
+FAKE_EXPORT CUresult cuvidMapVideoFrame64(CUvideodecoder, int, unsigned long long* device,
+                                          unsigned int* pitch, CUVIDPROCPARAMS*) {
     int bytes = 0;
     *device = reinterpret_cast<unsigned long long>(FakeNvPicture(&bytes));
     *pitch = unsigned(FakeNvCurrentScript()->pitch);
     return bytes > 0 ? CUDA_SUCCESS : CUresult(1);
 }
-FAKE_EXPORT CUresult cuvidUnmapVideoFrame64(CUvideodecoder, unsigned long long) { return CUDA_SUCCESS; }
+FAKE_EXPORT CUresult cuvidUnmapVideoFrame64(CUvideodecoder, unsigned long long) {
+    return CUDA_SUCCESS;
+}
 
 FAKE_EXPORT CUresult cuvidCreateVideoParser(CUvideoparser* parser, CUVIDPARSERPARAMS* params) {
-    FakeNvLog(("cuvidCreateVideoParser surfaces " + std::to_string(params->ulMaxNumDecodeSurfaces) + " delay " +
-               std::to_string(params->ulMaxDisplayDelay))
+    FakeNvLog(("cuvidCreateVideoParser surfaces " + std::to_string(params->ulMaxNumDecodeSurfaces) +
+               " delay " + std::to_string(params->ulMaxDisplayDelay))
                   .c_str());
     *parser = new FakeParser{*params};
     return CUDA_SUCCESS;
@@ -87,9 +90,10 @@ FAKE_EXPORT CUresult cuvidParseVideoData(CUvideoparser handle, CUVIDSOURCEDATAPA
     const CUVIDPARSERPARAMS& params = parser->params;
     CUVIDEOFORMAT format{};
     format.codec = cudaVideoCodec_H264;
-    format.coded_width = script.codedWidth ? unsigned(script.codedWidth) : unsigned(g_decoder ? g_decoder->info.ulWidth : 0);
-    format.coded_height =
-        script.codedHeight ? unsigned(script.codedHeight) : unsigned(g_decoder ? g_decoder->info.ulHeight : 0);
+    format.coded_width = script.codedWidth ? unsigned(script.codedWidth)
+                                           : unsigned(g_decoder ? g_decoder->info.ulWidth : 0);
+    format.coded_height = script.codedHeight ? unsigned(script.codedHeight)
+                                             : unsigned(g_decoder ? g_decoder->info.ulHeight : 0);
     format.chroma_format = cudaVideoChromaFormat_420;
     if (!params.pfnSequenceCallback(params.pUserData, &format)) return CUDA_SUCCESS;
     CUVIDPICPARAMS picture{};

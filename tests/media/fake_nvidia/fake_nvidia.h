@@ -27,11 +27,11 @@ struct FakeNvScript {
     int deviceCount;
     FakeNvDevice devices[4];
     // Decoding.
-    int parseFails;   // cuvidParseVideoData answers an error
-    int display;      // each parse displays a picture
-    int codedWidth;   // the stream's size as the sequence callback sees it; 0: the decoder's
+    int parseFails;  // cuvidParseVideoData answers an error
+    int display;     // each parse displays a picture
+    int codedWidth;  // the stream's size as the sequence callback sees it; 0: the decoder's
     int codedHeight;
-    int pitch;        // of the mapped picture
+    int pitch;  // of the mapped picture
     // Encoding.
     unsigned int encodeVersion;  // what NvEncodeAPIGetMaxSupportedVersion reports
     char refuse[48];   // the call that answers an error (a CUDA or an encoder call, by name)

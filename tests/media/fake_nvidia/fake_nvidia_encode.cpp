@@ -99,13 +99,15 @@ std::string N(uint64_t value) { return std::to_string(value); }
         if (FakeNvRefuses(call)) return NV_ENC_ERR_GENERIC; \
     } while (0)
 
-NVENCSTATUS NVENCAPI OpenEncodeSessionEx(NV_ENC_OPEN_ENCODE_SESSION_EX_PARAMS* params, void** encoder) {
+NVENCSTATUS NVENCAPI OpenEncodeSessionEx(NV_ENC_OPEN_ENCODE_SESSION_EX_PARAMS* params,
+                                         void** encoder) {
     const int context = params && params->device ? *static_cast<int*>(params->device) : 0;
     FakeNvLog(("nvEncOpenEncodeSessionEx context " + N(uint64_t(context))).c_str());
     REFUSE("nvEncOpenEncodeSessionEx");
     if (!params || !encoder || params->version != NV_ENC_OPEN_ENCODE_SESSION_EX_PARAMS_VER)
         return NV_ENC_ERR_INVALID_VERSION;
-    if (params->deviceType != NV_ENC_DEVICE_TYPE_CUDA || !params->device) return NV_ENC_ERR_INVALID_DEVICE;
+    if (params->deviceType != NV_ENC_DEVICE_TYPE_CUDA || !params->device)
+        return NV_ENC_ERR_INVALID_DEVICE;
     if (params->apiVersion != NVENCAPI_VERSION) return NV_ENC_ERR_INVALID_VERSION;
     auto* session = new FakeSession;
     session->context = context;
@@ -138,14 +140,16 @@ NVENCSTATUS NVENCAPI GetEncodeGUIDs(void* encoder, GUID* guids, uint32_t size, u
 }
 
 // The low-latency presets' own settings, which the encoder's parameters override.
-NVENCSTATUS NVENCAPI GetEncodePresetConfigEx(void* encoder, GUID codec, GUID preset, NV_ENC_TUNING_INFO tuning,
+NVENCSTATUS NVENCAPI GetEncodePresetConfigEx(void* encoder, GUID codec, GUID preset,
+                                             NV_ENC_TUNING_INFO tuning,
                                              NV_ENC_PRESET_CONFIG* config) {
     FakeNvLog(("nvEncGetEncodePresetConfigEx P" + N(uint64_t(PresetNumber(preset))) + " tuning " +
                N(uint64_t(tuning)))
                   .c_str());
     REFUSE("nvEncGetEncodePresetConfigEx");
     if (!SessionOf(encoder) || !config) return NV_ENC_ERR_INVALID_PTR;
-    if (config->version != NV_ENC_PRESET_CONFIG_VER || config->presetCfg.version != NV_ENC_CONFIG_VER)
+    if (config->version != NV_ENC_PRESET_CONFIG_VER ||
+        config->presetCfg.version != NV_ENC_CONFIG_VER)
         return NV_ENC_ERR_INVALID_VERSION;
     if (!SameGuid(codec, NV_ENC_CODEC_H264_GUID) || PresetNumber(preset) == 0 ||
         tuning == NV_ENC_TUNING_INFO_UNDEFINED || tuning >= NV_ENC_TUNING_INFO_COUNT)
@@ -171,24 +175,26 @@ NVENCSTATUS NVENCAPI InitializeEncoder(void* encoder, NV_ENC_INITIALIZE_PARAMS* 
     const NV_ENC_CONFIG& c = *init->encodeConfig;
     const NV_ENC_CONFIG_H264& h = c.encodeCodecConfig.h264Config;
     const NV_ENC_RC_PARAMS& rc = c.rcParams;
-    FakeNvLog(("nvEncInitializeEncoder " + N(init->encodeWidth) + "x" + N(init->encodeHeight) + " max " +
-               N(init->maxEncodeWidth) + "x" + N(init->maxEncodeHeight) + " dar " + N(init->darWidth) + ":" +
-               N(init->darHeight) + " rate " + N(init->frameRateNum) + "/" + N(init->frameRateDen) + " preset P" +
-               N(uint64_t(PresetNumber(init->presetGUID))) + " tuning " + N(init->tuningInfo) + " ptd " +
-               N(init->enablePTD) + " async " + N(init->enableEncodeAsync) + " profile " +
-               ProfileName(c.profileGUID) + " level " + N(h.level) + " gopLength " + N(c.gopLength) +
-               " idrPeriod " + N(h.idrPeriod) + " frameIntervalP " + N(uint64_t(c.frameIntervalP)) +
-               " frameFieldMode " + N(c.frameFieldMode) + " rateControlMode " + N(rc.rateControlMode) +
-               " averageBitRate " + N(rc.averageBitRate) + " maxBitRate " + N(rc.maxBitRate) + " constQP " +
+    FakeNvLog(("nvEncInitializeEncoder " + N(init->encodeWidth) + "x" + N(init->encodeHeight) +
+               " max " + N(init->maxEncodeWidth) + "x" + N(init->maxEncodeHeight) + " dar " +
+               N(init->darWidth) + ":" + N(init->darHeight) + " rate " + N(init->frameRateNum) +
+               "/" + N(init->frameRateDen) + " preset P" +
+               N(uint64_t(PresetNumber(init->presetGUID))) + " tuning " + N(init->tuningInfo) +
+               " ptd " + N(init->enablePTD) + " async " + N(init->enableEncodeAsync) + " profile " +
+               ProfileName(c.profileGUID) + " level " + N(h.level) + " gopLength " +
+               N(c.gopLength) + " idrPeriod " + N(h.idrPeriod) + " frameIntervalP " +
+               N(uint64_t(c.frameIntervalP)) + " frameFieldMode " + N(c.frameFieldMode) +
+               " rateControlMode " + N(rc.rateControlMode) + " averageBitRate " +
+               N(rc.averageBitRate) + " maxBitRate " + N(rc.maxBitRate) + " constQP " +
                N(rc.constQP.qpIntra) + "/" + N(rc.constQP.qpInterP) + "/" + N(rc.constQP.qpInterB) +
                " disableIadapt " + N(rc.disableIadapt) + " disableDeblockingFilterIDC " +
-               N(h.disableDeblockingFilterIDC) + " entropyCodingMode " + N(h.entropyCodingMode) + " repeatSPSPPS " +
-               N(h.repeatSPSPPS) + " disableSPSPPS " + N(h.disableSPSPPS) + " chromaFormatIDC " +
-               N(h.chromaFormatIDC))
+               N(h.disableDeblockingFilterIDC) + " entropyCodingMode " + N(h.entropyCodingMode) +
+               " repeatSPSPPS " + N(h.repeatSPSPPS) + " disableSPSPPS " + N(h.disableSPSPPS) +
+               " chromaFormatIDC " + N(h.chromaFormatIDC))
                   .c_str());
     REFUSE("nvEncInitializeEncoder");
-    if (!SameGuid(init->encodeGUID, NV_ENC_CODEC_H264_GUID) || init->encodeWidth == 0 || init->encodeHeight == 0 ||
-        init->enableEncodeAsync)
+    if (!SameGuid(init->encodeGUID, NV_ENC_CODEC_H264_GUID) || init->encodeWidth == 0 ||
+        init->encodeHeight == 0 || init->enableEncodeAsync)
         return NV_ENC_ERR_INVALID_PARAM;
     session->width = init->encodeWidth;
     session->height = init->encodeHeight;
@@ -199,15 +205,16 @@ NVENCSTATUS NVENCAPI InitializeEncoder(void* encoder, NV_ENC_INITIALIZE_PARAMS* 
 NVENCSTATUS NVENCAPI RegisterResource(void* encoder, NV_ENC_REGISTER_RESOURCE* params) {
     FakeSession* session = SessionOf(encoder);
     if (!session || !params) return NV_ENC_ERR_INVALID_PTR;
-    FakeNvLog(("nvEncRegisterResource " + N(params->width) + "x" + N(params->height) + " pitch " + N(params->pitch) +
-               " format " + N(params->bufferFormat))
+    FakeNvLog(("nvEncRegisterResource " + N(params->width) + "x" + N(params->height) + " pitch " +
+               N(params->pitch) + " format " + N(params->bufferFormat))
                   .c_str());
     REFUSE("nvEncRegisterResource");
     if (params->version != NV_ENC_REGISTER_RESOURCE_VER) return NV_ENC_ERR_INVALID_VERSION;
     const CUdeviceptr surface = reinterpret_cast<CUdeviceptr>(params->resourceToRegister);
     if (params->resourceType != NV_ENC_INPUT_RESOURCE_TYPE_CUDADEVICEPTR || params->pitch % 4 ||
         params->pitch < params->width || params->bufferUsage != NV_ENC_INPUT_IMAGE ||
-        (params->bufferFormat != NV_ENC_BUFFER_FORMAT_IYUV && params->bufferFormat != NV_ENC_BUFFER_FORMAT_YV12) ||
+        (params->bufferFormat != NV_ENC_BUFFER_FORMAT_IYUV &&
+         params->bufferFormat != NV_ENC_BUFFER_FORMAT_YV12) ||
         FakeNvDeviceSpan(surface) < size_t(params->pitch) * params->height * 3 / 2)
         return NV_ENC_ERR_INVALID_PARAM;
     auto* resource = new FakeResource;
@@ -269,7 +276,8 @@ NVENCSTATUS NVENCAPI MapInputResource(void* encoder, NV_ENC_MAP_INPUT_RESOURCE* 
     FakeNvLog("nvEncMapInputResource");
     REFUSE("nvEncMapInputResource");
     FakeSession* session = SessionOf(encoder);
-    if (!session || !params || !Holds(session->resources, params->registeredResource)) return NV_ENC_ERR_INVALID_PTR;
+    if (!session || !params || !Holds(session->resources, params->registeredResource))
+        return NV_ENC_ERR_INVALID_PTR;
     if (params->version != NV_ENC_MAP_INPUT_RESOURCE_VER) return NV_ENC_ERR_INVALID_VERSION;
     auto* resource = static_cast<FakeResource*>(params->registeredResource);
     if (resource->mapped) return NV_ENC_ERR_INVALID_CALL;
@@ -295,15 +303,17 @@ NVENCSTATUS NVENCAPI UnmapInputResource(void* encoder, NV_ENC_INPUT_PTR mapped) 
 NVENCSTATUS NVENCAPI EncodePicture(void* encoder, NV_ENC_PIC_PARAMS* picture) {
     FakeSession* session = SessionOf(encoder);
     if (!session || !picture) return NV_ENC_ERR_INVALID_PTR;
-    FakeNvLog(("nvEncEncodePicture " + N(picture->inputWidth) + "x" + N(picture->inputHeight) + " pitch " +
-               N(picture->inputPitch) + " format " + N(picture->bufferFmt) + " structure " +
-               N(picture->pictureStruct) + " flags " + N(picture->encodePicFlags) + " frame " + N(picture->frameIdx))
+    FakeNvLog(("nvEncEncodePicture " + N(picture->inputWidth) + "x" + N(picture->inputHeight) +
+               " pitch " + N(picture->inputPitch) + " format " + N(picture->bufferFmt) +
+               " structure " + N(picture->pictureStruct) + " flags " + N(picture->encodePicFlags) +
+               " frame " + N(picture->frameIdx))
                   .c_str());
     REFUSE("nvEncEncodePicture");
     if (picture->version != NV_ENC_PIC_PARAMS_VER) return NV_ENC_ERR_INVALID_VERSION;
     if (!session->initialized) return NV_ENC_ERR_ENCODER_NOT_INITIALIZED;
     FakeResource* resource = MappedResource(*session, picture->inputBuffer);
-    if (!resource || !Holds(session->bitstreams, picture->outputBitstream)) return NV_ENC_ERR_INVALID_PTR;
+    if (!resource || !Holds(session->bitstreams, picture->outputBitstream))
+        return NV_ENC_ERR_INVALID_PTR;
     if (picture->inputWidth != session->width || picture->inputHeight != session->height ||
         picture->inputPitch != resource->pitch || picture->bufferFmt != resource->format ||
         picture->pictureStruct != NV_ENC_PIC_STRUCT_FRAME)
@@ -320,11 +330,15 @@ NVENCSTATUS NVENCAPI EncodePicture(void* encoder, NV_ENC_PIC_PARAMS* picture) {
     const FakeNvScript script = *FakeNvCurrentScript();
     const bool idr = (picture->encodePicFlags & NV_ENC_PIC_FLAG_FORCEIDR) != 0;
     bitstream->type = idr ? NV_ENC_PIC_TYPE_IDR : NV_ENC_PIC_TYPE(script.pictureType);
-    const bool intra = bitstream->type == NV_ENC_PIC_TYPE_IDR || bitstream->type == NV_ENC_PIC_TYPE_I;
+    const bool intra =
+        bitstream->type == NV_ENC_PIC_TYPE_IDR || bitstream->type == NV_ENC_PIC_TYPE_I;
     bitstream->bytes.assign(size_t(script.codedBytes > 5 ? script.codedBytes : 5), 0);
     const uint8_t pattern[] = {y, u, v};
     for (size_t i = 0; i < bitstream->bytes.size(); ++i)
-        bitstream->bytes[i] = i < 3 ? 0 : i == 3 ? 1 : i == 4 ? (intra ? 0x65 : 0x41) : pattern[(i - 5) % 3];
+        bitstream->bytes[i] = i < 3    ? 0
+                              : i == 3 ? 1
+                              : i == 4 ? (intra ? 0x65 : 0x41)
+                                       : pattern[(i - 5) % 3];
     bitstream->filled = true;
     return NV_ENC_SUCCESS;
 }
@@ -333,7 +347,8 @@ NVENCSTATUS NVENCAPI LockBitstream(void* encoder, NV_ENC_LOCK_BITSTREAM* lock) {
     FakeNvLog("nvEncLockBitstream");
     REFUSE("nvEncLockBitstream");
     FakeSession* session = SessionOf(encoder);
-    if (!session || !lock || !Holds(session->bitstreams, lock->outputBitstream)) return NV_ENC_ERR_INVALID_PTR;
+    if (!session || !lock || !Holds(session->bitstreams, lock->outputBitstream))
+        return NV_ENC_ERR_INVALID_PTR;
     if (lock->version != NV_ENC_LOCK_BITSTREAM_VER) return NV_ENC_ERR_INVALID_VERSION;
     auto* bitstream = static_cast<FakeBitstream*>(lock->outputBitstream);
     if (!bitstream->filled || bitstream->locked) return NV_ENC_ERR_LOCK_BUSY;
@@ -363,10 +378,12 @@ NVENCSTATUS NVENCAPI GetSequenceParams(void* encoder, NV_ENC_SEQUENCE_PARAM_PAYL
     FakeNvLog("nvEncGetSequenceParams");
     REFUSE("nvEncGetSequenceParams");
     FakeSession* session = SessionOf(encoder);
-    if (!session || !payload || !payload->spsppsBuffer || !payload->outSPSPPSPayloadSize) return NV_ENC_ERR_INVALID_PTR;
+    if (!session || !payload || !payload->spsppsBuffer || !payload->outSPSPPSPayloadSize)
+        return NV_ENC_ERR_INVALID_PTR;
     if (payload->version != NV_ENC_SEQUENCE_PARAM_PAYLOAD_VER) return NV_ENC_ERR_INVALID_VERSION;
     if (!session->initialized) return NV_ENC_ERR_ENCODER_NOT_INITIALIZED;
-    static const uint8_t kHeaders[] = {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1e, 0, 0, 0, 1, 0x68, 0xce, 0x38};
+    static const uint8_t kHeaders[] = {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1e,
+                                       0, 0, 0, 1, 0x68, 0xce, 0x38};
     if (payload->inBufferSize < sizeof kHeaders) return NV_ENC_ERR_INVALID_PARAM;
     std::memcpy(payload->spsppsBuffer, kHeaders, sizeof kHeaders);
     *payload->outSPSPPSPayloadSize = uint32_t(sizeof kHeaders);
@@ -411,12 +428,15 @@ FAKE_EXPORT NVENCSTATUS NvEncodeAPICreateInstance(NV_ENCODE_API_FUNCTION_LIST* f
     give("nvEncOpenEncodeSessionEx", functions->nvEncOpenEncodeSessionEx, &OpenEncodeSessionEx);
     give("nvEncGetEncodeGUIDCount", functions->nvEncGetEncodeGUIDCount, &GetEncodeGUIDCount);
     give("nvEncGetEncodeGUIDs", functions->nvEncGetEncodeGUIDs, &GetEncodeGUIDs);
-    give("nvEncGetEncodePresetConfigEx", functions->nvEncGetEncodePresetConfigEx, &GetEncodePresetConfigEx);
+    give("nvEncGetEncodePresetConfigEx", functions->nvEncGetEncodePresetConfigEx,
+         &GetEncodePresetConfigEx);
     give("nvEncInitializeEncoder", functions->nvEncInitializeEncoder, &InitializeEncoder);
     give("nvEncRegisterResource", functions->nvEncRegisterResource, &RegisterResource);
     give("nvEncUnregisterResource", functions->nvEncUnregisterResource, &UnregisterResource);
-    give("nvEncCreateBitstreamBuffer", functions->nvEncCreateBitstreamBuffer, &CreateBitstreamBuffer);
-    give("nvEncDestroyBitstreamBuffer", functions->nvEncDestroyBitstreamBuffer, &DestroyBitstreamBuffer);
+    give("nvEncCreateBitstreamBuffer", functions->nvEncCreateBitstreamBuffer,
+         &CreateBitstreamBuffer);
+    give("nvEncDestroyBitstreamBuffer", functions->nvEncDestroyBitstreamBuffer,
+         &DestroyBitstreamBuffer);
     give("nvEncMapInputResource", functions->nvEncMapInputResource, &MapInputResource);
     give("nvEncUnmapInputResource", functions->nvEncUnmapInputResource, &UnmapInputResource);
     give("nvEncEncodePicture", functions->nvEncEncodePicture, &EncodePicture);

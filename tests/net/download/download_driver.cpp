@@ -29,8 +29,7 @@ std::condition_variable g_changed;
 size_t g_reported = 0;
 bool g_allDone = true;
 
-void OnResult(DownloadResult* result, void* /*userData*/)
-{
+void OnResult(DownloadResult* result, void* /*userData*/) {
     std::lock_guard<std::mutex> guard(g_lock);
     std::printf("RESULT %d %d %llu %s\n", result->nFileId, result->nStatus,
                 static_cast<unsigned long long>(result->nValue), result->strText.c_str());
@@ -42,8 +41,7 @@ void OnResult(DownloadResult* result, void* /*userData*/)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int segments = 10;
     long long fileSizeLimit = -1;
     bool replace = false;

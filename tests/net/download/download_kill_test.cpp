@@ -44,15 +44,13 @@ const double kSaveInterval = 0.25;  // the longest time between state saves of t
 const uint64_t kWrittenBesidesPerConnection = MiB;
 const int kConnections = 10;
 
-size_t Collect(char* data, size_t size, size_t count, void* target)
-{
+size_t Collect(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
 }
 
 // Body bytes the server has sent for /seg/<name>.
-long long BytesServed(const v7test::TestServer& server, const std::string& name)
-{
+long long BytesServed(const v7test::TestServer& server, const std::string& name) {
     std::string body;
     CURL* curl = curl_easy_init();
     const std::string url = server.Url("/seg-stats/" + name);
@@ -75,8 +73,7 @@ using dltest::StateBytesDone;
 
 class KilledDownload : public v7test::ServerTestSuite<KilledDownload> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         // Every MiB differs (its index in front), so a block at a wrong offset
         // or a hole of zeros changes the digest; written in large pieces.
         const std::string block = dltest::Pattern(MiB, 11);
@@ -92,13 +89,14 @@ protected:
         StartServer(ServedRoot());
     }
 
-    void RunWithKills(const std::string& proxy)
-    {
+    void RunWithKills(const std::string& proxy) {
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(s_server->Script(R"({"path": "seg:rate", "rate": )" +
-                                     std::to_string(static_cast<long long>(kRatePerConnection)) + "}"));
+                                     std::to_string(static_cast<long long>(kRatePerConnection)) +
+                                     "}"));
         const std::string target = m_dir.Path() + "/huge.bin";
-        std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver", "--segments", "10"};
+        std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver",
+                                         "--segments", "10"};
         if (!proxy.empty()) {
             argv.push_back("--proxy");
             argv.push_back(proxy);
@@ -120,17 +118,21 @@ protected:
             v7test::ChildProcess driver;
             std::string error;
             ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
-            ASSERT_TRUE(dltest::WaitForProgress(target, doneAtKill + 1, 60)) << "run " << kill << " saved nothing";
+            ASSERT_TRUE(dltest::WaitForProgress(target, doneAtKill + 1, 60))
+                << "run " << kill << " saved nothing";
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
             ::kill(driver.Pid(), SIGKILL);
             const long long runWritten = dltest::BytesWrittenByEndedChild(driver.Pid(), 10);
-            ASSERT_GE(runWritten, 0) << "kill " << kill << ": what the driver wrote cannot be counted";
+            ASSERT_GE(runWritten, 0)
+                << "kill " << kill << ": what the driver wrote cannot be counted";
             written += runWritten;
             driver.Stop();
-            ASSERT_TRUE(dltest::Exists(target + ".cfg")) << "kill " << kill << " " << seconds << " s after its first save";
+            ASSERT_TRUE(dltest::Exists(target + ".cfg"))
+                << "kill " << kill << " " << seconds << " s after its first save";
             doneAtKill = StateBytesDone(target + ".cfg");
-            std::printf("kill %d %.2f s after its first save (seed %u): %.1f MiB written, %.1f MiB done in the state\n",
-                        kill, seconds, seed, written / double(MiB), doneAtKill / double(MiB));
+            std::printf(
+                "kill %d %.2f s after its first save (seed %u): %.1f MiB written, %.1f MiB done in the state\n",
+                kill, seconds, seed, written / double(MiB), doneAtKill / double(MiB));
         }
         // Everything written before the last kill that the state does not hold
         // is fetched again, and little more besides.
@@ -154,9 +156,11 @@ protected:
         const long long fetchedAgain = written - static_cast<long long>(kSize);
         // The server's own count, for the reader: what was on its way when a run died or
         // ended a connection, and what a proxy read and dropped when its client went, come on top.
-        const long long sentAgain = BytesServed(*s_server, "huge.bin") - servedBefore - static_cast<long long>(kSize);
-        std::printf("fetched again: %.1f MiB, allowed %.1f MiB; the server sent %.1f MiB more than the file\n",
-                    fetchedAgain / double(MiB), allowed / MiB, sentAgain / double(MiB));
+        const long long sentAgain =
+            BytesServed(*s_server, "huge.bin") - servedBefore - static_cast<long long>(kSize);
+        std::printf(
+            "fetched again: %.1f MiB, allowed %.1f MiB; the server sent %.1f MiB more than the file\n",
+            fetchedAgain / double(MiB), allowed / MiB, sentAgain / double(MiB));
         EXPECT_LE(fetchedAgain, static_cast<long long>(allowed)) << "seed " << seed;
     }
 
@@ -165,13 +169,9 @@ protected:
 };
 std::string KilledDownload::s_md5;
 
-TEST_F(KilledDownload, ResumesToTheRightFileDirectly)
-{
-    RunWithKills("");
-}
+TEST_F(KilledDownload, ResumesToTheRightFileDirectly) { RunWithKills(""); }
 
-TEST_F(KilledDownload, ResumesToTheRightFileThroughAProxy)
-{
+TEST_F(KilledDownload, ResumesToTheRightFileThroughAProxy) {
     v7test::TinyProxy proxy;
     ASSERT_TRUE(proxy.Start()) << proxy.Error();
     RunWithKills(proxy.Address());
@@ -187,8 +187,7 @@ TEST_F(KilledDownload, ResumesToTheRightFileThroughAProxy)
 // and which are the more the less processor time the downloader got before it.
 class KilledEarly : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_root = new v7test::TempDir();
         const std::string block = dltest::Pattern(MiB, 13);
         std::ofstream out(s_root->Path() + "/big.bin", std::ios::binary);
@@ -200,8 +199,7 @@ protected:
         out.close();
         s_md5 = dltest::FileMd5(s_root->Path() + "/big.bin");
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete s_root;
         s_root = nullptr;
     }
@@ -210,12 +208,11 @@ protected:
         std::string limitRate;  // per connection; empty for none
         double firstKill;       // seconds into a run
         double lastKill;
-        double allowedRatio;    // what the downloader may write over all the runs, in file sizes
+        double allowedRatio;  // what the downloader may write over all the runs, in file sizes
         bool throughProxy;
     };
 
-    void Run(const Case& c)
-    {
+    void Run(const Case& c) {
         v7test::NginxServer nginx;
         ASSERT_TRUE(nginx.Start(s_root->Path(), c.limitRate)) << nginx.Error();
         v7test::TinyProxy proxy;
@@ -223,7 +220,8 @@ protected:
             ASSERT_TRUE(proxy.Start()) << proxy.Error();
         }
         const std::string target = m_dir.Path() + "/big.bin";
-        std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver", "--segments", "10"};
+        std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver",
+                                         "--segments", "10"};
         if (c.throughProxy) {
             argv.push_back("--proxy");
             argv.push_back(proxy.Address());
@@ -241,7 +239,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::duration<double>(killAfter(random)));
             ::kill(driver.Pid(), SIGKILL);
             const long long runWritten = dltest::BytesWrittenByEndedChild(driver.Pid(), 10);
-            ASSERT_GE(runWritten, 0) << "kill " << kill << ": what the driver wrote cannot be counted";
+            ASSERT_GE(runWritten, 0)
+                << "kill " << kill << ": what the driver wrote cannot be counted";
             written += runWritten;
             driver.Stop();
         }
@@ -256,11 +255,13 @@ protected:
         EXPECT_GE(written, static_cast<long long>(kEarlySize));
         const double ratio = static_cast<double>(written) / static_cast<double>(kEarlySize);
         // nginx's own count, for the reader: the bytes in flight at the kills come on top.
-        const double sent = static_cast<double>(nginx.BytesSent("/big.bin")) / static_cast<double>(kEarlySize);
-        std::printf("%d kills %.2f to %.2f s into each run%s%s: the downloader wrote %.2f times the file, "
-                    "nginx sent %.2f times it (seed %u)\n",
-                    kEarlyKills, c.firstKill, c.lastKill, c.limitRate.empty() ? "" : ", limit_rate ",
-                    c.limitRate.c_str(), ratio, sent, seed);
+        const double sent =
+            static_cast<double>(nginx.BytesSent("/big.bin")) / static_cast<double>(kEarlySize);
+        std::printf(
+            "%d kills %.2f to %.2f s into each run%s%s: the downloader wrote %.2f times the file, "
+            "nginx sent %.2f times it (seed %u)\n",
+            kEarlyKills, c.firstKill, c.lastKill, c.limitRate.empty() ? "" : ", limit_rate ",
+            c.limitRate.c_str(), ratio, sent, seed);
         EXPECT_LE(ratio, c.allowedRatio) << "seed " << seed;
     }
 
@@ -271,22 +272,13 @@ protected:
     v7test::TempDir m_dir;
 };
 
-TEST_F(KilledEarly, CostsLittleOnLoopback)
-{
-    Run({"", 0.05, 0.7, 2.0, false});
-}
+TEST_F(KilledEarly, CostsLittleOnLoopback) { Run({"", 0.05, 0.7, 2.0, false}); }
 
-TEST_F(KilledEarly, CostsLittleAtALimitedRate)
-{
-    Run({"20m", 0.3, 2.3, 1.3, false});
-}
+TEST_F(KilledEarly, CostsLittleAtALimitedRate) { Run({"20m", 0.3, 2.3, 1.3, false}); }
 
 // What the proxy held at each kill (read from nginx and not yet passed on,
 // the more the busier the machine) never reached the downloader and is not
 // counted: the downloader's cost is what it is without the proxy.
-TEST_F(KilledEarly, CostsLittleThroughAProxy)
-{
-    Run({"20m", 0.3, 2.3, 1.3, true});
-}
+TEST_F(KilledEarly, CostsLittleThroughAProxy) { Run({"20m", 0.3, 2.3, 1.3, true}); }
 
 }  // namespace

@@ -31,7 +31,8 @@ const uint64_t MiB = 1048576;
 bool ScriptEngineWorks() {
     std::string result;
     std::string error;
-    return EvaluatePacScript("http://a.example/", "function FindProxyForURL(u, h) { return 'DIRECT'; }", result,
+    return EvaluatePacScript("http://a.example/",
+                             "function FindProxyForURL(u, h) { return 'DIRECT'; }", result,
                              error) &&
            result == "DIRECT";
 }
@@ -47,7 +48,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
         if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(m_fd, 16) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ::listen(m_fd, 16) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             return;
         }
         m_nPort = ntohs(address.sin_port);
@@ -87,17 +89,17 @@ protected:
 
     // Serves a script whose FindProxyForURL answers `answer`; returns its URL.
     std::string ServeScript(const std::string& name, const std::string& answer) {
-        s_root->Write(name, "function FindProxyForURL(url, host) { return " + v7test::TestServer::Quote(answer) +
-                                "; }\n");
+        s_root->Write(name, "function FindProxyForURL(url, host) { return " +
+                                v7test::TestServer::Quote(answer) + "; }\n");
         return s_server->Url("/" + name);
     }
 
     // A download that may make further attempts (as the segments' requests
     // do until their first byte); DownloadFile makes one attempt only.
-    static bool Download(HttpCurl& http, const std::string& url, const std::string& target, int& status,
-                         std::string& error) {
-        return http.DownloadEx(url, target, false, status, error, 0, nullptr, "", "", http.GetProxyType(), nullptr,
-                               nullptr, nullptr, "", 0, nullptr);
+    static bool Download(HttpCurl& http, const std::string& url, const std::string& target,
+                         int& status, std::string& error) {
+        return http.DownloadEx(url, target, false, status, error, 0, nullptr, "", "",
+                               http.GetProxyType(), nullptr, nullptr, nullptr, "", 0, nullptr);
     }
 
     static inline v7test::TinyProxy* s_proxy = nullptr;
@@ -106,7 +108,8 @@ protected:
 };
 
 TEST_F(ProxiedTransfers, ScriptListFallsBackPastARefusedAndASilentProxy) {
-    if (!ScriptEngineWorks()) GTEST_SKIP() << "the proxy script evaluator cannot run scripts in this build";
+    if (!ScriptEngineWorks())
+        GTEST_SKIP() << "the proxy script evaluator cannot run scripts in this build";
     SilentListener silent;
     ASSERT_NE(silent.Port(), 0);
     const int closedPort = v7test::PickFreePort();
@@ -122,7 +125,8 @@ TEST_F(ProxiedTransfers, ScriptListFallsBackPastARefusedAndASilentProxy) {
         SCOPED_TRACE(c.why);
         ASSERT_TRUE(s_server->Reset());
         const std::string pac =
-            ServeScript("list" + std::to_string(n) + ".pac", "PROXY " + c.firstProxy + "; PROXY " + s_proxy->Address());
+            ServeScript("list" + std::to_string(n) + ".pac",
+                        "PROXY " + c.firstProxy + "; PROXY " + s_proxy->Address());
         HttpCurl http;
         http.SetProxyUseType(2);
         http.SetPacUrl(pac);
@@ -139,8 +143,10 @@ TEST_F(ProxiedTransfers, ScriptListFallsBackPastARefusedAndASilentProxy) {
 }
 
 TEST_F(ProxiedTransfers, NotFoundThroughAProxyTriesDirect) {
-    if (!ScriptEngineWorks()) GTEST_SKIP() << "the proxy script evaluator cannot run scripts in this build";
-    ASSERT_TRUE(s_server->Script(R"([{"path": "/only-direct", "request_header": ["via", "tinyproxy"],
+    if (!ScriptEngineWorks())
+        GTEST_SKIP() << "the proxy script evaluator cannot run scripts in this build";
+    ASSERT_TRUE(
+        s_server->Script(R"([{"path": "/only-direct", "request_header": ["via", "tinyproxy"],
         "status": 404, "body": "not through a proxy"},
         {"path": "/only-direct", "file": "file.bin"}])"));
     m_http.SetPacUrl(ServeScript("via.pac", "PROXY " + s_proxy->Address() + "; DIRECT"));
@@ -169,7 +175,8 @@ TEST_F(ProxiedTransfers, ForbiddenHttpDownloadIsFetchedOverHttps) {
     root.Write("secret.bin", dltest::Pattern(50000, 9));
     v7test::TestServer tls({root.Path(), true, {}});
     ASSERT_TRUE(tls.Start()) << tls.Error();
-    ASSERT_TRUE(tls.Script(R"({"path": "/secret.bin", "tls": false, "status": 403, "body": "use https"})"));
+    ASSERT_TRUE(
+        tls.Script(R"({"path": "/secret.bin", "tls": false, "status": 403, "body": "use https"})"));
     HttpCurl::SetCaFile(tls.CaFile());
     HttpCurl http;
     http.SetProxyUseType(0);
@@ -195,12 +202,17 @@ protected:
         ProxiedTransfers::SetUp();
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
         GSettingsSchema* schema =
-            source ? g_settings_schema_source_lookup(source, "org.gnome.system.proxy", TRUE) : nullptr;
-        if (schema == nullptr) GTEST_SKIP() << "org.gnome.system.proxy missing (Debian package gsettings-desktop-schemas)";
+            source ? g_settings_schema_source_lookup(source, "org.gnome.system.proxy", TRUE)
+                   : nullptr;
+        if (schema == nullptr)
+            GTEST_SKIP()
+                << "org.gnome.system.proxy missing (Debian package gsettings-desktop-schemas)";
         g_settings_schema_unref(schema);
-        if (!ScriptEngineWorks()) GTEST_SKIP() << "the proxy script evaluator cannot run scripts in this build";
+        if (!ScriptEngineWorks())
+            GTEST_SKIP() << "the proxy script evaluator cannot run scripts in this build";
         m_settings = g_settings_new("org.gnome.system.proxy");
-        const std::string pac = ServeScript("desktop.pac", "PROXY " + s_proxy->Address() + "; DIRECT");
+        const std::string pac =
+            ServeScript("desktop.pac", "PROXY " + s_proxy->Address() + "; DIRECT");
         g_settings_set_string(m_settings, "autoconfig-url", pac.c_str());
         g_settings_set_string(m_settings, "mode", "auto");
     }
@@ -263,12 +275,14 @@ TEST_F(ProxiedTransfers, UploaderGoesThroughAManualProxyAndAScriptsProxy) {
         }
         const int before = s_proxy->RequestCount();
         const std::string source =
-            s_root->Write(std::string("src/up-") + (scripted ? "s" : "m") + ".bin", dltest::Pattern(300000, scripted));
+            s_root->Write(std::string("src/up-") + (scripted ? "s" : "m") + ".bin",
+                          dltest::Pattern(300000, scripted));
         ASSERT_TRUE(upload.AddFile(1, v7::platform::Utf8ToUtf16(source)));
         upload.Start();
         {
             std::unique_lock<std::mutex> guard(lock);
-            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return !codes.empty(); }));
+            ASSERT_TRUE(
+                changed.wait_for(guard, std::chrono::seconds(30), [&] { return !codes.empty(); }));
         }
         upload.UnInitUpLoad();
         EXPECT_EQ(codes, std::vector<int>{static_cast<int>(UploadResultCode::Completed)});

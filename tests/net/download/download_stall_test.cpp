@@ -41,7 +41,8 @@ const StallPoint kStallPoints[] = {
     {"InfoAcceptsAndStaysSilent", "/info-silent",
      R"({"path": "/info-silent", "file": "small.bin", "fault": {"stall": 60}})", 1},
     {"InfoSendsHeadersThenStops", "/info-headers",
-     R"({"path": "/info-headers", "file": "small.bin", "fault": {"stall_after": 0, "stall_body": 60}})", 1},
+     R"({"path": "/info-headers", "file": "small.bin", "fault": {"stall_after": 0, "stall_body": 60}})",
+     1},
     {"WholeFileStopsMidBody", "/whole",
      R"({"path": "/whole", "file": "small.bin", "ignore_range": true,
          "fault": {"stall_after": 1000, "stall_body": 60}})",
@@ -65,12 +66,12 @@ enum class StopCall { Stop, Cancel, CancelFile };
 
 const char* CallName(StopCall call) {
     switch (call) {
-    case StopCall::Stop:
-        return "Stop";
-    case StopCall::Cancel:
-        return "Cancel";
-    case StopCall::CancelFile:
-        return "CancelFile";
+        case StopCall::Stop:
+            return "Stop";
+        case StopCall::Cancel:
+            return "Cancel";
+        case StopCall::CancelFile:
+            return "CancelFile";
     }
     return "?";
 }
@@ -116,22 +117,23 @@ TEST_P(DownloadStalls, EndsTheFileWithinItsBound) {
 
     const auto started = Clock::now();
     switch (call) {
-    case StopCall::Stop:
-        m_download.Stop();
-        break;
-    case StopCall::Cancel:
-        m_download.Cancel();
-        break;
-    case StopCall::CancelFile:
-        m_download.CancelFile(1);
-        break;
+        case StopCall::Stop:
+            m_download.Stop();
+            break;
+        case StopCall::Cancel:
+            m_download.Cancel();
+            break;
+        case StopCall::CancelFile:
+            m_download.CancelFile(1);
+            break;
     }
     const auto returned = Clock::now() - started;
     // Stop has joined every thread by now; the others report from the worker.
     const bool reported = m_results.WaitFor(1, 20);
     const auto ended = Clock::now() - started;
-    std::printf("%s at %s: returned after %.2f s, reported after %.2f s\n", CallName(call), point.name,
-                std::chrono::duration<double>(returned).count(), std::chrono::duration<double>(ended).count());
+    std::printf("%s at %s: returned after %.2f s, reported after %.2f s\n", CallName(call),
+                point.name, std::chrono::duration<double>(returned).count(),
+                std::chrono::duration<double>(ended).count());
     EXPECT_LT(returned, kStopBound);
     ASSERT_TRUE(reported);
     EXPECT_LT(ended, kStopBound);
@@ -148,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kStallPoints))),
                        ::testing::Values(StopCall::Stop, StopCall::Cancel, StopCall::CancelFile)),
     [](const ::testing::TestParamInfo<std::tuple<int, StopCall>>& info) {
-        return std::string(kStallPoints[std::get<0>(info.param)].name) + "_" + CallName(std::get<1>(info.param));
+        return std::string(kStallPoints[std::get<0>(info.param)].name) + "_" +
+               CallName(std::get<1>(info.param));
     });
 
 // What the server says a file's size is decides what is made on the disk.
@@ -182,7 +185,8 @@ TEST_F(DownloadSizes, ASizeBeyondTheDiskOrAnySizeFailsBeforeAnythingIsWritten) {
         ++id;
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(s_server->Script(R"({"path": "/huge", "status": 206, "body": "ab",
-            "headers": {"Content-Range": "bytes 1-2/)" + std::string(c.total) + R"("}})"));
+            "headers": {"Content-Range": "bytes 1-2/)" +
+                                     std::string(c.total) + R"("}})"));
         const std::string target = m_dir.Path() + "/huge" + std::to_string(id);
         ASSERT_TRUE(m_download.AddFile(id, s_server->Url("/huge"), target));
         m_download.Start();

@@ -21,8 +21,7 @@ namespace {
 
 const uint64_t MiB = 1048576;
 
-TEST(SegmentPlan, SizesAroundTheThresholds)
-{
+TEST(SegmentPlan, SizesAroundTheThresholds) {
     const struct {
         uint64_t size;
         int limit;
@@ -58,8 +57,7 @@ TEST(SegmentPlan, SizesAroundTheThresholds)
     }
 }
 
-TEST(StateFile, FirstStateFileByteForByte)
-{
+TEST(StateFile, FirstStateFileByteForByte) {
     v7test::TempDir dir;
     CHttpDownload downloader;
     downloader.SetMaxSegments(5);
@@ -99,8 +97,7 @@ TEST(StateFile, FirstStateFileByteForByte)
 // byte for byte as above): a resume of another version is refused, whichever
 // of the two validators changed; a state of an older run that kept the time
 // alone is checked by the time.
-TEST(StateFile, ResumesOnlyTheSameVersion)
-{
+TEST(StateFile, ResumesOnlyTheSameVersion) {
     struct Case {
         const char* why;
         int64_t savedTime;
@@ -140,8 +137,7 @@ TEST(StateFile, ResumesOnlyTheSameVersion)
 }
 
 // A well-formed state of `count` equal segments, none of them started.
-std::string StateWithSegments(const std::string& url, uint64_t size, uint64_t count)
-{
+std::string StateWithSegments(const std::string& url, uint64_t size, uint64_t count) {
     std::string text = url + "\n" + std::to_string(size) + "\n0\n" + std::to_string(count) + "\n";
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t end = i + 1 == count ? size : size / count * (i + 1);
@@ -150,8 +146,7 @@ std::string StateWithSegments(const std::string& url, uint64_t size, uint64_t co
     return text;
 }
 
-TEST(StateFile, OnlyAWholeMatchingStateIsTrusted)
-{
+TEST(StateFile, OnlyAWholeMatchingStateIsTrusted) {
     const std::string url = "http://h/f";
     const std::string good = "http://h/f\n4000000\n100\n2\n100-2000000\n2000000-4000000\n";
     const struct {
@@ -160,7 +155,8 @@ TEST(StateFile, OnlyAWholeMatchingStateIsTrusted)
         bool trusted;
     } cases[] = {
         {"well formed", good, true},
-        {"a finished segment", "http://h/f\n4000000\n100\n2\n2000000-2000000\n2000000-4000000\n", true},
+        {"a finished segment", "http://h/f\n4000000\n100\n2\n2000000-2000000\n2000000-4000000\n",
+         true},
         {"empty", "", false},
         {"truncated in the last line", good.substr(0, good.size() - 4), false},
         {"truncated after the count", "http://h/f\n4000000\n100\n2\n", false},
@@ -168,16 +164,23 @@ TEST(StateFile, OnlyAWholeMatchingStateIsTrusted)
         {"another URL", "http://h/g\n4000000\n100\n2\n100-2000000\n2000000-4000000\n", false},
         {"another size", "http://h/f\n3999999\n100\n2\n100-2000000\n2000000-3999999\n", false},
         {"no segments", "http://h/f\n4000000\n100\n0\n", false},
-        {"range past the size", "http://h/f\n4000000\n100\n2\n100-2000000\n2000000-4000001\n", false},
-        {"overlapping ranges", "http://h/f\n4000000\n100\n2\n100-2000001\n2000000-4000000\n", false},
-        {"position past the end", "http://h/f\n4000000\n100\n2\n2000001-2000000\n2000000-4000000\n", false},
-        {"more done than the size", "http://h/f\n4000000\n4000001\n2\n100-2000000\n2000000-4000000\n", false},
+        {"range past the size", "http://h/f\n4000000\n100\n2\n100-2000000\n2000000-4000001\n",
+         false},
+        {"overlapping ranges", "http://h/f\n4000000\n100\n2\n100-2000001\n2000000-4000000\n",
+         false},
+        {"position past the end", "http://h/f\n4000000\n100\n2\n2000001-2000000\n2000000-4000000\n",
+         false},
+        {"more done than the size",
+         "http://h/f\n4000000\n4000001\n2\n100-2000000\n2000000-4000000\n", false},
         {"a line too many", good + "1-2\n", false},
         {"carriage returns", "http://h/f\r\n4000000\r\n100\r\n1\r\n100-4000000\r\n", false},
         {"sign in a number", "http://h/f\n4000000\n100\n1\n-1-4000000\n", false},
-        {"leading zero in the size", "http://h/f\n04000000\n100\n2\n100-2000000\n2000000-4000000\n", false},
-        {"leading zero in the count", "http://h/f\n4000000\n100\n02\n100-2000000\n2000000-4000000\n", false},
-        {"leading zero in a range", "http://h/f\n4000000\n100\n2\n0100-2000000\n2000000-4000000\n", false},
+        {"leading zero in the size", "http://h/f\n04000000\n100\n2\n100-2000000\n2000000-4000000\n",
+         false},
+        {"leading zero in the count",
+         "http://h/f\n4000000\n100\n02\n100-2000000\n2000000-4000000\n", false},
+        {"leading zero in a range", "http://h/f\n4000000\n100\n2\n0100-2000000\n2000000-4000000\n",
+         false},
         {"a zero alone", "http://h/f\n4000000\n0\n1\n0-4000000\n", true},
         {"as many segments as the limit", StateWithSegments(url, 4000000, 10), true},
         {"more segments than the limit", StateWithSegments(url, 4000000, 11), false},
@@ -189,8 +192,7 @@ TEST(StateFile, OnlyAWholeMatchingStateIsTrusted)
     }
 }
 
-TEST(StateFile, DataFileIsCreatedAtFullSizeWithZeros)
-{
+TEST(StateFile, DataFileIsCreatedAtFullSizeWithZeros) {
     v7test::TempDir dir;
     const std::string path = dir.Path() + "/new/folder/file.dwn";
     const uint64_t size = 524288 * 2 + 123;
@@ -203,8 +205,7 @@ TEST(StateFile, DataFileIsCreatedAtFullSizeWithZeros)
 // The size comes from the server: the file is made without writing it (its
 // blocks are holes or reserved but unwritten, which read as no data at all),
 // and a size beyond the free space fails before anything is on the disk.
-TEST(StateFile, DataFileIsNotWrittenAndNeverLargerThanTheFreeSpace)
-{
+TEST(StateFile, DataFileIsNotWrittenAndNeverLargerThanTheFreeSpace) {
     v7test::TempDir dir;
     const std::string path = dir.Path() + "/big.dwn";
     const uint64_t size = 256 * MiB;
@@ -226,7 +227,8 @@ TEST(StateFile, DataFileIsNotWrittenAndNeverLargerThanTheFreeSpace)
     struct statvfs fs {};
     ASSERT_EQ(::statvfs(dir.Path().c_str(), &fs), 0);
     const uint64_t freeSpace = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
-    for (const uint64_t tooLarge : {freeSpace + 64 * MiB, uint64_t{1} << 62, uint64_t{INT64_MAX}, UINT64_MAX}) {
+    for (const uint64_t tooLarge :
+         {freeSpace + 64 * MiB, uint64_t{1} << 62, uint64_t{INT64_MAX}, UINT64_MAX}) {
         SCOPED_TRACE(tooLarge);
         EXPECT_FALSE(CreateDataFile(path, tooLarge));
         EXPECT_FALSE(dltest::Exists(path));

@@ -27,8 +27,7 @@
 namespace dltest {
 
 // Bytes that differ at every offset, so that a byte at a wrong place shows.
-inline std::string Pattern(size_t size, unsigned seed = 1)
-{
+inline std::string Pattern(size_t size, unsigned seed = 1) {
     std::string data(size, '\0');
     uint32_t x = seed * 2654435761u + 12345u;
     for (size_t i = 0; i < size; ++i) {
@@ -38,22 +37,19 @@ inline std::string Pattern(size_t size, unsigned seed = 1)
     return data;
 }
 
-inline std::string ReadAll(const std::string& path)
-{
+inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
-inline bool Exists(const std::string& path)
-{
+inline bool Exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-inline void WriteAll(const std::string& path, const std::string& data)
-{
+inline void WriteAll(const std::string& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
@@ -64,8 +60,7 @@ inline std::string FileMd5FromText(const std::string& data) { return v7test::Tex
 
 // The bytes done that a state file records (its third line); 0 when it
 // cannot be read.
-inline uint64_t StateBytesDone(const std::string& path)
-{
+inline uint64_t StateBytesDone(const std::string& path) {
     std::ifstream in(path);
     std::string url, size, done;
     if (!std::getline(in, url) || !std::getline(in, size) || !std::getline(in, done)) return 0;
@@ -73,8 +68,7 @@ inline uint64_t StateBytesDone(const std::string& path)
 }
 
 // Waits until the state file beside `target` records at least `bytes`.
-inline bool WaitForProgress(const std::string& target, uint64_t bytes, int seconds)
-{
+inline bool WaitForProgress(const std::string& target, uint64_t bytes, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         if (StateBytesDone(target + ".cfg") >= bytes) return true;
@@ -91,16 +85,14 @@ public:
         std::thread::id thread;
     };
 
-    static void OnResult(DownloadResult* result, void* self)
-    {
+    static void OnResult(DownloadResult* result, void* self) {
         auto* collector = static_cast<Collector*>(self);
         std::lock_guard<std::mutex> guard(collector->m_lock);
         collector->m_entries.push_back({*result, std::this_thread::get_id()});
         collector->m_changed.notify_all();
     }
 
-    static void OnProgress(int /*id*/, double total, double done, double /*speed*/, void* self)
-    {
+    static void OnProgress(int /*id*/, double total, double done, double /*speed*/, void* self) {
         auto* collector = static_cast<Collector*>(self);
         std::lock_guard<std::mutex> guard(collector->m_lock);
         ++collector->m_nProgress;
@@ -109,28 +101,25 @@ public:
     }
 
     // Waits until `count` reports are in; false after `seconds`.
-    bool WaitFor(size_t count, int seconds)
-    {
+    bool WaitFor(size_t count, int seconds) {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_entries.size() >= count; });
+        return m_changed.wait_for(lock, std::chrono::seconds(seconds),
+                                  [&] { return m_entries.size() >= count; });
     }
 
-    std::vector<Entry> Entries()
-    {
+    std::vector<Entry> Entries() {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_entries;
     }
 
-    std::vector<int> Statuses()
-    {
+    std::vector<int> Statuses() {
         std::lock_guard<std::mutex> guard(m_lock);
         std::vector<int> statuses;
         for (const Entry& e : m_entries) statuses.push_back(e.result.nStatus);
         return statuses;
     }
 
-    int ProgressCount()
-    {
+    int ProgressCount() {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_nProgress;
     }
@@ -146,8 +135,7 @@ private:
 
 // Readies `download` with its reports going to `results` and direct
 // connections (no proxy of the machine that runs the tests).
-[[nodiscard]] inline bool InitDirect(CHttpDownload& download, Collector& results)
-{
+[[nodiscard]] inline bool InitDirect(CHttpDownload& download, Collector& results) {
     if (!download.Init(&Collector::OnResult, &results)) return false;
     ProxySettings direct;
     direct.nUseType = 0;
@@ -160,13 +148,13 @@ private:
 // whatever ended it; -1 when it does not end within `seconds` or the count cannot be read.
 // For the download driver these are the bytes it stored in the data file, besides a few
 // hundred of each state save and output line.
-inline long long BytesWrittenByEndedChild(pid_t pid, int seconds)
-{
+inline long long BytesWrittenByEndedChild(pid_t pid, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         siginfo_t info{};
         // WNOWAIT leaves the ended child a zombie, whose /proc entry keeps its counts.
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return -1;
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            return -1;
         if (info.si_pid == pid) break;
         if (std::chrono::steady_clock::now() >= deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -185,8 +173,7 @@ inline long long BytesWrittenByEndedChild(pid_t pid, int seconds)
 // not finish fails the test. With `written`, the bytes the driver wrote in all
 // (BytesWrittenByEndedChild; -1 when they cannot be counted).
 inline std::vector<std::string> RunDriver(const std::vector<std::string>& argv, int seconds,
-                                          long long* written = nullptr)
-{
+                                          long long* written = nullptr) {
     v7test::ChildProcess driver;
     std::string error;
     std::vector<std::string> lines;
@@ -207,8 +194,7 @@ inline std::vector<std::string> RunDriver(const std::vector<std::string>& argv, 
 }
 
 // The last "RESULT" line of a driver's output, or empty.
-inline std::string ResultLine(const std::vector<std::string>& lines)
-{
+inline std::string ResultLine(const std::vector<std::string>& lines) {
     std::string result;
     for (const std::string& line : lines)
         if (line.rfind("RESULT", 0) == 0) result = line;

@@ -47,7 +47,8 @@ TEST_F(DownloadThreads, QueueAndCancelFromTwoThreadsWhileFilesRun) {
             const std::string url = "  " + s_server->Url(path) + "?n=" + std::to_string(id) + " ";
             EXPECT_TRUE(download.AddFile(id, url, dir.Path() + "/f" + std::to_string(id)));
             // The same address again, as the queue trims it: refused.
-            EXPECT_FALSE(download.AddFile(100 + id, s_server->Url(path) + "?n=" + std::to_string(id), dir.Path() + "/g"));
+            EXPECT_FALSE(download.AddFile(
+                100 + id, s_server->Url(path) + "?n=" + std::to_string(id), dir.Path() + "/g"));
             ++queued;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -70,10 +71,12 @@ TEST_F(DownloadThreads, QueueAndCancelFromTwoThreadsWhileFilesRun) {
 
     std::set<int> ids;
     for (const auto& entry : results.Entries()) {
-        EXPECT_TRUE(ids.insert(entry.result.nFileId).second) << "reported twice: " << entry.result.nFileId;
+        EXPECT_TRUE(ids.insert(entry.result.nFileId).second)
+            << "reported twice: " << entry.result.nFileId;
         const int status = entry.result.nStatus;
         if (entry.result.nFileId % 3 == 0) {
-            EXPECT_TRUE(status == kDownloadCancelled || status == kDownloadDone) << entry.result.nFileId;
+            EXPECT_TRUE(status == kDownloadCancelled || status == kDownloadDone)
+                << entry.result.nFileId;
         } else {
             EXPECT_EQ(status, kDownloadDone) << entry.result.nFileId;
         }

@@ -40,8 +40,7 @@ using dltest::WaitForProgress;
 
 // Waits until the state file beside `target` records less than `bytes`: the
 // run has thrown its old state away and started again.
-bool WaitForFreshState(const std::string& target, uint64_t bytes, int seconds)
-{
+bool WaitForFreshState(const std::string& target, uint64_t bytes, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         if (StateBytesDone(target + ".cfg") < bytes) return true;
@@ -52,8 +51,7 @@ bool WaitForFreshState(const std::string& target, uint64_t bytes, int seconds)
 
 class ChangedFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_strServed = m_root.Path() + "/file.bin";
         m_strTarget = m_out.Path() + "/file.bin";
         Publish(dltest::Pattern(kSize, 1), 0);
@@ -64,8 +62,7 @@ protected:
     // Replaces the served file the way a deployment does (a new file renamed
     // over the old one), `age` seconds later than the first version, so that
     // its Last-Modified and ETag differ.
-    void Publish(const std::string& content, int age)
-    {
+    void Publish(const std::string& content, int age) {
         const std::string temporary = m_strServed + ".new";
         dltest::WriteAll(temporary, content);
         struct timeval times[2] = {{1700000000 + age, 0}, {1700000000 + age, 0}};
@@ -74,8 +71,7 @@ protected:
     }
 
     // A result may be a failure; a file reported done must be the new one.
-    void ExpectNewFileOrFailure(const DownloadResult& result, const std::string& newMd5)
-    {
+    void ExpectNewFileOrFailure(const DownloadResult& result, const std::string& newMd5) {
         if (result.nStatus != kDownloadDone) return;
         const std::string md5 = dltest::FileMd5(m_strTarget);
         EXPECT_NE(md5, m_strOldMd5) << "the old version reported done";
@@ -97,8 +93,7 @@ struct Swap {
 
 class ChangedFileMidRun : public ChangedFile, public ::testing::WithParamInterface<Swap> {};
 
-TEST_P(ChangedFileMidRun, EndsWithTheNewFileWhenTheServerRestartsWithAnotherVersion)
-{
+TEST_P(ChangedFileMidRun, EndsWithTheNewFileWhenTheServerRestartsWithAnotherVersion) {
     CHttpDownload download;
     dltest::Collector results;
     ASSERT_TRUE(dltest::InitDirect(download, results));
@@ -142,11 +137,13 @@ TEST_P(ChangedFileMidRun, EndsWithTheNewFileWhenTheServerRestartsWithAnotherVers
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, ChangedFileMidRun,
-                         ::testing::Values(Swap{"SameSize", kSize}, Swap{"OtherSize", kSize / 2 + 12345}),
-                         [](const ::testing::TestParamInfo<Swap>& info) { return std::string(info.param.name); });
+                         ::testing::Values(Swap{"SameSize", kSize},
+                                           Swap{"OtherSize", kSize / 2 + 12345}),
+                         [](const ::testing::TestParamInfo<Swap>& info) {
+                             return std::string(info.param.name);
+                         });
 
-TEST_F(ChangedFile, FailsWhenTheFileChangesAgainAfterTheFreshStart)
-{
+TEST_F(ChangedFile, FailsWhenTheFileChangesAgainAfterTheFreshStart) {
     CHttpDownload download;
     dltest::Collector results;
     ASSERT_TRUE(dltest::InitDirect(download, results));
@@ -162,7 +159,8 @@ TEST_F(ChangedFile, FailsWhenTheFileChangesAgainAfterTheFreshStart)
     // the file changes once more. The old run's state must be seen gone
     // first: read just before its removal it would pass for the new run's.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline && m_nginx.RequestCount("/file.bin", 200) == 0) {
+    while (std::chrono::steady_clock::now() < deadline &&
+           m_nginx.RequestCount("/file.bin", 200) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_GE(m_nginx.RequestCount("/file.bin", 200), 1);
@@ -182,10 +180,13 @@ TEST_F(ChangedFile, FailsWhenTheFileChangesAgainAfterTheFreshStart)
     EXPECT_FALSE(dltest::Exists(m_strTarget + ".dwn"));
 }
 
-TEST_F(ChangedFile, StartsAfreshWhenTheFileChangedBetweenKilledRuns)
-{
-    const std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver", "--segments", std::to_string(kSegments), "--file",
-                                           m_nginx.Url("/file.bin"), m_strTarget};
+TEST_F(ChangedFile, StartsAfreshWhenTheFileChangedBetweenKilledRuns) {
+    const std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver",
+                                           "--segments",
+                                           std::to_string(kSegments),
+                                           "--file",
+                                           m_nginx.Url("/file.bin"),
+                                           m_strTarget};
     {
         v7test::ChildProcess driver;
         std::string error;
@@ -199,7 +200,8 @@ TEST_F(ChangedFile, StartsAfreshWhenTheFileChangedBetweenKilledRuns)
     Publish(newContent, 100);
     ASSERT_TRUE(m_nginx.Restart(kNoRate)) << m_nginx.Error();
 
-    ASSERT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 120)), "RESULT 1 0 " + std::to_string(kSize) + " " + m_strTarget);
+    ASSERT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 120)),
+              "RESULT 1 0 " + std::to_string(kSize) + " " + m_strTarget);
     const std::string md5 = dltest::FileMd5(m_strTarget);
     EXPECT_NE(md5, m_strOldMd5);
     EXPECT_EQ(md5, dltest::FileMd5FromText(newContent));

@@ -24,41 +24,37 @@ namespace {
 const size_t kFileSize = 300000;
 
 std::vector<std::pair<double, double>> g_progress;
-int RecordProgress(double total, double done)
-{
+int RecordProgress(double total, double done) {
     g_progress.emplace_back(total, done);
     return 0;
 }
 
-size_t Collect(char* data, size_t size, size_t count, void* target)
-{
+size_t Collect(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
 }
 
 class DownloadRequest : public v7test::ServerTestSuite<DownloadRequest> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_data = dltest::Pattern(kFileSize);
         Root().Write("file.bin", s_data);
         Root().Write("one.bin", "x");
         Root().Write("big.bin", dltest::Pattern(4 << 20, 7));
         StartServer(ServedRoot());
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         g_progress.clear();
         m_http.SetProxyUseType(0);
         m_strLocal = m_dir.Path() + "/local.bin";
     }
 
-    bool Resume(const std::string& path, int& status, std::string& error)
-    {
+    bool Resume(const std::string& path, int& status, std::string& error) {
         static const char kClear = 0;
-        return m_http.DownloadEx(s_server->Url(path), m_strLocal, true, status, error, 10, &RecordProgress, "", "",
-                                 0, nullptr, nullptr, nullptr, "", 0, &kClear);
+        return m_http.DownloadEx(s_server->Url(path), m_strLocal, true, status, error, 10,
+                                 &RecordProgress, "", "", 0, nullptr, nullptr, nullptr, "", 0,
+                                 &kClear);
     }
 
     static std::string s_data;
@@ -68,8 +64,7 @@ protected:
 };
 std::string DownloadRequest::s_data;
 
-TEST_F(DownloadRequest, ResumeAsksForTheRestAndAppendsIt)
-{
+TEST_F(DownloadRequest, ResumeAsksForTheRestAndAppendsIt) {
     dltest::WriteAll(m_strLocal, s_data.substr(0, 1000));
     int status = 0;
     std::string error;
@@ -90,8 +85,7 @@ TEST_F(DownloadRequest, ResumeAsksForTheRestAndAppendsIt)
     EXPECT_DOUBLE_EQ(g_progress.back().second, 1000.0);
 }
 
-TEST_F(DownloadRequest, ResumeWithoutLocalFileFetchesTheWholeFile)
-{
+TEST_F(DownloadRequest, ResumeWithoutLocalFileFetchesTheWholeFile) {
     int status = 0;
     std::string error;
     ASSERT_TRUE(Resume("/file.bin", status, error)) << error;
@@ -100,8 +94,7 @@ TEST_F(DownloadRequest, ResumeWithoutLocalFileFetchesTheWholeFile)
     EXPECT_EQ(s_server->Log("/file.bin").find("\"range\""), std::string::npos);
 }
 
-TEST_F(DownloadRequest, CompleteFileAnswered416CountsAsDone)
-{
+TEST_F(DownloadRequest, CompleteFileAnswered416CountsAsDone) {
     dltest::WriteAll(m_strLocal, s_data);
     int status = 0;
     std::string error;
@@ -113,10 +106,10 @@ TEST_F(DownloadRequest, CompleteFileAnswered416CountsAsDone)
     EXPECT_DOUBLE_EQ(g_progress.back().second, static_cast<double>(kFileSize));
 }
 
-TEST_F(DownloadRequest, BodyOfA416IsNeverAppended)
-{
+TEST_F(DownloadRequest, BodyOfA416IsNeverAppended) {
     // A 416 with an error page, as most servers send it.
-    ASSERT_TRUE(s_server->Script(R"({"path": "/page416.bin", "status": 416, "body": "<html>not satisfiable</html>",
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/page416.bin", "status": 416, "body": "<html>not satisfiable</html>",
         "headers": {"Content-Range": "bytes */300000"}, "content_type": "text/html"})"));
     dltest::WriteAll(m_strLocal, s_data);
     int status = 0;
@@ -126,8 +119,7 @@ TEST_F(DownloadRequest, BodyOfA416IsNeverAppended)
     EXPECT_EQ(dltest::ReadAll(m_strLocal), s_data);
 }
 
-TEST_F(DownloadRequest, LocalFileLongerThanTheServersIsNotComplete)
-{
+TEST_F(DownloadRequest, LocalFileLongerThanTheServersIsNotComplete) {
     dltest::WriteAll(m_strLocal, s_data + "extra");
     int status = 0;
     std::string error;
@@ -136,99 +128,98 @@ TEST_F(DownloadRequest, LocalFileLongerThanTheServersIsNotComplete)
     EXPECT_FALSE(dltest::Exists(m_strLocal));
 }
 
-TEST_F(DownloadRequest, ResumeRefusedByAServerThatIgnoresRangesStartsAfresh)
-{
-    ASSERT_TRUE(s_server->Script(R"({"path": "/file.bin", "file": "file.bin", "ignore_range": true})"));
+TEST_F(DownloadRequest, ResumeRefusedByAServerThatIgnoresRangesStartsAfresh) {
+    ASSERT_TRUE(
+        s_server->Script(R"({"path": "/file.bin", "file": "file.bin", "ignore_range": true})"));
     dltest::WriteAll(m_strLocal, s_data.substr(0, 1000));
     int status = 0;
     std::string error;
     EXPECT_FALSE(Resume("/file.bin", status, error));
-    const std::string refused = std::string("Download is failed:") + curl_easy_strerror(CURLE_RANGE_ERROR);
+    const std::string refused =
+        std::string("Download is failed:") + curl_easy_strerror(CURLE_RANGE_ERROR);
     ASSERT_GE(error.size(), refused.size());
     EXPECT_EQ(error.substr(error.size() - refused.size()), refused) << error;
     EXPECT_FALSE(dltest::Exists(m_strLocal));  // the next call starts from nothing
 }
 
-TEST_F(DownloadRequest, RangeToAWriterIsReportedAs200)
-{
+TEST_F(DownloadRequest, RangeToAWriterIsReportedAs200) {
     std::string body;
     int status = 0;
     std::string error;
     static const char kClear = 0;
-    ASSERT_TRUE(m_http.DownloadEx(s_server->Url("/file.bin"), "", false, status, error, 10, nullptr, "", "", 0,
-                                  nullptr, &Collect, &body, "10-19", 0, &kClear))
+    ASSERT_TRUE(m_http.DownloadEx(s_server->Url("/file.bin"), "", false, status, error, 10, nullptr,
+                                  "", "", 0, nullptr, &Collect, &body, "10-19", 0, &kClear))
         << error;
     EXPECT_EQ(status, 200);
     EXPECT_EQ(body, s_data.substr(10, 10));
     EXPECT_FALSE(dltest::Exists(m_strLocal));
 }
 
-TEST_F(DownloadRequest, ErrorRepliesNeverBecomeTheFile)
-{
+TEST_F(DownloadRequest, ErrorRepliesNeverBecomeTheFile) {
     ASSERT_TRUE(s_server->Script(R"([
         {"path": "/e404", "status": 404, "body": "gone"},
         {"path": "/e500", "status": 500, "body": "broken"},
         {"path": "/e403", "status": 403, "body": "forbidden"},
         {"path": "/e302", "status": 302, "body": "moved, but where?"}])"));
     for (const auto& c : {std::make_pair("/e404", 404), std::make_pair("/e500", 500),
-                                                std::make_pair("/e403", 403), std::make_pair("/e302", 302)}) {
+                          std::make_pair("/e403", 403), std::make_pair("/e302", 302)}) {
         SCOPED_TRACE(c.first);
         dltest::WriteAll(m_strLocal, "old content");
         int status = 0;
         std::string error;
-        EXPECT_FALSE(m_http.DownloadFile(s_server->Url(c.first), m_strLocal, false, status, error, 10, nullptr, "", ""));
+        EXPECT_FALSE(m_http.DownloadFile(s_server->Url(c.first), m_strLocal, false, status, error,
+                                         10, nullptr, "", ""));
         EXPECT_EQ(status, c.second);
         EXPECT_FALSE(dltest::Exists(m_strLocal));
     }
 }
 
-TEST_F(DownloadRequest, RedirectIsFollowedWhenFurtherAttemptsAreAllowed)
-{
+TEST_F(DownloadRequest, RedirectIsFollowedWhenFurtherAttemptsAreAllowed) {
     ASSERT_TRUE(s_server->Script(R"({"path": "/moved", "redirect": "{base}/file.bin"})"));
     int status = 0;
     std::string error;
     static const char kClear = 0;
-    ASSERT_TRUE(m_http.DownloadEx(s_server->Url("/moved"), m_strLocal, false, status, error, 10, nullptr, "", "", 0,
-                                  nullptr, nullptr, nullptr, "", 0, &kClear))
+    ASSERT_TRUE(m_http.DownloadEx(s_server->Url("/moved"), m_strLocal, false, status, error, 10,
+                                  nullptr, "", "", 0, nullptr, nullptr, nullptr, "", 0, &kClear))
         << error;
     EXPECT_EQ(status, 200);
     EXPECT_EQ(dltest::ReadAll(m_strLocal), s_data);
     // The single attempt of DownloadFile does not follow it, and keeps nothing.
-    EXPECT_FALSE(m_http.DownloadFile(s_server->Url("/moved"), m_strLocal, false, status, error, 10, nullptr, "", ""));
+    EXPECT_FALSE(m_http.DownloadFile(s_server->Url("/moved"), m_strLocal, false, status, error, 10,
+                                     nullptr, "", ""));
     EXPECT_EQ(status, 302);
     EXPECT_FALSE(dltest::Exists(m_strLocal));
 }
 
-TEST_F(DownloadRequest, UnreachableHostGivesFalseAndRemovesTheFile)
-{
+TEST_F(DownloadRequest, UnreachableHostGivesFalseAndRemovesTheFile) {
     const int port = v7test::PickFreePort();
     int status = 0;
     std::string error;
-    EXPECT_FALSE(m_http.DownloadFile("http://127.0.0.1:" + std::to_string(port) + "/file.bin", m_strLocal, false,
-                                     status, error, 5, nullptr, "", ""));
+    EXPECT_FALSE(m_http.DownloadFile("http://127.0.0.1:" + std::to_string(port) + "/file.bin",
+                                     m_strLocal, false, status, error, 5, nullptr, "", ""));
     EXPECT_EQ(status, 404);
-    EXPECT_EQ(error, std::string("Download is failed:") + curl_easy_strerror(CURLE_COULDNT_CONNECT));
+    EXPECT_EQ(error,
+              std::string("Download is failed:") + curl_easy_strerror(CURLE_COULDNT_CONNECT));
     EXPECT_FALSE(dltest::Exists(m_strLocal));
 }
 
-TEST_F(DownloadRequest, EarlyRefusals)
-{
+TEST_F(DownloadRequest, EarlyRefusals) {
     int status = 77;
     std::string error;
     EXPECT_FALSE(m_http.DownloadFile("", m_strLocal, false, status, error, 5, nullptr, "", ""));
     EXPECT_EQ(error, "URL or local path is empty");
-    EXPECT_FALSE(m_http.DownloadFile("ftp://host/x", m_strLocal, false, status, error, 5, nullptr, "", ""));
+    EXPECT_FALSE(
+        m_http.DownloadFile("ftp://host/x", m_strLocal, false, status, error, 5, nullptr, "", ""));
     EXPECT_EQ(error, "URL protocol is error");
-    EXPECT_FALSE(m_http.DownloadFile(s_server->Url("/file.bin"), m_dir.Path(), false, status, error, 5, nullptr,
-                                     "", ""));
+    EXPECT_FALSE(m_http.DownloadFile(s_server->Url("/file.bin"), m_dir.Path(), false, status, error,
+                                     5, nullptr, "", ""));
     EXPECT_EQ(error, "Local file cannot be created");
     EXPECT_EQ(status, 77);
 }
 
 // A file-size limit stands in for a full disk: the child process may write
 // only 64 KiB; the download must fail and leave nothing behind.
-TEST_F(DownloadRequest, WriteFailureFailsTheDownload)
-{
+TEST_F(DownloadRequest, WriteFailureFailsTheDownload) {
     const std::string url = s_server->Url("/file.bin");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -241,10 +232,12 @@ TEST_F(DownloadRequest, WriteFailureFailsTheDownload)
         http.SetProxyUseType(0);
         int status = 0;
         std::string error;
-        const bool ok = http.DownloadFile(url, m_strLocal, false, status, error, 10, nullptr, "", "");
-        const bool wanted = !ok && status == 404 &&
-                            error == std::string("Download is failed:") + curl_easy_strerror(CURLE_WRITE_ERROR) &&
-                            !dltest::Exists(m_strLocal);
+        const bool ok =
+            http.DownloadFile(url, m_strLocal, false, status, error, 10, nullptr, "", "");
+        const bool wanted =
+            !ok && status == 404 &&
+            error == std::string("Download is failed:") + curl_easy_strerror(CURLE_WRITE_ERROR) &&
+            !dltest::Exists(m_strLocal);
         _exit(wanted ? 0 : 1);
     }
     int result = 0;
@@ -253,27 +246,29 @@ TEST_F(DownloadRequest, WriteFailureFailsTheDownload)
     EXPECT_EQ(WEXITSTATUS(result), 0);
 }
 
-TEST_F(DownloadRequest, FileInfoFromAPartialReply)
-{
+TEST_F(DownloadRequest, FileInfoFromAPartialReply) {
     std::string error, lastModified;
     uint64_t total = 0;
     int status = 0;
-    ASSERT_TRUE(m_http.GetFileInfo(s_server->Url("/file.bin"), error, total, lastModified, status, "", ""));
+    ASSERT_TRUE(
+        m_http.GetFileInfo(s_server->Url("/file.bin"), error, total, lastModified, status, "", ""));
     EXPECT_EQ(status, 206);
     EXPECT_EQ(total, kFileSize);
     struct stat st {};
     ASSERT_EQ(::stat((s_root->Path() + "/file.bin").c_str(), &st), 0);
-    EXPECT_EQ(CHttpDownload::ParseLastModified(lastModified), static_cast<int64_t>(st.st_mtime)) << lastModified;
+    EXPECT_EQ(CHttpDownload::ParseLastModified(lastModified), static_cast<int64_t>(st.st_mtime))
+        << lastModified;
 }
 
-TEST_F(DownloadRequest, FileInfoStopsAfterTheHeadersAndPrintsNothing)
-{
-    ASSERT_TRUE(s_server->Script(R"({"path": "/big.bin", "file": "big.bin", "ignore_range": true})"));
+TEST_F(DownloadRequest, FileInfoStopsAfterTheHeadersAndPrintsNothing) {
+    ASSERT_TRUE(
+        s_server->Script(R"({"path": "/big.bin", "file": "big.bin", "ignore_range": true})"));
     std::string error, lastModified;
     uint64_t total = 99;
     int status = 0;
     testing::internal::CaptureStdout();
-    const bool ok = m_http.GetFileInfo(s_server->Url("/big.bin"), error, total, lastModified, status, "", "");
+    const bool ok =
+        m_http.GetFileInfo(s_server->Url("/big.bin"), error, total, lastModified, status, "", "");
     std::fflush(stdout);
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok) << error;
@@ -283,13 +278,13 @@ TEST_F(DownloadRequest, FileInfoStopsAfterTheHeadersAndPrintsNothing)
     EXPECT_TRUE(printed.empty()) << printed.size() << " bytes on standard output";
 }
 
-TEST_F(DownloadRequest, FileInfoOfATinyFileIs416WithoutLength)
-{
+TEST_F(DownloadRequest, FileInfoOfATinyFileIs416WithoutLength) {
     std::string error, lastModified;
     uint64_t total = 99;
     int status = 0;
     testing::internal::CaptureStdout();
-    const bool ok = m_http.GetFileInfo(s_server->Url("/one.bin"), error, total, lastModified, status, "", "");
+    const bool ok =
+        m_http.GetFileInfo(s_server->Url("/one.bin"), error, total, lastModified, status, "", "");
     std::fflush(stdout);
     EXPECT_TRUE(testing::internal::GetCapturedStdout().empty());
     ASSERT_TRUE(ok) << error;
@@ -297,23 +292,23 @@ TEST_F(DownloadRequest, FileInfoOfATinyFileIs416WithoutLength)
     EXPECT_EQ(total, 0u);
 }
 
-TEST_F(DownloadRequest, FileInfoCutsALongLastModified)
-{
+TEST_F(DownloadRequest, FileInfoCutsALongLastModified) {
     const std::string longDate(600, 'x');
     ASSERT_TRUE(s_server->Script(R"({"path": "/long", "status": 206, "body": "ab", "headers":
-        {"Content-Range": "bytes 1-2/10", "Last-Modified": ")" + longDate + R"("}})"));
+        {"Content-Range": "bytes 1-2/10", "Last-Modified": ")" +
+                                 longDate + R"("}})"));
     std::string error, lastModified;
     uint64_t total = 0;
     int status = 0;
-    ASSERT_TRUE(m_http.GetFileInfo(s_server->Url("/long"), error, total, lastModified, status, "", ""));
+    ASSERT_TRUE(
+        m_http.GetFileInfo(s_server->Url("/long"), error, total, lastModified, status, "", ""));
     EXPECT_EQ(status, 206);
     EXPECT_EQ(total, 10u);
     EXPECT_EQ(lastModified, std::string(511, 'x'));
     EXPECT_EQ(CHttpDownload::ParseLastModified(lastModified), -1);
 }
 
-TEST_F(DownloadRequest, FileInfoFailures)
-{
+TEST_F(DownloadRequest, FileInfoFailures) {
     std::string error, lastModified;
     uint64_t total = 5;
     int status = 3;
@@ -327,8 +322,7 @@ TEST_F(DownloadRequest, FileInfoFailures)
     EXPECT_EQ(status, 3);
 }
 
-TEST(LastModified, ParsedAsAnHttpDate)
-{
+TEST(LastModified, ParsedAsAnHttpDate) {
     const struct {
         const char* text;
         int64_t seconds;
@@ -339,7 +333,8 @@ TEST(LastModified, ParsedAsAnHttpDate)
         {"", -1},
         {"not a date", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(CHttpDownload::ParseLastModified(c.text), c.seconds) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(CHttpDownload::ParseLastModified(c.text), c.seconds) << c.text;
 }
 
 }  // namespace

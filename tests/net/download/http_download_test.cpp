@@ -28,32 +28,30 @@ const size_t kFileSize = 300000;
 
 class Downloader : public v7test::ServerTestSuite<Downloader> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_data = dltest::Pattern(kFileSize);
         Root().Write("file.bin", s_data);
         Root().Write("other.bin", dltest::Pattern(kFileSize, 3));
         Root().Write("big.bin", dltest::Pattern(4 << 20, 9));
         StartServer(ServedRoot());
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(dltest::InitDirect(m_download, m_results));
     }
     void TearDown() override { m_download.Stop(); }
 
     // A reply that ignores ranges: the downloader then fetches the file whole.
-    void ServeWhole(const std::string& path, const std::string& file = "file.bin")
-    {
+    void ServeWhole(const std::string& path, const std::string& file = "file.bin") {
         ASSERT_TRUE(s_server->Script(R"({"path": ")" + path + R"(", "file": ")" + file +
                                      R"(", "ignore_range": true})"));
     }
 
-    static int64_t ServedTime(const std::string& name)
-    {
+    static int64_t ServedTime(const std::string& name) {
         struct stat st {};
-        return ::stat((s_root->Path() + "/" + name).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) : -1;
+        return ::stat((s_root->Path() + "/" + name).c_str(), &st) == 0
+                   ? static_cast<int64_t>(st.st_mtime)
+                   : -1;
     }
 
     static std::string s_data;
@@ -63,18 +61,17 @@ protected:
 };
 std::string Downloader::s_data;
 
-TEST(DownloaderQueue, AddFileBeforeInitIsRefused)
-{
+TEST(DownloaderQueue, AddFileBeforeInitIsRefused) {
     CHttpDownload download;
     EXPECT_FALSE(download.AddFile(1, "http://127.0.0.1/x", "/tmp/x"));
     EXPECT_TRUE(download.HasFailed());  // nothing queued
 }
 
-TEST_F(Downloader, AddFileRefusals)
-{
+TEST_F(Downloader, AddFileRefusals) {
     const std::string target = m_dir.Path() + "/a.bin";
     EXPECT_TRUE(m_download.AddFile(1, "http://127.0.0.1:9/a", target));
-    EXPECT_FALSE(m_download.AddFile(2, "http://127.0.0.1:9/a", m_dir.Path() + "/b.bin"));  // same URL
+    EXPECT_FALSE(
+        m_download.AddFile(2, "http://127.0.0.1:9/a", m_dir.Path() + "/b.bin"));  // same URL
     EXPECT_FALSE(m_download.AddFile(3, "http://127.0.0.1:9/c", m_dir.Path() + "/"));
     EXPECT_FALSE(m_download.AddFile(4, "http://127.0.0.1:9/d", m_dir.Path() + "\\"));
     EXPECT_FALSE(m_download.AddFile(5, "http://127.0.0.1:9/e", m_dir.Path()));  // a folder
@@ -82,8 +79,7 @@ TEST_F(Downloader, AddFileRefusals)
     EXPECT_FALSE(m_download.HasFailed());
 }
 
-TEST_F(Downloader, SameIdTwiceKeepsTheFirstEntry)
-{
+TEST_F(Downloader, SameIdTwiceKeepsTheFirstEntry) {
     ServeWhole("/first.bin");
     ServeWhole("/second.bin", "other.bin");
     const std::string target = m_dir.Path() + "/kept.bin";
@@ -98,8 +94,7 @@ TEST_F(Downloader, SameIdTwiceKeepsTheFirstEntry)
     EXPECT_EQ(s_server->Count("/second.bin"), 0);
 }
 
-TEST_F(Downloader, WholeFileDownloadReportsPathSizeAndServerTime)
-{
+TEST_F(Downloader, WholeFileDownloadReportsPathSizeAndServerTime) {
     ServeWhole("/whole.bin");
     const std::string target = m_dir.Path() + "/sub/folder/whole.bin";
     ASSERT_TRUE(m_download.AddFile(1, "  " + s_server->Url("/whole.bin") + " ", target));
@@ -123,8 +118,7 @@ TEST_F(Downloader, WholeFileDownloadReportsPathSizeAndServerTime)
 
 // A run's information requests and transfers go over a few kept connections, at
 // most one per file fetched at once, instead of a new connection per request.
-TEST_F(Downloader, FilesOfARunShareAFewKeptConnections)
-{
+TEST_F(Downloader, FilesOfARunShareAFewKeptConnections) {
     constexpr int kFiles = 12;
     constexpr int kAtOnce = 3;
     m_download.SetMaxDownloads(kAtOnce);
@@ -143,7 +137,8 @@ TEST_F(Downloader, FilesOfARunShareAFewKeptConnections)
     std::set<std::string> peers;
     int requests = 0;
     const std::regex peer(R"re("peer": *([0-9]+))re");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), peer); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), peer); it != std::sregex_iterator();
+         ++it) {
         peers.insert((*it)[1].str());
         ++requests;
     }
@@ -152,8 +147,7 @@ TEST_F(Downloader, FilesOfARunShareAFewKeptConnections)
     EXPECT_LE(peers.size(), size_t(kAtOnce)) << "connections for " << requests << " requests";
 }
 
-TEST(DownloadNames, NumberedNames)
-{
+TEST(DownloadNames, NumberedNames) {
     const struct {
         const char* path;
         int n;
@@ -166,11 +160,11 @@ TEST(DownloadNames, NumberedNames)
         {"C:\\my.files\\readme", 3, "C:\\my.files\\readme(3)"},
         {"readme", 20000, "readme(20000)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NumberedDownloadName(c.path, c.n), c.name) << c.path << " " << c.n;
+    for (const auto& c : cases)
+        EXPECT_EQ(NumberedDownloadName(c.path, c.n), c.name) << c.path << " " << c.n;
 }
 
-TEST_F(Downloader, ExistingTargetGetsTheNextNumberedName)
-{
+TEST_F(Downloader, ExistingTargetGetsTheNextNumberedName) {
     ServeWhole("/report.pdf");
     const std::string target = m_dir.Path() + "/report.pdf";
     dltest::WriteAll(target, "someone else's report");
@@ -184,8 +178,7 @@ TEST_F(Downloader, ExistingTargetGetsTheNextNumberedName)
     EXPECT_EQ(dltest::ReadAll(r.strText), s_data);
 }
 
-TEST_F(Downloader, ReplaceOptionOverwritesTheExistingTarget)
-{
+TEST_F(Downloader, ReplaceOptionOverwritesTheExistingTarget) {
     ServeWhole("/report.pdf");
     const std::string target = m_dir.Path() + "/report.pdf";
     dltest::WriteAll(target, "old report");
@@ -200,15 +193,15 @@ TEST_F(Downloader, ReplaceOptionOverwritesTheExistingTarget)
 
 // Also where a run was stopped between moving the finished data into place and
 // removing its state: the file is taken as done and the state of its URL goes.
-TEST_F(Downloader, TargetWithSameSizeAndTimeIsAlreadyThere)
-{
+TEST_F(Downloader, TargetWithSameSizeAndTimeIsAlreadyThere) {
     const std::string url = s_server->Url("/seg/file.bin");
     for (const bool stateLeftBehind : {false, true}) {
         SCOPED_TRACE(stateLeftBehind ? "with the state of a stopped run" : "alone");
         ASSERT_TRUE(s_server->Reset());
         const std::string target = m_dir.Path() + "/file.bin";
         dltest::WriteAll(target, s_data);
-        struct timeval times[2] = {{ServedTime("file.bin") + 1, 0}, {ServedTime("file.bin") + 1, 0}};
+        struct timeval times[2] = {{ServedTime("file.bin") + 1, 0},
+                                   {ServedTime("file.bin") + 1, 0}};
         ASSERT_EQ(::utimes(target.c_str(), times), 0);
         if (stateLeftBehind) dltest::WriteAll(target + ".cfg", url + "\n");
         CHttpDownload download;
@@ -227,8 +220,7 @@ TEST_F(Downloader, TargetWithSameSizeAndTimeIsAlreadyThere)
     }
 }
 
-TEST_F(Downloader, SameSizeAloneIsNotEnoughWhenTheTimeIsUnknown)
-{
+TEST_F(Downloader, SameSizeAloneIsNotEnoughWhenTheTimeIsUnknown) {
     ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/file.bin", "no_last_modified": true})"));
     const std::string target = m_dir.Path() + "/file.bin";
     dltest::WriteAll(target, std::string(kFileSize, 'z'));
@@ -245,8 +237,7 @@ TEST_F(Downloader, SameSizeAloneIsNotEnoughWhenTheTimeIsUnknown)
     EXPECT_NE(st.st_mtime, 0);  // an unknown time is not set
 }
 
-TEST_F(Downloader, AnswersOfTheInformationRequest)
-{
+TEST_F(Downloader, AnswersOfTheInformationRequest) {
     ASSERT_TRUE(s_server->Script(R"([{"path": "/missing", "status": 404, "body": "no"},
         {"path": "/moved", "status": 301, "body": "elsewhere"},
         {"path": "/denied", "status": 401, "body": "who are you"}])"));
@@ -263,14 +254,15 @@ TEST_F(Downloader, AnswersOfTheInformationRequest)
     EXPECT_EQ(byId[2], kDownloadRefused);
     EXPECT_EQ(byId[3], kDownloadFailed);
     EXPECT_EQ(byId[4], kDownloadFailed);  // no information after five attempts
-    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(dltest::Exists(m_dir.Path() + "/" + std::to_string(i)));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(dltest::Exists(m_dir.Path() + "/" + std::to_string(i)));
     m_download.Abort();
     EXPECT_FALSE(m_download.IsFinished());
 }
 
-TEST_F(Downloader, FailedWholeFileTransferIsReportedWithItsStatus)
-{
-    ASSERT_TRUE(s_server->Script(R"([{"path": "/flaky", "times": 1, "file": "file.bin", "ignore_range": true},
+TEST_F(Downloader, FailedWholeFileTransferIsReportedWithItsStatus) {
+    ASSERT_TRUE(s_server->Script(
+        R"([{"path": "/flaky", "times": 1, "file": "file.bin", "ignore_range": true},
         {"path": "/flaky", "status": 500, "body": "broken"},
         {"path": "/vanish", "times": 1, "file": "file.bin", "ignore_range": true},
         {"path": "/vanish", "status": 404, "body": "gone"}])"));
@@ -288,8 +280,7 @@ TEST_F(Downloader, FailedWholeFileTransferIsReportedWithItsStatus)
     EXPECT_FALSE(dltest::Exists(m_dir.Path() + "/vanish"));
 }
 
-TEST_F(Downloader, ServerBusyStormEndsInRefusal)
-{
+TEST_F(Downloader, ServerBusyStormEndsInRefusal) {
     ASSERT_TRUE(s_server->Script(R"({"path": "/busy", "status": 503, "body": "busy"})"));
     // Twenty-one pauses of the default second would be the whole case's time.
     m_download.SetServerBusyPause(20);
@@ -302,8 +293,7 @@ TEST_F(Downloader, ServerBusyStormEndsInRefusal)
     EXPECT_TRUE(m_download.HasFailed());
 }
 
-TEST_F(Downloader, CancelFileOfAWaitingFileReportsAtOnce)
-{
+TEST_F(Downloader, CancelFileOfAWaitingFileReportsAtOnce) {
     ASSERT_TRUE(s_server->Script(R"({"path": "/slow", "file": "file.bin", "ignore_range": true,
         "fault": {"stall_after": 1000, "stall_body": 2}})"));
     m_download.SetMaxDownloads(1);
@@ -324,8 +314,7 @@ TEST_F(Downloader, CancelFileOfAWaitingFileReportsAtOnce)
     EXPECT_EQ(s_server->Count("/file.bin"), 0);
 }
 
-TEST_F(Downloader, CancelFileOfAFileInProgressDeletesIt)
-{
+TEST_F(Downloader, CancelFileOfAFileInProgressDeletesIt) {
     ASSERT_TRUE(s_server->Script(R"({"path": "/slow", "file": "file.bin", "ignore_range": true,
         "fault": {"stall_after": 1000, "stall_body": 60}})"));
     const std::string target = m_dir.Path() + "/slow";
@@ -335,13 +324,13 @@ TEST_F(Downloader, CancelFileOfAFileInProgressDeletesIt)
     const auto before = std::chrono::steady_clock::now();
     m_download.CancelFile(1);
     ASSERT_TRUE(m_results.WaitFor(1, 20));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(8));  // about a second when idle
+    EXPECT_LT(std::chrono::steady_clock::now() - before,
+              std::chrono::seconds(8));  // about a second when idle
     EXPECT_EQ(m_results.Entries()[0].result.nStatus, kDownloadCancelled);
     EXPECT_FALSE(dltest::Exists(target));
 }
 
-TEST_F(Downloader, CancelEndsTheRunningDownloads)
-{
+TEST_F(Downloader, CancelEndsTheRunningDownloads) {
     ASSERT_TRUE(s_server->Script(R"({"path": "/slow", "file": "file.bin", "ignore_range": true,
         "fault": {"stall_after": 1000, "stall_body": 60}})"));
     ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/slow"), m_dir.Path() + "/slow"));
@@ -353,8 +342,7 @@ TEST_F(Downloader, CancelEndsTheRunningDownloads)
     EXPECT_FALSE(m_download.IsFinished());
 }
 
-TEST_F(Downloader, StopJoinsEveryThread)
-{
+TEST_F(Downloader, StopJoinsEveryThread) {
     ASSERT_TRUE(s_server->Script(R"([{"path": "/slow1", "file": "file.bin", "ignore_range": true,
         "fault": {"stall_after": 1000, "stall_body": 60}},
         {"path": "seg:rate", "rate": 200000}])"));
@@ -365,19 +353,20 @@ TEST_F(Downloader, StopJoinsEveryThread)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto before = std::chrono::steady_clock::now();
     m_download.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(8));  // about a second when idle
+    EXPECT_LT(std::chrono::steady_clock::now() - before,
+              std::chrono::seconds(8));  // about a second when idle
     const size_t reported = m_results.Entries().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(m_results.Entries().size(), reported);  // nothing runs any more
     // The segmented file keeps its partial files for a later run.
     EXPECT_TRUE(dltest::Exists(m_dir.Path() + "/big.bin.cfg"));
     EXPECT_TRUE(dltest::Exists(m_dir.Path() + "/big.bin.dwn"));
-    EXPECT_FALSE(m_download.AddFile(9, s_server->Url("/x"), m_dir.Path() + "/x"));  // not initialised
+    EXPECT_FALSE(
+        m_download.AddFile(9, s_server->Url("/x"), m_dir.Path() + "/x"));  // not initialised
 }
 
 // Runs the downloader in a process of its own; the lines it printed.
-std::vector<std::string> RunDriver(const std::vector<std::string>& args, int seconds)
-{
+std::vector<std::string> RunDriver(const std::vector<std::string>& args, int seconds) {
     std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver"};
     argv.insert(argv.end(), args.begin(), args.end());
     return dltest::RunDriver(argv, seconds);
@@ -385,13 +374,12 @@ std::vector<std::string> RunDriver(const std::vector<std::string>& args, int sec
 
 // A file-size limit stands in for a full disk: the downloader's process may
 // write only 64 KiB. Each file must fail, never be "done", and leave no target.
-TEST_F(Downloader, FullDiskFailsTheFile)
-{
+TEST_F(Downloader, FullDiskFailsTheFile) {
     ServeWhole("/whole.bin");
     const std::string whole = m_dir.Path() + "/whole.bin";
     const std::string big = m_dir.Path() + "/big.bin";
-    const auto lines = RunDriver({"--fsize", "65536", "--file", s_server->Url("/whole.bin"), whole, "--file",
-                                  s_server->Url("/seg/big.bin"), big},
+    const auto lines = RunDriver({"--fsize", "65536", "--file", s_server->Url("/whole.bin"), whole,
+                                  "--file", s_server->Url("/seg/big.bin"), big},
                                  60);
     std::map<int, int> byId;
     for (const std::string& line : lines) {

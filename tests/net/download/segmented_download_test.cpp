@@ -26,16 +26,14 @@ const size_t kSixMiB = 3 * MiB + 12346;  // three segments, the last one a byte 
 
 class Segmented : public v7test::ServerTestSuite<Segmented> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         Root().Write("six.bin", dltest::Pattern(kSixMiB, 5));
         Root().Write("split.bin", dltest::Pattern(12 * MiB, 6));
         s_sixMd5 = dltest::FileMd5(Root().Path() + "/six.bin");
         s_splitMd5 = dltest::FileMd5(Root().Path() + "/split.bin");
         StartServer(ServedRoot());
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(dltest::InitDirect(m_download, m_results));
         m_download.SetProgressCallback(&dltest::Collector::OnProgress);
@@ -44,8 +42,7 @@ protected:
     void TearDown() override { m_download.Stop(); }
 
     // Runs one file to its report.
-    DownloadResult Run(const std::string& path, const std::string& target, int seconds = 60)
-    {
+    DownloadResult Run(const std::string& path, const std::string& target, int seconds = 60) {
         EXPECT_TRUE(m_download.AddFile(1, s_server->Url(path), target));
         m_download.Start();
         EXPECT_TRUE(m_results.WaitFor(m_results.Entries().size() + 1, seconds));
@@ -54,8 +51,7 @@ protected:
     }
 
     // The byte ranges the server was asked for, in order.
-    static std::vector<std::string> RangesAsked(const std::string& path)
-    {
+    static std::vector<std::string> RangesAsked(const std::string& path) {
         const std::string log = s_server->Log(path);
         std::vector<std::string> ranges;
         size_t pos = 0;
@@ -76,8 +72,7 @@ protected:
 std::string Segmented::s_sixMd5;
 std::string Segmented::s_splitMd5;
 
-TEST_F(Segmented, FileArrivesWholeInThreeSegments)
-{
+TEST_F(Segmented, FileArrivesWholeInThreeSegments) {
     const DownloadResult r = Run("/seg/six.bin", m_strTarget);
     EXPECT_EQ(r.nStatus, kDownloadDone);
     EXPECT_EQ(r.nValue, kSixMiB);
@@ -89,11 +84,11 @@ TEST_F(Segmented, FileArrivesWholeInThreeSegments)
     EXPECT_EQ(ranges[0], "1-2");  // the information request
     std::vector<std::string> segments(ranges.begin() + 1, ranges.end());
     std::sort(segments.begin(), segments.end());
-    EXPECT_EQ(segments, (std::vector<std::string>{"0-1052691", "1052691-2105382", "2105382-3158074"}));
+    EXPECT_EQ(segments,
+              (std::vector<std::string>{"0-1052691", "1052691-2105382", "2105382-3158074"}));
 }
 
-TEST_F(Segmented, RandomKeyJoinsAnExistingQuery)
-{
+TEST_F(Segmented, RandomKeyJoinsAnExistingQuery) {
     const DownloadResult r = Run("/seg/six.bin?version=3", m_strTarget);
     EXPECT_EQ(r.nStatus, kDownloadDone);
     const std::string log = s_server->Log("/seg/six.bin");
@@ -101,8 +96,7 @@ TEST_F(Segmented, RandomKeyJoinsAnExistingQuery)
     EXPECT_EQ(log.find("?Rand="), std::string::npos);
 }
 
-TEST_F(Segmented, FreeThreadSplitsTheLargestSegment)
-{
+TEST_F(Segmented, FreeThreadSplitsTheLargestSegment) {
     // Two segments of 6 MiB; the first comes slowly, so the second thread is
     // free early and takes the upper half of what the first has left.
     ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/split.bin", "range_start": 0, "times": 1,
@@ -118,8 +112,8 @@ TEST_F(Segmented, FreeThreadSplitsTheLargestSegment)
     bool split = false;
     for (const std::string& range : ranges) {
         unsigned long long first = 0, end = 0;
-        if (std::sscanf(range.c_str(), "%llu-%llu", &first, &end) == 2 && first > 0 && first < 6 * MiB &&
-            end == 6 * MiB) {
+        if (std::sscanf(range.c_str(), "%llu-%llu", &first, &end) == 2 && first > 0 &&
+            first < 6 * MiB && end == 6 * MiB) {
             split = true;
             EXPECT_GT(first, 3 * MiB);  // past the middle of the first segment
         }
@@ -127,8 +121,7 @@ TEST_F(Segmented, FreeThreadSplitsTheLargestSegment)
     EXPECT_TRUE(split) << s_server->Log("/seg/split.bin");
 }
 
-TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
-{
+TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes) {
     ASSERT_TRUE(s_server->Script(R"({"path": "seg:rate", "rate": 100000})"));
     ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/seg/six.bin"), m_strTarget));
     m_download.Start();
@@ -137,12 +130,13 @@ TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
     const auto firstSegmentSaved = [&] {
         uint64_t done = 0;
         std::vector<DownloadSegment> saved;
-        return ParseDownloadState(dltest::ReadAll(m_strTarget + ".cfg"), s_server->Url("/seg/six.bin"), kSixMiB, 10,
-                                  done, saved) &&
+        return ParseDownloadState(dltest::ReadAll(m_strTarget + ".cfg"),
+                                  s_server->Url("/seg/six.bin"), kSixMiB, 10, done, saved) &&
                !saved.empty() && saved.front().nPosition > 0;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline && (m_results.ProgressCount() == 0 || !firstSegmentSaved())) {
+    while (std::chrono::steady_clock::now() < deadline &&
+           (m_results.ProgressCount() == 0 || !firstSegmentSaved())) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(firstSegmentSaved()) << dltest::ReadAll(m_strTarget + ".cfg");
@@ -163,13 +157,15 @@ TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
     // The second run asked only for what the state file listed.
     uint64_t done = 0;
     std::vector<DownloadSegment> saved;
-    ASSERT_TRUE(ParseDownloadState(state, s_server->Url("/seg/six.bin"), kSixMiB, 10, done, saved)) << state;
+    ASSERT_TRUE(ParseDownloadState(state, s_server->Url("/seg/six.bin"), kSixMiB, 10, done, saved))
+        << state;
     for (const std::string& range : RangesAsked("/seg/six.bin")) {
         if (range == "1-2") continue;
         unsigned long long first = 0;
         ASSERT_EQ(std::sscanf(range.c_str(), "%llu-", &first), 1);
         bool known = false;
-        for (const DownloadSegment& s : saved) known = known || (first >= s.nPosition && first < s.nEnd);
+        for (const DownloadSegment& s : saved)
+            known = known || (first >= s.nPosition && first < s.nEnd);
         EXPECT_TRUE(known) << range << " is not a missing range of\n" << state;
         EXPECT_NE(first, 0u);
     }
@@ -177,10 +173,10 @@ TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
 
 // A state file of eleven segments whose first six claim to be complete: a
 // downloader that trusted it would keep the zeros of the data file there.
-std::string ElevenSegmentsHalfDone(const std::string& url)
-{
+std::string ElevenSegmentsHalfDone(const std::string& url) {
     const uint64_t part = kSixMiB / 11;
-    std::string text = url + "\n" + std::to_string(kSixMiB) + "\n" + std::to_string(6 * part) + "\n11\n";
+    std::string text =
+        url + "\n" + std::to_string(kSixMiB) + "\n" + std::to_string(6 * part) + "\n11\n";
     for (uint64_t i = 0; i < 11; ++i) {
         const uint64_t end = i == 10 ? kSixMiB : part * (i + 1);
         text += std::to_string(i < 6 ? end : part * i) + "-" + std::to_string(end) + "\n";
@@ -188,16 +184,16 @@ std::string ElevenSegmentsHalfDone(const std::string& url)
     return text;
 }
 
-TEST_F(Segmented, BrokenStateFileStartsAfresh)
-{
+TEST_F(Segmented, BrokenStateFileStartsAfresh) {
     const std::string url = s_server->Url("/seg/six.bin");
     const std::string states[] = {
-        url + "\n",                                                     // truncated
-        url + "\n" + std::to_string(kSixMiB) + "\n0\n0\n",              // no segments
-        url + "\n" + std::to_string(kSixMiB) + "\n0\n1\n3000000-3158074\n",  // but a short data file
+        url + "\n",                                         // truncated
+        url + "\n" + std::to_string(kSixMiB) + "\n0\n0\n",  // no segments
+        url + "\n" + std::to_string(kSixMiB) +
+            "\n0\n1\n3000000-3158074\n",  // but a short data file
         url + " garbage\x01\x02\n",
-        url + "\n1000\n0\n1\n999-1000\n",                               // another size
-        ElevenSegmentsHalfDone(url),  // more segments than the limit of ten
+        url + "\n1000\n0\n1\n999-1000\n",  // another size
+        ElevenSegmentsHalfDone(url),       // more segments than the limit of ten
     };
     int run = 0;
     for (const std::string& state : states) {
@@ -216,8 +212,7 @@ TEST_F(Segmented, BrokenStateFileStartsAfresh)
     }
 }
 
-TEST_F(Segmented, StateOfAnOlderServerFileStartsAfresh)
-{
+TEST_F(Segmented, StateOfAnOlderServerFileStartsAfresh) {
     // A state written for an earlier version of the file (same URL and size,
     // another time) claims the first segment is complete; its bytes in the
     // data file belong to the old version.
@@ -252,12 +247,11 @@ struct FaultCase {
 
 class SegmentFault : public Segmented, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(SegmentFault, EndsCorrectOrFailed)
-{
+TEST_P(SegmentFault, EndsCorrectOrFailed) {
     const FaultCase& c = GetParam();
     const uint64_t second = PlanDownloadSegments(kSixMiB, 10).at(1).nPosition;
-    ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/six.bin", "range_start": )" + std::to_string(second) +
-                                 ", " + c.rule + "}"));
+    ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/six.bin", "range_start": )" +
+                                 std::to_string(second) + ", " + c.rule + "}"));
     const DownloadResult r = Run("/seg/six.bin", m_strTarget, 90);
     if (c.outcome == Outcome::Correct) {
         EXPECT_EQ(r.nStatus, kDownloadDone);
@@ -272,29 +266,33 @@ TEST_P(SegmentFault, EndsCorrectOrFailed)
     int asked = 0;
     for (const std::string& range : RangesAsked("/seg/six.bin")) {
         unsigned long long first = 0;
-        if (std::sscanf(range.c_str(), "%llu-", &first) == 1 && first >= second && first < third) ++asked;
+        if (std::sscanf(range.c_str(), "%llu-", &first) == 1 && first >= second && first < third)
+            ++asked;
     }
     EXPECT_GE(asked, c.asked) << s_server->Log("/seg/six.bin");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SegmentFault,
-    ::testing::Values(FaultCase{"CutMidSegment", R"("times": 1, "fault": {"close_after": 700000})", Outcome::Correct, 2},
-                      FaultCase{"Stall", R"("times": 1, "fault": {"stall_after": 500000, "stall_body": 2})", Outcome::Correct, 1},
-                      FaultCase{"WholeFileForARange", R"("times": 1, "ignore_range": true)", Outcome::Correct, 2},
-                      FaultCase{"WrongContentRange", R"("times": 1, "shift": 4096)", Outcome::Correct, 2},
-                      FaultCase{"NotFoundOnce", R"("times": 1, "status": 404)", Outcome::Correct, 2},
-                      // A thread that meets an error page gives up; the thread started in its
-                      // place takes the segment over.
-                      FaultCase{"ServerErrorOnce", R"("times": 1, "status": 500)", Outcome::Correct, 2},
-                      FaultCase{"ServerErrorAlways", R"("status": 500)", Outcome::Failed, 1},
-                      FaultCase{"ServerBusyStorm", R"("status": 503)", Outcome::Failed, 1},
-                      FaultCase{"NoReplyOnce", R"("times": 1, "fault": {"drop": true})", Outcome::Correct, 2}),
+    ::testing::Values(
+        FaultCase{"CutMidSegment", R"("times": 1, "fault": {"close_after": 700000})",
+                  Outcome::Correct, 2},
+        FaultCase{"Stall", R"("times": 1, "fault": {"stall_after": 500000, "stall_body": 2})",
+                  Outcome::Correct, 1},
+        FaultCase{"WholeFileForARange", R"("times": 1, "ignore_range": true)", Outcome::Correct, 2},
+        FaultCase{"WrongContentRange", R"("times": 1, "shift": 4096)", Outcome::Correct, 2},
+        FaultCase{"NotFoundOnce", R"("times": 1, "status": 404)", Outcome::Correct, 2},
+        // A thread that meets an error page gives up; the thread started in its
+        // place takes the segment over.
+        FaultCase{"ServerErrorOnce", R"("times": 1, "status": 500)", Outcome::Correct, 2},
+        FaultCase{"ServerErrorAlways", R"("status": 500)", Outcome::Failed, 1},
+        FaultCase{"ServerBusyStorm", R"("status": 503)", Outcome::Failed, 1},
+        FaultCase{"NoReplyOnce", R"("times": 1, "fault": {"drop": true})", Outcome::Correct, 2}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Segmented, ServerBusyBeforeTheSegmentsStart)
-{
-    ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/six.bin", "range_start": 1, "times": 2, "status": 503})"));
+TEST_F(Segmented, ServerBusyBeforeTheSegmentsStart) {
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "seg:/seg/six.bin", "range_start": 1, "times": 2, "status": 503})"));
     m_download.SetServerBusyPause(20);
     ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/seg/six.bin"), m_strTarget));
     m_download.Start();
@@ -308,8 +306,7 @@ TEST_F(Segmented, ServerBusyBeforeTheSegmentsStart)
 // added raises the rate, so the segments end up fetched side by side. (From
 // a server that is not held back, on this machine, one or two threads fetch
 // the file in turn; how many is the machine's to say, so no test counts them.)
-TEST(SegmentThreads, AreAddedWhileEachRaisesTheRate)
-{
+TEST(SegmentThreads, AreAddedWhileEachRaisesTheRate) {
     v7test::TempDir root;
     v7test::TempDir out;
     const std::string content = dltest::Pattern(16 * MiB, 7);

@@ -21,7 +21,8 @@ struct Outcome {
 
 // One request by `http`; `earlierResponse` is in the response text before
 // it, for the cases that show what a request does with text already there.
-inline Outcome Get(HttpCurl& http, const std::string& url, const std::string& earlierResponse = std::string()) {
+inline Outcome Get(HttpCurl& http, const std::string& url,
+                   const std::string& earlierResponse = std::string()) {
     Outcome o;
     o.response = earlierResponse;
     o.ok = http.Request(url, o.response, o.status, o.error);
@@ -30,20 +31,23 @@ inline Outcome Get(HttpCurl& http, const std::string& url, const std::string& ea
 
 inline int Occurrences(const std::string& text, const std::string& needle) {
     int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
     return n;
 }
 
 inline bool ScriptEngineWorks() {
     std::string result;
     std::string error;
-    return EvaluatePacScript("http://a.example/", "function FindProxyForURL(u, h) { return 'DIRECT'; }", result,
+    return EvaluatePacScript("http://a.example/",
+                             "function FindProxyForURL(u, h) { return 'DIRECT'; }", result,
                              error) &&
            result == "DIRECT";
 }
 
 }  // namespace httptest
 
-#define REQUIRE_SCRIPT_ENGINE()                                                                              \
-    if (!httptest::ScriptEngineWorks()) GTEST_SKIP() << "the proxy auto-configuration evaluator cannot run " \
-                                                        "scripts in this build yet (EvaluatePacScript fails)"
+#define REQUIRE_SCRIPT_ENGINE()                                          \
+    if (!httptest::ScriptEngineWorks())                                  \
+    GTEST_SKIP() << "the proxy auto-configuration evaluator cannot run " \
+                    "scripts in this build yet (EvaluatePacScript fails)"

@@ -22,9 +22,11 @@ TEST(SplitPacResult, GivesTheRequestsProxyListInOrder) {
         const char* answer;
         std::vector<ProxyCandidate> list;
     } cases[] = {
-        {"PROXY a:8080; bogus x:1; SOCKS b:1080", {{"a:8080", CURLPROXY_HTTP}, {"b:1080", CURLPROXY_SOCKS4}}},
+        {"PROXY a:8080; bogus x:1; SOCKS b:1080",
+         {{"a:8080", CURLPROXY_HTTP}, {"b:1080", CURLPROXY_SOCKS4}}},
         {"DIRECT; PROXY a:1", {{kDirectConnectMarker, CURLPROXY_HTTP}, {"a:1", CURLPROXY_HTTP}}},
-        {" proxy  A.Example:3128 ;;SOCKS5 s:1080", {{"a.example:3128", CURLPROXY_HTTP}, {"s:1080", CURLPROXY_SOCKS5}}},
+        {" proxy  A.Example:3128 ;;SOCKS5 s:1080",
+         {{"a.example:3128", CURLPROXY_HTTP}, {"s:1080", CURLPROXY_SOCKS5}}},
         {"", {}},
         {"PROXY", {}},
     };
@@ -88,7 +90,8 @@ TEST(ReadHeaderInfo, ReadsTotalLengthAndLastModifiedFromBoundedLines) {
         info.nStatus = 206;
         EXPECT_EQ(ReadHeaderInfo(bytes.data(), 1, bytes.size(), &info), bytes.size());
         EXPECT_EQ(info.nTotalLength, c.total) << c.line;
-        EXPECT_EQ(info.strLastModified, c.lastModified ? c.lastModified : std::string(511, 'x')) << c.line;
+        EXPECT_EQ(info.strLastModified, c.lastModified ? c.lastModified : std::string(511, 'x'))
+            << c.line;
         EXPECT_EQ(info.nStatus, 206);
     }
 }
@@ -199,8 +202,11 @@ protected:
     void SetUp() override {
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
         GSettingsSchema* schema =
-            source ? g_settings_schema_source_lookup(source, "org.gnome.system.proxy", TRUE) : nullptr;
-        if (schema == nullptr) GTEST_SKIP() << "org.gnome.system.proxy missing (Debian package gsettings-desktop-schemas)";
+            source ? g_settings_schema_source_lookup(source, "org.gnome.system.proxy", TRUE)
+                   : nullptr;
+        if (schema == nullptr)
+            GTEST_SKIP()
+                << "org.gnome.system.proxy missing (Debian package gsettings-desktop-schemas)";
         g_settings_schema_unref(schema);
         m_settings = g_settings_new("org.gnome.system.proxy");
     }
@@ -223,7 +229,8 @@ protected:
 
 TEST_F(DesktopProxyList, UsesTheAutoConfigurationUrlOfTheDesktop) {
     REQUIRE_SCRIPT_ENGINE();
-    const std::string pac = ServeScript("desk.pac", "function FindProxyForURL(u, h) { return 'PROXY p:3128'; }");
+    const std::string pac =
+        ServeScript("desk.pac", "function FindProxyForURL(u, h) { return 'PROXY p:3128'; }");
     g_settings_set_string(m_settings, "autoconfig-url", pac.c_str());
     g_settings_set_string(m_settings, "mode", "auto");
     HttpCurl http;

@@ -61,8 +61,8 @@ protected:
     void Script(const std::string& json) { ASSERT_TRUE(s_server->Script(json)) << json; }
     // Serves a script whose FindProxyForURL answers `answer`; returns its URL.
     std::string ServeScript(const std::string& name, const std::string& answer) {
-        s_root->Write(name, "function FindProxyForURL(url, host) { return " + v7test::TestServer::Quote(answer) +
-                                "; }\n");
+        s_root->Write(name, "function FindProxyForURL(url, host) { return " +
+                                v7test::TestServer::Quote(answer) + "; }\n");
         return s_server->Url("/" + name);
     }
     static std::string Local(int port) { return "127.0.0.1:" + std::to_string(port); }
@@ -101,7 +101,8 @@ TEST_F(ProxyTest, AuthenticatingProxyWantsTheConfiguredCredentials) {
         // Without them the proxy answers 407; the direct fallback meets a
         // server that only serves proxied requests.
         ASSERT_TRUE(s_server->Reset());
-        Script(R"([{"path": "/only-proxied", "request_header": ["via", "tinyproxy"], "body": "proxied",
+        Script(
+            R"([{"path": "/only-proxied", "request_header": ["via", "tinyproxy"], "body": "proxied",
                     "content_type": "text/plain"},
                    {"path": "/only-proxied", "status": 404}])");
         HttpCurl http;
@@ -129,7 +130,8 @@ TEST_F(ProxyTest, SocksKindsReachTheServerThroughDante) {
         HttpCurl http;
         http.SetProxy({"127.0.0.1", "", "", s_socks->Port(), c.kind, 2});
         Outcome o;
-        const std::string url = std::string("http://") + c.host + ":" + std::to_string(s_server->Port()) + "/where";
+        const std::string url =
+            std::string("http://") + c.host + ":" + std::to_string(s_server->Port()) + "/where";
         o.ok = http.Request(url, o.response, o.status, o.error);
         EXPECT_TRUE(o.ok) << c.kind << ": " << o.error;
         EXPECT_EQ(o.response, "direct") << c.kind;
@@ -143,7 +145,8 @@ TEST_F(ProxyTest, Socks4aHandsTheNameToTheProxy) {
     // (which resolves on the client) cannot.
     v7test::Socks4Proxy proxy;
     ASSERT_TRUE(proxy.Start({"only-the-proxy.test=127.0.0.1"})) << proxy.Error();
-    const std::string url = "http://only-the-proxy.test:" + std::to_string(s_server->Port()) + "/where";
+    const std::string url =
+        "http://only-the-proxy.test:" + std::to_string(s_server->Port()) + "/where";
     for (const int kind : {4, 2}) {
         HttpCurl http;
         http.SetProxy({proxy.Address(), "", "", 0, kind, 2});
@@ -152,7 +155,8 @@ TEST_F(ProxyTest, Socks4aHandsTheNameToTheProxy) {
         EXPECT_EQ(o.ok, kind == 4) << kind << ": " << o.error;
         EXPECT_EQ(o.response, kind == 4 ? "direct" : "") << kind;
     }
-    EXPECT_EQ(proxy.LogText(), "CONNECT only-the-proxy.test:" + std::to_string(s_server->Port()) + "\n");
+    EXPECT_EQ(proxy.LogText(),
+              "CONNECT only-the-proxy.test:" + std::to_string(s_server->Port()) + "\n");
 }
 
 TEST_F(ProxyTest, SystemModeTakesTheProxyAndBypassListFromTheEnvironment) {
@@ -176,7 +180,8 @@ TEST_F(ProxyTest, SystemModeTakesTheProxyAndBypassListFromTheEnvironment) {
 TEST_F(ProxyTest, ExplicitProxyThatFailsFallsBackToADirectTransfer) {
     m_http.SetProxyUseType(0);
     Outcome o;
-    o.ok = m_http.RequestEx(s_server->Url("/where"), o.response, o.status, o.error, 5, Local(s_closedPort), "");
+    o.ok = m_http.RequestEx(s_server->Url("/where"), o.response, o.status, o.error, 5,
+                            Local(s_closedPort), "");
     EXPECT_TRUE(o.ok) << o.error;
     EXPECT_EQ(o.response, "direct");
 }
@@ -192,8 +197,9 @@ TEST_F(ProxyTest, ConfiguredCredentialsGoOnlyToTheConfiguredProxy) {
         Outcome o;
         o.ok = http.Request(target, o.response, o.status, o.error);
         EXPECT_TRUE(o.ok) << o.error;
-        EXPECT_NE(s_server->Log("/cred").find("\"proxy-authorization\": \"Basic YWxpY2U6czNjcmV0\""),
-                  std::string::npos);
+        EXPECT_NE(
+            s_server->Log("/cred").find("\"proxy-authorization\": \"Basic YWxpY2U6czNjcmV0\""),
+            std::string::npos);
     }
     ASSERT_TRUE(s_server->Reset());
     Script(R"({"path": "/cred", "body": "seen", "content_type": "text/plain"})");
@@ -212,7 +218,8 @@ TEST_F(ProxyTest, ConfiguredCredentialsGoOnlyToTheConfiguredProxy) {
         EXPECT_TRUE(o.ok) << o.error;
         EXPECT_EQ(o.response, "seen");
         EXPECT_EQ(s_server->Count("/cred"), 1);
-        EXPECT_EQ(s_server->Log("/cred").find("proxy-authorization"), std::string::npos) << configuredFails;
+        EXPECT_EQ(s_server->Log("/cred").find("proxy-authorization"), std::string::npos)
+            << configuredFails;
     }
 }
 
@@ -270,8 +277,8 @@ TEST_F(ProxyTest, RefusedReplyTriesTheOtherEntriesThenDirect) {
     Script(R"({"path": "/refused", "status": 404})");
     const int httpBefore = s_open->RequestCount();
     const int socksBefore = s_socks->ConnectCount();
-    m_http.SetPacUrl(
-        ServeScript("order.pac", "PROXY " + s_open->Address() + "; SOCKS " + s_socks->Address() + "; DIRECT"));
+    m_http.SetPacUrl(ServeScript(
+        "order.pac", "PROXY " + s_open->Address() + "; SOCKS " + s_socks->Address() + "; DIRECT"));
     const Outcome o = Get(s_server->Url("/refused"));
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.status, 404);
@@ -292,7 +299,8 @@ TEST_F(ProxyTest, UnreachableEverywhereMakesElevenTransfersInOrder) {
     while (deadB == deadA) deadB = v7test::PickFreePort();
     int deadServer = v7test::PickFreePort();
     while (deadServer == deadA || deadServer == deadB) deadServer = v7test::PickFreePort();
-    m_http.SetPacUrl(ServeScript("dead.pac", "PROXY " + Local(deadA) + "; SOCKS " + Local(deadB) + "; DIRECT"));
+    m_http.SetPacUrl(
+        ServeScript("dead.pac", "PROXY " + Local(deadA) + "; SOCKS " + Local(deadB) + "; DIRECT"));
     const Outcome o = Get("http://" + Local(deadServer) + "/x");
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.status, -77);
@@ -305,7 +313,8 @@ TEST_F(ProxyTest, UnreachableEverywhereMakesElevenTransfersInOrder) {
 TEST_F(ProxyTest, HttpsThroughTheHttpProxyStillVerifiesTheServer) {
     v7test::TestServer tlsServer({std::string(), true, {}});
     ASSERT_TRUE(tlsServer.Start()) << tlsServer.Error();
-    ASSERT_TRUE(tlsServer.Script(R"({"path": "/s", "body": "tunnelled", "content_type": "text/plain"})"));
+    ASSERT_TRUE(
+        tlsServer.Script(R"({"path": "/s", "body": "tunnelled", "content_type": "text/plain"})"));
     const struct {
         std::string caFile;
         bool ok;

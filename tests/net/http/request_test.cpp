@@ -45,12 +45,9 @@ TEST_F(RequestTest, StatusRulesDecideTheResult) {
         const char* response;
         int transfers;  // requests the server saw for the path
     } cases[] = {
-        {"/ok", true, 200, "hello", 1},
-        {"/missing", false, 404, "", 1},
-        {"/moved", true, 200, "hello", 1},
-        {"/self", false, 302, "", 1},
-        {"/nowhere", false, 302, "", 1},
-        {"/broken", false, 500, "", 1},
+        {"/ok", true, 200, "hello", 1},    {"/missing", false, 404, "", 1},
+        {"/moved", true, 200, "hello", 1}, {"/self", false, 302, "", 1},
+        {"/nowhere", false, 302, "", 1},   {"/broken", false, 500, "", 1},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(s_server->Reset());
@@ -69,7 +66,8 @@ TEST_F(RequestTest, StatusRulesDecideTheResult) {
 }
 
 TEST_F(RequestTest, ForbiddenHttpMakesOneHttpsAttemptThenKeepsTheReply) {
-    Script(R"({"path": "/private", "status": 403, "body": "forbidden", "content_type": "text/html"})");
+    Script(
+        R"({"path": "/private", "status": 403, "body": "forbidden", "content_type": "text/html"})");
     const Outcome o = Get(s_server->Url("/private"));
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(o.status, 403);
@@ -86,7 +84,8 @@ TEST_F(RequestTest, RefusesApplicationContentTypesExceptProxyScripts) {
         const char* error;
     } cases[] = {
         {"application/json", false, "Content-type is not text, type:application/json"},
-        {"Application/Octet-Stream", false, "Content-type is not text, type:application/octet-stream"},
+        {"Application/Octet-Stream", false,
+         "Content-type is not text, type:application/octet-stream"},
         {"application/x-ns-proxy-autoconfig", true, ""},
         {"text/xml; charset=utf-8", true, ""},
         {nullptr, true, ""},
@@ -141,7 +140,8 @@ TEST_F(RequestTest, PostSendsTheBodyWithoutExpectAndTheHeaderLines) {
     Script(R"({"path": "/form", "method": "POST", "body": "taken", "content_type": "text/plain"})");
     Outcome o;
     const std::vector<std::string> lines{"X-First:1", "X-Second:two"};
-    o.ok = m_http.PostEx(s_server->Url("/form"), "a=1&b=2", o.response, o.status, o.error, 10, "", "", &lines);
+    o.ok = m_http.PostEx(s_server->Url("/form"), "a=1&b=2", o.response, o.status, o.error, 10, "",
+                         "", &lines);
     EXPECT_TRUE(o.ok) << o.error;
     EXPECT_EQ(o.response, "taken");
     const std::string log = s_server->Log("/form");
@@ -181,7 +181,8 @@ size_t ReadCountingBody(char* buffer, size_t size, size_t count, void* context) 
 }
 
 TEST_F(RequestTest, BodyFromAReaderIsNeverSentTwice) {
-    Script(R"([{"path": "/upload", "method": "POST", "body": "FINISH", "content_type": "text/plain"},
+    Script(
+        R"([{"path": "/upload", "method": "POST", "body": "FINISH", "content_type": "text/plain"},
                {"path": "/again", "method": "POST", "redirect": "{base}/upload"}])");
     for (const char* path : {"/upload", "/again"}) {
         bool bodySent = false;
@@ -190,8 +191,8 @@ TEST_F(RequestTest, BodyFromAReaderIsNeverSentTwice) {
         body.nTotalLength = body.data.size();
         body.bodySent = &bodySent;
         Outcome o;
-        o.ok = m_http.PostWithReader(s_server->Url(path), o.response, o.status, o.error, 0, "", "", nullptr,
-                                     ReadCountingBody, &body, bodySent);
+        o.ok = m_http.PostWithReader(s_server->Url(path), o.response, o.status, o.error, 0, "", "",
+                                     nullptr, ReadCountingBody, &body, bodySent);
         EXPECT_TRUE(bodySent) << path;
         if (std::string(path) == "/upload") {
             EXPECT_TRUE(o.ok) << o.error;
@@ -219,7 +220,8 @@ TEST_F(RequestTest, RedirectToAnotherProtocolIsRefused) {
 }
 
 TEST_F(RequestTest, RedirectLoopEndsAfterTheHopLimit) {
-    Script(R"([{"path": "/ping", "redirect": "{base}/pong"}, {"path": "/pong", "redirect": "{base}/ping"}])");
+    Script(
+        R"([{"path": "/ping", "redirect": "{base}/pong"}, {"path": "/pong", "redirect": "{base}/ping"}])");
     const Outcome o = Get(s_server->Url("/ping"));
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.status, 302);
@@ -253,7 +255,8 @@ TEST_F(RequestTest, ConnectionClosedWithoutReplyIsATransportFailure) {
 // nobody listens on fail alike, and their reason is left once; messages that
 // differ stay, each once, in their order.
 TEST_F(RequestTest, EachFailureOnceLeavesEveryAttemptsReasonOnce) {
-    const Outcome refused = Get("http://127.0.0.1:" + std::to_string(v7test::PickFreePort()) + "/x");
+    const Outcome refused =
+        Get("http://127.0.0.1:" + std::to_string(v7test::PickFreePort()) + "/x");
     EXPECT_FALSE(refused.ok);
     const std::string reason = "Request failed:Couldn't connect to server";
     EXPECT_EQ(refused.error, reason + reason);
@@ -271,7 +274,8 @@ TEST_F(RequestTest, EachFailureOnceLeavesEveryAttemptsReasonOnce) {
         {"Content-type is not text, type:application/zipContent-type is not text, type:application/zip",
          "Content-type is not text, type:application/zip"},
     };
-    for (const auto& c : cases) EXPECT_EQ(HttpCurl::EachFailureOnce(c.szError), c.szOnce) << c.szError;
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpCurl::EachFailureOnce(c.szError), c.szOnce) << c.szError;
 }
 
 TEST_F(RequestTest, LocalFileUrlIsReadWithStatusZero) {
@@ -291,7 +295,8 @@ TEST_F(RequestTest, AWebOnlyObjectRefusesLocalFilesAndOtherSchemes) {
     const std::string path = dir.Write("page.txt", "local text");
     m_http.SetWebOnly(true);
     Script(R"({"path": "/web", "body": "web text"})");
-    for (const std::string& url : {"file://" + path, std::string("ftp://127.0.0.1/x"), std::string("gopher://x/")}) {
+    for (const std::string& url :
+         {"file://" + path, std::string("ftp://127.0.0.1/x"), std::string("gopher://x/")}) {
         const Outcome o = Get(url);
         EXPECT_FALSE(o.ok) << url;
         EXPECT_EQ(o.error, "URL protocol cannot be supported") << url;

@@ -34,7 +34,9 @@ protected:
     }
     Outcome Get(const std::string& url) { return httptest::Get(m_http, url); }
     void Script(const std::string& json) { ASSERT_TRUE(s_server->Script(json)) << json; }
-    int TlsCount(const std::string& path) { return httptest::Occurrences(s_server->Log(path), "\"tls\": true"); }
+    int TlsCount(const std::string& path) {
+        return httptest::Occurrences(s_server->Log(path), "\"tls\": true");
+    }
 
     HttpCurl m_http;
 };
@@ -87,7 +89,8 @@ TEST_F(TlsTest, HttpRetryAfterHttpsFailureDecidesTheSchemeMode) {
         int modeAfter;
     } cases[] = {
         // https refused, http answers: back to URLs as given.
-        {R"({"path": "/r", "tls": false, "body": "plain", "content_type": "text/plain"})", true, 200, 0},
+        {R"({"path": "/r", "tls": false, "body": "plain", "content_type": "text/plain"})", true,
+         200, 0},
         // both refused: the https preference stays instead of the retry state.
         {R"({"path": "/r", "tls": false, "status": 404})", true, 403, 2},
     };

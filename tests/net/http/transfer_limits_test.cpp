@@ -53,12 +53,12 @@ const StallPoint kStallPoints[] = {
 
 std::string CallName(Call call) {
     switch (call) {
-    case Call::Request:
-        return "Request";
-    case Call::FileInfo:
-        return "FileInfo";
-    case Call::Download:
-        return "Download";
+        case Call::Request:
+            return "Request";
+        case Call::FileInfo:
+            return "FileInfo";
+        case Call::Download:
+            return "Download";
     }
     return "?";
 }
@@ -93,7 +93,8 @@ protected:
 
     // A reply of 5000 bytes on `path` that misbehaves as `fault` says.
     void ScriptStall(const std::string& path, const std::string& fault) {
-        const std::string rule = R"({"path": ")" + path + R"(", "status": 206, "content_type": "text/plain",
+        const std::string rule = R"({"path": ")" + path +
+                                 R"(", "status": 206, "content_type": "text/plain",
             "headers": {"Content-Range": "bytes 0-4999/5000"}, "body": ")" +
                                  std::string(5000, 'x') + R"(", "fault": )" + fault + "}";
         ASSERT_TRUE(s_server->Script(rule));
@@ -116,7 +117,8 @@ protected:
     // Runs every transfer at once, each through an object of its own made
     // ready by `prepare`: each waits out its own stall, so together they take
     // as long as the slowest. `during` runs beside them on the test's thread.
-    void RunSideBySide(std::vector<StallRun>& runs, const std::function<void(HttpCurl&, StallRun&)>& prepare,
+    void RunSideBySide(std::vector<StallRun>& runs,
+                       const std::function<void(HttpCurl&, StallRun&)>& prepare,
                        int downloadTimeout, const std::function<void()>& during = nullptr) {
         std::vector<std::thread> threads;
         for (StallRun& run : runs) {
@@ -133,7 +135,8 @@ protected:
         if (during) during();
         for (std::thread& thread : threads) thread.join();
         for (const StallRun& run : runs) {
-            std::printf("%s: %.2f s\n", run.Name().c_str(), std::chrono::duration<double>(run.elapsed).count());
+            std::printf("%s: %.2f s\n", run.Name().c_str(),
+                        std::chrono::duration<double>(run.elapsed).count());
         }
     }
 
@@ -143,18 +146,19 @@ protected:
         const std::string url = s_server->Url(run.path);
         int status = 0;
         switch (run.call) {
-        case Call::Request: {
-            std::string response;
-            return http.Request(url, response, status, run.error);
-        }
-        case Call::FileInfo: {
-            uint64_t total = 0;
-            std::string modified;
-            return http.GetFileInfo(url, run.error, total, modified, status, "", "");
-        }
-        case Call::Download:
-            return http.DownloadEx(url, m_dir.Path() + run.path + ".bin", false, status, run.error, downloadTimeout,
-                                   nullptr, "", "", 0, nullptr, nullptr, nullptr, "", 0, nullptr);
+            case Call::Request: {
+                std::string response;
+                return http.Request(url, response, status, run.error);
+            }
+            case Call::FileInfo: {
+                uint64_t total = 0;
+                std::string modified;
+                return http.GetFileInfo(url, run.error, total, modified, status, "", "");
+            }
+            case Call::Download:
+                return http.DownloadEx(url, m_dir.Path() + run.path + ".bin", false, status,
+                                       run.error, downloadTimeout, nullptr, "", "", 0, nullptr,
+                                       nullptr, nullptr, "", 0, nullptr);
         }
         return false;
     }
@@ -167,7 +171,9 @@ TEST_F(TransferLimits, TheStallLimitEndsATransferThatStalls) {
     std::vector<StallRun> runs = ScriptStallRuns();
     ASSERT_FALSE(HasFatalFailure());
     // A download's own time-out is its stall limit.
-    RunSideBySide(runs, [](HttpCurl& http, StallRun&) { http.SetStallTimeout(kStallSeconds); }, kStallSeconds);
+    RunSideBySide(
+        runs, [](HttpCurl& http, StallRun&) { http.SetStallTimeout(kStallSeconds); },
+        kStallSeconds);
     for (const StallRun& run : runs) {
         SCOPED_TRACE(run.Name());
         EXPECT_FALSE(run.ok);
@@ -193,8 +199,9 @@ TEST_F(TransferLimits, TheAbortCheckEndsAStalledTransferWithoutFurtherAttempts) 
         0,
         [&] {
             const auto held = [&] {
-                return std::all_of(runs.begin(), runs.end(),
-                                   [](const StallRun& run) { return s_server->Count(run.path) >= 1; });
+                return std::all_of(runs.begin(), runs.end(), [](const StallRun& run) {
+                    return s_server->Count(run.path) >= 1;
+                });
             };
             const auto deadline = Clock::now() + 10s;
             while (!held() && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
@@ -224,9 +231,9 @@ TEST_F(TransferLimits, BodiesKeptInMemoryStopAtTheLimit) {
     const std::string exact(limit, 'a');
     const std::string over(limit + 1, 'b');
     v7test::TempDir root;
-    ASSERT_TRUE(s_server->Script(R"([{"path": "/exact", "content_type": "text/plain", "body": ")" + exact +
-                                 R"("}, {"path": "/over", "content_type": "text/plain", "body": ")" + over +
-                                 R"("}])"));
+    ASSERT_TRUE(s_server->Script(
+        R"([{"path": "/exact", "content_type": "text/plain", "body": ")" + exact +
+        R"("}, {"path": "/over", "content_type": "text/plain", "body": ")" + over + R"("}])"));
 
     httptest::Outcome o = httptest::Get(m_http, s_server->Url("/exact"));
     EXPECT_TRUE(o.ok) << o.error;
@@ -242,7 +249,8 @@ TEST_F(TransferLimits, BodiesKeptInMemoryStopAtTheLimit) {
     int status = 0;
     std::string error;
     const std::string target = m_dir.Path() + "/over.bin";
-    EXPECT_TRUE(m_http.DownloadFile(s_server->Url("/over"), target, false, status, error, 10, nullptr, "", ""))
+    EXPECT_TRUE(m_http.DownloadFile(s_server->Url("/over"), target, false, status, error, 10,
+                                    nullptr, "", ""))
         << error;
     EXPECT_EQ(status, 200);
     EXPECT_EQ(v7test::ReadFileText(target), over);
@@ -269,12 +277,15 @@ TEST_F(TransferLimits, ASizeNoFileCanHaveIsRefusedNotTakenAsUnknown) {
         SCOPED_TRACE(c.contentRange);
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(s_server->Script(R"({"path": "/sized", "status": 206, "body": "ab",
-            "headers": {"Content-Range": ")" + std::string(c.contentRange) + R"("}})"));
+            "headers": {"Content-Range": ")" +
+                                     std::string(c.contentRange) + R"("}})"));
         uint64_t total = 77;
         std::string modified;
         std::string error;
         int status = 0;
-        EXPECT_EQ(m_http.GetFileInfo(s_server->Url("/sized"), error, total, modified, status, "", ""), c.ok);
+        EXPECT_EQ(
+            m_http.GetFileInfo(s_server->Url("/sized"), error, total, modified, status, "", ""),
+            c.ok);
         if (c.ok) {
             EXPECT_EQ(status, 206);
             EXPECT_EQ(total, c.total);
@@ -318,12 +329,13 @@ TEST_F(TransferLimits, AWriterSeesNoRangeWhoseTotalIsOutOfRange) {
         SCOPED_TRACE(c.contentRange);
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(s_server->Script(R"({"path": "/part", "status": 206, "body": "ab",
-            "headers": {"Content-Range": ")" + std::string(c.contentRange) + R"("}})"));
+            "headers": {"Content-Range": ")" +
+                                     std::string(c.contentRange) + R"("}})"));
         ReplySeen seen;
         int status = 0;
         std::string error;
-        EXPECT_TRUE(m_http.DownloadEx(s_server->Url("/part"), "", false, status, error, 10, nullptr, "", "", 0,
-                                      nullptr, &RecordReply, &seen, "0-1", 0, nullptr))
+        EXPECT_TRUE(m_http.DownloadEx(s_server->Url("/part"), "", false, status, error, 10, nullptr,
+                                      "", "", 0, nullptr, &RecordReply, &seen, "0-1", 0, nullptr))
             << error;
         ASSERT_TRUE(seen.bSeen);
         EXPECT_EQ(seen.reply.nStatus, 206);

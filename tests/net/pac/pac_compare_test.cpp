@@ -75,7 +75,8 @@ std::string Ours(const std::string& script, const std::string& url) {
 }
 
 // One pacparser session per script, since it keeps one script at a time.
-std::vector<std::string> Reference(const std::string& script, const std::vector<std::string>& urls) {
+std::vector<std::string> Reference(const std::string& script,
+                                   const std::vector<std::string>& urls) {
     // pacparser keeps some of its working copies for good; they are its own and
     // not what these tests look for.
     [[maybe_unused]] const LeakCheckPause pause;
@@ -85,9 +86,9 @@ std::vector<std::string> Reference(const std::string& script, const std::vector<
     pacparser_setmyip(kLocalAddress);
     const bool parsed = pacparser_parse_pac_string(script.c_str()) != 0;
     for (const auto& url : urls) {
-        const char* answer = parsed ? pacparser_find_proxy(url.c_str(), HostOf(url).c_str()) : nullptr;
+        const char* answer =
+            parsed ? pacparser_find_proxy(url.c_str(), HostOf(url).c_str()) : nullptr;
         answers.push_back(answer ? answer : "<error>");
-
     }
     pacparser_cleanup();
     return answers;
@@ -103,13 +104,20 @@ protected:
 // Whole scripts over a set of URLs: these must all agree.
 
 const std::vector<std::string> kUrls = {
-    "http://www.example.com/index.html",  "https://secure.example.com/login?next=/home",
-    "http://intranet/",                    "http://wiki.intranet.example/page",
-    "http://www.example.org/",             "http://www.example.org:81/Mixed",
-    "http://a.b.c.example.net/x",          "http://10.1.2.3/",
-    "http://192.168.1.5:8080/admin",       "http://8.8.8.8/dns",
-    "http://127.0.0.1/",                   "http://localhost/",
-    "ftp://files.example.com/pub/file.iso", "http://host.example.com:8443",
+    "http://www.example.com/index.html",
+    "https://secure.example.com/login?next=/home",
+    "http://intranet/",
+    "http://wiki.intranet.example/page",
+    "http://www.example.org/",
+    "http://www.example.org:81/Mixed",
+    "http://a.b.c.example.net/x",
+    "http://10.1.2.3/",
+    "http://192.168.1.5:8080/admin",
+    "http://8.8.8.8/dns",
+    "http://127.0.0.1/",
+    "http://localhost/",
+    "ftp://files.example.com/pub/file.iso",
+    "http://host.example.com:8443",
 };
 
 struct ScriptCase {
@@ -124,36 +132,39 @@ class PacCompareScripts : public PacCompare, public ::testing::WithParamInterfac
 TEST_P(PacCompareScripts, SameAnswersForEveryUrl) {
     const std::vector<std::string> reference = Reference(GetParam().script, kUrls);
     for (std::size_t i = 0; i < kUrls.size(); ++i) {
-        EXPECT_EQ(Ours(GetParam().script, kUrls[i]), reference[i]) << GetParam().name << " for " << kUrls[i];
+        EXPECT_EQ(Ours(GetParam().script, kUrls[i]), reference[i])
+            << GetParam().name << " for " << kUrls[i];
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, PacCompareScripts,
     ::testing::Values(
-        ScriptCase{"host and domain rules",
-                   "function FindProxyForURL(url, host) {\n"
-                   "  if (isPlainHostName(host) || dnsDomainIs(host, '.intranet.example')) return 'DIRECT';\n"
-                   "  if (shExpMatch(url, 'https:*')) return 'PROXY secure.example.com:8443';\n"
-                   "  if (shExpMatch(host, '*.example.com')) return 'PROXY proxy1.example.com:8080; DIRECT';\n"
-                   "  if (localHostOrDomainIs(host, 'www.example.org')) return 'PROXY special:3128';\n"
-                   "  if (dnsDomainLevels(host) > 2) return 'PROXY deep:' + dnsDomainLevels(host);\n"
-                   "  return 'PROXY default:8080; SOCKS socks:1080';\n"
-                   "}\n"},
-        ScriptCase{"networks",
-                   "function FindProxyForURL(url, host) {\n"
-                   "  var h = host.split(':')[0];\n"
-                   "  if (/^[0-9.]+$/.test(h)) {\n"
-                   "    if (isInNet(h, '10.0.0.0', '255.0.0.0') || isInNet(h, '192.168.0.0', '255.255.0.0'))\n"
-                   "      return 'DIRECT';\n"
-                   "    if (isInNet(h, '127.0.0.0', '255.0.0.0')) return 'DIRECT; PROXY loop:1';\n"
-                   "    return 'PROXY public:8080 ' + dnsResolve(h);\n"
-                   "  }\n"
-                   "  if (h == 'localhost' && isInNet(dnsResolve(h), '127.0.0.0', '255.0.0.0')) return 'DIRECT local';\n"
-                   "  if (isResolvable('localhost') && isInNet(myIpAddress(), '10.20.0.0', '255.255.0.0'))\n"
-                   "    return 'PROXY office:8080';\n"
-                   "  return 'PROXY named:8080';\n"
-                   "}\n"},
+        ScriptCase{
+            "host and domain rules",
+            "function FindProxyForURL(url, host) {\n"
+            "  if (isPlainHostName(host) || dnsDomainIs(host, '.intranet.example')) return 'DIRECT';\n"
+            "  if (shExpMatch(url, 'https:*')) return 'PROXY secure.example.com:8443';\n"
+            "  if (shExpMatch(host, '*.example.com')) return 'PROXY proxy1.example.com:8080; DIRECT';\n"
+            "  if (localHostOrDomainIs(host, 'www.example.org')) return 'PROXY special:3128';\n"
+            "  if (dnsDomainLevels(host) > 2) return 'PROXY deep:' + dnsDomainLevels(host);\n"
+            "  return 'PROXY default:8080; SOCKS socks:1080';\n"
+            "}\n"},
+        ScriptCase{
+            "networks",
+            "function FindProxyForURL(url, host) {\n"
+            "  var h = host.split(':')[0];\n"
+            "  if (/^[0-9.]+$/.test(h)) {\n"
+            "    if (isInNet(h, '10.0.0.0', '255.0.0.0') || isInNet(h, '192.168.0.0', '255.255.0.0'))\n"
+            "      return 'DIRECT';\n"
+            "    if (isInNet(h, '127.0.0.0', '255.0.0.0')) return 'DIRECT; PROXY loop:1';\n"
+            "    return 'PROXY public:8080 ' + dnsResolve(h);\n"
+            "  }\n"
+            "  if (h == 'localhost' && isInNet(dnsResolve(h), '127.0.0.0', '255.0.0.0')) return 'DIRECT local';\n"
+            "  if (isResolvable('localhost') && isInNet(myIpAddress(), '10.20.0.0', '255.255.0.0'))\n"
+            "    return 'PROXY office:8080';\n"
+            "  return 'PROXY named:8080';\n"
+            "}\n"},
         ScriptCase{"patterns",
                    "function FindProxyForURL(url, host) {\n"
                    "  if (shExpMatch(url, '*/admin*')) return 'PROXY admin:1';\n"
@@ -162,17 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "  if (shExpMatch(host, '*example*')) return 'PROXY some:1';\n"
                    "  return 'DIRECT';\n"
                    "}\n"},
-        ScriptCase{"ends in a line comment",
-                   "function FindProxyForURL(url, host) { return 'PROXY c:1; ' + host.length; } // last line"},
-        ScriptCase{"standard classes and helpers",
-                   "var table = {'www.example.com': 'PROXY w:1'};\n"
-                   "function pick(host) { return table[host] || null; }\n"
-                   "function FindProxyForURL(url, host) {\n"
-                   "  var p = pick(host);\n"
-                   "  if (p) return p;\n"
-                   "  if (url.substring(0, 4) == 'ftp:') return 'PROXY ftp:21';\n"
-                   "  return ['PROXY', host.toLowerCase().replace(/[^a-z]/g, '') + ':80'].join(' ');\n"
-                   "}\n"}));
+        ScriptCase{
+            "ends in a line comment",
+            "function FindProxyForURL(url, host) { return 'PROXY c:1; ' + host.length; } // last line"},
+        ScriptCase{
+            "standard classes and helpers",
+            "var table = {'www.example.com': 'PROXY w:1'};\n"
+            "function pick(host) { return table[host] || null; }\n"
+            "function FindProxyForURL(url, host) {\n"
+            "  var p = pick(host);\n"
+            "  if (p) return p;\n"
+            "  if (url.substring(0, 4) == 'ftp:') return 'PROXY ftp:21';\n"
+            "  return ['PROXY', host.toLowerCase().replace(/[^a-z]/g, '') + ':80'].join(' ');\n"
+            "}\n"}));
 
 // ---------------------------------------------------------------------------
 // Single expressions: they agree unless a rule is given.
@@ -237,12 +250,13 @@ TEST_F(PacCompare, FunctionsGiveTheSameValues) {
         {"shExpMatch('host7', 'host[0-9]')", "", ""},
         {"shExpMatch('http://www.example.com/?q=a.b', '*?q=a.b')", "", ""},
         // Deliberate differences.
-        {"shExpMatch('a*b', 'a\\\\*b')", "a backslash makes the next pattern character plain", "true"},
+        {"shExpMatch('a*b', 'a\\\\*b')", "a backslash makes the next pattern character plain",
+         "true"},
         {"shExpMatch('ab', 'a[b-c]')", "", ""},
         {"regExpMatch('www.example.com', '*.example.com')",
          "regExpMatch is defined, with the same shell expressions as shExpMatch", "true"},
-        {"dnsDomainIs('www.EXAMPLE.com', '.example.com')", "dnsDomainIs compares without ASCII letter case",
-         "true"},
+        {"dnsDomainIs('www.EXAMPLE.com', '.example.com')",
+         "dnsDomainIs compares without ASCII letter case", "true"},
         {"localHostOrDomainIs('WWW', 'www.example.com')",
          "localHostOrDomainIs compares without ASCII letter case", "true"},
         {"localHostOrDomainIs('www.EXAMPLE.com', 'www.example.com')",
@@ -254,7 +268,8 @@ TEST_F(PacCompare, FunctionsGiveTheSameValues) {
 // Time conditions around the present moment.
 
 const char* const kDays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
-const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 std::string Q(const char* text) { return std::string("'") + text + "'"; }
 std::string Lower(const char* text) {
@@ -275,7 +290,8 @@ TEST_F(PacCompare, TimeConditionsAroundNow) {
     }
     std::tm utc{};
     gmtime_r(&now, &utc);
-    const int wd = local.tm_wday, h = local.tm_hour, m = local.tm_min, d = local.tm_mday, mon = local.tm_mon;
+    const int wd = local.tm_wday, h = local.tm_hour, m = local.tm_min, d = local.tm_mday,
+              mon = local.tm_mon;
     const int y = local.tm_year + 1900;
     const int minuteNow = h * 60 + m;
     const auto hm = [](int minutes) { return N(minutes / 60) + ", " + N(minutes % 60); };
@@ -300,9 +316,12 @@ TEST_F(PacCompare, TimeConditionsAroundNow) {
         {"dateRange(" + N(y - 1) + ", " + N(y + 1) + ")", "", ""},
         {"dateRange(" + N(utc.tm_mday) + ", 'GMT')", "", ""},
         // Deliberate differences.
-        {"weekdayRange(" + Lower(kDays[wd]) + ")", "weekday names compare without ASCII letter case", "true"},
-        {"dateRange(" + Lower(kMonths[mon]) + ")", "month names compare without ASCII letter case", "true"},
-        {"timeRange(" + N(utc.tm_hour) + ", 'gmt')", "\"GMT\" is recognised in any letter case", "true"},
+        {"weekdayRange(" + Lower(kDays[wd]) + ")",
+         "weekday names compare without ASCII letter case", "true"},
+        {"dateRange(" + Lower(kMonths[mon]) + ")", "month names compare without ASCII letter case",
+         "true"},
+        {"timeRange(" + N(utc.tm_hour) + ", 'gmt')", "\"GMT\" is recognised in any letter case",
+         "true"},
     };
     // Ranges start a minute early: pacparser builds its start from a second reading
     // of the clock, so a start at the present minute depends on the milliseconds.
@@ -321,13 +340,16 @@ TEST_F(PacCompare, TimeConditionsAroundNow) {
     // yesterday to tomorrow does on Saturdays and Sundays).
     const int yesterday = (wd + 6) % 7, tomorrow = (wd + 1) % 7;
     cases.push_back({"weekdayRange(" + Q(kDays[yesterday]) + ", " + Q(kDays[tomorrow]) + ")",
-                     yesterday > tomorrow ? "a range of weekdays wraps over the week end" : "", "true"});
+                     yesterday > tomorrow ? "a range of weekdays wraps over the week end" : "",
+                     "true"});
     // A month range whose start lies after its end wraps over the year end.
     const int before = (mon + 11) % 12, after = (mon + 1) % 12;
-    cases.push_back({"dateRange(" + Q(kMonths[before]) + ", " + Q(kMonths[after]) + ")",
-                     before > after ? "a range of months without years wraps over the year end" : "", "true"});
+    cases.push_back(
+        {"dateRange(" + Q(kMonths[before]) + ", " + Q(kMonths[after]) + ")",
+         before > after ? "a range of months without years wraps over the year end" : "", "true"});
     cases.push_back({"dateRange(" + Q(kMonths[after]) + ", " + Q(kMonths[mon]) + ")",
-                     after > mon ? "a range of months without years wraps over the year end" : "", "true"});
+                     after > mon ? "a range of months without years wraps over the year end" : "",
+                     "true"});
     CompareExpressions(cases);
 }
 

@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(PacEvaluate, ReturnsTheAnswerOfFindProxyForUrl) {
-    EXPECT_EQ(Eval("http://www.example.com/x", "function FindProxyForURL(url, host) { return 'PROXY p:8080; DIRECT'; }"),
+    EXPECT_EQ(Eval("http://www.example.com/x",
+                   "function FindProxyForURL(url, host) { return 'PROXY p:8080; DIRECT'; }"),
               "PROXY p:8080; DIRECT");
     EXPECT_EQ(Eval("http://a/", "function FindProxyForURL(url, host) { return 42; }"), "42");
     EXPECT_EQ(Eval("http://a/", "function FindProxyForURL(url, host) { }"), "undefined");
@@ -55,7 +56,8 @@ TEST_F(PacEvaluate, ReturnsTheAnswerOfFindProxyForUrl) {
 TEST_F(PacEvaluate, EmptyInputsFailAndLeaveTheErrorAlone) {
     std::string result = "r";
     std::string error = "before";
-    EXPECT_FALSE(EvaluatePacScript("", "function FindProxyForURL(u, h) { return 'DIRECT'; }", result, error));
+    EXPECT_FALSE(EvaluatePacScript("", "function FindProxyForURL(u, h) { return 'DIRECT'; }",
+                                   result, error));
     EXPECT_FALSE(EvaluatePacScript("http://a/", "", result, error));
     EXPECT_EQ(error, "before");
     EXPECT_EQ(result, "r");
@@ -71,14 +73,17 @@ void PrintTo(const HostCase& c, std::ostream* os) { *os << c.url; }
 class PacEvaluateHost : public PacEvaluate, public ::testing::WithParamInterface<HostCase> {};
 
 TEST_P(PacEvaluateHost, PassesNormalisedUrlAndHost) {
-    EXPECT_EQ(Eval(GetParam().url, "function FindProxyForURL(url, host) { return url + '|' + host; }"),
-              GetParam().expected);
+    EXPECT_EQ(
+        Eval(GetParam().url, "function FindProxyForURL(url, host) { return url + '|' + host; }"),
+        GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, PacEvaluateHost,
-    ::testing::Values(HostCase{"http://www.example.com:8080/a/b?c", "http://www.example.com:8080/a/b?c|www.example.com:8080"},
-                      HostCase{"https://user:pw@host.example", "https://user:pw@host.example|user:pw@host.example"},
+    ::testing::Values(HostCase{"http://www.example.com:8080/a/b?c",
+                               "http://www.example.com:8080/a/b?c|www.example.com:8080"},
+                      HostCase{"https://user:pw@host.example",
+                               "https://user:pw@host.example|user:pw@host.example"},
                       HostCase{"  www.example.com/x  ", "http://www.example.com/x|www.example.com"},
                       HostCase{"http:\\\\host\\dir", "http://host/dir|host"},
                       // No "://": there is no host to give.
@@ -96,35 +101,41 @@ struct ExpressionCase {
 
 void PrintTo(const ExpressionCase& c, std::ostream* os) { *os << c.expression; }
 
-class PacFunctionTable : public PacEvaluate, public ::testing::WithParamInterface<ExpressionCase> {};
+class PacFunctionTable : public PacEvaluate,
+                         public ::testing::WithParamInterface<ExpressionCase> {};
 
 TEST_P(PacFunctionTable, GivesValue) {
-    const std::string script =
-        std::string("function FindProxyForURL(url, host) { return String(") + GetParam().expression + "); }";
+    const std::string script = std::string("function FindProxyForURL(url, host) { return String(") +
+                               GetParam().expression + "); }";
     EXPECT_EQ(Eval("http://www.example.com/", script), GetParam().value) << GetParam().expression;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, PacFunctionTable,
     ::testing::Values(
-        ExpressionCase{"isPlainHostName('intranet')", "true"}, ExpressionCase{"isPlainHostName('a.b')", "false"},
+        ExpressionCase{"isPlainHostName('intranet')", "true"},
+        ExpressionCase{"isPlainHostName('a.b')", "false"},
         ExpressionCase{"isPlainHostName(5)", "false"}, ExpressionCase{"isPlainHostName()", "false"},
-        ExpressionCase{"dnsDomainLevels('a.b.c')", "2"}, ExpressionCase{"dnsDomainLevels('abc')", "0"},
-        ExpressionCase{"dnsDomainLevels()", "0"},
+        ExpressionCase{"dnsDomainLevels('a.b.c')", "2"},
+        ExpressionCase{"dnsDomainLevels('abc')", "0"}, ExpressionCase{"dnsDomainLevels()", "0"},
         ExpressionCase{"dnsDomainIs('www.Example.COM', '.example.com')", "true"},
         ExpressionCase{"dnsDomainIs('wwwexample.com', 'example.com')", "true"},
-        ExpressionCase{"dnsDomainIs('com', '.example.com')", "false"}, ExpressionCase{"dnsDomainIs('a')", "false"},
+        ExpressionCase{"dnsDomainIs('com', '.example.com')", "false"},
+        ExpressionCase{"dnsDomainIs('a')", "false"},
         ExpressionCase{"localHostOrDomainIs('WWW', 'www.example.com')", "true"},
         ExpressionCase{"localHostOrDomainIs('ww', 'www.example.com')", "false"},
         ExpressionCase{"localHostOrDomainIs('wwww', 'www.example.com')", "false"},
         ExpressionCase{"localHostOrDomainIs('www.example.com', 'WWW.example.com')", "true"},
         ExpressionCase{"localHostOrDomainIs('www.example.org', 'www.example.com')", "false"},
         ExpressionCase{"localHostOrDomainIs('www', 'www')", "true"},
-        ExpressionCase{"isResolvable('intranet')", "true"}, ExpressionCase{"isResolvable('nowhere.test')", "false"},
+        ExpressionCase{"isResolvable('intranet')", "true"},
+        ExpressionCase{"isResolvable('nowhere.test')", "false"},
         // Addresses are not looked up by dnsResolve, but isResolvable asks afresh.
-        ExpressionCase{"isResolvable('10.0.0.1')", "false"}, ExpressionCase{"dnsResolve('10.0.0.1')", "10.0.0.1"},
-        ExpressionCase{"dnsResolve('www.example.com')", "192.0.2.10"}, ExpressionCase{"dnsResolve('')", ""},
-        ExpressionCase{"dnsResolve('nowhere.test')", "null"}, ExpressionCase{"dnsResolve(1)", "null"},
+        ExpressionCase{"isResolvable('10.0.0.1')", "false"},
+        ExpressionCase{"dnsResolve('10.0.0.1')", "10.0.0.1"},
+        ExpressionCase{"dnsResolve('www.example.com')", "192.0.2.10"},
+        ExpressionCase{"dnsResolve('')", ""}, ExpressionCase{"dnsResolve('nowhere.test')", "null"},
+        ExpressionCase{"dnsResolve(1)", "null"},
         ExpressionCase{"isInNet('intranet', '10.0.0.0', '255.0.0.0')", "true"},
         ExpressionCase{"isInNet('www.example.com', '10.0.0.0', '255.0.0.0')", "false"},
         ExpressionCase{"isInNet('nowhere.test', '0.0.0.0', '0.0.0.0')", "false"},
@@ -134,26 +145,30 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"shExpMatch('www.example.com', '*.example.com')", "true"},
         ExpressionCase{"shExpMatch('example.com', '*.example.com')", "false"},
         ExpressionCase{"shExpMatch('a.example.com', '(a|b).example.com')", "true"},
-        ExpressionCase{"shExpMatch('a', '(a)')", "false"}, ExpressionCase{"shExpMatch('a')", "false"},
+        ExpressionCase{"shExpMatch('a', '(a)')", "false"},
+        ExpressionCase{"shExpMatch('a')", "false"},
         ExpressionCase{"regExpMatch('www.example.com', '*.example.*')", "true"},
         ExpressionCase{"regExpMatch('www.example.com', '.*example.*')", "false"},
         // Standard classes are there, named or enumerated.
-        ExpressionCase{"[typeof Math, typeof JSON, typeof Date, typeof Array.isArray, /a+/.test('caab'),"
-                       " Object.getOwnPropertyNames(this).indexOf('Number') >= 0].join()",
-                       "object,object,function,function,true,true"},
+        ExpressionCase{
+            "[typeof Math, typeof JSON, typeof Date, typeof Array.isArray, /a+/.test('caab'),"
+            " Object.getOwnPropertyNames(this).indexOf('Number') >= 0].join()",
+            "object,object,function,function,true,true"},
         // The PAC functions are the global's own, not enumerable; one deleted stays deleted.
-        ExpressionCase{"['shExpMatch' in this, this.hasOwnProperty('isInNet'), Object.keys(this).indexOf('dnsResolve'),"
-                       " Object.getOwnPropertyNames(this).filter(function (n) {"
-                       " return n == 'dnsResolve' || n == 'myIpAddress' || n == 'isInNet'; }).sort().join('+')].join()",
-                       "true,true,-1,dnsResolve+isInNet+myIpAddress"},
+        ExpressionCase{
+            "['shExpMatch' in this, this.hasOwnProperty('isInNet'), Object.keys(this).indexOf('dnsResolve'),"
+            " Object.getOwnPropertyNames(this).filter(function (n) {"
+            " return n == 'dnsResolve' || n == 'myIpAddress' || n == 'isInNet'; }).sort().join('+')].join()",
+            "true,true,-1,dnsResolve+isInNet+myIpAddress"},
         ExpressionCase{"(delete shExpMatch, [typeof shExpMatch, 'shExpMatch' in this,"
                        " Object.getOwnPropertyNames(this).indexOf('shExpMatch')].join())",
                        "undefined,false,-1"},
-        ExpressionCase{"[weekdayRange.length, dateRange.length, timeRange.length, isPlainHostName.length,"
-                       " dnsDomainLevels.length, dnsDomainIs.length, localHostOrDomainIs.length,"
-                       " isResolvable.length, dnsResolve.length, isInNet.length, myIpAddress.length,"
-                       " regExpMatch.length, shExpMatch.length].join()",
-                       "3,7,7,1,1,2,2,1,1,3,0,2,2"}));
+        ExpressionCase{
+            "[weekdayRange.length, dateRange.length, timeRange.length, isPlainHostName.length,"
+            " dnsDomainLevels.length, dnsDomainIs.length, localHostOrDomainIs.length,"
+            " isResolvable.length, dnsResolve.length, isInNet.length, myIpAddress.length,"
+            " regExpMatch.length, shExpMatch.length].join()",
+            "3,7,7,1,1,2,2,1,1,3,0,2,2"}));
 
 // The local address is settled once per process; SetPacResolver starts it afresh.
 TEST_F(PacEvaluate, MyIpAddressResolvesTheHostNameOnce) {
@@ -166,7 +181,8 @@ TEST_F(PacEvaluate, MyIpAddressResolvesTheHostNameOnce) {
         ++lookups;
         return "10.9.8.7";
     });
-    const std::string script = "function FindProxyForURL(u, h) { return myIpAddress() + ' ' + myIpAddress(); }";
+    const std::string script =
+        "function FindProxyForURL(u, h) { return myIpAddress() + ' ' + myIpAddress(); }";
     EXPECT_EQ(Eval("http://a/", script), "10.9.8.7 10.9.8.7");
     EXPECT_EQ(Eval("http://a/", script), "10.9.8.7 10.9.8.7");
     EXPECT_EQ(lookups.load(), 1);
@@ -205,17 +221,22 @@ TEST_F(PacEvaluate, TimeConditionsReadTheReplaceableClock) {
 }
 
 TEST_F(PacEvaluate, ScriptEndingInALineCommentStillAnswers) {
-    EXPECT_EQ(Eval("http://a/", "function FindProxyForURL(u, h) { return 'DIRECT'; } // the end"), "DIRECT");
+    EXPECT_EQ(Eval("http://a/", "function FindProxyForURL(u, h) { return 'DIRECT'; } // the end"),
+              "DIRECT");
     EXPECT_EQ(Eval("http://a/", "function FindProxyForURL(u, h) { return 'DIRECT'; } /* open"),
               "error: Evaluate JS script error");
 }
 
 // Scripts saved in a single-byte encoding run as well; texts travel as UTF-8.
 TEST_F(PacEvaluate, NonAsciiScriptsAndUrls) {
-    EXPECT_EQ(Eval("http://a/", "// caf\xe9\nfunction FindProxyForURL(u, h) { return 'PROXY \xe9:1'; }"),
-              "PROXY \xc3\xa9:1");
-    EXPECT_EQ(Eval("http://b\xc3\xbc" "cher.example/", "function FindProxyForURL(u, h) { return h + ' ' + h.length; }"),
-              "b\xc3\xbc" "cher.example 14");
+    EXPECT_EQ(
+        Eval("http://a/", "// caf\xe9\nfunction FindProxyForURL(u, h) { return 'PROXY \xe9:1'; }"),
+        "PROXY \xc3\xa9:1");
+    EXPECT_EQ(Eval("http://b\xc3\xbc"
+                   "cher.example/",
+                   "function FindProxyForURL(u, h) { return h + ' ' + h.length; }"),
+              "b\xc3\xbc"
+              "cher.example 14");
 }
 
 // Bytes that are not UTF-8 as the standard defines it (an encoded surrogate, a
@@ -231,14 +252,16 @@ TEST_F(PacEvaluate, UrlBytesThatAreNotUtf8ReachTheScriptAsLatin1) {
         const char* host;
         const char* codes;
     } cases[] = {
-        {"a\xED\xA0\x80", "61 ed a0 80"},       // U+D800, a surrogate
+        {"a\xED\xA0\x80", "61 ed a0 80"},         // U+D800, a surrogate
         {"a\xF4\x90\x80\x80", "61 f4 90 80 80"},  // past U+10FFFF
-        {"a\xC0\xAF", "61 c0 af"},               // "/" in two bytes
-        {"a\xE0\x80\xAF", "61 e0 80 af"},       // "/" in three bytes
-        {"a\xC3\xBC", "61 fc"},                  // valid UTF-8 stays UTF-8
+        {"a\xC0\xAF", "61 c0 af"},                // "/" in two bytes
+        {"a\xE0\x80\xAF", "61 e0 80 af"},         // "/" in three bytes
+        {"a\xC3\xBC", "61 fc"},                   // valid UTF-8 stays UTF-8
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Eval(std::string("http://") + c.host + "/", script), std::string("PROXY p:1 ") + c.codes) << c.codes;
+        EXPECT_EQ(Eval(std::string("http://") + c.host + "/", script),
+                  std::string("PROXY p:1 ") + c.codes)
+            << c.codes;
     }
 }
 
@@ -262,7 +285,8 @@ TEST_F(PacEvaluate, NothingOfOneEvaluationReachesTheNext) {
         EXPECT_EQ(Eval("http://a/", counter), "PROXY run:1");
         EXPECT_EQ(Eval("http://a/", changer), "true");
         EXPECT_EQ(Eval("http://a/", reader), "false,2,,,undefined,undefined");
-        EXPECT_EQ(Eval("http://a/", "var changed = 1; globalThis.runs = 7;" + counter), "PROXY run:8");
+        EXPECT_EQ(Eval("http://a/", "var changed = 1; globalThis.runs = 7;" + counter),
+                  "PROXY run:8");
     }
     // On another thread as well, whose engine is its own.
     std::string onOtherThread;
@@ -287,9 +311,10 @@ class PacLeftover : public PacEvaluate, public ::testing::WithParamInterface<Lef
 
 TEST_P(PacLeftover, NextEvaluationSeesAFreshGlobal) {
     const LeftoverCase& c = GetParam();
-    const std::string writer = std::string(c.top) + ";\nfunction FindProxyForURL(u, h) {\n" + c.call +
-                               ";\nreturn 'PROXY written:1'; }";
-    const std::string reader = std::string("function FindProxyForURL(u, h) { return String(") + c.reader + "); }";
+    const std::string writer = std::string(c.top) + ";\nfunction FindProxyForURL(u, h) {\n" +
+                               c.call + ";\nreturn 'PROXY written:1'; }";
+    const std::string reader =
+        std::string("function FindProxyForURL(u, h) { return String(") + c.reader + "); }";
     ASSERT_EQ(Eval("http://a/", reader), c.fresh);
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(Eval("http://secret.example/", writer), "PROXY written:1");
@@ -301,25 +326,31 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, PacLeftover,
     ::testing::Values(
         LeftoverCase{"undeclared global", "", "written = 'yes'", "typeof written", "undefined"},
-        LeftoverCase{"global through this", "this.written = 'yes'", "", "typeof written", "undefined"},
-        LeftoverCase{"lexical declaration", "let lexical = 1", "lexical = 2", "typeof lexical", "undefined"},
+        LeftoverCase{"global through this", "this.written = 'yes'", "", "typeof written",
+                     "undefined"},
+        LeftoverCase{"lexical declaration", "let lexical = 1", "lexical = 2", "typeof lexical",
+                     "undefined"},
         LeftoverCase{"PAC function replaced", "isInNet = function () { return true; }", "",
                      "isInNet('10.1.2.3', '192.168.0.0', '255.255.0.0')", "false"},
-        LeftoverCase{"PAC function deleted", "", "delete dnsDomainIs", "dnsDomainIs('www.example.com', '.example.com')",
-                     "true"},
-        LeftoverCase{"PAC function pinned",
-                     "Object.defineProperty(this, 'isPlainHostName', {value: function () { return 'pinned'; },"
-                     " writable: false, configurable: false})",
-                     "", "isPlainHostName('intranet')", "true"},
-        LeftoverCase{"built-in method replaced", "Array.prototype.join = function () { return 'replaced'; }", "",
+        LeftoverCase{"PAC function deleted", "", "delete dnsDomainIs",
+                     "dnsDomainIs('www.example.com', '.example.com')", "true"},
+        LeftoverCase{
+            "PAC function pinned",
+            "Object.defineProperty(this, 'isPlainHostName', {value: function () { return 'pinned'; },"
+            " writable: false, configurable: false})",
+            "", "isPlainHostName('intranet')", "true"},
+        LeftoverCase{"built-in method replaced",
+                     "Array.prototype.join = function () { return 'replaced'; }", "",
                      "[1, 2].join('-')", "1-2"},
         LeftoverCase{"prototype closed", "", "Object.preventExtensions(Object.prototype)",
                      "(Object.prototype.added = 1, ({}).added)", "1"},
-        LeftoverCase{"last match of a regular expression", "", "/(secret)/.test(u)", "RegExp.$1", ""}));
+        LeftoverCase{"last match of a regular expression", "", "/(secret)/.test(u)", "RegExp.$1",
+                     ""}));
 
 TEST_F(PacEvaluate, FunctionDeclaredInAnyFormIsFound) {
     EXPECT_EQ(Eval("http://a/", "let FindProxyForURL = (u, h) => 'PROXY let:1';"), "PROXY let:1");
-    EXPECT_EQ(Eval("http://a/", "var FindProxyForURL = function(u, h) { return 'PROXY var:1'; };"), "PROXY var:1");
+    EXPECT_EQ(Eval("http://a/", "var FindProxyForURL = function(u, h) { return 'PROXY var:1'; };"),
+              "PROXY var:1");
 }
 
 struct FailureCase {
@@ -346,12 +377,17 @@ TEST_P(PacScriptFailure, GivesEvaluateErrorAndPrintsTheReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, PacScriptFailure,
-    ::testing::Values(
-        FailureCase{"syntax", "function FindProxyForURL(u, h) {\n return 'DIRECT';\n", "File: script:"},
-        FailureCase{"syntax line", "\n\nfunction FindProxyForURL(u, h) { return ; ; }}", "File: script:3\n"},
-        FailureCase{"missing function", "var x = 1;\n", "FindProxyForURL is not defined\nFile: script:3\n"},
-        FailureCase{"not a function", "var FindProxyForURL = 5;", "File: script:2\n"},
-        FailureCase{"exception", "function FindProxyForURL(u, h) { throw new Error('boom'); }", "boom"},
-        FailureCase{"exception at load", "null.x;", "File: script:1\n"}));
+    ::testing::Values(FailureCase{"syntax", "function FindProxyForURL(u, h) {\n return 'DIRECT';\n",
+                                  "File: script:"},
+                      FailureCase{"syntax line",
+                                  "\n\nfunction FindProxyForURL(u, h) { return ; ; }}",
+                                  "File: script:3\n"},
+                      FailureCase{"missing function", "var x = 1;\n",
+                                  "FindProxyForURL is not defined\nFile: script:3\n"},
+                      FailureCase{"not a function", "var FindProxyForURL = 5;", "File: script:2\n"},
+                      FailureCase{"exception",
+                                  "function FindProxyForURL(u, h) { throw new Error('boom'); }",
+                                  "boom"},
+                      FailureCase{"exception at load", "null.x;", "File: script:1\n"}));
 
 }  // namespace

@@ -21,16 +21,17 @@ TEST_P(PacAddressValueTable, ReadsFourBytesInOrder) {
     EXPECT_EQ(PacAddressValue(GetParam().dotted), GetParam().value) << GetParam().dotted;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, PacAddressValueTable,
-                         ::testing::Values(AddressCase{"10.1.2.3", 0x0A010203u},
-                                           AddressCase{"255.255.255.0", 0xFFFFFF00u},
-                                           // Leading digits of each part; none gives 0.
-                                           AddressCase{"12a.5.x.7", 0x0C050007u},
-                                           // Each part keeps its low 8 bits.
-                                           AddressCase{"256.257.1.1", 0x00010101u},
-                                           // Missing parts are 0; parts after the fourth are ignored.
-                                           AddressCase{"10.1", 0x0A010000u}, AddressCase{"", 0u},
-                                           AddressCase{"1.2.3.4.5", 0x01020304u}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PacAddressValueTable,
+    ::testing::Values(AddressCase{"10.1.2.3", 0x0A010203u},
+                      AddressCase{"255.255.255.0", 0xFFFFFF00u},
+                      // Leading digits of each part; none gives 0.
+                      AddressCase{"12a.5.x.7", 0x0C050007u},
+                      // Each part keeps its low 8 bits.
+                      AddressCase{"256.257.1.1", 0x00010101u},
+                      // Missing parts are 0; parts after the fourth are ignored.
+                      AddressCase{"10.1", 0x0A010000u}, AddressCase{"", 0u},
+                      AddressCase{"1.2.3.4.5", 0x01020304u}));
 
 class PacLookup : public ::testing::Test {
 protected:
@@ -104,8 +105,10 @@ TEST_F(PacLookup, WrongArgumentTypesGiveDefaults) {
     const PacArgs none;
     const PacArgs number{PacValue::Number(3)};
     EXPECT_FALSE(PacIsInNet({PacValue::Text("10.0.0.1"), PacValue::Text("10.0.0.0")}));
-    EXPECT_FALSE(PacIsInNet({PacValue::Text("10.0.0.1"), PacValue::Text("10.0.0.0"), PacValue::Number(255)}));
-    EXPECT_TRUE(PacIsInNet({PacValue::Text("10.0.0.1"), PacValue::Text("10.0.0.0"), PacValue::Text("255.0.0.0")}));
+    EXPECT_FALSE(PacIsInNet(
+        {PacValue::Text("10.0.0.1"), PacValue::Text("10.0.0.0"), PacValue::Number(255)}));
+    EXPECT_TRUE(PacIsInNet(
+        {PacValue::Text("10.0.0.1"), PacValue::Text("10.0.0.0"), PacValue::Text("255.0.0.0")}));
     EXPECT_EQ(PacDnsResolve(number), std::nullopt);
     EXPECT_EQ(PacDnsDomainLevels(none), 0);
     EXPECT_FALSE(PacIsResolvable(number));

@@ -131,7 +131,8 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
-class PacHostileTable : public PacHostileScript, public ::testing::WithParamInterface<HostileCase> {};
+class PacHostileTable : public PacHostileScript,
+                        public ::testing::WithParamInterface<HostileCase> {};
 
 // Each ends with the evaluation error within the time bound (look-ups included)
 // and the memory bound, and the next evaluation on the same thread works again.
@@ -149,7 +150,8 @@ TEST_P(PacHostileTable, EndsWithEvaluateErrorWithinTheBound) {
     EXPECT_LT(growth, kMemoryLimit + kMemorySlack) << (growth >> 20) << " MiB more resident";
 
     SetPacResolver(nullptr);
-    const Outcome after = Evaluate("function FindProxyForURL(u, h) { return 'DIRECT ' + dnsResolve('10.1.1.1'); }");
+    const Outcome after =
+        Evaluate("function FindProxyForURL(u, h) { return 'DIRECT ' + dnsResolve('10.1.1.1'); }");
     EXPECT_TRUE(after.ok) << after.error;
     EXPECT_EQ(after.result, "DIRECT 10.1.1.1");
 }
@@ -158,34 +160,44 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, PacHostileTable,
     ::testing::Values(
         HostileCase{"endless loop at load", "for (;;) {}"},
-        HostileCase{"endless loop in the call", "function FindProxyForURL(u, h) { while (true) {} }"},
-        HostileCase{"loop that catches everything",
-                    "function FindProxyForURL(u, h) { for (;;) { try { for (;;) {} } catch (e) {} } }"},
+        HostileCase{"endless loop in the call",
+                    "function FindProxyForURL(u, h) { while (true) {} }"},
+        HostileCase{
+            "loop that catches everything",
+            "function FindProxyForURL(u, h) { for (;;) { try { for (;;) {} } catch (e) {} } }"},
         HostileCase{"deep recursion", "function f(n) { return f(n + 1) + 1; } f(0);"},
         HostileCase{"recursion that catches its overflow",
                     "function f() { try { return f(); } catch (e) { return f(); } } f();"},
         HostileCase{"huge string", "var s = 'x'; for (;;) s += s;"},
-        HostileCase{"string doubling with flattening", "var s = 'x'; for (;;) { s += s; s.indexOf('y'); }"},
+        HostileCase{"string doubling with flattening",
+                    "var s = 'x'; for (;;) { s += s; s.indexOf('y'); }"},
         HostileCase{"flattening that catches its failure",
                     "var s = 'x'; for (;;) { try { s += s; s.indexOf('y'); } catch (e) {} }"},
-        HostileCase{"huge join",
-                    "var s = 'x'.repeat(1 << 20), a = []; for (var i = 0; i < 4096; i++) a.push(s); a.join('');"},
+        HostileCase{
+            "huge join",
+            "var s = 'x'.repeat(1 << 20), a = []; for (var i = 0; i < 4096; i++) a.push(s); a.join('');"},
         HostileCase{"huge array", "var a = new Array(1 << 26).fill(1.5);"},
         HostileCase{"huge buffer", "new Uint8Array(1 << 30).fill(7);"},
-        HostileCase{"many small strings kept",
-                    "var a = []; for (var i = 0;; i++) a.push(('y' + i).repeat(1000).toUpperCase());"},
-        HostileCase{"catastrophic regular expression",
-                    "function FindProxyForURL(u, h) { return /^(a+)+$/.test('a'.repeat(40) + 'b'); }"},
-        HostileCase{"slow resolver in dnsResolve", "function FindProxyForURL(u, h) { return dnsResolve('slow.test'); }",
-                    true},
-        HostileCase{"slow resolver in isResolvable, caught and repeated",
-                    "function FindProxyForURL(u, h) {"
-                    "  for (var i = 0; i < 3; i++) try { isResolvable('slow' + i + '.test'); } catch (e) {}"
-                    "  return 'DIRECT'; }",
-                    true},
-        HostileCase{"slow resolver in isInNet",
-                    "function FindProxyForURL(u, h) { return isInNet('slow.test', '10.0.0.0', '255.0.0.0'); }", true},
-        HostileCase{"huge strings kept", "var a = []; for (var i = 0;; i++) a.push('x'.repeat(1 << 24) + i);"},
+        HostileCase{
+            "many small strings kept",
+            "var a = []; for (var i = 0;; i++) a.push(('y' + i).repeat(1000).toUpperCase());"},
+        HostileCase{
+            "catastrophic regular expression",
+            "function FindProxyForURL(u, h) { return /^(a+)+$/.test('a'.repeat(40) + 'b'); }"},
+        HostileCase{"slow resolver in dnsResolve",
+                    "function FindProxyForURL(u, h) { return dnsResolve('slow.test'); }", true},
+        HostileCase{
+            "slow resolver in isResolvable, caught and repeated",
+            "function FindProxyForURL(u, h) {"
+            "  for (var i = 0; i < 3; i++) try { isResolvable('slow' + i + '.test'); } catch (e) {}"
+            "  return 'DIRECT'; }",
+            true},
+        HostileCase{
+            "slow resolver in isInNet",
+            "function FindProxyForURL(u, h) { return isInNet('slow.test', '10.0.0.0', '255.0.0.0'); }",
+            true},
+        HostileCase{"huge strings kept",
+                    "var a = []; for (var i = 0;; i++) a.push('x'.repeat(1 << 24) + i);"},
         HostileCase{"many objects", "var a = []; for (;;) a.push({x: a.length});"},
         HostileCase{"many-star patterns without end",
                     "var s = 'a'.repeat(3000), p = '';"
@@ -242,7 +254,8 @@ TEST_F(PacHostileScript, OneExponentialPatternAnswersQuickly) {
 // ASCII text (a cut-off number before such a character once kept the compiler
 // spinning for minutes).
 TEST_F(PacHostileScript, ScriptLengthBoundsTheCompile) {
-    const std::string call = "function FindProxyForURL(u, h) { return 'PROXY \u00ff:' + '\xc3\xbf'.length; }\n";
+    const std::string call =
+        "function FindProxyForURL(u, h) { return 'PROXY \u00ff:' + '\xc3\xbf'.length; }\n";
     std::string script = call;
     script.resize(kPacMaxScriptBytes - 2, ' ');
     script += "//";
@@ -264,7 +277,8 @@ TEST_F(PacHostileScript, ScriptLengthBoundsTheCompile) {
     EXPECT_EQ(over.error, "Evaluate JS script error");
     EXPECT_NE(printed.find("longer than the 4 MiB"), std::string::npos) << printed;
     EXPECT_FALSE(cut.ok);
-    EXPECT_NE(printed.find("underscore can appear only between digits"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("underscore can appear only between digits"), std::string::npos)
+        << printed;
     EXPECT_LT(cut.elapsed, PacTimeLimit() + kSlack);
 }
 
@@ -320,12 +334,15 @@ TEST_F(PacHostileScript, EightThreadsEvaluateAtOnce) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < kRounds; ++round) {
-                const std::string host = "h" + std::to_string(round) + ".t" + std::to_string(t) + ".example";
+                const std::string host =
+                    "h" + std::to_string(round) + ".t" + std::to_string(t) + ".example";
                 const std::string expected = t % 2 == 0 ? "PROXY even:2" : "PROXY odd:" + host;
                 const Outcome o = Evaluate(script, "http://" + host + "/p" + std::to_string(round));
-                if (!o.ok || o.result != expected) failures[t] += host + " -> " + o.result + o.error + "; ";
+                if (!o.ok || o.result != expected)
+                    failures[t] += host + " -> " + o.result + o.error + "; ";
                 const Outcome plain = Evaluate(script, "http://plain" + std::to_string(t) + "/");
-                if (!plain.ok || plain.result != "DIRECT") failures[t] += "plain -> " + plain.result + plain.error + "; ";
+                if (!plain.ok || plain.result != "DIRECT")
+                    failures[t] += "plain -> " + plain.result + plain.error + "; ";
             }
         });
     }

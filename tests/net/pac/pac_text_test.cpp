@@ -21,7 +21,8 @@ TEST_P(PacUtf8Check, FollowsTheStandard) { EXPECT_EQ(IsUtf8(GetParam().bytes), G
 INSTANTIATE_TEST_SUITE_P(
     Bytes, PacUtf8Check,
     ::testing::Values(Utf8Case{"empty", "", true}, Utf8Case{"ascii", "http://a/", true},
-                      Utf8Case{"two bytes", "\xC3\xBC", true}, Utf8Case{"three bytes", "\xE2\x82\xAC", true},
+                      Utf8Case{"two bytes", "\xC3\xBC", true},
+                      Utf8Case{"three bytes", "\xE2\x82\xAC", true},
                       Utf8Case{"four bytes", "\xF0\x9F\x98\x80", true},
                       Utf8Case{"last code point", "\xF4\x8F\xBF\xBF", true},
                       Utf8Case{"last before surrogates", "\xED\x9F\xBF", true},

@@ -23,24 +23,29 @@ using K = ShellPatternKind;
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, ShellPatternValidity,
-    ::testing::Values(
-        ValidityCase{"", K::Literal}, ValidityCase{"www.example.com", K::Literal},
-        // The backslash escapes but does not make a pattern special.
-        ValidityCase{"a\\*b", K::Literal}, ValidityCase{"*.example.com", K::Valid},
-        ValidityCase{"a?c", K::Valid}, ValidityCase{"abc$", K::Valid}, ValidityCase{"^abc", K::Valid},
-        ValidityCase{"[a-z]x", K::Valid}, ValidityCase{"[^]", K::Valid}, ValidityCase{"[\\]]", K::Valid},
-        ValidityCase{"(a|b)", K::Valid}, ValidityCase{"(|www.)example.com", K::Valid},
-        ValidityCase{"(a||b)", K::Valid}, ValidityCase{"(a\\)|b)", K::Valid},
-        ValidityCase{"*.com~*.example.com", K::Valid}, ValidityCase{"(a~b|c)", K::Valid},
-        // Invalid forms.
-        ValidityCase{"(a)", K::Invalid}, ValidityCase{"()", K::Invalid}, ValidityCase{"(a|)", K::Invalid},
-        ValidityCase{"(a|b", K::Invalid}, ValidityCase{"(a\\|b)", K::Invalid}, ValidityCase{"[abc", K::Invalid},
-        ValidityCase{"[]", K::Invalid}, ValidityCase{"[a\\]", K::Invalid}, ValidityCase{"a)", K::Invalid},
-        ValidityCase{"a]", K::Invalid}, ValidityCase{"a~b~c", K::Invalid}, ValidityCase{"abc\\", K::Invalid},
-        // The first ')' would close the outer group, so nesting is refused.
-        ValidityCase{"((a|b)|c)", K::Invalid}));
+    ::testing::Values(ValidityCase{"", K::Literal}, ValidityCase{"www.example.com", K::Literal},
+                      // The backslash escapes but does not make a pattern special.
+                      ValidityCase{"a\\*b", K::Literal}, ValidityCase{"*.example.com", K::Valid},
+                      ValidityCase{"a?c", K::Valid}, ValidityCase{"abc$", K::Valid},
+                      ValidityCase{"^abc", K::Valid}, ValidityCase{"[a-z]x", K::Valid},
+                      ValidityCase{"[^]", K::Valid}, ValidityCase{"[\\]]", K::Valid},
+                      ValidityCase{"(a|b)", K::Valid}, ValidityCase{"(|www.)example.com", K::Valid},
+                      ValidityCase{"(a||b)", K::Valid}, ValidityCase{"(a\\)|b)", K::Valid},
+                      ValidityCase{"*.com~*.example.com", K::Valid},
+                      ValidityCase{"(a~b|c)", K::Valid},
+                      // Invalid forms.
+                      ValidityCase{"(a)", K::Invalid}, ValidityCase{"()", K::Invalid},
+                      ValidityCase{"(a|)", K::Invalid}, ValidityCase{"(a|b", K::Invalid},
+                      ValidityCase{"(a\\|b)", K::Invalid}, ValidityCase{"[abc", K::Invalid},
+                      ValidityCase{"[]", K::Invalid}, ValidityCase{"[a\\]", K::Invalid},
+                      ValidityCase{"a)", K::Invalid}, ValidityCase{"a]", K::Invalid},
+                      ValidityCase{"a~b~c", K::Invalid}, ValidityCase{"abc\\", K::Invalid},
+                      // The first ')' would close the outer group, so nesting is refused.
+                      ValidityCase{"((a|b)|c)", K::Invalid}));
 
-TEST(ShellPatternValidity, NullPatternIsInvalid) { EXPECT_EQ(ValidateShellPattern(nullptr), K::Invalid); }
+TEST(ShellPatternValidity, NullPatternIsInvalid) {
+    EXPECT_EQ(ValidateShellPattern(nullptr), K::Invalid);
+}
 
 struct MatchCase {
     const char* subject;
@@ -48,7 +53,9 @@ struct MatchCase {
     bool match;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) { *os << '"' << c.subject << "\" ~ \"" << c.pattern << '"'; }
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << '"' << c.subject << "\" ~ \"" << c.pattern << '"';
+}
 
 class ShellPatternMatch : public ::testing::TestWithParam<MatchCase> {};
 
@@ -61,8 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ShellPatternMatch,
     ::testing::Values(
         // A star before ".domain" wants at least that dot.
-        MatchCase{"www.example.com", "*.example.com", true}, MatchCase{"a.b.example.com", "*.example.com", true},
-        MatchCase{"example.com", "*.example.com", false}, MatchCase{"www.example.org", "*.example.com", false},
+        MatchCase{"www.example.com", "*.example.com", true},
+        MatchCase{"a.b.example.com", "*.example.com", true},
+        MatchCase{"example.com", "*.example.com", false},
+        MatchCase{"www.example.org", "*.example.com", false},
         // The main part compares with case, the exclusion without.
         MatchCase{"WWW.EXAMPLE.COM", "*.example.com", false},
         MatchCase{"intra.example.com", "*.example.com~intra.*", false},
@@ -71,17 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A '~' in front never splits; an escaped one is a plain character.
         MatchCase{"~abc", "~abc", true}, MatchCase{"a~b", "a\\~b", true},
         // '$' only at the end of the subject.
-        MatchCase{"abc", "*c$", true}, MatchCase{"abcd", "*c$", false}, MatchCase{"abc", "ab$c", false},
-        MatchCase{"abc", "abc$", true}, MatchCase{"", "$", true}, MatchCase{"", "*$", true},
+        MatchCase{"abc", "*c$", true}, MatchCase{"abcd", "*c$", false},
+        MatchCase{"abc", "ab$c", false}, MatchCase{"abc", "abc$", true}, MatchCase{"", "$", true},
+        MatchCase{"", "*$", true},
         // A star at the end takes an empty rest; a pattern that still needs characters aborts.
-        MatchCase{"abc", "abc*", true}, MatchCase{"ab", "abc", false}, MatchCase{"ab", "ab?", false},
-        MatchCase{"", "*", true}, MatchCase{"", "?", false}, MatchCase{"abc", "a*b*c*", true},
-        MatchCase{"abc", "?b?", true}, MatchCase{"abc", "a**c", true},
+        MatchCase{"abc", "abc*", true}, MatchCase{"ab", "abc", false},
+        MatchCase{"ab", "ab?", false}, MatchCase{"", "*", true}, MatchCase{"", "?", false},
+        MatchCase{"abc", "a*b*c*", true}, MatchCase{"abc", "?b?", true},
+        MatchCase{"abc", "a**c", true},
         // Bracket sets: ranges need one character on each side; other sets list characters.
-        MatchCase{"m", "[a-z]", true}, MatchCase{"M", "[a-z]", false}, MatchCase{"-", "[a-z]", false},
-        MatchCase{"5", "[0-9]", true}, MatchCase{"x", "[^a-c]", true}, MatchCase{"b", "[^a-c]", false},
-        MatchCase{"b", "[abc]", true}, MatchCase{"d", "[abc]", false}, MatchCase{"-", "[a-bc]", true},
-        MatchCase{"^", "[^]", true}, MatchCase{"host7", "host[0-9]", true},
+        MatchCase{"m", "[a-z]", true}, MatchCase{"M", "[a-z]", false},
+        MatchCase{"-", "[a-z]", false}, MatchCase{"5", "[0-9]", true},
+        MatchCase{"x", "[^a-c]", true}, MatchCase{"b", "[^a-c]", false},
+        MatchCase{"b", "[abc]", true}, MatchCase{"d", "[abc]", false},
+        MatchCase{"-", "[a-bc]", true}, MatchCase{"^", "[^]", true},
+        MatchCase{"host7", "host[0-9]", true},
         // Bracket sets keep case even in the exclusion.
         MatchCase{"Ax", "*x~[a-z]x", true}, MatchCase{"ax", "*x~[a-z]x", false},
         // Groups: the first alternative that matches, each followed by the rest.
@@ -92,9 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"www.example.com", "(|www.)example.com", true},
         MatchCase{"a|b", "(a\\|b|c)", true}, MatchCase{"abxy", "ab(x|z)*", true},
         // Escapes make special characters plain.
-        MatchCase{"a*b", "a\\*b", true}, MatchCase{"axb", "a\\*b", false}, MatchCase{"a?", "a\\?", true},
+        MatchCase{"a*b", "a\\*b", true}, MatchCase{"axb", "a\\*b", false},
+        MatchCase{"a?", "a\\?", true},
         // Without special characters the whole subject compares with case.
-        MatchCase{"Example.com", "example.com", false}, MatchCase{"example.com", "example.com", true}));
+        MatchCase{"Example.com", "example.com", false},
+        MatchCase{"example.com", "example.com", true}));
 
 TEST(ShellPatternMatch, CoreMatcherReportsAbortWhenSubjectRunsOut) {
     EXPECT_EQ(MatchShellPatternAt("ab", "abc", false), ShellMatch::Abort);
@@ -130,10 +145,8 @@ TEST(ShellPatternMatch, PathologicalPatternsFinishQuickly) {
         std::string pattern;
         bool match;
     } cases[] = {
-        {subject, stars + "*b", false},
-        {subject, stars + "*", true},
-        {subject, stars + "$", true},
-        {subject.substr(0, 60) + "c", groups + "b", false},
+        {subject, stars + "*b", false},        {subject, stars + "*", true},
+        {subject, stars + "$", true},          {subject.substr(0, 60) + "c", groups + "b", false},
         {subject.substr(0, 60), groups, true},
     };
     for (const auto& c : cases) {
@@ -157,7 +170,8 @@ TEST(ShellPatternMatch, LongPatternsOfManyGroupsStayBounded) {
         subject += i % 2 ? "b" : "a";
     }
     ASSERT_EQ(ValidateShellPattern(pattern.c_str()), ShellPatternKind::Valid);
-    EXPECT_FALSE(MatchShellPattern(subject.c_str(), pattern.c_str()));  // given up, not searched to the end
+    EXPECT_FALSE(
+        MatchShellPattern(subject.c_str(), pattern.c_str()));  // given up, not searched to the end
     // The budget stopped it: the work done is the budget and the last charge
     // that went past it (the rest of the pattern copied for both
     // alternatives), not a copy of the pattern for every group.

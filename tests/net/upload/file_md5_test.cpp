@@ -38,9 +38,7 @@ private:
     std::string m_path;
 };
 
-std::u16string U16(const std::string& path) {
-    return v7::platform::Utf8ToUtf16(path);
-}
+std::u16string U16(const std::string& path) { return v7::platform::Utf8ToUtf16(path); }
 
 void WriteRandomFile(const std::string& path, std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -48,7 +46,8 @@ void WriteRandomFile(const std::string& path, std::size_t size, unsigned seed) {
     for (char& c : data) {
         c = static_cast<char>(random());
     }
-    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
 // md5sum's hexadecimal digest written in the digest text.
@@ -66,7 +65,8 @@ std::string Md5sumAsDigestText(const std::string& path) {
     }
     std::array<unsigned char, 16> digest{};
     for (int i = 0; i < 16; ++i) {
-        digest[static_cast<size_t>(i)] = static_cast<unsigned char>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+        digest[static_cast<size_t>(i)] =
+            static_cast<unsigned char>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
     }
     return DigestToText(digest);
 }
@@ -92,8 +92,8 @@ TEST(FileMd5Test, AbcFileGivesTheKnownText) {
 
 TEST(FileMd5Test, EqualsMd5sumAroundTheBlockSize) {
     TempFolder folder;
-    for (const std::size_t size : {std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{65537},
-                                   std::size_t{3 * 65536 + 17}}) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                                   std::size_t{65537}, std::size_t{3 * 65536 + 17}}) {
         const std::string path = folder.File("f" + std::to_string(size));
         WriteRandomFile(path, size, static_cast<unsigned>(size));
         EXPECT_EQ(Digest(path), Md5sumAsDigestText(path)) << size << " bytes";
@@ -165,7 +165,8 @@ TEST(FileMd5Test, FileThatChangesSizeWhileReadGivesNoDigest) {
         const std::string path = folder.File(grow ? "grows" : "shrinks");
         WriteRandomFile(path, 200000, 7);
         ChangingFileMd5 md5(path, grow);
-        EXPECT_EQ(md5.GetDigest(CFileMD5::WholeFile, 0, U16(path), nullptr), "") << (grow ? "grows" : "shrinks");
+        EXPECT_EQ(md5.GetDigest(CFileMD5::WholeFile, 0, U16(path), nullptr), "")
+            << (grow ? "grows" : "shrinks");
     }
 }
 
@@ -183,8 +184,10 @@ TEST(FileMd5Test, UnitModeDigestsOneMebibyteUnit) {
     };
     std::mutex mutex;
     CFileMD5 md5;
-    EXPECT_EQ(md5.GetDigest(CFileMD5::Unit, 0, U16(path), &mutex), md5Of(data.substr(0, CFileMD5::kUnitSize)));
-    EXPECT_EQ(md5.GetDigest(CFileMD5::Unit, 1, U16(path), &mutex), md5Of(data.substr(CFileMD5::kUnitSize)));
+    EXPECT_EQ(md5.GetDigest(CFileMD5::Unit, 0, U16(path), &mutex),
+              md5Of(data.substr(0, CFileMD5::kUnitSize)));
+    EXPECT_EQ(md5.GetDigest(CFileMD5::Unit, 1, U16(path), &mutex),
+              md5Of(data.substr(CFileMD5::kUnitSize)));
     EXPECT_EQ(md5.GetDigest(CFileMD5::Unit, 2, U16(path), &mutex), "");
 }
 

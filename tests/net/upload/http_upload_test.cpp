@@ -72,10 +72,11 @@ protected:
         m_upload.SetProxy(direct);
         m_upload.SetPassInterval(static_cast<int>(kPass.count()));
         m_upload.SetSaveType(saveType);
-        m_upload.SetProgressCallback([this](int id, double total, double sent, double /*speed*/, void* user) {
-            EXPECT_EQ(user, this);
-            m_reports.OnProgress(id, total, sent, std::this_thread::get_id());
-        });
+        m_upload.SetProgressCallback(
+            [this](int id, double total, double sent, double /*speed*/, void* user) {
+                EXPECT_EQ(user, this);
+                m_reports.OnProgress(id, total, sent, std::this_thread::get_id());
+            });
     }
 
     // Called on the worker after each result is recorded; set before InitUploader.
@@ -86,14 +87,16 @@ protected:
     }
 
     std::string StoredPath(const std::string& data) const {
-        return s_root->Path() + "/upload_store/uploads/" + DigestOf(data) + "-" + std::to_string(data.size());
+        return s_root->Path() + "/upload_store/uploads/" + DigestOf(data) + "-" +
+               std::to_string(data.size());
     }
 
     // Puts the first `held` bytes of `data` on the server, as an earlier
     // interrupted upload would have left them.
     void PutPartialUpload(const std::string& data, std::size_t held) {
         std::filesystem::create_directories(s_root->Path() + "/upload_store/uploads");
-        std::ofstream(s_root->Path() + "/upload_store/" + DigestOf(data) + "-" + std::to_string(data.size()) + ".part",
+        std::ofstream(s_root->Path() + "/upload_store/" + DigestOf(data) + "-" +
+                          std::to_string(data.size()) + ".part",
                       std::ios::binary)
             .write(data.data(), static_cast<std::streamsize>(held));
     }
@@ -153,10 +156,13 @@ TEST_F(HttpUploadTest, CompletesWithTheStoredFilesAddressAndExactHeaders) {
     // The negotiation and the one data request, with their ten lines.
     const std::string log = s_server->Log("/opr/conf/upload.asp");
     const std::optional<std::uint32_t> serial = v7::platform::ReadSystemVolumeSerial();
-    const std::string fileName = (serial ? FormatVolumeTag(*serial) : std::string()) + "6162632E747874";
+    const std::string fileName =
+        (serial ? FormatVolumeTag(*serial) : std::string()) + "6162632E747874";
     for (const std::string& expected :
-         {std::string(R"("morvanex_upload": "GET_FILE_INFO@@@")"), std::string(R"("morvanex_upload": "CONTINUE_UPLOAD@0")"),
-          R"("morvanex_md5": ")" + DigestOf(data) + "\"", std::string(R"("morvanex_user": "teacher")"),
+         {std::string(R"("morvanex_upload": "GET_FILE_INFO@@@")"),
+          std::string(R"("morvanex_upload": "CONTINUE_UPLOAD@0")"),
+          R"("morvanex_md5": ")" + DigestOf(data) + "\"",
+          std::string(R"("morvanex_user": "teacher")"),
           R"("morvanex_file_name": ")" + fileName + "\"",
           R"("morvanex_file_len": ")" + std::to_string(data.size()) + "\"",
           std::string(R"("morvanex_save_type": "0rec")"), std::string(R"("morvanex_uuid": "None")"),
@@ -192,7 +198,8 @@ TEST_F(HttpUploadTest, SeveralBodiesFollowTheServersOffsets) {
     ASSERT_TRUE(m_reports.WaitResults(1));
     EXPECT_EQ(m_reports.Codes(), std::vector<int>{0});
     const std::string log = s_server->Log("/opr/conf/upload.asp");
-    for (const char* command : {"CONTINUE_UPLOAD@0\"", "CONTINUE_UPLOAD@1048576\"", "CONTINUE_UPLOAD@2097152\""}) {
+    for (const char* command :
+         {"CONTINUE_UPLOAD@0\"", "CONTINUE_UPLOAD@1048576\"", "CONTINUE_UPLOAD@2097152\""}) {
         EXPECT_NE(log.find(command), std::string::npos) << command;
     }
     EXPECT_EQ(s_server->Count("/opr/conf/upload.asp"), 4);
@@ -218,8 +225,8 @@ TEST_F(HttpUploadTest, ResumesFromTheServersOffsetAfterTheServerDied) {
     const std::string data = RandomBytes(6 * 1024 * 1024 + 123, 5);
     const std::string path = WriteSource("resume.bin", data);
     const std::size_t held = 2 * 1024 * 1024 + 77;
-    ASSERT_TRUE(s_server->Script(R"({"path": "@upload", "fault": "die", "after": )" + std::to_string(held) +
-                                 ", \"times\": 1}"));
+    ASSERT_TRUE(s_server->Script(R"({"path": "@upload", "fault": "die", "after": )" +
+                                 std::to_string(held) + ", \"times\": 1}"));
     ASSERT_TRUE(m_upload.AddFile(3, U16(path)));
     m_upload.Start();
     ASSERT_TRUE(m_reports.WaitResults(1));
@@ -237,7 +244,8 @@ TEST_F(HttpUploadTest, ResumesFromTheServersOffsetAfterTheServerDied) {
     const std::string stored = v7test::ReadFileText(StoredPath(data));
     EXPECT_EQ(DigestOf(stored), DigestOf(data));
     CFileMD5 md5;
-    EXPECT_EQ(md5.GetDigest(CFileMD5::WholeFile, 0, U16(StoredPath(data)), nullptr), DigestOf(data));
+    EXPECT_EQ(md5.GetDigest(CFileMD5::WholeFile, 0, U16(StoredPath(data)), nullptr),
+              DigestOf(data));
 }
 
 TEST_F(HttpUploadTest, LastDataReplyGivesTheResult) {
@@ -246,8 +254,8 @@ TEST_F(HttpUploadTest, LastDataReplyGivesTheResult) {
         int code;
     };
     const Case cases[] = {
-        {"OPR_FILE_FAILED@7", 1007}, {"OPR_FILE_FAILED@-1", 13}, {"START_ADDRESS_E@", 9},
-        {"CONTINUE_UPLOAD@5", 1},    {"GET_FILE_INFO@@@", 4},    {"not a status word", 11},
+        {"OPR_FILE_FAILED@7", 1007},       {"OPR_FILE_FAILED@-1", 13}, {"START_ADDRESS_E@", 9},
+        {"CONTINUE_UPLOAD@5", 1},          {"GET_FILE_INFO@@@", 4},    {"not a status word", 11},
         {"FINISH_UPLOAD_OKuploads/x", 11},
     };
     InitUploader();
@@ -256,8 +264,10 @@ TEST_F(HttpUploadTest, LastDataReplyGivesTheResult) {
     int fileId = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        ASSERT_TRUE(s_server->Script(std::string(R"({"path": "/opr/conf/upload.asp", "method": "POST", "times": 1,
-            "body": )") + v7test::TestServer::Quote(c.reply) + "}"));
+        ASSERT_TRUE(s_server->Script(
+            std::string(R"({"path": "/opr/conf/upload.asp", "method": "POST", "times": 1,
+            "body": )") +
+            v7test::TestServer::Quote(c.reply) + "}"));
         ASSERT_TRUE(m_upload.AddFile(++fileId, U16(path)));
         ASSERT_TRUE(m_reports.WaitResults(static_cast<std::size_t>(fileId)));
         EXPECT_EQ(m_reports.Results().back().nCode, c.code);
@@ -290,8 +300,8 @@ TEST_F(HttpUploadTest, APathAddedAgainOnItsResultIsUploadedAgain) {
 TEST_F(HttpUploadTest, NegotiationRepliesGiveTheirResults) {
     struct Case {
         const char* reply;
-        int times;                // how often the server gives it before it answers itself
-        std::vector<int> codes;   // results, in order
+        int times;               // how often the server gives it before it answers itself
+        std::vector<int> codes;  // results, in order
         int negotiations;
     };
     const Case cases[] = {
@@ -318,15 +328,16 @@ TEST_F(HttpUploadTest, NegotiationRepliesGiveTheirResults) {
         ASSERT_TRUE(s_server->Reset());
         Reports reports;
         m_upload.UnInitUpLoad();
-        ASSERT_TRUE(m_upload.Init([&reports](const UploadResult& r, void*) { reports.OnResult(r); }, "u", "m",
-                                  s_server->BaseUrl(), false, nullptr));
+        ASSERT_TRUE(m_upload.Init([&reports](const UploadResult& r, void*) { reports.OnResult(r); },
+                                  "u", "m", s_server->BaseUrl(), false, nullptr));
         ProxySettings direct;
         direct.nUseType = 0;
         m_upload.SetProxy(direct);
         m_upload.SetPassInterval(static_cast<int>(kPass.count()));
-        ASSERT_TRUE(s_server->Script(std::string(R"({"path": "/opr/conf/upload.asp", "request_header":
-            ["MORVANEX_UPLOAD", "GET_FILE_INFO"], "body": )") + v7test::TestServer::Quote(c.reply) +
-                                     ", \"times\": " + std::to_string(c.times) + "}"));
+        ASSERT_TRUE(s_server->Script(
+            std::string(R"({"path": "/opr/conf/upload.asp", "request_header":
+            ["MORVANEX_UPLOAD", "GET_FILE_INFO"], "body": )") +
+            v7test::TestServer::Quote(c.reply) + ", \"times\": " + std::to_string(c.times) + "}"));
         ASSERT_TRUE(m_upload.AddFile(++fileId, U16(path)));
         m_upload.Start();
         ASSERT_TRUE(reports.WaitResults(c.codes.size()));
@@ -337,7 +348,8 @@ TEST_F(HttpUploadTest, NegotiationRepliesGiveTheirResults) {
         for (const UploadResult& r : reports.Results()) {
             EXPECT_EQ(r.nFileId, fileId);
         }
-        EXPECT_EQ(s_server->Count("/opr/conf/upload.asp") - (c.codes.back() == 0 ? 1 : 0), c.negotiations);
+        EXPECT_EQ(s_server->Count("/opr/conf/upload.asp") - (c.codes.back() == 0 ? 1 : 0),
+                  c.negotiations);
         std::error_code ignored;
         std::filesystem::remove_all(s_root->Path() + "/upload_store", ignored);
     }
@@ -380,8 +392,8 @@ TEST_F(HttpUploadTest, QueuedFilesGoInPathOrderAndCancelOfAQueuedFileReportsAtOn
 
 TEST_F(HttpUploadTest, PlainCallbackGetsTheCancelledFilesOwnId) {
     std::vector<std::pair<int, int>> results;
-    ASSERT_TRUE(m_upload.Init([&results](int id, int code) { results.emplace_back(id, code); }, "", "",
-                              s_server->BaseUrl(), false));
+    ASSERT_TRUE(m_upload.Init([&results](int id, int code) { results.emplace_back(id, code); }, "",
+                              "", s_server->BaseUrl(), false));
     ASSERT_TRUE(m_upload.AddFile(17, U16(WriteSource("q.bin", "x"))));
     m_upload.CancelUpload(U16(s_root->Path() + "/src/q.bin"));
     EXPECT_EQ(results, (std::vector<std::pair<int, int>>{{17, 5}}));
@@ -403,7 +415,8 @@ TEST_F(HttpUploadTest, CancelOfTheCurrentFileInServerModeTellsTheServer) {
     EXPECT_EQ(m_reports.Codes(), std::vector<int>{5});
     EXPECT_EQ(s_server->Count("/opr/conf/cancelupload.asp"), 1);
     const std::string log = s_server->Log("/opr/conf/cancelupload.asp");
-    EXPECT_NE(log.find("source=cancelforupload&author=Ann+Lee&module=rec%2F1"), std::string::npos) << log;
+    EXPECT_NE(log.find("source=cancelforupload&author=Ann+Lee&module=rec%2F1"), std::string::npos)
+        << log;
 }
 
 TEST_F(HttpUploadTest, UnInitDuringABodyEndsTheFileWithShutDown) {
@@ -459,7 +472,8 @@ TEST_F(HttpUploadTest, ServerModeKeepsTheDataWithinTheLeadOfTheServersCount) {
         int status = 0;
         std::string error;
         HttpCurl request;
-        ASSERT_TRUE(request.Request(s_server->Url("/__upload/stats"), stats, status, error)) << error;
+        ASSERT_TRUE(request.Request(s_server->Url("/__upload/stats"), stats, status, error))
+            << error;
     }
     const std::string id = DigestOf(data) + "-" + std::to_string(data.size());
     const std::size_t at = stats.find("\"max_lead\": ", stats.find(id));
@@ -480,7 +494,8 @@ TEST_F(HttpUploadTest, LocalModeReportsFromTheWorkerAboutTenTimesASecond) {
     const auto started = std::chrono::steady_clock::now();
     m_upload.Start();
     ASSERT_TRUE(m_reports.WaitResults(1, 30s));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(m_reports.Codes(), std::vector<int>{0});
     const std::vector<Reports::Progress> reports = m_reports.ProgressReports();
     ASSERT_GE(reports.size(), 3u);
@@ -500,7 +515,8 @@ TEST_F(HttpUploadTest, ProgressQueryAnswered404FallsBackToLocalReports) {
     const std::string data = RandomBytes(8 * 1024 * 1024, 13);
     const std::string path = WriteSource("gone.bin", data);
     PutPartialUpload(data, data.size() - 700 * 1024);
-    ASSERT_TRUE(s_server->Script(R"({"path": "/opr/conf/get_upload_progress.asp", "status": 404, "body": "no"})"));
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/opr/conf/get_upload_progress.asp", "status": 404, "body": "no"})"));
     ASSERT_TRUE(m_upload.AddFile(11, U16(path)));
     m_upload.Start();
     ASSERT_TRUE(m_reports.WaitResults(1, 30s));

@@ -18,15 +18,19 @@ TEST(UploadAddressesTest, DerivedFromTheServerUrl) {
     };
     const Case cases[] = {
         {"  HTTP://Media.Example.ORG/Some/Path?x=1  ", false, "media.example.org",
-         "http://media.example.org/opr/conf/upload.asp", "http://media.example.org/opr/conf/get_upload_progress.asp",
+         "http://media.example.org/opr/conf/upload.asp",
+         "http://media.example.org/opr/conf/get_upload_progress.asp",
          "http://media.example.org/opr/conf/cancelupload.asp"},
         {"https://srv:8443", true, "srv:8443", "https://srv:8443/opr/conf/upload.asp",
-         "https://srv:8443/opr/conf/get_upload_progress.asp", "https://srv:8443/opr/conf/cancelupload.asp"},
+         "https://srv:8443/opr/conf/get_upload_progress.asp",
+         "https://srv:8443/opr/conf/cancelupload.asp"},
         {"host.lan/abc", false, "host.lan", "http://host.lan/opr/conf/upload.asp",
-         "http://host.lan/opr/conf/get_upload_progress.asp", "http://host.lan/opr/conf/cancelupload.asp"},
+         "http://host.lan/opr/conf/get_upload_progress.asp",
+         "http://host.lan/opr/conf/cancelupload.asp"},
         // An "http://" in front of "https://" is taken off first.
         {"http://https://twice", true, "twice", "https://twice/opr/conf/upload.asp",
-         "https://twice/opr/conf/get_upload_progress.asp", "https://twice/opr/conf/cancelupload.asp"},
+         "https://twice/opr/conf/get_upload_progress.asp",
+         "https://twice/opr/conf/cancelupload.asp"},
     };
     for (const Case& c : cases) {
         const UploadAddresses a = DeriveUploadAddresses(c.serverUrl, kDefaultUploadPath);
@@ -227,13 +231,16 @@ TEST(UploadProgressReplyTest, ReceivedAndTotal) {
 }
 
 TEST(UploadQueryTest, ProgressIdIsEncoded) {
-    EXPECT_EQ(MakeProgressId("jrasfrjzd6nte9lrnxjxd9h7czpsh9ht", 3), "jrasfrjzd6nte9lrnxjxd9h7czpsh9ht-3");
+    EXPECT_EQ(MakeProgressId("jrasfrjzd6nte9lrnxjxd9h7czpsh9ht", 3),
+              "jrasfrjzd6nte9lrnxjxd9h7czpsh9ht-3");
     EXPECT_EQ(MakeProgressQueryUrl("http://h/opr/conf/get_upload_progress.asp", "abc-123"),
               "http://h/opr/conf/get_upload_progress.asp?id=abc%2D123");
 }
 
 TEST(UploadQueryTest, CancelQueryEncodesUserAndModule) {
-    EXPECT_EQ(MakeCancelQueryUrl("http://h/opr/conf/cancelupload.asp", "Ann Lee&x=1", "rec/1"),
-              "http://h/opr/conf/cancelupload.asp?source=cancelforupload&author=Ann+Lee%26x%3D1&module=rec%2F1");
-    EXPECT_EQ(MakeCancelQueryUrl("http://h/c", "", ""), "http://h/c?source=cancelforupload&author=&module=");
+    EXPECT_EQ(
+        MakeCancelQueryUrl("http://h/opr/conf/cancelupload.asp", "Ann Lee&x=1", "rec/1"),
+        "http://h/opr/conf/cancelupload.asp?source=cancelforupload&author=Ann+Lee%26x%3D1&module=rec%2F1");
+    EXPECT_EQ(MakeCancelQueryUrl("http://h/c", "", ""),
+              "http://h/c?source=cancelforupload&author=&module=");
 }

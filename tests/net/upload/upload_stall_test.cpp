@@ -32,10 +32,10 @@ constexpr const char* kCancelPath = "/opr/conf/cancelupload.asp";
 
 struct StallPoint {
     const char* name;
-    const char* rules;       // what makes the server stall (for a minute: past every bound)
-    bool serverHoldsMost;    // the server holds 95 % already, so progress comes from its count
-    const char* waitPath;    // the stall has begun once the server saw
-    int waitCount;           // this many requests of this path
+    const char* rules;     // what makes the server stall (for a minute: past every bound)
+    bool serverHoldsMost;  // the server holds 95 % already, so progress comes from its count
+    const char* waitPath;  // the stall has begun once the server saw
+    int waitCount;         // this many requests of this path
 };
 
 const StallPoint kStallPoints[] = {
@@ -47,7 +47,8 @@ const StallPoint kStallPoints[] = {
      R"({"path": "/opr/conf/upload.asp", "request_header": ["MORVANEX_UPLOAD", "CONTINUE_UPLOAD"],
          "fault": {"stall": 60}})",
      false, kUploadPath, 2},
-    {"ProgressPollStaysSilent", R"({"path": "/opr/conf/get_upload_progress.asp", "fault": {"stall": 60}})", true,
+    {"ProgressPollStaysSilent",
+     R"({"path": "/opr/conf/get_upload_progress.asp", "fault": {"stall": 60}})", true,
      kProgressPath, 1},
 };
 
@@ -66,9 +67,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
     return true;
 }
 
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 class UploadStallBase : public v7test::ServerTestSuite<UploadStallBase> {
 protected:
@@ -77,14 +76,15 @@ protected:
         ASSERT_TRUE(s_server->Reset());
         std::error_code ignored;
         std::filesystem::remove_all(s_root->Path() + "/upload_store", ignored);
-        ASSERT_TRUE(m_upload.Init([this](const UploadResult& r, void*) { m_reports.OnResult(r); }, "teacher", "rec",
-                                  s_server->BaseUrl(), true, nullptr));
+        ASSERT_TRUE(m_upload.Init([this](const UploadResult& r, void*) { m_reports.OnResult(r); },
+                                  "teacher", "rec", s_server->BaseUrl(), true, nullptr));
         ProxySettings direct;
         direct.nUseType = 0;
         m_upload.SetProxy(direct);
-        m_upload.SetProgressCallback([this](int id, double total, double sent, double /*speed*/, void*) {
-            m_reports.OnProgress(id, total, sent, std::this_thread::get_id());
-        });
+        m_upload.SetProgressCallback(
+            [this](int id, double total, double sent, double /*speed*/, void*) {
+                m_reports.OnProgress(id, total, sent, std::this_thread::get_id());
+            });
     }
     void TearDown() override { m_upload.UnInitUpLoad(); }
 
@@ -94,8 +94,8 @@ protected:
         const std::string data = RandomBytes(serverHoldsMost ? 20 * 1024 * 1024 : 64 * 1024, 31);
         if (serverHoldsMost) {
             std::filesystem::create_directories(s_root->Path() + "/upload_store/uploads");
-            std::ofstream(s_root->Path() + "/upload_store/" + DigestOf(data) + "-" + std::to_string(data.size()) +
-                              ".part",
+            std::ofstream(s_root->Path() + "/upload_store/" + DigestOf(data) + "-" +
+                              std::to_string(data.size()) + ".part",
                           std::ios::binary)
                 .write(data.data(), static_cast<std::streamsize>(data.size() / 20 * 19));
         }
@@ -106,7 +106,8 @@ protected:
     CHttpUpload m_upload;
 };
 
-class UploadStalls : public UploadStallBase, public ::testing::WithParamInterface<std::tuple<int, StopCall>> {};
+class UploadStalls : public UploadStallBase,
+                     public ::testing::WithParamInterface<std::tuple<int, StopCall>> {};
 
 TEST_P(UploadStalls, EndsTheFileWithinItsBound) {
     const StallPoint& point = kStallPoints[std::get<0>(GetParam())];
@@ -129,14 +130,15 @@ TEST_P(UploadStalls, EndsTheFileWithinItsBound) {
     const auto returned = Clock::now() - started;
     const bool reported = m_reports.WaitResults(1, 20s);
     const auto ended = Clock::now() - started;
-    std::printf("%s at %s: returned after %.2f s, reported after %.2f s\n", CallName(call), point.name,
-                Seconds(returned), Seconds(ended));
+    std::printf("%s at %s: returned after %.2f s, reported after %.2f s\n", CallName(call),
+                point.name, Seconds(returned), Seconds(ended));
     EXPECT_LT(returned, kStopBound);
     ASSERT_TRUE(reported);
     EXPECT_LT(ended, kStopBound);
-    EXPECT_EQ(m_reports.Codes(),
-              std::vector<int>{static_cast<int>(call == StopCall::UnInit ? UploadResultCode::ShutDown
-                                                                         : UploadResultCode::Cancelled)});
+    EXPECT_EQ(
+        m_reports.Codes(),
+        std::vector<int>{static_cast<int>(call == StopCall::UnInit ? UploadResultCode::ShutDown
+                                                                   : UploadResultCode::Cancelled)});
     // Nothing of the uploader runs any more after UnInitUpLoad.
     const auto uninit = Clock::now();
     m_upload.UnInitUpLoad();
@@ -148,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kStallPoints))),
                        ::testing::Values(StopCall::UnInit, StopCall::Cancel)),
     [](const ::testing::TestParamInfo<std::tuple<int, StopCall>>& info) {
-        return std::string(kStallPoints[std::get<0>(info.param)].name) + "_" + CallName(std::get<1>(info.param));
+        return std::string(kStallPoints[std::get<0>(info.param)].name) + "_" +
+               CallName(std::get<1>(info.param));
     });
 
 // A cancel in server-progress mode tells the server; a server that never
@@ -170,8 +173,8 @@ TEST_F(UploadStallBase, ASilentCancelRequestHoldsNeitherCancelUploadNorUnInit) {
     started = Clock::now();
     m_upload.UnInitUpLoad();
     const auto uninitReturned = Clock::now() - started;
-    std::printf("CancelUpload returned after %.2f s, UnInitUpLoad after %.2f s\n", Seconds(cancelReturned),
-                Seconds(uninitReturned));
+    std::printf("CancelUpload returned after %.2f s, UnInitUpLoad after %.2f s\n",
+                Seconds(cancelReturned), Seconds(uninitReturned));
     EXPECT_LT(cancelReturned, kStopBound);
     EXPECT_LT(uninitReturned, kStopBound);
     EXPECT_EQ(m_reports.Codes(), std::vector<int>{static_cast<int>(UploadResultCode::Cancelled)});

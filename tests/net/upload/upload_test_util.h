@@ -38,9 +38,7 @@ inline std::string DigestOf(const std::string& data) {
     return DigestToText(digest);
 }
 
-std::u16string U16(const std::string& text) {
-    return v7::platform::Utf8ToUtf16(text);
-}
+std::u16string U16(const std::string& text) { return v7::platform::Utf8ToUtf16(text); }
 
 // Results and progress reports as the callbacks deliver them.
 class Reports {

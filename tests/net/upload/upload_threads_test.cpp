@@ -27,8 +27,8 @@ TEST_F(UploadThreads, ServerAddressAndQueueChangeFromTwoThreadsWhileFilesGo) {
     std::filesystem::remove_all(s_root->Path() + "/upload_store", ignored);
     Reports reports;
     CHttpUpload upload;
-    ASSERT_TRUE(upload.Init([&reports](const UploadResult& r, void*) { reports.OnResult(r); }, "teacher", "rec",
-                            s_server->BaseUrl(), true, nullptr));
+    ASSERT_TRUE(upload.Init([&reports](const UploadResult& r, void*) { reports.OnResult(r); },
+                            "teacher", "rec", s_server->BaseUrl(), true, nullptr));
     ProxySettings direct;
     direct.nUseType = 0;
     upload.SetProxy(direct);
@@ -47,8 +47,8 @@ TEST_F(UploadThreads, ServerAddressAndQueueChangeFromTwoThreadsWhileFilesGo) {
     });
     std::thread queue([&] {
         for (int id = 1; id <= kFiles; ++id) {
-            const std::string path =
-                s_root->Write("src/t" + std::to_string(id) + ".bin", RandomBytes(512 * 1024, 40 + id));
+            const std::string path = s_root->Write("src/t" + std::to_string(id) + ".bin",
+                                                   RandomBytes(512 * 1024, 40 + id));
             EXPECT_TRUE(upload.AddFile(id, U16(path)));
             if (id % 4 == 0) upload.CancelUpload(U16(path));
             std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -62,7 +62,8 @@ void wxCameraStrip::Steer(int owner, int action) const {
     if (m_pPresentation != nullptr && owner == m_pPresentation->GetSelfId()) {
         PtzControlCamera(PtzCameraMoves(kSecondCamera), action, kSecondCamera);
     } else if (!ConfCommandHelper().SendCustomMessage(owner, action, kSecondCamera)) {
-        HxLogWrite(kHxLogConnection, kSource, __LINE__, "camera command %d to %d not sent", action, owner);
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "camera command %d to %d not sent", action,
+                   owner);
     }
 }
 

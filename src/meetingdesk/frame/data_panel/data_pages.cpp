@@ -16,8 +16,8 @@ wxString SystemPageLanguage() {
     return PageLanguage(wxLocale::GetLanguageCanonicalName(wxLocale::GetSystemLanguage()));
 }
 
-bool wxDataWebPage::CreatePage(wxWindow* parent, int pageId, int browserId, int pageKind, bool loadPage,
-                               const char* name) {
+bool wxDataWebPage::CreatePage(wxWindow* parent, int pageId, int browserId, int pageKind,
+                               bool loadPage, const char* name) {
     m_pSizer = nullptr;
     m_pBrowser = nullptr;
     if (!wxPanel::Create(parent, pageId, wxDefaultPosition, wxDefaultSize, 0x80000, name)) {
@@ -25,8 +25,8 @@ bool wxDataWebPage::CreatePage(wxWindow* parent, int pageId, int browserId, int 
         return false;
     }
     m_pSizer = new wxBoxSizer(wxVERTICAL);
-    m_pBrowser = new CWebBrowserWin(this, browserId, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                    "CWebBrowserWin");
+    m_pBrowser = new CWebBrowserWin(this, browserId, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, 0, "CWebBrowserWin");
     m_pBrowser->SetLanguage(SystemPageLanguage());
     if (loadPage) m_pBrowser->LoadPage(pageKind);
     m_pSizer->Add(m_pBrowser, 1, wxEXPAND, 0);
@@ -35,12 +35,14 @@ bool wxDataWebPage::CreatePage(wxWindow* parent, int pageId, int browserId, int 
     return true;
 }
 
-#define V7_DATA_WEB_PAGE_BODY(Class, pageId, browserId, kind, load)                      \
-    wxIMPLEMENT_DYNAMIC_CLASS(Class, wxPanel);                                           \
-    Class::Class(wxWindow* parent) {                                                     \
-        if (!Create(parent)) wxFAIL_MSG(#Class "::" #Class ": Create(parent)");          \
-    }                                                                                    \
-    bool Class::Create(wxWindow* parent) { return CreatePage(parent, pageId, browserId, kind, load, #Class); }
+#define V7_DATA_WEB_PAGE_BODY(Class, pageId, browserId, kind, load)             \
+    wxIMPLEMENT_DYNAMIC_CLASS(Class, wxPanel);                                  \
+    Class::Class(wxWindow* parent) {                                            \
+        if (!Create(parent)) wxFAIL_MSG(#Class "::" #Class ": Create(parent)"); \
+    }                                                                           \
+    bool Class::Create(wxWindow* parent) {                                      \
+        return CreatePage(parent, pageId, browserId, kind, load, #Class);       \
+    }
 
 V7_DATA_WEB_PAGE_BODY(wxStartPage, 14050, 14100, CWebBrowserWin::kPageStart, true)
 V7_DATA_WEB_PAGE_BODY(wxPollingPage, 14055, 14600, CWebBrowserWin::kPagePoll, true)
@@ -60,7 +62,8 @@ wxFileTransPage::~wxFileTransPage() {
 }
 
 bool wxFileTransPage::Create(wxWindow* parent) {
-    if (!CreatePage(parent, 14054, 14500, CWebBrowserWin::kPageNone, false, "wxFileTransPage")) return false;
+    if (!CreatePage(parent, 14054, 14500, CWebBrowserWin::kPageNone, false, "wxFileTransPage"))
+        return false;
     m_pFileWndMgr = new CFileWndMgr(this, m_pBrowser);
     return true;
 }

@@ -26,21 +26,22 @@ public:
 protected:
     wxDataWebPage() = default;
     // Creates the panel and its page window; false when the panel fails.
-    bool CreatePage(wxWindow* parent, int pageId, int browserId, int pageKind, bool loadPage, const char* name);
+    bool CreatePage(wxWindow* parent, int pageId, int browserId, int pageKind, bool loadPage,
+                    const char* name);
 
     wxBoxSizer* m_pSizer = nullptr;
     CWebBrowserWin* m_pBrowser = nullptr;
 };
 
-#define V7_DATA_WEB_PAGE(Class)                     \
-    class Class : public wxDataWebPage {            \
-    public:                                         \
-        Class() = default;                          \
-        explicit Class(wxWindow* parent);           \
-        bool Create(wxWindow* parent);              \
-                                                    \
-    private:                                        \
-        wxDECLARE_DYNAMIC_CLASS(Class);             \
+#define V7_DATA_WEB_PAGE(Class)           \
+    class Class : public wxDataWebPage {  \
+    public:                               \
+        Class() = default;                \
+        explicit Class(wxWindow* parent); \
+        bool Create(wxWindow* parent);    \
+                                          \
+    private:                              \
+        wxDECLARE_DYNAMIC_CLASS(Class);   \
     };
 
 V7_DATA_WEB_PAGE(wxStartPage)

@@ -35,7 +35,9 @@ ScreenShareTipFactory& TipFactory() {
     return factory;
 }
 
-const meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+const meetingdesk::CSessionConfig& Session() {
+    return meetingdesk::ConfigHolder::Instance()->GetSession();
+}
 
 // The sum of the texts' character codes, the poll page's key.
 long CharacterSum(const wxString& text) {
@@ -93,21 +95,24 @@ SlideDocMenu::SlideDocMenu() {
 // ---- wxDataPanel: creation --------------------------------------------------------------------
 
 typedef void (wxEvtHandler::*wxWebBrowserWinEventFunction)(wxWebBrowserWinEvent&);
-#define EVT_WEB_BROWSER_WIN(id, fn) \
-    wx__DECLARE_EVT1(wxEVT_WEBBROWSERWIN, id, wxEVENT_HANDLER_CAST(wxWebBrowserWinEventFunction, fn))
+#define EVT_WEB_BROWSER_WIN(id, fn)           \
+    wx__DECLARE_EVT1(wxEVT_WEBBROWSERWIN, id, \
+                     wxEVENT_HANDLER_CAST(wxWebBrowserWinEventFunction, fn))
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxDataPanel, wxPanel);
 
 wxBEGIN_EVENT_TABLE(wxDataPanel, wxPanel)
     EVT_WEB_BROWSER_WIN(wxDataPanel::ID_START_BROWSER, wxDataPanel::OnPageEvent)
-    EVT_WEB_BROWSER_WIN(wxDataPanel::ID_FILE_BROWSER, wxDataPanel::OnPageEvent)
-    EVT_WEB_BROWSER_WIN(wxDataPanel::ID_POLL_BROWSER, wxDataPanel::OnPageEvent)
-wxEND_EVENT_TABLE()
+        EVT_WEB_BROWSER_WIN(wxDataPanel::ID_FILE_BROWSER, wxDataPanel::OnPageEvent)
+            EVT_WEB_BROWSER_WIN(wxDataPanel::ID_POLL_BROWSER, wxDataPanel::OnPageEvent)
+                wxEND_EVENT_TABLE()
 
-wxDataPanel::wxDataPanel() { Init(); }
+                    wxDataPanel::wxDataPanel() {
+    Init();
+}
 
-wxDataPanel::wxDataPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                         const wxString& name) {
+wxDataPanel::wxDataPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style, const wxString& name) {
     Init();
     Create(parent, id, pos, size, style, name);
 }
@@ -153,8 +158,8 @@ wxDataPanel::~wxDataPanel() {
     m_Presentation.Detach(0);
 }
 
-bool wxDataPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                         const wxString& name) {
+bool wxDataPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style, const wxString& name) {
     m_iConfMode = -1;
     m_bHostUiShown = false;
     m_bFirstHostCheck = 1;
@@ -186,7 +191,8 @@ bool wxDataPanel::CreateControls() {
     wxASSERT_MSG(m_TabIcons.GetImageCount() > 0, "m_TabIcons.GetImageCount()>0");
 
     m_pSizer = new wxBoxSizer(wxVERTICAL);
-    m_pTab = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM, "notebook");
+    m_pTab = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM,
+                            "notebook");
     if (m_TabIcons.GetImageCount() > 0) m_pTab->SetImageList(&m_TabIcons);
     m_pStartPage = new wxStartPage(m_pTab);
     m_pSlidePage = new wxSlidePage(m_pTab, this);
@@ -240,7 +246,8 @@ void wxDataPanel::StopTimers() {
 
 void wxDataPanel::Shutdown() {
     StopTimers();
-    if (ConfStateHolder::Instance()->m_nLocalScreenShareState == 2) m_Presentation.StopScreenShare();
+    if (ConfStateHolder::Instance()->m_nLocalScreenShareState == 2)
+        m_Presentation.StopScreenShare();
     if (m_pScrSharePage) m_pScrSharePage->SetFullScreen(false);
     m_Presentation.Detach(0);
     if (m_pScrSharePage) m_pScrSharePage->EnableControlRequest(false);
@@ -250,15 +257,24 @@ void wxDataPanel::Shutdown() {
 
 wxWindow* wxDataPanel::GetPage(int index) const {
     switch (index) {
-        case eStartPage: return m_pStartPage;
-        case eSlidePage: return m_pSlidePage;
-        case eScrSharePage: return m_pScrSharePage;
-        case e2ndVideoPage: return m_p2ndVideoPage;
-        case eFileTransPage: return m_pFileTransPage;
-        case ePollingPage: return m_pPollingPage;
-        case eHelpPage: return m_pHelpPage;
-        case eCustomPage: return m_pCustomPage;
-        default: return nullptr;
+        case eStartPage:
+            return m_pStartPage;
+        case eSlidePage:
+            return m_pSlidePage;
+        case eScrSharePage:
+            return m_pScrSharePage;
+        case e2ndVideoPage:
+            return m_p2ndVideoPage;
+        case eFileTransPage:
+            return m_pFileTransPage;
+        case ePollingPage:
+            return m_pPollingPage;
+        case eHelpPage:
+            return m_pHelpPage;
+        case eCustomPage:
+            return m_pCustomPage;
+        default:
+            return nullptr;
     }
 }
 
@@ -275,7 +291,8 @@ void wxDataPanel::SetPres(int page) {
     if (m_pTab == nullptr) return;
     const int count = static_cast<int>(m_pTab->GetPageCount());
     if (m_iPresPage >= 0 && m_iPresPage < count) m_pTab->SetPageImage(m_iPresPage, -1);
-    if (page >= 0 && page < count && !IsPageFullScreen(page) && m_TabIcons.GetImageCount() > kPresenterImage)
+    if (page >= 0 && page < count && !IsPageFullScreen(page) &&
+        m_TabIcons.GetImageCount() > kPresenterImage)
         m_pTab->SetPageImage(page, kPresenterImage);
     m_iPresPage = page < 0 ? -1 : page;
 }
@@ -296,20 +313,30 @@ void wxDataPanel::SetShareType(int type) {
 
 bool wxDataPanel::IsPageFullScreen(int index) const {
     switch (index) {
-        case eSlidePage: return m_pSlidePage && m_pSlidePage->IsFullScreen();
-        case eScrSharePage: return m_pScrSharePage && m_pScrSharePage->IsFullScreen();
-        case e2ndVideoPage: return m_p2ndVideoPage && m_p2ndVideoPage->IsFullScreen();
-        case -1: return IsPageFullScreen(eSlidePage) || IsPageFullScreen(eScrSharePage) || IsPageFullScreen(e2ndVideoPage);
-        default: return false;
+        case eSlidePage:
+            return m_pSlidePage && m_pSlidePage->IsFullScreen();
+        case eScrSharePage:
+            return m_pScrSharePage && m_pScrSharePage->IsFullScreen();
+        case e2ndVideoPage:
+            return m_p2ndVideoPage && m_p2ndVideoPage->IsFullScreen();
+        case -1:
+            return IsPageFullScreen(eSlidePage) || IsPageFullScreen(eScrSharePage) ||
+                   IsPageFullScreen(e2ndVideoPage);
+        default:
+            return false;
     }
 }
 
 wxFullScreenPage* wxDataPanel::GetFullScreenPage(int index) const {
     switch (index) {
-        case eSlidePage: return m_pSlidePage;
-        case eScrSharePage: return m_pScrSharePage;
-        case e2ndVideoPage: return m_p2ndVideoPage;
-        default: return nullptr;
+        case eSlidePage:
+            return m_pSlidePage;
+        case eScrSharePage:
+            return m_pScrSharePage;
+        case e2ndVideoPage:
+            return m_p2ndVideoPage;
+        default:
+            return nullptr;
     }
 }
 
@@ -321,7 +348,8 @@ void wxDataPanel::LeaveFullScreenExcept(int index) {
 
 bool wxDataPanel::SelectPage(int index) {
     if (IsPageFullScreen(-1)) return true;
-    if (m_pTab == nullptr || index < 0 || index >= static_cast<int>(m_pTab->GetPageCount())) return false;
+    if (m_pTab == nullptr || index < 0 || index >= static_cast<int>(m_pTab->GetPageCount()))
+        return false;
     m_pTab->SetSelection(static_cast<size_t>(index));
     return true;
 }
@@ -334,7 +362,9 @@ void wxDataPanel::EnableStartPanel(int kind, bool enable) {
 
 void wxDataPanel::ActivateSecondVideo(int viewId) {
     ConfStateHolder* state = ConfStateHolder::Instance();
-    if (!state->IsSecondVideoOn() || !state->IsSecondVideoFlag() || viewId == 10709 || !m_p2ndVideoPage) return;
+    if (!state->IsSecondVideoOn() || !state->IsSecondVideoFlag() || viewId == 10709 ||
+        !m_p2ndVideoPage)
+        return;
     m_p2ndVideoPage->SetSwitching(true);
     m_Presentation.SetCommand31On();
 }
@@ -350,7 +380,8 @@ void wxDataPanel::DeactivateSecondVideo(int viewId) {
 
 void wxDataPanel::UpdateSlideTools() {
     if (!m_pSlidePage) return;
-    m_pSlidePage->ShowToolbar(GetShownPageKind() == eSlidePage && IsOnScreen() && m_iShareType == 0);
+    m_pSlidePage->ShowToolbar(GetShownPageKind() == eSlidePage && IsOnScreen() &&
+                              m_iShareType == 0);
 }
 
 void wxDataPanel::OnPipeCommand(const wxString& text) {
@@ -366,7 +397,8 @@ void wxDataPanel::OnPipeCommand(const wxString& text) {
     // Each page's own commands act only while the presenter shows that page.
     if ((number == 14210 || number == 14211) && m_iPresPage == eSlidePage && m_pSlidePage)
         m_pSlidePage->OnPipeCommand(text);
-    else if ((number == 14300 || number == 14302 || number == 14303) && m_iPresPage == eScrSharePage && m_pScrSharePage)
+    else if ((number == 14300 || number == 14302 || number == 14303) &&
+             m_iPresPage == eScrSharePage && m_pScrSharePage)
         m_pScrSharePage->OnPipeCommand(text);
     else if (number >= 14410 && number <= 14417 && m_iPresPage == e2ndVideoPage && m_p2ndVideoPage)
         m_p2ndVideoPage->OnPipeCommand(text);
@@ -384,14 +416,20 @@ void* wxDataPanel::GetRenderParent(int kind) {
     switch (kind) {
         case eSlidePage:
             wxCHECK_MSG(m_pSlidePage, nullptr, "m_pSlidePage");
-            return m_pSlidePage->GetRenderer() ? m_pSlidePage->GetRenderer()->GetNativeHandle() : nullptr;
+            return m_pSlidePage->GetRenderer() ? m_pSlidePage->GetRenderer()->GetNativeHandle()
+                                               : nullptr;
         case eScrSharePage:
             wxCHECK_MSG(m_pScrSharePage, nullptr, "m_pScrSharePage");
-            return m_pScrSharePage->GetRenderer() ? m_pScrSharePage->GetRenderer()->GetNativeHandle() : nullptr;
+            return m_pScrSharePage->GetRenderer()
+                       ? m_pScrSharePage->GetRenderer()->GetNativeHandle()
+                       : nullptr;
         case e2ndVideoPage:
             wxCHECK_MSG(m_p2ndVideoPage, nullptr, "m_p2ndVideoPage");
-            return m_p2ndVideoPage->GetRenderer() ? m_p2ndVideoPage->GetRenderer()->GetNativeHandle() : nullptr;
-        default: return nullptr;
+            return m_p2ndVideoPage->GetRenderer()
+                       ? m_p2ndVideoPage->GetRenderer()->GetNativeHandle()
+                       : nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -406,7 +444,8 @@ void wxDataPanel::LoadWebBrowserEvent(int value) {
     file->ClearParticipant();
     wxString server = session.GetHostIIS();
     const wxString chosen = meetingdesk::CurrentASStreamAddress();
-    if (session.IsZELSession() && !chosen.empty() && !chosen.IsSameAs(server, false)) server = chosen;
+    if (session.IsZELSession() && !chosen.empty() && !chosen.IsSameAs(server, false))
+        server = chosen;
     if (server.empty()) server = session.GetServer();
     std::shared_ptr<IUser> self = m_Presentation.GetSelf();
     const bool presenter = self && self->IsPresenter();
@@ -432,8 +471,8 @@ void wxDataPanel::LoadWebBrowserEvent(int value) {
     for (int page : {eHelpPage, eCustomPage})
         if (CWebBrowserWin* browser = GetBrowser(page)) browser->SetSecure(session.GetSSL());
 
-    const long key = CharacterSum(session.GetClientName() + session.GetClientID() + session.GetClientDisplayName() +
-                                  session.GetSessionID());
+    const long key = CharacterSum(session.GetClientName() + session.GetClientID() +
+                                  session.GetClientDisplayName() + session.GetSessionID());
     poll->SetKey(wxString::Format("%ld", key));
 
     static bool s_bFilePageLoaded = false;
@@ -442,7 +481,8 @@ void wxDataPanel::LoadWebBrowserEvent(int value) {
         file->LoadPage(CWebBrowserWin::kPageFile);
     }
 
-    const meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    const meetingdesk::CGeneralConfig& general =
+        meetingdesk::ConfigHolder::Instance()->GetGeneral();
     if (general.GetProxyUseType() == 1 || general.GetProxyUseType() == 2) {
         const wxString password =
             wxString::FromUTF8(UnscramblePassword(general.GetProxyPassword().utf8_string()));
@@ -480,7 +520,8 @@ int wxDataPanel::ShowPage(int index) {
             SelectPage(eStartPage);
             m_bNoPresenterSync = false;
             return GetPage(eStartPage) != nullptr ? 1 : 0;
-        default: break;
+        default:
+            break;
     }
     SelectPage(index);
     return GetPage(index) != nullptr ? 1 : 0;
@@ -524,7 +565,8 @@ void wxDataPanel::OnPresenterTabItemChanged(int page) {
     if (m_bFollowPresenter) {
         SelectPage(page);
         if (page == eSlidePage) {
-            if (ConfCommandDistributor::IsSlideLayout(ConfStateHolder::Instance()->GetViewId())) SendAppBarEvent(0, false);
+            if (ConfCommandDistributor::IsSlideLayout(ConfStateHolder::Instance()->GetViewId()))
+                SendAppBarEvent(0, false);
         } else {
             SendAppBarEvent(1, false);
         }
@@ -536,12 +578,14 @@ void wxDataPanel::OnPresenterTabItemChanged(int page) {
 void wxDataPanel::OnScreenShareStarted() {
     if (m_pScrShareTipWnd == nullptr) {
         m_pScrShareTipWnd = MakeScreenShareTip(this, &m_Presentation);
-        if (m_pScrShareTipWnd && m_pLoadUserListTimer) m_pLoadUserListTimer->SetTipWnd(m_pScrShareTipWnd);
+        if (m_pScrShareTipWnd && m_pLoadUserListTimer)
+            m_pLoadUserListTimer->SetTipWnd(m_pScrShareTipWnd);
         // Its close button destroys it: the panel must not close it again.
-        if (m_pScrShareTipWnd) m_pScrShareTipWnd->SetOnClosed([this] {
-            m_pScrShareTipWnd = nullptr;
-            if (m_pLoadUserListTimer) m_pLoadUserListTimer->SetTipWnd(nullptr);
-        });
+        if (m_pScrShareTipWnd)
+            m_pScrShareTipWnd->SetOnClosed([this] {
+                m_pScrShareTipWnd = nullptr;
+                if (m_pLoadUserListTimer) m_pLoadUserListTimer->SetTipWnd(nullptr);
+            });
     }
     if (m_pScrShareTipWnd) m_pScrShareTipWnd->ShowTip(true);
 }
@@ -608,7 +652,8 @@ void wxDataPanel::OnParticipantsStateChanged() {
         if (self->IsHost()) {
             if (!m_bHostUiShown) {
                 start->ShowConfModeButton(true);
-                const bool alone = m_bFirstHostCheck != 0 && UserCollection::Instance()->GetUserCount() == 1;
+                const bool alone =
+                    m_bFirstHostCheck != 0 && UserCollection::Instance()->GetUserCount() == 1;
                 start->ShowConfModePage(alone ? 1 : 0);
                 m_bHostUiShown = true;
             }
@@ -624,7 +669,8 @@ void wxDataPanel::OnParticipantsStateChanged() {
         }
     }
     m_bFirstHostCheck = 0;
-    if (m_p2ndVideoPage && !state->IsSecondVideoOn()) m_p2ndVideoPage->EnableOpen(self && self->IsSpeaking());
+    if (m_p2ndVideoPage && !state->IsSecondVideoOn())
+        m_p2ndVideoPage->EnableOpen(self && self->IsSpeaking());
 }
 
 void wxDataPanel::ShowSecondVideo(int kind, int isFile, int running) {
@@ -663,7 +709,8 @@ void wxDataPanel::SetSecondVideoProgress(int seconds) {
     m_p2ndVideoPage->SetPosition(seconds);
     const int max = m_p2ndVideoPage->GetSeekSlider()->GetMax();
     // The media file has ended.
-    if ((seconds < 0 || (max != 0 && seconds >= max)) && ConfStateHolder::Instance()->IsSecondVideoFlag()) {
+    if ((seconds < 0 || (max != 0 && seconds >= max)) &&
+        ConfStateHolder::Instance()->IsSecondVideoFlag()) {
         m_Presentation.StopSecondVideo();
         m_p2ndVideoPage->ResetPlayback();
     }
@@ -690,8 +737,8 @@ void wxDataPanel::SetSecondVideoPlayerState(int state) {
     GetEventHandler()->ProcessEvent(event);
 }
 
-void wxDataPanel::ReceiveFile(int userId, const wxString& sender, int fileId, int size, const wxString& fileName,
-                              const wxString& url) {
+void wxDataPanel::ReceiveFile(int userId, const wxString& sender, int fileId, int size,
+                              const wxString& fileName, const wxString& url) {
     if (m_pFileTransPage == nullptr || m_pFileTransPage->GetFileWndMgr() == nullptr) return;
     FileOffer offer;
     offer.userId = userId;
@@ -711,7 +758,8 @@ void wxDataPanel::FileProgress(int a, int b, int c) {
 }
 
 void wxDataPanel::FileCancelled(int a, int b) {
-    if (CWebBrowserWin* file = GetBrowser(eFileTransPage)) file->ReceiverCancelFile(static_cast<int16_t>(b), a);
+    if (CWebBrowserWin* file = GetBrowser(eFileTransPage))
+        file->ReceiverCancelFile(static_cast<int16_t>(b), a);
 }
 
 void wxDataPanel::AddFileTransferUser(int userId, const wxString& name) {
@@ -810,32 +858,51 @@ void wxDataPanel::OnPageEvent(wxWebBrowserWinEvent& event) {
     // A page from elsewhere (the custom address, a link followed) may ask for
     // nothing that starts sharing or changes the conference.
     switch (kind) {
-        case 2: case 3: case 4: case 5: case 6: case 7: case 21: case 27: case 28: {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 21:
+        case 27:
+        case 28: {
             auto* source = dynamic_cast<CWebBrowserWin*>(event.GetEventObject());
             if (source == nullptr || !source->ShowsLocalPage()) {
-                HxLogWrite(kHxLogFailure, kSource, __LINE__, "page command %d dropped: the page is not one of ours", kind);
+                HxLogWrite(kHxLogFailure, kSource, __LINE__,
+                           "page command %d dropped: the page is not one of ours", kind);
                 return;
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     switch (kind) {
         case 1:
             if (m_pTab) m_pTab->SetSelection(eStartPage);
             break;
         case 2:
-        case 3: SendCommand(event.GetArgument() == 0 ? 10201 : 10202, 1); break;
+        case 3:
+            SendCommand(event.GetArgument() == 0 ? 10201 : 10202, 1);
+            break;
         case 4:
-        case 5: SendCommand(10210, 2); break;
+        case 5:
+            SendCommand(10210, 2);
+            break;
         case 6:
-        case 7: SendCommand(10221, 3); break;
+        case 7:
+            SendCommand(10221, 3);
+            break;
         case 8:
-        case 9: SelectPage(eFileTransPage); break;
+        case 9:
+            SelectPage(eFileTransPage);
+            break;
         case 10: {
             std::vector<uint16_t> receivers = event.GetReceivers();
             m_Presentation.CommandSlot59(static_cast<int>(event.GetNumber(0)), event.GetText(0),
-                                         static_cast<int>(event.GetNumber(1)), event.GetText(1), receivers);
+                                         static_cast<int>(event.GetNumber(1)), event.GetText(1),
+                                         receivers);
             break;
         }
         case 15: {
@@ -843,7 +910,8 @@ void wxDataPanel::OnPageEvent(wxWebBrowserWinEvent& event) {
             const int fileId = static_cast<int>(event.GetNumber(0));
             const int sender = static_cast<int>(event.GetNumber(1));
             const int64_t received = event.GetNumber(2);
-            m_Presentation.CommandSlot60(fileId, sender, static_cast<int>(std::min<int64_t>(received, INT32_MAX)));
+            m_Presentation.CommandSlot60(fileId, sender,
+                                         static_cast<int>(std::min<int64_t>(received, INT32_MAX)));
             if (m_pFileTransPage && m_pFileTransPage->GetFileWndMgr())
                 m_pFileTransPage->GetFileWndMgr()->UpdateProgress(sender, fileId, received);
             break;
@@ -854,19 +922,29 @@ void wxDataPanel::OnPageEvent(wxWebBrowserWinEvent& event) {
                                                     static_cast<int>(event.GetNumber(0)));
             break;
         case 20:
-        case 22: SelectPage(ePollingPage); break;
-        case 21: SendCommand(10231, 5); break;
-        case 23: m_Presentation.RefreshPoll(static_cast<int>(event.GetNumber(0))); break;
-        case 27: SendCommand(10222, 3); break;
+        case 22:
+            SelectPage(ePollingPage);
+            break;
+        case 21:
+            SendCommand(10231, 5);
+            break;
+        case 23:
+            m_Presentation.RefreshPoll(static_cast<int>(event.GetNumber(0)));
+            break;
+        case 27:
+            SendCommand(10222, 3);
+            break;
         case 28: {
             std::shared_ptr<IUser> self = m_Presentation.GetSelf();
             if (!self || !self->IsHost()) break;
             static const int kModeCommands[] = {11000, 11002, 0, 11004, 11003};
             const int mode = event.GetArgument();
-            if (mode >= 0 && mode <= 4 && kModeCommands[mode] != 0) SendCommand(kModeCommands[mode], 0);
+            if (mode >= 0 && mode <= 4 && kModeCommands[mode] != 0)
+                SendCommand(kModeCommands[mode], 0);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -894,7 +972,9 @@ void wxDataPanel::OnPageTool(wxCommandEvent& event) {
             SaveSecondVideoVolume();
             m_Presentation.StopSecondVideo();
             break;
-        case 14414: SendCommand(10221, 0); break;
+        case 14414:
+            SendCommand(10221, 0);
+            break;
         case 14415:
             if (toggled)
                 m_Presentation.CommandSlot34B();
@@ -907,8 +987,12 @@ void wxDataPanel::OnPageTool(wxCommandEvent& event) {
             else
                 m_Presentation.CommandSlot33A();
             break;
-        case 14417: m_Presentation.CommandSlot69(toggled ? 0 : 1); break;
-        default: event.Skip(); break;
+        case 14417:
+            m_Presentation.CommandSlot69(toggled ? 0 : 1);
+            break;
+        default:
+            event.Skip();
+            break;
     }
 }
 
@@ -978,7 +1062,8 @@ void wxDataPanel::OnSecondVideoSlider(wxCommandEvent& event) {
 }
 
 void wxDataPanel::OnToolbarTimer(wxTimerEvent& /*event*/) {
-    if (wxFullScreenPage* page = GetFullScreenPage(GetShownPageKind())) page->ToolbarStep(IsOnScreen());
+    if (wxFullScreenPage* page = GetFullScreenPage(GetShownPageKind()))
+        page->ToolbarStep(IsOnScreen());
 }
 
 bool wxDataPanel::IsOnScreen() const {
@@ -1007,11 +1092,13 @@ void wxDataPanel::OnFullScreenState(wxCommandEvent& event) {
 int wxDataPanel::PageOfFullScreenTarget(int targetId) const {
     for (int page : {eSlidePage, eScrSharePage, e2ndVideoPage})
         if (wxFullScreenPage* shown = GetFullScreenPage(page))
-            if (wxWindow* target = shown->GetFullScreenTarget(); target != nullptr && target->GetId() == targetId)
+            if (wxWindow* target = shown->GetFullScreenTarget();
+                target != nullptr && target->GetId() == targetId)
                 return page;
     return -1;
 }
 
 bool wxDataPanel::IsScreenShareTarget(const wxWindow* window) const {
-    return window != nullptr && m_pScrSharePage != nullptr && m_pScrSharePage->GetFullScreenTarget() == window;
+    return window != nullptr && m_pScrSharePage != nullptr &&
+           m_pScrSharePage->GetFullScreenTarget() == window;
 }

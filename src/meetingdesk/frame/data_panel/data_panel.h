@@ -101,11 +101,13 @@ public:
 
     wxDataPanel();
     wxDataPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL, const wxString& name = "wxDataPanel");
+                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                const wxString& name = "wxDataPanel");
     ~wxDataPanel() override;
 
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL, const wxString& name = "wxDataPanel");
+                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                const wxString& name = "wxDataPanel");
     void BindPresentation();
     void StopTimers();
     void Shutdown();
@@ -145,7 +147,8 @@ public:
     int ViewSlot10() override { return 0; }
     int ViewSlot11(int /*value*/) override { return 0; }
     int ViewSlot12() override { return 0; }
-    void DrawScreenShare(const void* /*picture*/, int /*length*/, int /*first*/, int /*second*/) override {}
+    void DrawScreenShare(const void* /*picture*/, int /*length*/, int /*first*/,
+                         int /*second*/) override {}
     void OnScreenShareFlushed() override;
     void OnScreenShareStarted() override;
     void OnParticipantsStateChanged() override;
@@ -165,8 +168,8 @@ public:
     // The volume saved across a stop, else the one given.
     void SetSecondVideoSpeakerVolume(int value) override;
     void SetSecondVideoPlayerState(int state) override;
-    void ReceiveFile(int userId, const wxString& sender, int fileId, int size, const wxString& fileName,
-                     const wxString& url) override;
+    void ReceiveFile(int userId, const wxString& sender, int fileId, int size,
+                     const wxString& fileName, const wxString& url) override;
     void FileProgress(int userId, int value, int secondValue) override;
     void FileCancelled(int userId, int fileId) override;
     void AddFileTransferUser(int userId, const wxString& name) override;

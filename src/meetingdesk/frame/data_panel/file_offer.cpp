@@ -39,7 +39,8 @@ wxBitmap OfferPicture() {
             const bool page = x >= 6 && x < 24 && y >= 3 && y < 27;
             const bool edge = page && (x == 6 || x == 23 || y == 3 || y == 26);
             const int cx = x - 15;
-            const bool arrow = (y >= 8 && y < 17 && cx >= -1 && cx <= 1) || (y >= 17 && y < 22 && std::abs(cx) <= 21 - y);
+            const bool arrow = (y >= 8 && y < 17 && cx >= -1 && cx <= 1) ||
+                               (y >= 17 && y < 22 && std::abs(cx) <= 21 - y);
             unsigned char r = 0xF4, g = 0xF4, b = 0xF4;
             if (page) r = g = b = 0xFF;
             if (edge) r = g = b = 0x70;
@@ -59,9 +60,12 @@ wxBitmap OfferPicture() {
 
 void CFTS::SetSaveAsChooser(SaveAsChooser chooser) { Chooser() = std::move(chooser); }
 
-CFTS::CFTS(wxWindow* parent, wxWindowID id, const wxString& title, CFileWndMgr* manager) : m_pMgr(manager) {
-    if (!wxDialog::Create(parent, id, title, wxDefaultPosition, wxDefaultSize, 0x00080000, L"CFTS")) {
-        wxFAIL_MSG("wxDialog::Create(parent, id, title, wxDefaultPosition, wxDefaultSize, 0x00080000, L\"CFTS\")");
+CFTS::CFTS(wxWindow* parent, wxWindowID id, const wxString& title, CFileWndMgr* manager)
+    : m_pMgr(manager) {
+    if (!wxDialog::Create(parent, id, title, wxDefaultPosition, wxDefaultSize, 0x00080000,
+                          L"CFTS")) {
+        wxFAIL_MSG(
+            "wxDialog::Create(parent, id, title, wxDefaultPosition, wxDefaultSize, 0x00080000, L\"CFTS\")");
         return;
     }
     CreateControls(title);
@@ -76,16 +80,18 @@ void CFTS::CreateControls(const wxString& title) {
     m_pMainSizer = new wxBoxSizer(wxVERTICAL);
     m_pInfoSizer = new wxFlexGridSizer(0, 2, 0, 0);
     m_pInfoSizer->AddGrowableCol(1);
-    m_pIcon = new wxStaticBitmap(this, wxID_ANY, OfferPicture(), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE,
-                                 "staticBitmap");
+    m_pIcon = new wxStaticBitmap(this, wxID_ANY, OfferPicture(), wxDefaultPosition, wxDefaultSize,
+                                 wxBORDER_NONE, "staticBitmap");
     m_pInfoSizer->Add(m_pIcon, 1, wxEXPAND | wxALL, 5);
-    m_pText = new wxStaticText(this, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    m_pText =
+        new wxStaticText(this, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, 0, "staticText");
     m_pInfoSizer->Add(m_pText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pMainSizer->Add(m_pInfoSizer, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT, 10);
     m_pMainSizer->AddStretchSpacer(1);
 
     m_pBtnSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_pBtnAccept = new wxButton(this, ID_ACCEPT, _("Accept"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+    m_pBtnAccept = new wxButton(this, ID_ACCEPT, _("Accept"), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, "button");
     m_pBtnAccept->SetDefault();
     m_pBtnSaveAs = new wxButton(this, ID_SAVE_AS, _("Save As"));
     m_pBtnDecline = new wxButton(this, ID_DECLINE, _("Decline"));
@@ -133,11 +139,16 @@ int CFTS::GetGaugeValue() const { return m_pGauge ? m_pGauge->GetValue() : 0; }
 
 wxButton* CFTS::GetButton(int id) const {
     switch (id) {
-        case ID_ACCEPT: return m_pBtnAccept;
-        case ID_SAVE_AS: return m_pBtnSaveAs;
-        case ID_DECLINE: return m_pBtnDecline;
-        case ID_CANCEL: return m_pBtnCancel;
-        default: return nullptr;
+        case ID_ACCEPT:
+            return m_pBtnAccept;
+        case ID_SAVE_AS:
+            return m_pBtnSaveAs;
+        case ID_DECLINE:
+            return m_pBtnDecline;
+        case ID_CANCEL:
+            return m_pBtnCancel;
+        default:
+            return nullptr;
     }
 }
 
@@ -150,7 +161,9 @@ void CFTS::SetProgress(int64_t received) {
     if (m_pGauge == nullptr) return;
     received = std::max<int64_t>(0, std::min(received, m_nFileSize));
     // An empty file is whole as soon as it is offered.
-    const int percent = m_nFileSize <= 0 ? 100 : static_cast<int>(static_cast<double>(received) * 100.0 / m_nFileSize);
+    const int percent = m_nFileSize <= 0
+                            ? 100
+                            : static_cast<int>(static_cast<double>(received) * 100.0 / m_nFileSize);
     m_pGauge->SetValue(std::min(100, std::max(0, percent)));
     m_nReceived = received;
     if (received == m_nFileSize) {
@@ -183,7 +196,8 @@ void CFTS::OnAccept(wxCommandEvent& /*event*/) {
     const std::optional<std::string> name =
         meetingdesk::FreeReceiveName(m_strSavePath.utf8_string(), m_strFileName.utf8_string());
     if (!name) {
-        HxLogWrite(kHxLogFailure, kSource, __LINE__, "no free name in the receive folder for file %d of %d", m_nFileId, m_nUserId);
+        HxLogWrite(kHxLogFailure, kSource, __LINE__,
+                   "no free name in the receive folder for file %d of %d", m_nFileId, m_nUserId);
         if (m_pMgr) m_pMgr->OnDialogDone(this, kCancelled);
         return;
     }
@@ -209,9 +223,10 @@ void CFTS::OnSaveAs(wxCommandEvent& /*event*/) {
     if (Chooser()) {
         ok = Chooser()(m_strLocalName, chosen);
     } else {
-        wxFileDialog dialog(this, wxEmptyString, wxStandardPaths::Get().GetDocumentsDir(), m_strLocalName,
-                            _("All Files(*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
-                            wxDefaultSize, "filedlg");
+        wxFileDialog dialog(this, wxEmptyString, wxStandardPaths::Get().GetDocumentsDir(),
+                            m_strLocalName, _("All Files(*.*)|*.*"),
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                            "filedlg");
         ok = dialog.ShowModal() == wxID_OK;
         if (ok) chosen = dialog.GetPath();
     }
@@ -267,7 +282,8 @@ wxPoint CFileWndMgr::PlaceFor(const wxRect& area, size_t n) {
     if (rows > 0 && columns > 0 && n < static_cast<size_t>(rows) * static_cast<size_t>(columns)) {
         const int column = static_cast<int>(n / static_cast<size_t>(rows));
         const int row = static_cast<int>(n % static_cast<size_t>(rows));
-        return wxPoint(area.x + column * kColumnWidth, area.y + area.height - 184 - row * kRowHeight);
+        return wxPoint(area.x + column * kColumnWidth,
+                       area.y + area.height - 184 - row * kRowHeight);
     }
     return wxPoint(area.x + area.width - 297, area.y + area.height - 184);
 }
@@ -276,13 +292,16 @@ bool CFileWndMgr::ShowOffer(const FileOffer& offer) {
     ForgetClosed();
     const int64_t key = Key(offer.userId, offer.fileId);
     if (m_Dialogs.count(key) != 0) return true;
-    const std::optional<std::string> name = meetingdesk::OfferedBaseName(offer.fileName.utf8_string());
+    const std::optional<std::string> name =
+        meetingdesk::OfferedBaseName(offer.fileName.utf8_string());
     if (!name || m_Dialogs.size() >= kMaxOpenOffers) {
         if (name)
-            HxLogWrite(kHxLogFailure, kSource, __LINE__, "file %d of %d declined: %d offer windows are open", offer.fileId,
+            HxLogWrite(kHxLogFailure, kSource, __LINE__,
+                       "file %d of %d declined: %d offer windows are open", offer.fileId,
                        offer.userId, static_cast<int>(m_Dialogs.size()));
         else
-            HxLogWrite(kHxLogFailure, kSource, __LINE__, "file %d of %d refused: its name is no usable file name", offer.fileId,
+            HxLogWrite(kHxLogFailure, kSource, __LINE__,
+                       "file %d of %d refused: its name is no usable file name", offer.fileId,
                        offer.userId);
         if (m_pBrowser) m_pBrowser->NotifyDownloadCancelled(offer.fileId, offer.userId);
         return true;
@@ -297,7 +316,8 @@ bool CFileWndMgr::ShowOffer(const FileOffer& offer) {
     m_Dialogs[key] = dialog;
     if (kept.size <= 0) {
         // Nothing to download: the empty file is made here, under a free name.
-        if (!wxFileName::DirExists(kept.receiveFolder)) wxFileName::Mkdir(kept.receiveFolder, 0700, wxPATH_MKDIR_FULL);
+        if (!wxFileName::DirExists(kept.receiveFolder))
+            wxFileName::Mkdir(kept.receiveFolder, 0700, wxPATH_MKDIR_FULL);
         const std::optional<std::string> free =
             meetingdesk::FreeReceiveName(kept.receiveFolder.utf8_string(), name.value());
         if (free) {
@@ -364,7 +384,9 @@ bool CFileWndMgr::OpenFolder(const wxString& folder) {
     wxBusyCursor busy;
     v7::platform::CProgramLauncher process;
     v7::platform::IProgramLauncher& launcher = m_pLauncher ? *m_pLauncher : process;
-    const bool started = launcher.Start({v7::platform::HelperProgramPath("xdg-open"), folder.utf8_string()});
-    if (!started) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "could not start the file manager");
+    const bool started =
+        launcher.Start({v7::platform::HelperProgramPath("xdg-open"), folder.utf8_string()});
+    if (!started)
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "could not start the file manager");
     return started;
 }

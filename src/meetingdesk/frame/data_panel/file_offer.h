@@ -146,7 +146,9 @@ public:
     void SetLauncher(v7::platform::IProgramLauncher* launcher) { m_pLauncher = launcher; }
 
 private:
-    static int64_t Key(int userId, int fileId) { return (static_cast<int64_t>(userId) << 16) + fileId; }
+    static int64_t Key(int userId, int fileId) {
+        return (static_cast<int64_t>(userId) << 16) + fileId;
+    }
     void Forget(CFTS* dialog);
     // Drops the entries whose window went with its parent.
     void ForgetClosed();

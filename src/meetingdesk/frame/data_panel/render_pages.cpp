@@ -41,27 +41,33 @@ constexpr int kFillFlags = wxEXPAND | wxALL;
 // Borderless, stays on top, tool window.
 constexpr long kToolFrameStyle = wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW;
 // Borderless, vertical, flat, with text, text beside the picture.
-constexpr long kToolBarStyle = wxBORDER_NONE | wxTB_VERTICAL | wxTB_FLAT | wxTB_TEXT | wxTB_HORZ_LAYOUT;
+constexpr long kToolBarStyle =
+    wxBORDER_NONE | wxTB_VERTICAL | wxTB_FLAT | wxTB_TEXT | wxTB_HORZ_LAYOUT;
 
 wxBitmap Cell(const wxImageList& cells, int index) {
     return index >= 0 && index < cells.GetImageCount() ? cells.GetBitmap(index) : wxBitmap();
 }
 
-bool ToLong(const wxString& text, long& number) { return wxString(text).Strip(wxString::both).ToLong(&number); }
+bool ToLong(const wxString& text, long& number) {
+    return wxString(text).Strip(wxString::both).ToLong(&number);
+}
 
 }  // namespace
 
 void SetPointerSource(PointerSource source) { Pointer() = std::move(source); }
 void SetKeyStateSource(KeyStateSource source) { Keys() = std::move(source); }
 wxPoint CurrentPointer() { return Pointer() ? Pointer()() : wxGetMousePosition(); }
-bool IsKeyHeld(int keyCode) { return Keys() ? Keys()(keyCode) : wxGetKeyState(static_cast<wxKeyCode>(keyCode)); }
+bool IsKeyHeld(int keyCode) {
+    return Keys() ? Keys()(keyCode) : wxGetKeyState(static_cast<wxKeyCode>(keyCode));
+}
 
 // ---- wxRenderer -------------------------------------------------------------------------------
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxRenderer, wxPanel);
 
 wxRenderer::wxRenderer(wxWindow* parent, wxWindowID id, long style, const wxString& name) {
-    if (!Create(parent, id, style, name)) wxFAIL_MSG("wxRenderer::wxRenderer: Create(parent, id, style, name)");
+    if (!Create(parent, id, style, name))
+        wxFAIL_MSG("wxRenderer::wxRenderer: Create(parent, id, style, name)");
 }
 
 bool wxRenderer::Create(wxWindow* parent, wxWindowID id, long style, const wxString& name) {
@@ -86,16 +92,19 @@ void wxRenderer::OnPaint(wxPaintEvent& /*event*/) {
     dc.SetBrush(wxBrush(wxColour(128, 128, 128), wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(0, 0, size.x, size.y);
     if (m_bmpBack.IsOk() && size.x > 0 && size.y > 0) {
-        const wxImage scaled = m_bmpBack.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_BILINEAR);
+        const wxImage scaled =
+            m_bmpBack.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_BILINEAR);
         dc.DrawBitmap(wxBitmap(scaled), 0, 0, true);
     }
 }
 
-// ---- wxFullScreenPage: the family mechanics ---------------------------------------------------------
+// ---- wxFullScreenPage: the family mechanics
+// ---------------------------------------------------------
 
 // The floating frame is a child of the render window and goes with it.
 wxFullScreenPage::~wxFullScreenPage() {
-    if (m_pToolFrame) m_pToolFrame->Unbind(wxEVT_DESTROY, &wxFullScreenPage::OnToolFrameDestroy, this);
+    if (m_pToolFrame)
+        m_pToolFrame->Unbind(wxEVT_DESTROY, &wxFullScreenPage::OnToolFrameDestroy, this);
 }
 
 void wxFullScreenPage::OnToolFrameDestroy(wxWindowDestroyEvent& event) {
@@ -115,9 +124,10 @@ bool wxFullScreenPage::CreatePanel(wxWindow* parent, int pageId, const char* nam
     return true;
 }
 
-void wxFullScreenPage::BuildToolbar(const char* strip, int cells, const std::vector<ToolSpec>& tools) {
-    m_pToolFrame = new wxFrame(m_pRenderer, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               kToolFrameStyle, "frame");
+void wxFullScreenPage::BuildToolbar(const char* strip, int cells,
+                                    const std::vector<ToolSpec>& tools) {
+    m_pToolFrame = new wxFrame(m_pRenderer, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                               wxDefaultSize, kToolFrameStyle, "frame");
     m_pToolSizer = new wxBoxSizer(wxVERTICAL);
     m_pToolFrame->SetSizer(m_pToolSizer);
     // A top-level window may go before the page (the program's end closes
@@ -132,10 +142,12 @@ void wxFullScreenPage::BuildToolbar(const char* strip, int cells, const std::vec
         const int width = image.GetWidth() / cells;
         m_TabImages.Create(width, image.GetHeight(), true, cells);
         for (int i = 0; i < cells; ++i)
-            m_TabImages.Add(wxBitmap(image.GetSubImage(wxRect(i * width, 0, width, image.GetHeight()))));
+            m_TabImages.Add(
+                wxBitmap(image.GetSubImage(wxRect(i * width, 0, width, image.GetHeight()))));
     }
 
-    m_pToolBar = new wxToolBar(m_pToolFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize, kToolBarStyle, "toolbar");
+    m_pToolBar = new wxToolBar(m_pToolFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               kToolBarStyle, "toolbar");
     if (m_ToolColour.IsOk()) {
         m_pToolBar->SetBackgroundColour(m_ToolColour);
         m_pToolFrame->SetBackgroundColour(m_ToolColour);
@@ -143,7 +155,8 @@ void wxFullScreenPage::BuildToolbar(const char* strip, int cells, const std::vec
     if (m_TabImages.GetImageCount() > 0) m_pToolBar->SetToolBitmapSize(m_TabImages.GetSize());
     for (const ToolSpec& tool : tools) {
         m_pToolBar->AddTool(tool.id, wxGetTranslation(tool.label), Cell(m_TabImages, tool.normal),
-                            Cell(m_TabImages, tool.disabled), tool.kind, wxGetTranslation(tool.help));
+                            Cell(m_TabImages, tool.disabled), tool.kind,
+                            wxGetTranslation(tool.help));
     }
     if (m_iWinId != 0) m_pToolBar->ToggleTool(m_iWinId, true);
     m_pToolBar->Realize();
@@ -202,7 +215,8 @@ void wxFullScreenPage::ShowToolbar(bool show) {
         // the strip's tools, and the toolkit refuses a toolbar squeezed below its own height:
         // the strip keeps at least that height.
         const int needed = m_pToolBar ? m_pToolBar->GetBestSize().y : 1;
-        const wxPoint corner = (target ? target : this)->ClientToScreen(wxPoint(client.width - width, 0));
+        const wxPoint corner =
+            (target ? target : this)->ClientToScreen(wxPoint(client.width - width, 0));
         m_pToolFrame->SetSize(corner.x, corner.y, width, std::max(client.height, needed));
     }
     m_iToolState = show ? kToolShown : kToolHidden;
@@ -214,7 +228,8 @@ void wxFullScreenPage::ShowToolbar(bool show) {
 bool wxFullScreenPage::IsMouseOverStrip() const {
     // While full screen the target fills the display and is where the strip
     // lies; otherwise the notebook's right edge.
-    const wxWindow* area = m_bFullScreen && GetFullScreenTarget() ? GetFullScreenTarget() : GetParent();
+    const wxWindow* area =
+        m_bFullScreen && GetFullScreenTarget() ? GetFullScreenTarget() : GetParent();
     if (area == nullptr) area = this;
     const wxRect client = area->GetClientRect();
     const int width = IsToolbarShown() ? m_pToolFrame->GetSize().x : kHiddenStripWidth;
@@ -244,7 +259,8 @@ void wxFullScreenPage::ToolbarStep(bool panelShown) {
 
 void wxFullScreenPage::OnPipeCommand(const wxString& text) {
     long id = 0;
-    if (!ToLong(text, id) || m_pToolBar == nullptr || m_pToolBar->FindById(static_cast<int>(id)) == nullptr ||
+    if (!ToLong(text, id) || m_pToolBar == nullptr ||
+        m_pToolBar->FindById(static_cast<int>(id)) == nullptr ||
         !m_pToolBar->GetToolEnabled(static_cast<int>(id)))
         return;
     if (std::find(m_enterIds.begin(), m_enterIds.end(), id) != m_enterIds.end()) {
@@ -256,13 +272,16 @@ void wxFullScreenPage::OnPipeCommand(const wxString& text) {
 
 void wxFullScreenPage::BindFamilyEvents() {
     m_pBoundTarget = GetFullScreenTarget();
-    if (m_pBoundTarget) m_pBoundTarget->Bind(EVT_FAKE_FULL_SCREEN_STATE, &wxFullScreenPage::OnFullScreenState, this);
+    if (m_pBoundTarget)
+        m_pBoundTarget->Bind(EVT_FAKE_FULL_SCREEN_STATE, &wxFullScreenPage::OnFullScreenState,
+                             this);
     Bind(wxEVT_SIZE, &wxFullScreenPage::OnPageSize, this);
 }
 
 void wxFullScreenPage::UnbindFamilyEvents() {
     if (m_pBoundTarget)
-        m_pBoundTarget->Unbind(EVT_FAKE_FULL_SCREEN_STATE, &wxFullScreenPage::OnFullScreenState, this);
+        m_pBoundTarget->Unbind(EVT_FAKE_FULL_SCREEN_STATE, &wxFullScreenPage::OnFullScreenState,
+                               this);
     m_pBoundTarget = nullptr;
     Unbind(wxEVT_SIZE, &wxFullScreenPage::OnPageSize, this);
 }
@@ -319,7 +338,9 @@ void wxFullScreenPage::ForwardToParent(wxCommandEvent& event) {
 
 // ---- wxRemoteInputPage ------------------------------------------------------------------------
 
-bool wxRemoteInputPage::InputActive() const { return m_pInputSender != nullptr && m_capture.Applies(); }
+bool wxRemoteInputPage::InputActive() const {
+    return m_pInputSender != nullptr && m_capture.Applies();
+}
 
 uint32_t wxRemoteInputPage::KeyModifierBits() {
     return (IsKeyHeld(WXK_SHIFT) ? 2u : 0u) | (IsKeyHeld(WXK_ALT) ? 4u : 0u) |
@@ -327,9 +348,10 @@ uint32_t wxRemoteInputPage::KeyModifierBits() {
 }
 
 void wxRemoteInputPage::BindRemoteInput() {
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                             wxEVT_MOUSEWHEEL, wxEVT_LEAVE_WINDOW})
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+          wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+          wxEVT_MOUSEWHEEL, wxEVT_LEAVE_WINDOW})
         m_pRenderer->Bind(type, &wxRemoteInputPage::OnRemoteMouse, this);
     m_pRenderer->Bind(wxEVT_KEY_DOWN, &wxRemoteInputPage::OnRemoteKey, this);
     m_pRenderer->Bind(wxEVT_KEY_UP, &wxRemoteInputPage::OnRemoteKey, this);
@@ -339,9 +361,10 @@ void wxRemoteInputPage::BindRemoteInput() {
 
 void wxRemoteInputPage::UnbindRemoteInput() {
     if (m_pRenderer == nullptr) return;
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                             wxEVT_MOUSEWHEEL, wxEVT_LEAVE_WINDOW})
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+          wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+          wxEVT_MOUSEWHEEL, wxEVT_LEAVE_WINDOW})
         m_pRenderer->Unbind(type, &wxRemoteInputPage::OnRemoteMouse, this);
     m_pRenderer->Unbind(wxEVT_KEY_DOWN, &wxRemoteInputPage::OnRemoteKey, this);
     m_pRenderer->Unbind(wxEVT_KEY_UP, &wxRemoteInputPage::OnRemoteKey, this);
@@ -366,7 +389,8 @@ void wxRemoteInputPage::OnRemoteMouse(wxMouseEvent& event) {
 void wxRemoteInputPage::OnRemoteKey(wxKeyEvent& event) {
     event.Skip();
     if (!InputActive()) return;
-    m_capture.OnKeyEvent(event, CurrentPointer(), m_pRenderer->GetScreenRect(), KeyModifierBits(), *m_pInputSender);
+    m_capture.OnKeyEvent(event, CurrentPointer(), m_pRenderer->GetScreenRect(), KeyModifierBits(),
+                         *m_pInputSender);
 }
 
 void wxRemoteInputPage::OnRemoteNavKey(wxNavigationKeyEvent& event) {
@@ -394,13 +418,15 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxSlidePage, wxPanel);
 
 wxSlidePage::wxSlidePage(wxWindow* parent, wxWindow* pMouseEvtHandler)
     : wxRemoteInputPage(RemoteInputCapture::Share::kApplication) {
-    if (!Create(parent, pMouseEvtHandler)) wxFAIL_MSG("wxSlidePage::wxSlidePage: Create(parent, pMouseEvtHandler)");
+    if (!Create(parent, pMouseEvtHandler))
+        wxFAIL_MSG("wxSlidePage::wxSlidePage: Create(parent, pMouseEvtHandler)");
 }
 
 wxSlidePage::~wxSlidePage() {
     UnbindRemoteInput();
     UnbindFamilyEvents();
-    if (m_pToolBar) m_pToolBar->Unbind(wxEVT_TOOL, &wxSlidePage::OnFullScreenTool, this, ID_FULL, ID_WIN);
+    if (m_pToolBar)
+        m_pToolBar->Unbind(wxEVT_TOOL, &wxSlidePage::OnFullScreenTool, this, ID_FULL, ID_WIN);
 }
 
 bool wxSlidePage::Create(wxWindow* parent, wxWindow* pMouseEvtHandler) {
@@ -415,9 +441,11 @@ bool wxSlidePage::Create(wxWindow* parent, wxWindow* pMouseEvtHandler) {
     m_enterIds = {ID_FULL};
     m_leaveIds = {ID_WIN};
     m_pSizer = new wxBoxSizer(wxVERTICAL);
-    m_pRenderer = new wxRenderer(this, ID_RENDERER, wxTAB_TRAVERSAL | wxWANTS_CHARS, "wxSlidePage::Renderer");
+    m_pRenderer =
+        new wxRenderer(this, ID_RENDERER, wxTAB_TRAVERSAL | wxWANTS_CHARS, "wxSlidePage::Renderer");
     BuildToolbar("toolbar/slide_tb.png", 4,
-                 {{ID_FULL, "FULL", 0, 2, wxITEM_RADIO, "Full Screen"}, {ID_WIN, "WIN", 1, 3, wxITEM_RADIO, "Window Mode"}});
+                 {{ID_FULL, "FULL", 0, 2, wxITEM_RADIO, "Full Screen"},
+                  {ID_WIN, "WIN", 1, 3, wxITEM_RADIO, "Window Mode"}});
     SetToolCells(ID_FULL, 0, 2);
     SetToolCells(ID_WIN, 1, 3);
     m_pSizer->Add(m_pRenderer, 1, kFillFlags, 0);
@@ -447,7 +475,8 @@ bool wxSlidePage::GetShareRects(wxRect& picture, wxRect& display) {
     if (m_pPresentation == nullptr) return false;
     int32_t p[4] = {};
     int32_t d[4] = {};
-    if (!m_pPresentation->ControllerSlot56(p) || !m_pPresentation->ControllerSlot57(d)) return false;
+    if (!m_pPresentation->ControllerSlot56(p) || !m_pPresentation->ControllerSlot57(d))
+        return false;
     picture = wxRect(p[0], p[1], p[2], p[3]);
     display = wxRect(d[0], d[1], d[2], d[3]);
     return true;
@@ -457,14 +486,16 @@ bool wxSlidePage::GetShareRects(wxRect& picture, wxRect& display) {
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxScrSharePage, wxPanel);
 
-wxScrSharePage::wxScrSharePage(wxWindow* parent) : wxRemoteInputPage(RemoteInputCapture::Share::kScreen) {
+wxScrSharePage::wxScrSharePage(wxWindow* parent)
+    : wxRemoteInputPage(RemoteInputCapture::Share::kScreen) {
     if (!Create(parent)) wxFAIL_MSG("wxScrSharePage::wxScrSharePage: Create(parent)");
 }
 
 wxScrSharePage::~wxScrSharePage() {
     UnbindRemoteInput();
     UnbindFamilyEvents();
-    if (m_pToolBar) m_pToolBar->Unbind(wxEVT_TOOL, &wxScrSharePage::OnToolCommand, this, ID_FULL, ID_CTRL);
+    if (m_pToolBar)
+        m_pToolBar->Unbind(wxEVT_TOOL, &wxScrSharePage::OnToolCommand, this, ID_FULL, ID_CTRL);
 }
 
 bool wxScrSharePage::Create(wxWindow* parent) {
@@ -478,7 +509,8 @@ bool wxScrSharePage::Create(wxWindow* parent) {
     m_enterIds = {ID_FULL, ID_FIT};
     m_leaveIds = {ID_WIN};
     m_pSizer = new wxBoxSizer(wxVERTICAL);
-    m_pRenderer = new wxRenderer(this, wxID_ANY, wxTAB_TRAVERSAL | wxWANTS_CHARS, "wxScrSharePage::Renderer");
+    m_pRenderer =
+        new wxRenderer(this, wxID_ANY, wxTAB_TRAVERSAL | wxWANTS_CHARS, "wxScrSharePage::Renderer");
     BuildToolbar("toolbar/ssp_tb.png", 8,
                  {{ID_FULL, "FULL", 0, 4, wxITEM_RADIO, "Full Screen - Fit Screen Size"},
                   {ID_WIN, "WIN", 2, 6, wxITEM_RADIO, "Window - Fit Window Size"},
@@ -512,8 +544,12 @@ void wxScrSharePage::SetRequestTool(bool toggled, bool enabled) {
     m_pToolBar->ToggleTool(ID_CTRL, toggled);
 }
 
-bool wxScrSharePage::IsRequestToggled() const { return m_pToolBar && m_pToolBar->GetToolState(ID_CTRL); }
-bool wxScrSharePage::IsRequestEnabled() const { return m_pToolBar && m_pToolBar->GetToolEnabled(ID_CTRL); }
+bool wxScrSharePage::IsRequestToggled() const {
+    return m_pToolBar && m_pToolBar->GetToolState(ID_CTRL);
+}
+bool wxScrSharePage::IsRequestEnabled() const {
+    return m_pToolBar && m_pToolBar->GetToolEnabled(ID_CTRL);
+}
 
 void wxScrSharePage::OnPipeCommand(const wxString& text) {
     long id = 0;
@@ -528,9 +564,14 @@ void wxScrSharePage::OnPipeCommand(const wxString& text) {
 void wxScrSharePage::OnToolCommand(wxCommandEvent& event) {
     switch (event.GetId()) {
         case ID_FULL:
-        case ID_FIT: SetFullScreen(true); break;
-        case ID_WIN: SetFullScreen(false); break;
-        default: break;
+        case ID_FIT:
+            SetFullScreen(true);
+            break;
+        case ID_WIN:
+            SetFullScreen(false);
+            break;
+        default:
+            break;
     }
     ForwardToParent(event);
 }
@@ -539,7 +580,8 @@ bool wxScrSharePage::GetShareRects(wxRect& picture, wxRect& shared) {
     if (m_pPresentation == nullptr) return false;
     int32_t p[4] = {};
     int32_t s[4] = {};
-    if (!m_pPresentation->ScreenShareObjectOp1(p) || !m_pPresentation->ScreenShareObjectOp2(s)) return false;
+    if (!m_pPresentation->ScreenShareObjectOp1(p) || !m_pPresentation->ScreenShareObjectOp2(s))
+        return false;
     picture = wxRect(p[0], p[1], p[2], p[3]);
     shared = wxRect(s[0], s[1], s[2], s[3]);
     return true;
@@ -555,10 +597,12 @@ wx2ndVideoPage::wx2ndVideoPage(wxWindow* parent) {
 
 wx2ndVideoPage::~wx2ndVideoPage() {
     UnbindFamilyEvents();
-    if (m_pRenderer) m_pRenderer->Unbind(wxEVT_LEFT_DCLICK, &wx2ndVideoPage::OnRendererDClick, this);
+    if (m_pRenderer)
+        m_pRenderer->Unbind(wxEVT_LEFT_DCLICK, &wx2ndVideoPage::OnRendererDClick, this);
     if (m_pSeekSlider) m_pSeekSlider->Unbind(wxEVT_SLIDER, &wx2ndVideoPage::OnSlider, this);
     if (m_pVolumeSlider) m_pVolumeSlider->Unbind(wxEVT_SLIDER, &wx2ndVideoPage::OnSlider, this);
-    if (m_pToolBar) m_pToolBar->Unbind(wxEVT_TOOL, &wx2ndVideoPage::OnToolCommand, this, ID_FULL, ID_MUTE);
+    if (m_pToolBar)
+        m_pToolBar->Unbind(wxEVT_TOOL, &wx2ndVideoPage::OnToolCommand, this, ID_FULL, ID_MUTE);
     Unbind(wxEVT_MENU, &wx2ndVideoPage::OnToolCommand, this, ID_FULL, ID_MUTE);
 }
 
@@ -576,22 +620,24 @@ bool wx2ndVideoPage::Create(wxWindow* parent) {
     m_pShowPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
                                "wx2ndVideoPage::ShowPanel");
     m_pShowSizer = new wxBoxSizer(wxVERTICAL);
-    m_pRenderer = new wxRenderer(m_pShowPanel, wxID_ANY, wxTAB_TRAVERSAL, "wx2ndVideoPage::Renderer");
+    m_pRenderer =
+        new wxRenderer(m_pShowPanel, wxID_ANY, wxTAB_TRAVERSAL, "wx2ndVideoPage::Renderer");
     m_pSeekPanel = new wxPanel(m_pShowPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     m_pSeekSizer = new wxBoxSizer(wxHORIZONTAL);
     m_pSeekSlider = new wxSlider(m_pSeekPanel, ID_SEEK, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
                                  wxSL_HORIZONTAL | wxSL_BOTH, wxDefaultValidator, "slider");
-    m_pTimeText = new wxStaticText(m_pSeekPanel, wxID_ANY, "00:00:00/00:00:00 ", wxDefaultPosition, wxDefaultSize,
-                                   wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "staticText");
+    m_pTimeText = new wxStaticText(m_pSeekPanel, wxID_ANY, "00:00:00/00:00:00 ", wxDefaultPosition,
+                                   wxDefaultSize, wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "staticText");
     m_pSeekSizer->Add(m_pSeekSlider, 1, kFillFlags, 0);
     m_pSeekSizer->Add(m_pTimeText, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
     m_pSeekPanel->SetSizer(m_pSeekSizer);
     m_pVolumeSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_pLevelGauge = new wxProgress(m_pShowPanel, ID_LEVEL, 100, wxDefaultPosition, wxSize(-1, 12), wxGA_HORIZONTAL,
-                                   wxDefaultValidator, "wxProgress");
-    m_pVolumeSlider = new wxSlider(m_pShowPanel, ID_VOLUME, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
-                                   wxSL_HORIZONTAL | wxSL_BOTH, wxDefaultValidator, "slider");
+    m_pLevelGauge = new wxProgress(m_pShowPanel, ID_LEVEL, 100, wxDefaultPosition, wxSize(-1, 12),
+                                   wxGA_HORIZONTAL, wxDefaultValidator, "wxProgress");
+    m_pVolumeSlider =
+        new wxSlider(m_pShowPanel, ID_VOLUME, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
+                     wxSL_HORIZONTAL | wxSL_BOTH, wxDefaultValidator, "slider");
     m_pVolumeSizer->Add(m_pLevelGauge, 5, wxEXPAND | wxALL, 0);
     m_pVolumeSizer->Add(m_pVolumeSlider, 1, kFillFlags, 0);
     m_pCameraStrip = new wxCameraStrip(m_pShowPanel, m_pPresentation);
@@ -613,7 +659,7 @@ bool wx2ndVideoPage::Create(wxWindow* parent) {
                   {ID_MUTE, "MUTE", 14, 26, wxITEM_CHECK, "Mute"}});
     const struct {
         int id, normal, disabled;
-    } cells[] = {{ID_FULL, 0, 16}, {ID_WIN, 1, 17},  {ID_OPEN, 5, 21},  {ID_PLAY, 2, 18},
+    } cells[] = {{ID_FULL, 0, 16}, {ID_WIN, 1, 17},   {ID_OPEN, 5, 21},  {ID_PLAY, 2, 18},
                  {ID_STOP, 4, 20}, {ID_VIDEO, 6, 22}, {ID_AUDIO, 8, 23}, {ID_MUTE, 14, 26}};
     for (const auto& cell : cells) SetToolCells(cell.id, cell.normal, cell.disabled);
     m_pToolBar->EnableTool(ID_STOP, false);
@@ -676,7 +722,8 @@ void wx2ndVideoPage::ResetToIdle() {
     SetToolCells(ID_VIDEO, 6, 22);
     SetToolCells(ID_AUDIO, 8, 23);
     m_pToolBar->EnableTool(ID_OPEN, true);
-    for (int id : {ID_PLAY, ID_STOP, ID_VIDEO, ID_AUDIO, ID_MUTE}) m_pToolBar->EnableTool(id, false);
+    for (int id : {ID_PLAY, ID_STOP, ID_VIDEO, ID_AUDIO, ID_MUTE})
+        m_pToolBar->EnableTool(id, false);
 }
 
 void wx2ndVideoPage::UpdateState(int kind, bool isFile, bool running) {
@@ -698,7 +745,8 @@ void wx2ndVideoPage::UpdateState(int kind, bool isFile, bool running) {
         for (int id : {ID_STOP, ID_VIDEO, ID_AUDIO}) m_pToolBar->EnableTool(id, running);
         m_pToolBar->EnableTool(ID_OPEN, false);
     } else {
-        for (int id : {ID_PLAY, ID_STOP, ID_OPEN, ID_VIDEO, ID_AUDIO}) m_pToolBar->EnableTool(id, running);
+        for (int id : {ID_PLAY, ID_STOP, ID_OPEN, ID_VIDEO, ID_AUDIO})
+            m_pToolBar->EnableTool(id, running);
         if (running) {
             m_pToolBar->EnableTool(ID_STOP, true);
             SetPlayTool(true);
@@ -769,14 +817,16 @@ void wx2ndVideoPage::EnableOpen(bool enable) {
 }
 
 bool wx2ndVideoPage::GetToolChecked(int id) const {
-    return m_pToolBar && (id == ID_VIDEO || id == ID_AUDIO || id == ID_MUTE) && m_pToolBar->GetToolState(id);
+    return m_pToolBar && (id == ID_VIDEO || id == ID_AUDIO || id == ID_MUTE) &&
+           m_pToolBar->GetToolState(id);
 }
 
 void wx2ndVideoPage::OnPipeCommand(const wxString& text) {
     long id = 0;
     if (!ToLong(text, id) || m_pToolBar == nullptr) return;
     if (id >= ID_PLAY && id <= ID_MUTE) {
-        if (m_pToolBar->FindById(static_cast<int>(id)) && m_pToolBar->GetToolEnabled(static_cast<int>(id)))
+        if (m_pToolBar->FindById(static_cast<int>(id)) &&
+            m_pToolBar->GetToolEnabled(static_cast<int>(id)))
             SendToolCommand(static_cast<int>(id), 0);
         return;
     }
@@ -787,28 +837,37 @@ void wx2ndVideoPage::OnToolCommand(wxCommandEvent& event) {
     if (m_pToolBar == nullptr) return;
     const bool checked = event.GetInt() != 0;
     switch (event.GetId()) {
-        case ID_FULL: SetFullScreen(true); break;
-        case ID_WIN: SetFullScreen(false); break;
-        case ID_STOP: ResetPlayback(); break;
+        case ID_FULL:
+            SetFullScreen(true);
+            break;
+        case ID_WIN:
+            SetFullScreen(false);
+            break;
+        case ID_STOP:
+            ResetPlayback();
+            break;
         case ID_VIDEO:
             if (m_bFileMode)
                 SetToolCells(ID_VIDEO, checked ? 7 : 6, 22);
             else
                 SetToolCells(ID_VIDEO, checked ? 11 : 10, 24);
-            m_pToolBar->SetToolShortHelp(ID_VIDEO, checked ? _("Enable Video Sending") : _("Disable Video Sending"));
+            m_pToolBar->SetToolShortHelp(
+                ID_VIDEO, checked ? _("Enable Video Sending") : _("Disable Video Sending"));
             break;
         case ID_AUDIO:
             if (m_bFileMode)
                 SetToolCells(ID_AUDIO, checked ? 9 : 8, 23);
             else
                 SetToolCells(ID_AUDIO, checked ? 13 : 12, 25);
-            m_pToolBar->SetToolShortHelp(ID_AUDIO, checked ? _("Enable Audio Sending") : _("Disable Audio Sending"));
+            m_pToolBar->SetToolShortHelp(
+                ID_AUDIO, checked ? _("Enable Audio Sending") : _("Disable Audio Sending"));
             break;
         case ID_MUTE:
             SetToolCells(ID_MUTE, checked ? 15 : 14, 26);
             m_pToolBar->SetToolShortHelp(ID_MUTE, checked ? _("Not Mute") : _("Mute"));
             break;
-        default: break;
+        default:
+            break;
     }
     ForwardToParent(event);
 }

@@ -25,6 +25,7 @@ public:
     virtual void SetOnClosed(std::function<void()> /*onClosed*/) {}
 };
 
-using ScreenShareTipFactory = std::function<IScreenShareTip*(wxWindow* parent, MiscPanelPresentation* presentation)>;
+using ScreenShareTipFactory =
+    std::function<IScreenShareTip*(wxWindow* parent, MiscPanelPresentation* presentation)>;
 void SetScreenShareTipFactory(ScreenShareTipFactory factory);
 IScreenShareTip* MakeScreenShareTip(wxWindow* parent, MiscPanelPresentation* presentation);

@@ -33,7 +33,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxScrShareTipWnd, wxFrame);
 wxScrShareTipWnd::wxScrShareTipWnd() = default;
 
 wxScrShareTipWnd::wxScrShareTipWnd(MiscPanelPresentation* presentation) {
-    if (!Create(presentation)) wxFAIL_MSG("wxScrShareTipWnd::wxScrShareTipWnd: Create(presentation)");
+    if (!Create(presentation))
+        wxFAIL_MSG("wxScrShareTipWnd::wxScrShareTipWnd: Create(presentation)");
 }
 
 wxScrShareTipWnd::~wxScrShareTipWnd() {
@@ -63,38 +64,40 @@ bool wxScrShareTipWnd::Create(MiscPanelPresentation* presentation) {
 }
 
 void wxScrShareTipWnd::BuildContents() {
-    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     m_pTitle = new wxStaticText(m_pPanel, wxID_ANY, _("You are sharing your screen"));
     m_pPinBtn = new wxBitmapToggleButtonEx(m_pPanel, ID_PIN, LoadPicture("button/pin.png"));
     m_pPinBtn->SetToggleState(true);
     m_pPinBtn->SetToolTip(_("Unlock"));
-    m_pCloseBtn = new wxBitmapButtonEx(m_pPanel, ID_CLOSE, LoadPicture("button/close.png"), wxDefaultPosition,
-                                       wxDefaultSize, kImageButtonStyle);
+    m_pCloseBtn = new wxBitmapButtonEx(m_pPanel, ID_CLOSE, LoadPicture("button/close.png"),
+                                       wxDefaultPosition, wxDefaultSize, kImageButtonStyle);
     m_pCloseBtn->SetToolTip(_("Close Screen Sharing"));
     titleRow->Add(m_pTitle, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     titleRow->Add(m_pPinBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     titleRow->Add(m_pCloseBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     sizer->Add(titleRow, 0, wxEXPAND);
 
-    m_pStopLink = new wxHyperlinkCtrl(m_pPanel, ID_STOP_LINK, _("To exit screen share, click here. (Shift+ESC)"),
-                                      wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                      wxBORDER_NONE | wxHL_ALIGN_LEFT);
-    m_pTakeBackLink = new wxHyperlinkCtrl(m_pPanel, ID_TAKE_BACK_LINK, _("To take back mouse control, click here. (F4)"),
-                                          wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                          wxBORDER_NONE | wxHL_ALIGN_LEFT);
-    m_pMarkCheck = new wxCheckBox(m_pPanel, ID_MARK, _("Mark"), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    m_pStopLink = new wxHyperlinkCtrl(
+        m_pPanel, ID_STOP_LINK, _("To exit screen share, click here. (Shift+ESC)"), wxEmptyString,
+        wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxHL_ALIGN_LEFT);
+    m_pTakeBackLink = new wxHyperlinkCtrl(
+        m_pPanel, ID_TAKE_BACK_LINK, _("To take back mouse control, click here. (F4)"),
+        wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxHL_ALIGN_LEFT);
+    m_pMarkCheck = new wxCheckBox(m_pPanel, ID_MARK, _("Mark"), wxDefaultPosition, wxDefaultSize,
+                                  wxBORDER_NONE);
     sizer->Add(m_pStopLink, 0, wxALL, 5);
     sizer->Add(m_pTakeBackLink, 0, wxALL, 5);
     sizer->Add(m_pMarkCheck, 0, wxALL, 5);
 
     auto* grantRow = new wxBoxSizer(wxHORIZONTAL);
     m_pGrantLabel = new wxStaticText(m_pPanel, wxID_ANY, _("Grant screen control to"));
-    m_pUserCombo = new wxBitmapComboBox(m_pPanel, ID_USERS, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                        nullptr, wxCB_READONLY);
-    m_pRequestAni = new wxAnimationCtrl(m_pPanel, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxDefaultSize,
-                                        wxAC_DEFAULT_STYLE);
+    m_pUserCombo = new wxBitmapComboBox(m_pPanel, ID_USERS, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    m_pRequestAni = new wxAnimationCtrl(m_pPanel, wxID_ANY, wxNullAnimation, wxDefaultPosition,
+                                        wxDefaultSize, wxAC_DEFAULT_STYLE);
     const wxString animation = GetConferenceImageFolder() + "icon/scrshare_req.gif";
     if (wxFileExists(animation)) m_pRequestAni->LoadFile(animation, wxANIMATION_TYPE_ANY);
     m_pRequestAni->SetToolTip(NoRequestText());
@@ -111,7 +114,8 @@ void wxScrShareTipWnd::BuildContents() {
     if (wxFileExists(icons) && strip.LoadFile(icons, wxBITMAP_TYPE_PNG) && strip.GetWidth() >= 4) {
         const int side = strip.GetWidth() / 4;
         m_Images.Create(side, strip.GetHeight(), true, 4);
-        for (int i = 0; i < 4; ++i) m_Images.Add(wxBitmap(strip.GetSubImage(wxRect(i * side, 0, side, strip.GetHeight()))));
+        for (int i = 0; i < 4; ++i)
+            m_Images.Add(wxBitmap(strip.GetSubImage(wxRect(i * side, 0, side, strip.GetHeight()))));
     }
 
     m_pPanel->SetSizer(sizer);
@@ -170,7 +174,8 @@ void wxScrShareTipWnd::UpdateRequestList(const std::vector<IUser*>& users) {
         user->GetDisplayName(name);
         const wxBitmap picture =
             cell < m_Images.GetImageCount() ? m_Images.GetBitmap(cell) : wxBitmap();
-        m_pUserCombo->Append(name, picture, reinterpret_cast<void*>(static_cast<intptr_t>(user->GetId())));
+        m_pUserCombo->Append(name, picture,
+                             reinterpret_cast<void*>(static_cast<intptr_t>(user->GetId())));
     };
     for (const IUser* user : holders) append(user, 0);
     for (const IUser* user : asking) append(user, 0);
@@ -180,9 +185,9 @@ void wxScrShareTipWnd::UpdateRequestList(const std::vector<IUser*>& users) {
     const int previous = m_iRequests;
     m_iRequests = static_cast<int>(asking.size());
     m_pRequestCount->SetLabel(wxString::Format("%d", m_iRequests));
-    m_pRequestAni->SetToolTip(m_iRequests > 0
-                                  ? wxString::Format("%d", m_iRequests) + _(" users are asking to control your screen")
-                                  : NoRequestText());
+    m_pRequestAni->SetToolTip(m_iRequests > 0 ? wxString::Format("%d", m_iRequests) +
+                                                    _(" users are asking to control your screen")
+                                              : NoRequestText());
     UpdateRequestAnimation();
     // Once for each rise, not for every refresh of the same requests.
     if (m_iRequests > previous && m_Sound) m_Sound->PlayAsync();

@@ -61,13 +61,15 @@ bool wxAboutDlg::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
         logo.LoadFile(logoPath, wxBITMAP_TYPE_PNG);
     }
     if (logo.IsOk() && logo.GetHeight() > 0)
-        logo.Rescale(std::max(1, logo.GetWidth() * 150 / logo.GetHeight()), 150, wxIMAGE_QUALITY_HIGH);
+        logo.Rescale(std::max(1, logo.GetWidth() * 150 / logo.GetHeight()), 150,
+                     wxIMAGE_QUALITY_HIGH);
     m_pLogo = new wxStaticBitmap(this, wxID_ANY, logo.IsOk() ? wxBitmap(logo) : wxBitmap(1, 150));
     box->Add(m_pLogo, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     m_pVersion = new wxStaticText(this, wxID_ANY, _("Version : ") + wxT("7.0"));
     m_pLoad = new wxStaticText(this, wxID_ANY, _("Load : "));
     m_pPatch = new wxStaticText(this, wxID_ANY, _("Patch : "));
-    for (wxStaticText* label : {m_pVersion, m_pLoad, m_pPatch}) box->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+    for (wxStaticText* label : {m_pVersion, m_pLoad, m_pPatch})
+        box->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     wxString label, url;
     ReadAboutLink(&label, &url);
@@ -87,7 +89,8 @@ bool wxAboutDlg::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     return true;
 }
 
-bool wxAboutDlg::SetVersionInfo(const wxString& version, const wxString& load, const wxString& patch) {
+bool wxAboutDlg::SetVersionInfo(const wxString& version, const wxString& load,
+                                const wxString& patch) {
     if (!m_pVersion || !m_pLoad || !m_pPatch) {
         wxFAIL_MSG("m_pVersion&&m_pLoad&&m_pPatch");
         return false;
@@ -115,16 +118,20 @@ int wxAboutDlg::ShowModal() {
 
 void wxAboutDlg::OnKey(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_ESCAPE) {
-        if (IsModal()) EndModal(wxID_CANCEL);
-        else SetReturnCode(wxID_CANCEL);
+        if (IsModal())
+            EndModal(wxID_CANCEL);
+        else
+            SetReturnCode(wxID_CANCEL);
         return;
     }
     event.Skip();
 }
 
 void wxAboutDlg::OnOk(wxCommandEvent& /*event*/) {
-    if (IsModal()) EndModal(wxID_OK);
-    else SetReturnCode(wxID_OK);
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        SetReturnCode(wxID_OK);
 }
 
 void ReadAboutLink(wxString* label, wxString* url) {
@@ -135,7 +142,8 @@ void ReadAboutLink(wxString* label, wxString* url) {
     if (label) *label = file.Read(wxT("/about/WebLabel"), url ? *url : wxString());
 }
 
-int RunAboutDialog(wxWindow* parent, const wxString& version, const wxString& load, const wxString& patch) {
+int RunAboutDialog(wxWindow* parent, const wxString& version, const wxString& load,
+                   const wxString& patch) {
     wxAboutDlg dialog;
     if (!dialog.Create(parent, wxID_ANY, _("About..."))) return wxID_CANCEL;
     dialog.SetVersionInfo(version, load, patch);
@@ -148,8 +156,8 @@ void VideoDeviceListView::AddDevice(const wxString& name, int index) {
     m_pChoice->Append(name, reinterpret_cast<void*>(static_cast<intptr_t>(index)));
 }
 
-SelectVideoDev::SelectVideoDev(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                               const wxSize& size, long style)
+SelectVideoDev::SelectVideoDev(wxWindow* parent, wxWindowID id, const wxString& title,
+                               const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style) {
     auto* box = new wxBoxSizer(wxVERTICAL);
     box->Add(new wxStaticText(this, wxID_ANY, _("Please select video device:")), 0, wxALL, 5);
@@ -192,7 +200,8 @@ void SelectVideoDev::OnChoice(wxCommandEvent& /*event*/) { SelectionStep(); }
 void SelectVideoDev::SelectionStep() {
     const int selection = m_pChoice->GetSelection();
     if (selection == wxNOT_FOUND) return;
-    const int index = static_cast<int>(reinterpret_cast<intptr_t>(m_pChoice->GetClientData(selection)));
+    const int index =
+        static_cast<int>(reinterpret_cast<intptr_t>(m_pChoice->GetClientData(selection)));
     if (index < 0) {
         m_pOk->Disable();
         return;
@@ -207,28 +216,34 @@ void SelectVideoDev::OnOk(wxCommandEvent& /*event*/) {
     selector.CloseChannel(1);
     selector.StopChannel(1);
     const int selection = m_pChoice->GetSelection();
-    const int index = selection == wxNOT_FOUND
-                          ? -1
-                          : static_cast<int>(reinterpret_cast<intptr_t>(m_pChoice->GetClientData(selection)));
+    const int index =
+        selection == wxNOT_FOUND
+            ? -1
+            : static_cast<int>(reinterpret_cast<intptr_t>(m_pChoice->GetClientData(selection)));
     if (index >= 0 && index < m_loader.GetCount()) {
         // The use list knows cameras by their device id, as the other choosers do.
         const DeviceInfoRecord& device = m_loader.DeviceAt(index);
         const char16_t* id = device.id;
-        std::u16string text(id, std::find(id, id + sizeof(device.id) / sizeof(device.id[0]), u'\0'));
+        std::u16string text(id,
+                            std::find(id, id + sizeof(device.id) / sizeof(device.id[0]), u'\0'));
         auto item = std::make_unique<DeviceSwitchItem>();
         item->nKind = 2;
         item->strDeviceId = wxString(std::wstring(text.begin(), text.end()));
         VideoDeviceUseList::Instance()->RemoveKind(2);
         VideoDeviceUseList::Instance()->Add(std::move(item));
     }
-    if (IsModal()) EndModal(wxID_OK);
-    else SetReturnCode(wxID_OK);
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        SetReturnCode(wxID_OK);
 }
 
 void SelectVideoDev::OnCancel(wxCommandEvent& /*event*/) {
     VideoDeviceSelector(&m_loader).CloseChannel(1);
-    if (IsModal()) EndModal(wxID_CANCEL);
-    else SetReturnCode(wxID_CANCEL);
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        SetReturnCode(wxID_CANCEL);
 }
 
 bool SelectVideoDev::OpenSecondChannel() {

@@ -21,7 +21,8 @@ public:
     wxAboutDlg() = default;
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = _("About..."),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, const wxString& name = wxT("wxAboutDlg"));
+                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
+                const wxString& name = wxT("wxAboutDlg"));
     bool SetVersionInfo(const wxString& version, const wxString& load, const wxString& patch);
     bool SetHyperLink(const wxString& label, const wxString& url);
     int ShowModal() override;
@@ -48,7 +49,8 @@ private:
 void ReadAboutLink(wxString* label, wxString* url);
 // The About dialog as the Help menu opens it: no parent, the versions and the
 // installation's link; its result.
-int RunAboutDialog(wxWindow* parent, const wxString& version, const wxString& load, const wxString& patch);
+int RunAboutDialog(wxWindow* parent, const wxString& version, const wxString& load,
+                   const wxString& patch);
 
 // A use-list entry made empty and filled afterwards.
 struct DeviceSwitchItem : VideoDeviceUseEntry {
@@ -66,7 +68,8 @@ private:
 
 class SelectVideoDev : public wxDialog {
 public:
-    SelectVideoDev(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = _("Video Device"),
+    SelectVideoDev(wxWindow* parent, wxWindowID id = wxID_ANY,
+                   const wxString& title = _("Video Device"),
                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(403, 389),
                    long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     // Channel 1 under the engine's control and opened; the open's result.

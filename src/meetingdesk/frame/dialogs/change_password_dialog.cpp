@@ -24,7 +24,8 @@ bool ReadRetCode(const std::string& body, long* code) { return ParseMailReply(bo
 std::string AccessCodeUrl(const AccessCodeValues& values, bool https) {
     std::string url = https ? "https://" : "http://";
     url += values.server.utf8_string();
-    url += "/morvanex-idm/v7/ci/default.asp?functionid=change_conf_password&userid=" + LocalUrlEncode(values.userId);
+    url += "/morvanex-idm/v7/ci/default.asp?functionid=change_conf_password&userid=" +
+           LocalUrlEncode(values.userId);
     url += "&modulename=" + LocalUrlEncode(values.moduleName);
     url += "&moduletype=" + LocalUrlEncode(values.moduleType);
     url += "&confpwd=" + LocalUrlEncode(values.accessCode);
@@ -57,7 +58,8 @@ wxChangePasswordThread::wxChangePasswordThread(wxEvtHandler* owner, const Access
     m_values.accessCode = wxString(values.accessCode.wc_str());
     m_bUseProxy = LoginProxySettings(&m_proxy);
     // Made here: it copies the holder's settings on this thread.
-    m_pProtocolRequest = std::make_unique<meetingdesk::COPRRequest>([this] { return m_worker.IsCancelled(); });
+    m_pProtocolRequest =
+        std::make_unique<meetingdesk::COPRRequest>([this] { return m_worker.IsCancelled(); });
 }
 
 wxChangePasswordThread::~wxChangePasswordThread() = default;
@@ -81,8 +83,9 @@ std::optional<LoginRequestResult> wxChangePasswordThread::Entry() {
     std::string body;
     std::string error;
     int status = 0;
-    const bool ok = SendLoginFamilyRequest(AccessCodeUrl(m_values, https), m_bUseProxy, m_proxy,
-                                           [this] { return m_worker.IsCancelled(); }, &body, &status, &error);
+    const bool ok = SendLoginFamilyRequest(
+        AccessCodeUrl(m_values, https), m_bUseProxy, m_proxy,
+        [this] { return m_worker.IsCancelled(); }, &body, &status, &error);
     return LoginFamilyResult(ok, status, error, body, &AccessCodeReplyOutcome);
 }
 
@@ -109,14 +112,16 @@ bool wxChangePasswordDlg::Create(wxWindow* parent) {
     m_pCode = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
     m_pCheck = CreateCheckMark(this, &m_CheckIcons);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, _("New Access Code:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    row->Add(new wxStaticText(this, wxID_ANY, _("New Access Code:")), 0,
+             wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     row->Add(m_pCode, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     row->Add(m_pCheck, 0, wxALIGN_CENTER_VERTICAL);
 
     LayOutRequestDialog(this, m_pHeaderPanel, row, new wxButton(this, ID_OK, _("Ok")),
                         new wxButton(this, ID_CANCEL, _("Cancel")), wxSize(340, 140));
     Bind(wxEVT_BUTTON, &wxChangePasswordDlg::OnOk, this, ID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); }, ID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); }, ID_CANCEL);
     Bind(wxEVT_CHANGE_PASSWORD_RESULT, &wxChangePasswordDlg::OnResult, this);
     m_pCode->SetFocus();
     return true;
@@ -124,7 +129,8 @@ bool wxChangePasswordDlg::Create(wxWindow* parent) {
 
 void wxChangePasswordDlg::OnOk(wxCommandEvent& /*event*/) {
     if (!IsEnabled()) return;
-    const meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
+    const meetingdesk::CSessionConfig& session =
+        meetingdesk::ConfigHolder::Instance()->GetSession();
     AccessCodeValues values{session.GetServer(),     session.GetHostID(), session.GetSessionID(),
                             session.GetModuleType(), session.GetSSL(),    m_pCode->GetValue()};
     StopChange();

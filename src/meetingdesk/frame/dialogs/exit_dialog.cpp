@@ -24,8 +24,10 @@ wxExitDialog::Opener& CurrentOpener() {
 // The users minus the first whose id is excludeId.
 CandidateList Without(const CandidateList& users, int excludeId) {
     CandidateList list = users;
-    auto own = std::find_if(list.begin(), list.end(),
-                            [excludeId](const std::shared_ptr<IUser>& user) { return user && user->GetId() == excludeId; });
+    auto own =
+        std::find_if(list.begin(), list.end(), [excludeId](const std::shared_ptr<IUser>& user) {
+            return user && user->GetId() == excludeId;
+        });
     if (own != list.end()) list.erase(own);
     return list;
 }
@@ -66,7 +68,8 @@ bool wxExitDialog::Open(wxWindow* frame, bool mayHandOver) {
     return true;
 }
 
-wxSize ExitDialogSize(int longestLineWidth, int lineHeight, int lines, int buttons, bool panelShown) {
+wxSize ExitDialogSize(int longestLineWidth, int lineHeight, int lines, int buttons,
+                      bool panelShown) {
     const int width = std::max(longestLineWidth + 62, 80 * buttons + 70);
     int height = std::max(150, std::max(32, lineHeight * lines) + 44);
     if (panelShown) height += wxExitDialog::kPanelHeight;
@@ -89,13 +92,15 @@ bool wxExitDialog::Create(wxWindow* parent, bool isHost) {
     SetBackgroundColour(wxColour(240, 240, 240));
     m_pMessagePanel = new wxPanel(this, wxID_ANY);
     m_pMessagePanel->SetBackgroundColour(*wxWHITE);
-    m_pIcon = new wxStaticBitmap(m_pMessagePanel, wxID_ANY,
-                                 wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX, wxSize(32, 32)));
+    m_pIcon = new wxStaticBitmap(
+        m_pMessagePanel, wxID_ANY,
+        wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX, wxSize(32, 32)));
     const wxString text =
-        isHost ? _("You are the host of this session. Transfer host rights will allow the session to continue while "
-                   "you exit the conference.\r\nClick 'Yes' to transfer host rights or 'No' to end the conference "
-                   "session.")
-               : _("Do you want to exit this session?");
+        isHost
+            ? _("You are the host of this session. Transfer host rights will allow the session to continue while "
+                "you exit the conference.\r\nClick 'Yes' to transfer host rights or 'No' to end the conference "
+                "session.")
+            : _("Do you want to exit this session?");
     wxString shown = text;
     shown.Replace(wxT("\r"), wxEmptyString);
     m_pMessage = new wxStaticText(m_pMessagePanel, wxID_ANY, shown);
@@ -117,7 +122,8 @@ bool wxExitDialog::Create(wxWindow* parent, bool isHost) {
         m_pUserPanel = new wxUserPanel(this, wxID_ANY);
         m_pUserPanel->Hide();
     }
-    for (int id = ID_YES; id <= ID_CANCEL; ++id) Bind(wxEVT_BUTTON, &wxExitDialog::OnButton, this, id);
+    for (int id = ID_YES; id <= ID_CANCEL; ++id)
+        Bind(wxEVT_BUTTON, &wxExitDialog::OnButton, this, id);
     Bind(wxEVT_LEFT_DCLICK, &wxExitDialog::OnDoubleClick, this);
     m_pMessagePanel->Bind(wxEVT_LEFT_DCLICK, &wxExitDialog::OnDoubleClick, this);
 
@@ -134,11 +140,16 @@ bool wxExitDialog::Create(wxWindow* parent, bool isHost) {
 
 wxButton* wxExitDialog::GetButton(int id) const {
     switch (id) {
-        case ID_YES: return m_pYes;
-        case ID_NO: return m_pNo;
-        case ID_OK: return m_pOk;
-        case ID_CANCEL: return m_pCancel;
-        default: return nullptr;
+        case ID_YES:
+            return m_pYes;
+        case ID_NO:
+            return m_pNo;
+        case ID_OK:
+            return m_pOk;
+        case ID_CANCEL:
+            return m_pCancel;
+        default:
+            return nullptr;
     }
 }
 
@@ -156,7 +167,8 @@ void wxExitDialog::Arrange() {
         x -= 6;
     }
     const int areaHeight = bottom - 8;
-    if (m_pUserPanel != nullptr && m_pUserPanel->IsShown()) m_pUserPanel->SetSize(0, 0, client.x, areaHeight);
+    if (m_pUserPanel != nullptr && m_pUserPanel->IsShown())
+        m_pUserPanel->SetSize(0, 0, client.x, areaHeight);
     if (m_pMessagePanel->IsShown()) {
         m_pMessagePanel->SetSize(0, 0, client.x, areaHeight);
         const wxSize text = m_pMessage->GetBestSize();
@@ -181,7 +193,8 @@ void wxExitDialog::SetCandidates(const CandidateList* users, int excludeId) {
 }
 
 void wxExitDialog::Choose() {
-    if (m_pUserPanel != nullptr && m_pUserPanel->IsShown()) m_nChosenId = FirstSelected(m_pUserPanel);
+    if (m_pUserPanel != nullptr && m_pUserPanel->IsShown())
+        m_nChosenId = FirstSelected(m_pUserPanel);
 }
 
 void wxExitDialog::PostChoice(int id) {
@@ -209,13 +222,18 @@ void wxExitDialog::OnButton(wxCommandEvent& event) {
             PostButton(GetParent(), ID_YES, m_nChosenId, this);
             return;
         }
-        case ID_NO: PostChoice(ID_NO); return;
+        case ID_NO:
+            PostChoice(ID_NO);
+            return;
         case ID_OK:
             Choose();
             PostChoice(ID_OK);
             return;
-        case ID_CANCEL: PostChoice(ID_CANCEL); return;
-        default: event.Skip();
+        case ID_CANCEL:
+            PostChoice(ID_CANCEL);
+            return;
+        default:
+            event.Skip();
     }
 }
 
@@ -235,7 +253,8 @@ wxExitDialog* CreateExitDialog(wxWindow* parent, bool isHost) {
 }
 
 void InstallExitDialog() {
-    wxExitDialog::SetOpener([](wxWindow* frame, bool mayHandOver) { CreateExitDialog(frame, mayHandOver); });
+    wxExitDialog::SetOpener(
+        [](wxWindow* frame, bool mayHandOver) { CreateExitDialog(frame, mayHandOver); });
 }
 
 // ---- The transfer dialog -------------------------------------------------------------------

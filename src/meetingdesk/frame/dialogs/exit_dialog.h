@@ -29,7 +29,8 @@ using CandidateList = std::vector<std::shared_ptr<IUser>>;
 // The exit dialog's size from its message: the widest line's width and the
 // line height in the text's font, the number of lines and of buttons, and
 // whether the participant list is shown below the message.
-wxSize ExitDialogSize(int longestLineWidth, int lineHeight, int lines, int buttons, bool panelShown);
+wxSize ExitDialogSize(int longestLineWidth, int lineHeight, int lines, int buttons,
+                      bool panelShown);
 // The line with the most characters (lines end at line feeds) and the number of lines.
 wxString LongestLine(const wxString& message, int* lines);
 

@@ -10,17 +10,21 @@ void MeetingdeskFrameDialogs::ShowChangeHostDlg(wxWindow* parent, int localUserI
     ::ShowChangeHostDlg(parent, &users, localUserId);
 }
 
-void MeetingdeskFrameDialogs::ShowAboutDlg(wxWindow* /*parent*/, const wxString& version, const wxString& load,
-                                           const wxString& patch) {
+void MeetingdeskFrameDialogs::ShowAboutDlg(wxWindow* /*parent*/, const wxString& version,
+                                           const wxString& load, const wxString& patch) {
     // Without a parent, as the Help menu always opened it.
     RunAboutDialog(nullptr, version, load, patch);
 }
 
-int MeetingdeskFrameDialogs::SelectVideoDevice(wxWindow* parent) { return RunSelectVideoDev(parent); }
+int MeetingdeskFrameDialogs::SelectVideoDevice(wxWindow* parent) {
+    return RunSelectVideoDev(parent);
+}
 
 void MeetingdeskFrameDialogs::ShowHostLoginDlg(wxWindow* parent) { ::ShowHostLoginDlg(parent); }
 
-void MeetingdeskFrameDialogs::ShowChangePasswordDlg(wxWindow* parent) { ::ShowChangePasswordDlg(parent); }
+void MeetingdeskFrameDialogs::ShowChangePasswordDlg(wxWindow* parent) {
+    ::ShowChangePasswordDlg(parent);
+}
 
 int MeetingdeskFrameDialogs::ShowProxyDlg(wxWindow* parent, wxString& user, wxString& password) {
     return RunProxyDlg(parent, user, password);

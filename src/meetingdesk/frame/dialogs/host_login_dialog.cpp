@@ -32,7 +32,9 @@ namespace {
 constexpr char kSource[] = "./hostlogindlg";
 constexpr int kIconSize = 20;
 
-unsigned UserCodePage() { return v7::platform::AnsiCodePageOfLanguage(v7::platform::UserDefaultLanguageId()); }
+unsigned UserCodePage() {
+    return v7::platform::AnsiCodePageOfLanguage(v7::platform::UserDefaultLanguageId());
+}
 
 bool IsDecimal(const wxString& text, long* value) {
     wxString digits = text;
@@ -46,7 +48,8 @@ bool IsDecimal(const wxString& text, long* value) {
 }
 
 wxXmlNode* Child(wxXmlNode* parent, const wxString& name) {
-    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
+    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child;
+         child = child->GetNext())
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) return child;
     return nullptr;
 }
@@ -86,7 +89,8 @@ std::string LocalUrlEncode(const wxString& text) {
 }
 
 bool LoginProxySettings(ProxySettings* settings) {
-    const meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    const meetingdesk::CGeneralConfig& general =
+        meetingdesk::ConfigHolder::Instance()->GetGeneral();
     const int useType = general.GetProxyUseType();
     if (useType != 1 && useType != 2) return false;
     settings->strUserName = general.GetProxyUserName().utf8_string();
@@ -99,7 +103,8 @@ bool LoginProxySettings(ProxySettings* settings) {
 }
 
 bool SendLoginFamilyRequest(const std::string& url, bool useProxy, const ProxySettings& proxy,
-                            const std::function<bool()>& abort, std::string* body, int* status, std::string* error) {
+                            const std::function<bool()>& abort, std::string* body, int* status,
+                            std::string* error) {
     // The query holds the user's name and scrambled password: the log keeps the address without it.
     HxLogWrite(kHxLogAction, kSource, __LINE__, "request: %s", WithoutSecrets(url).c_str());
     HttpCurl curl;
@@ -133,7 +138,8 @@ bool LoginResultXml::Parse(const std::string& body) {
     wxXmlNode* code = Child(root, wxT("RetCode"));
     wxXmlNode* desc = Child(root, wxT("Desc"));
     long value = 0;
-    if (code == nullptr || desc == nullptr || !IsDecimal(code->GetNodeContent(), &value)) return false;
+    if (code == nullptr || desc == nullptr || !IsDecimal(code->GetNodeContent(), &value))
+        return false;
     retCode = static_cast<int>(value);
     this->desc = desc->GetNodeContent();
     if (retCode == 0) return true;
@@ -144,11 +150,13 @@ bool LoginResultXml::Parse(const std::string& body) {
     bool seen[2] = {false, false};
     for (wxXmlNode* record : {first, second}) {
         long index = -1;
-        if (!IsDecimal(record->GetAttribute(wxT("Index")), &index) || index < 0 || index > 1 || seen[index])
+        if (!IsDecimal(record->GetAttribute(wxT("Index")), &index) || index < 0 || index > 1 ||
+            seen[index])
             return false;
         seen[index] = true;
         if (index == 0) {
-            if (!RecordNumber(record, wxT("SSLType"), &sslType) || !RecordNumber(record, wxT("NTAuth"), &ntAuth))
+            if (!RecordNumber(record, wxT("SSLType"), &sslType) ||
+                !RecordNumber(record, wxT("NTAuth"), &ntAuth))
                 return false;
         } else {
             if (!RecordValue(record, wxT("UserID"), &userId)) return false;
@@ -200,7 +208,9 @@ wxHostLoginThread::wxHostLoginThread(wxEvtHandler* owner, const HostLoginValues&
 
 wxHostLoginThread::~wxHostLoginThread() = default;
 
-bool wxHostLoginThread::Run() { return m_worker.Run(EVT_HOST_LOGIN_RESULT, [this] { return Entry(); }); }
+bool wxHostLoginThread::Run() {
+    return m_worker.Run(EVT_HOST_LOGIN_RESULT, [this] { return Entry(); });
+}
 
 void wxHostLoginThread::Cancel() { m_worker.Cancel(); }
 
@@ -210,11 +220,14 @@ std::optional<LoginRequestResult> wxHostLoginThread::Entry() {
     std::string body;
     std::string error;
     int status = 0;
-    const bool ok = SendLoginFamilyRequest(url, m_bUseProxy, m_proxy, [this] { return m_worker.IsCancelled(); },
-                                           &body, &status, &error);
-    const long long ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    if (ms >= 1000) HxLogWrite(kHxLogDetail, kSource, __LINE__, "Login Tm=%d(ms)", static_cast<int>(ms));
+    const bool ok = SendLoginFamilyRequest(
+        url, m_bUseProxy, m_proxy, [this] { return m_worker.IsCancelled(); }, &body, &status,
+        &error);
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    if (ms >= 1000)
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "Login Tm=%d(ms)", static_cast<int>(ms));
     return LoginFamilyResult(ok, status, error, body, &LoginReplyOutcome);
 }
 
@@ -223,10 +236,13 @@ std::optional<LoginRequestResult> wxHostLoginThread::Entry() {
 bool LoadPasswordCheckIcons(wxImageList* list) {
     wxLogNull quiet;
     wxImage strip;
-    if (!strip.LoadFile(GetConferenceImageFolder() + wxT("icon/pw_check_icons.png"), wxBITMAP_TYPE_PNG)) return false;
+    if (!strip.LoadFile(GetConferenceImageFolder() + wxT("icon/pw_check_icons.png"),
+                        wxBITMAP_TYPE_PNG))
+        return false;
     list->Create(kIconSize, kIconSize, true, 2);
     for (int x = 0; x + kIconSize <= strip.GetWidth(); x += kIconSize) {
-        wxImage part = strip.GetSubImage(wxRect(x, 0, kIconSize, std::min(kIconSize, strip.GetHeight())));
+        wxImage part =
+            strip.GetSubImage(wxRect(x, 0, kIconSize, std::min(kIconSize, strip.GetHeight())));
         if (part.HasAlpha()) part.ConvertAlphaToMask();
         list->Add(wxBitmap(part));
     }
@@ -247,8 +263,8 @@ wxStaticBitmap* CreateCheckMark(wxWindow* parent, wxImageList* icons) {
     const bool loaded = LoadPasswordCheckIcons(icons);
     wxASSERT_MSG(loaded, "m_CheckIcons.GetImageCount() > 0");
     (void)loaded;
-    auto* mark = new wxStaticBitmap(parent, wxID_ANY, wxBitmap(kIconSize, kIconSize), wxDefaultPosition,
-                                    wxSize(kIconSize, kIconSize));
+    auto* mark = new wxStaticBitmap(parent, wxID_ANY, wxBitmap(kIconSize, kIconSize),
+                                    wxDefaultPosition, wxSize(kIconSize, kIconSize));
     mark->Hide();
     return mark;
 }
@@ -267,8 +283,8 @@ wxBoxSizer* MakeButtonRow(wxButton* ok, wxButton* cancel) {
 
 }  // namespace
 
-void LayOutRequestDialog(wxWindow* dialog, wxPanel* header, wxSizer* fields, wxButton* ok, wxButton* cancel,
-                         const wxSize& clientSize) {
+void LayOutRequestDialog(wxWindow* dialog, wxPanel* header, wxSizer* fields, wxButton* ok,
+                         wxButton* cancel, const wxSize& clientSize) {
     wxBoxSizer* buttons = MakeButtonRow(ok, cancel);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(header, 0, wxEXPAND);
@@ -310,7 +326,8 @@ bool wxHostLoginDlg::Dismiss() {
 bool wxHostLoginDlg::Create(wxWindow* parent) {
     if (!wxFakeDialog::Create(parent, wxID_ANY, _("Host Login"))) return false;
     SetBackgroundColour(wxColour(240, 240, 240));
-    const meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
+    const meetingdesk::CSessionConfig& session =
+        meetingdesk::ConfigHolder::Instance()->GetSession();
 
     m_pHeaderPanel = CreateRequestHeader(this, _("User Authentication"), &m_pHeader);
 
@@ -347,7 +364,8 @@ bool wxHostLoginDlg::Create(wxWindow* parent) {
 
 void wxHostLoginDlg::ShowCheck(int image) {
     m_nCheckImage = image;
-    if (image >= 0 && image < m_CheckIcons.GetImageCount()) m_pCheck->SetBitmap(m_CheckIcons.GetBitmap(image));
+    if (image >= 0 && image < m_CheckIcons.GetImageCount())
+        m_pCheck->SetBitmap(m_CheckIcons.GetBitmap(image));
     m_pCheck->Show();
     Layout();
 }
@@ -360,9 +378,10 @@ void wxHostLoginDlg::OnOk(wxCommandEvent& /*event*/) {
         return;
     }
     ShowCheck(0);
-    const meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
-    HostLoginValues values{session.GetServer(), m_pCompany->GetValue(), m_pHostName->GetValue(), password,
-                           session.GetSSL()};
+    const meetingdesk::CSessionConfig& session =
+        meetingdesk::ConfigHolder::Instance()->GetSession();
+    HostLoginValues values{session.GetServer(), m_pCompany->GetValue(), m_pHostName->GetValue(),
+                           password, session.GetSSL()};
     StopLogin();
     m_pThread = std::make_unique<wxHostLoginThread>(this, values);
     if (!m_pThread->Run()) {
@@ -389,16 +408,19 @@ void wxHostLoginDlg::OnResult(wxCommandEvent& event) {
     m_pPassword->SetFocus();
 }
 
-wxHostLoginDlg* ShowHostLoginDlg(wxWindow* frame) { return ShowRequestDialog<wxHostLoginDlg>(frame); }
+wxHostLoginDlg* ShowHostLoginDlg(wxWindow* frame) {
+    return ShowRequestDialog<wxHostLoginDlg>(frame);
+}
 
 // ---- The proxy dialog ----------------------------------------------------------------------
 
 bool wxProxyDlg::Create(wxWindow* parent) {
-    if (!wxDialog::Create(parent, wxID_ANY, _("Proxy Server Authentication..."), wxDefaultPosition, wxDefaultSize,
-                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX))
+    if (!wxDialog::Create(parent, wxID_ANY, _("Proxy Server Authentication..."), wxDefaultPosition,
+                          wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX))
         return false;
     m_pAccount = new wxTextCtrl(this, ID_ACCOUNT);
-    m_pPassword = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    m_pPassword = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                 wxTE_PASSWORD);
     auto* grid = new wxFlexGridSizer(2, 2, 8, 8);
     grid->AddGrowableCol(1, 1);
     grid->Add(new wxStaticText(this, wxID_ANY, _("Account: ")), 0, wxALIGN_CENTER_VERTICAL);
@@ -418,8 +440,10 @@ bool wxProxyDlg::Create(wxWindow* parent) {
     Layout();
     Centre();
     m_pAccount->Bind(wxEVT_TEXT, &wxProxyDlg::OnAccountChanged, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kResultOk); }, ID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kResultCancel); }, ID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kResultOk); }, ID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kResultCancel); }, ID_CANCEL);
     SetEscapeId(ID_CANCEL);
     SetAffirmativeId(ID_OK);
     m_pAccount->SetFocus();
@@ -429,7 +453,9 @@ bool wxProxyDlg::Create(wxWindow* parent) {
 wxString wxProxyDlg::GetAccount() const { return m_pAccount->GetValue(); }
 wxString wxProxyDlg::GetPassword() const { return m_pPassword->GetValue(); }
 
-void wxProxyDlg::OnAccountChanged(wxCommandEvent& /*event*/) { m_pOk->Enable(!m_pAccount->GetValue().empty()); }
+void wxProxyDlg::OnAccountChanged(wxCommandEvent& /*event*/) {
+    m_pOk->Enable(!m_pAccount->GetValue().empty());
+}
 
 int RunProxyDlg(wxWindow* parent, wxString& account, wxString& password) {
     wxProxyDlg dialog;
@@ -447,7 +473,8 @@ bool StoreProxyAccount(const wxString& account, wxString& password) {
     general.SetProxyUserName(account);
     // general.ini holds the password only scrambled, and only its owner reads the file.
     std::string plain = password.utf8_string();
-    general.SetProxyPassword(plain.empty() ? wxString() : wxString::FromUTF8(ScramblePassword(plain)));
+    general.SetProxyPassword(plain.empty() ? wxString()
+                                           : wxString::FromUTF8(ScramblePassword(plain)));
     std::fill(plain.begin(), plain.end(), '\0');
     password.assign(password.length(), wxT('\0'));
     return general.Save();

@@ -45,7 +45,8 @@ bool LoginProxySettings(ProxySettings* settings);
 // proxy applied, `abort` asked about once a second. Fills the status, the
 // body and the error text (UTF-8) as the request gave them.
 bool SendLoginFamilyRequest(const std::string& url, bool useProxy, const ProxySettings& proxy,
-                            const std::function<bool()>& abort, std::string* body, int* status, std::string* error);
+                            const std::function<bool()>& abort, std::string* body, int* status,
+                            std::string* error);
 
 // ---- The login --------------------------------------------------------------------
 
@@ -152,11 +153,12 @@ bool LoadPasswordCheckIcons(wxImageList* list);
 // What the host-login and access-code dialogs are built of.
 // The blue band at the top with its text, which *label receives.
 wxPanel* CreateRequestHeader(wxWindow* parent, const wxString& text, wxStaticText** label);
-// The check mark beside the field, hidden until it has something to say; the icons are loaded into *icons.
+// The check mark beside the field, hidden until it has something to say; the icons are loaded into
+// *icons.
 wxStaticBitmap* CreateCheckMark(wxWindow* parent, wxImageList* icons);
 // The header, the dialog's fields and Ok and Cancel at the right, one under the other.
-void LayOutRequestDialog(wxWindow* dialog, wxPanel* header, wxSizer* fields, wxButton* ok, wxButton* cancel,
-                         const wxSize& clientSize);
+void LayOutRequestDialog(wxWindow* dialog, wxPanel* header, wxSizer* fields, wxButton* ok,
+                         wxButton* cancel, const wxSize& clientSize);
 // A granted request (code 2) closes the dialog and goes on to its parent as an event of the
 // result's type; true when it was one.
 bool ForwardGrantedRequest(wxFakeDialog& dialog, const wxCommandEvent& result);

@@ -19,7 +19,8 @@ void LoginResultTarget::Detach() {
     m_pHandler = nullptr;
 }
 
-LoginRequestWorker::LoginRequestWorker(wxEvtHandler* owner) : m_pTarget(std::make_shared<LoginResultTarget>(owner)) {}
+LoginRequestWorker::LoginRequestWorker(wxEvtHandler* owner)
+    : m_pTarget(std::make_shared<LoginResultTarget>(owner)) {}
 
 LoginRequestWorker::~LoginRequestWorker() {
     Cancel();
@@ -49,7 +50,8 @@ void LoginRequestWorker::Cancel() {
     m_pTarget->Detach();
 }
 
-LoginRequestResult LoginFamilyResult(bool ok, int status, const std::string& error, const std::string& body,
+LoginRequestResult LoginFamilyResult(bool ok, int status, const std::string& error,
+                                     const std::string& body,
                                      int (*outcome)(const std::string& body, wxString* text)) {
     LoginRequestResult result;
     if (status == 407) {

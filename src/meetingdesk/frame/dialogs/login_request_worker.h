@@ -37,7 +37,8 @@ struct LoginRequestResult {
 // What a request of the login family gave: 0 when the proxy wants credentials
 // (status 407), 1 with the error text when it failed, else what `outcome` reads
 // from the reply's body.
-LoginRequestResult LoginFamilyResult(bool ok, int status, const std::string& error, const std::string& body,
+LoginRequestResult LoginFamilyResult(bool ok, int status, const std::string& error,
+                                     const std::string& body,
                                      int (*outcome)(const std::string& body, wxString* text));
 
 class LoginRequestWorker {

@@ -44,7 +44,8 @@ InviteMailInfo MakeInviteMailInfo() {
     if (general.GetProxyUseType() == 2) {
         info.proxyServer = general.GetProxyServer();
         info.proxyUserName = general.GetProxyUserName();
-        info.proxyPassword = wxString::FromUTF8(UnscramblePassword(Utf8(general.GetProxyPassword())).c_str());
+        info.proxyPassword =
+            wxString::FromUTF8(UnscramblePassword(Utf8(general.GetProxyPassword())).c_str());
         info.proxyPort = general.GetProxyPort();
     }
     info.proxyKind = 0;
@@ -53,7 +54,8 @@ InviteMailInfo MakeInviteMailInfo() {
 
 bool IsMailAddress(const wxString& address) {
     // The dot before the top-level part is a dot: "user@example" is refused.
-    static const wxRegEx form(wxT("^[-._a-zA-Z0-9]+@([-_a-zA-Z0-9]+\\.)+[a-zA-Z0-9]+$"), wxRE_EXTENDED);
+    static const wxRegEx form(wxT("^[-._a-zA-Z0-9]+@([-_a-zA-Z0-9]+\\.)+[a-zA-Z0-9]+$"),
+                              wxRE_EXTENDED);
     return form.Matches(address);
 }
 
@@ -74,7 +76,8 @@ wxString CheckMailInput(const wxString& emailList, const wxDateTime& date, const
     if (!valid) return wxT("Warning : Please input correct email address!");
     // The server counts months from 0.
     MailTimes built;
-    built.date = wxString::Format(wxT("%d-%d-%d"), date.GetYear(), static_cast<int>(date.GetMonth()), date.GetDay());
+    built.date = wxString::Format(wxT("%d-%d-%d"), date.GetYear(),
+                                  static_cast<int>(date.GetMonth()), date.GetDay());
     built.start = Hms(start);
     built.end = Hms(end);
     const long startSeconds = start.GetHour() * 3600L + start.GetMinute() * 60L + start.GetSecond();
@@ -84,15 +87,21 @@ wxString CheckMailInput(const wxString& emailList, const wxDateTime& date, const
     return wxEmptyString;
 }
 
-std::string BuildInviteMailUrl(const InviteMailInfo& info, const wxString& emailList, const MailTimes& times) {
+std::string BuildInviteMailUrl(const InviteMailInfo& info, const wxString& emailList,
+                               const MailTimes& times) {
     std::string url = info.secure ? "https://" : "http://";
     url += Utf8(info.server);
     url += "/morvanex-idm/v7/ci/default.asp?functionid=" + HttpCurl::UrlEncode("send_invite_email");
-    const std::pair<const char*, wxString> values[] = {
-        {"userid", info.userId},     {"modulename", info.moduleName}, {"moduletype", wxT("dravenholtium")},
-        {"emaillist", emailList},    {"startdate", times.date},       {"starttime", times.start},
-        {"endtime", times.end},      {"timezone", wxT("0")}};
-    for (const auto& value : values) url += std::string("&") + value.first + "=" + HttpCurl::UrlEncode(Utf8(value.second));
+    const std::pair<const char*, wxString> values[] = {{"userid", info.userId},
+                                                       {"modulename", info.moduleName},
+                                                       {"moduletype", wxT("dravenholtium")},
+                                                       {"emaillist", emailList},
+                                                       {"startdate", times.date},
+                                                       {"starttime", times.start},
+                                                       {"endtime", times.end},
+                                                       {"timezone", wxT("0")}};
+    for (const auto& value : values)
+        url += std::string("&") + value.first + "=" + HttpCurl::UrlEncode(Utf8(value.second));
     return url;
 }
 
@@ -123,8 +132,8 @@ bool ParseMailReply(const std::string& body, long* code) {
 
 wxIMPLEMENT_DYNAMIC_CLASS(MailView, wxDialog);
 
-MailView::MailView(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
-                   long style) {
+MailView::MailView(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                   const wxSize& size, long style) {
     Create(parent, id, caption, pos, size, style);
 }
 
@@ -151,24 +160,27 @@ bool MailView::Create(wxWindow* parent, wxWindowID id, const wxString& caption, 
 void MailView::CreateControls() {
     auto* box = new wxBoxSizer(wxVERTICAL);
     auto* mailRow = new wxBoxSizer(wxHORIZONTAL);
-    mailRow->Add(new wxStaticText(this, wxID_STATIC, _("Mail to :"), wxDefaultPosition, wxSize(90, -1),
-                                  wxALIGN_RIGHT),
+    mailRow->Add(new wxStaticText(this, wxID_STATIC, _("Mail to :"), wxDefaultPosition,
+                                  wxSize(90, -1), wxALIGN_RIGHT),
                  0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_pMailTo = new wxTextCtrl(this, ID_MAIL_TO, wxEmptyString, wxDefaultPosition, wxSize(360, -1), wxTE_RICH2,
-                               wxTextValidator(wxFILTER_NONE, &m_strEmailList));
+    m_pMailTo = new wxTextCtrl(this, ID_MAIL_TO, wxEmptyString, wxDefaultPosition, wxSize(360, -1),
+                               wxTE_RICH2, wxTextValidator(wxFILTER_NONE, &m_strEmailList));
     m_pMailTo->SetToolTip(_("Use \";\" as email delimiter when sending to multiple recipients"));
     mailRow->Add(m_pMailTo, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     box->Add(mailRow, 0, wxEXPAND);
 
     auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
-    timeRow->Add(new wxStaticText(this, wxID_STATIC, _("Start Date:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_pDate = new wxDatePickerCtrl(this, ID_START_DATE, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
-                                   wxDP_DROPDOWN);
+    timeRow->Add(new wxStaticText(this, wxID_STATIC, _("Start Date:")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_pDate = new wxDatePickerCtrl(this, ID_START_DATE, wxDateTime::Today(), wxDefaultPosition,
+                                   wxDefaultSize, wxDP_DROPDOWN);
     timeRow->Add(m_pDate, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    timeRow->Add(new wxStaticText(this, wxID_STATIC, _("Start time:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    timeRow->Add(new wxStaticText(this, wxID_STATIC, _("Start time:")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pStart = new wxTimePickerCtrl(this, ID_START_TIME);
     timeRow->Add(m_pStart, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    timeRow->Add(new wxStaticText(this, wxID_STATIC, _("End time:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    timeRow->Add(new wxStaticText(this, wxID_STATIC, _("End time:")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pEnd = new wxTimePickerCtrl(this, ID_END_TIME);
     timeRow->Add(m_pEnd, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     box->Add(timeRow, 0, wxEXPAND);
@@ -190,8 +202,8 @@ void MailView::CreateControls() {
 
 bool MailView::CheckInput() {
     MailTimes times;
-    const wxString warning =
-        CheckMailInput(m_strEmailList, m_pDate->GetValue(), m_pStart->GetValue(), m_pEnd->GetValue(), &times);
+    const wxString warning = CheckMailInput(m_strEmailList, m_pDate->GetValue(),
+                                            m_pStart->GetValue(), m_pEnd->GetValue(), &times);
     if (!warning.empty()) {
         m_pTips->SetForegroundColour(*wxRED);
         m_pTips->SetLabel(warning);
@@ -243,7 +255,8 @@ void MailView::SendMail() {
     }
     post(kSuccess);
     // A short pause before the thread ends, cut short by a close.
-    for (int waited = 0; waited < 800 && !m_bStop; waited += 20) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int waited = 0; waited < 800 && !m_bStop; waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void MailView::OnThreadEvent(wxThreadEvent& event) {
@@ -263,7 +276,8 @@ void MailView::OnThreadEvent(wxThreadEvent& event) {
             m_pTips->SetLabel(_("Send mail success."));
             m_timer.StartOnce(kCloseDelayMs);
             break;
-        default: break;
+        default:
+            break;
     }
     Layout();
 }

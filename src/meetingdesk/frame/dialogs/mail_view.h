@@ -22,7 +22,8 @@ struct InviteMailInfo {
     wxString moduleName;  // the conference parameter SessionID
     wxString userId;      // the conference parameter HostID
     bool secure = false;  // the server speaks https (protocol type 1 or 3)
-    int proxyKind = 0;    // 0 no proxy set on the request; 1 to 5 HTTP 1.0, SOCKS4, SOCKS5, SOCKS4A, SOCKS5h
+    int proxyKind =
+        0;  // 0 no proxy set on the request; 1 to 5 HTTP 1.0, SOCKS4, SOCKS5, SOCKS4A, SOCKS5h
     wxString proxyServer;
     wxString proxyUserName;
     wxString proxyPassword;  // in clear, in memory only
@@ -49,13 +50,20 @@ wxString CheckMailInput(const wxString& emailList, const wxDateTime& date, const
 // Whether one address (after the separators were read) has the form name@host.domain.
 bool IsMailAddress(const wxString& address);
 // The request's address.
-std::string BuildInviteMailUrl(const InviteMailInfo& info, const wxString& emailList, const MailTimes& times);
+std::string BuildInviteMailUrl(const InviteMailInfo& info, const wxString& emailList,
+                               const MailTimes& times);
 // True for a reply VelMsg with a numeric RetCode and a Desc; `code` the RetCode.
 bool ParseMailReply(const std::string& body, long* code);
 
 class MailView : public wxDialog {
 public:
-    enum { ID_DIALOG = 10000, ID_MAIL_TO = 10001, ID_START_DATE = 10004, ID_START_TIME = 10005, ID_END_TIME = 10006 };
+    enum {
+        ID_DIALOG = 10000,
+        ID_MAIL_TO = 10001,
+        ID_START_DATE = 10004,
+        ID_START_TIME = 10005,
+        ID_END_TIME = 10006
+    };
     enum { kSending = 1, kFailure = 2, kSuccess = 3 };
     static constexpr int kRequestTimeout = 30;
     static constexpr int kCloseDelayMs = 2000;

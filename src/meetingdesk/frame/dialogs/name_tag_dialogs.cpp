@@ -20,12 +20,15 @@
 namespace {
 
 const wxColour kWindowBackground(240, 240, 240);
-constexpr long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL;
+constexpr long kDialogStyle =
+    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxTAB_TRAVERSAL;
 constexpr int kBoardCells = 8;
 constexpr int kLabelPoints = 16;
 
 // Red in the low byte, then green, then blue.
-int PackRgb(const wxColour& colour) { return colour.Red() | (colour.Green() << 8) | (colour.Blue() << 16); }
+int PackRgb(const wxColour& colour) {
+    return colour.Red() | (colour.Green() << 8) | (colour.Blue() << 16);
+}
 
 unsigned char Mix(unsigned char channel, double share, int other) {
     return static_cast<unsigned char>(channel * share + other * (1.0 - share));
@@ -36,7 +39,9 @@ unsigned char Mix(unsigned char channel, double share, int other) {
 // ---- wxNameSimplePanel -----------------------------------------------------------------
 
 wxNameSimplePanel::wxNameSimplePanel(wxWindow* parent) {
-    if (!Create(parent)) wxFAIL_COND_MSG_AT("Create(parent)", "", __FILE__, __LINE__, "wxNameSimplePanel::wxNameSimplePanel");
+    if (!Create(parent))
+        wxFAIL_COND_MSG_AT("Create(parent)", "", __FILE__, __LINE__,
+                           "wxNameSimplePanel::wxNameSimplePanel");
 }
 
 bool wxNameSimplePanel::Create(wxWindow* parent) {
@@ -44,9 +49,11 @@ bool wxNameSimplePanel::Create(wxWindow* parent) {
     m_backColour = wxColour(255, 255, 255);
     m_nAlpha = 255;
     m_strLabel.clear();
-    if (!wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "wxNameSimplePanel")) {
-        wxFAIL_COND_MSG_AT("wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE)", "",
-                           __FILE__, __LINE__, "wxNameSimplePanel::Create");
+    if (!wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE,
+                         "wxNameSimplePanel")) {
+        wxFAIL_COND_MSG_AT(
+            "wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE)",
+            "", __FILE__, __LINE__, "wxNameSimplePanel::Create");
         return false;
     }
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -101,7 +108,8 @@ void wxNameSimplePanel::DrawBackground(wxDC& dc, const wxRect& rect, unsigned ch
     for (int row = 0; row < kBoardCells; ++row) {
         for (int column = 0; column < kBoardCells; ++column) {
             dc.SetBrush(wxBrush(row % 2 == column % 2 ? dark : light));
-            dc.DrawRectangle(left + column * cellWidth, top + row * cellHeight, cellWidth, cellHeight);
+            dc.DrawRectangle(left + column * cellWidth, top + row * cellHeight, cellWidth,
+                             cellHeight);
         }
     }
 }
@@ -113,7 +121,8 @@ void wxNameSimplePanel::Render(wxDC& dc, const wxRect& rect) {
     dc.SetTextForeground(m_textColour);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxSize text = dc.GetTextExtent(m_strLabel);
-    dc.DrawText(m_strLabel, rect.x + (rect.width - text.x) / 2, rect.y + (rect.height - text.y) / 2);
+    dc.DrawText(m_strLabel, rect.x + (rect.width - text.x) / 2,
+                rect.y + (rect.height - text.y) / 2);
 }
 
 void wxNameSimplePanel::OnPaint(wxPaintEvent& /*event*/) {
@@ -130,13 +139,14 @@ wxFMNameTagChange::wxFMNameTagChange(int userId, IViewPresentation* presentation
                            "wxFMNameTagChange::wxFMNameTagChange");
 }
 
-bool wxFMNameTagChange::Create(int userId, IViewPresentation* presentation, wxWindow* parent, const wxString& name) {
+bool wxFMNameTagChange::Create(int userId, IViewPresentation* presentation, wxWindow* parent,
+                               const wxString& name) {
     m_pPresentation = presentation;
     m_nUserId = userId;
-    if (!wxFakeDialog::Create(parent, wxID_ANY, _("Information"), wxDefaultPosition, wxDefaultSize, kDialogStyle,
-                              "wxFMNameTagChange")) {
-        wxFAIL_COND_MSG_AT("wxFakeDialog::Create(parent, wxID_ANY, \"Information\", ...)", "", __FILE__, __LINE__,
-                           "wxFMNameTagChange::Create");
+    if (!wxFakeDialog::Create(parent, wxID_ANY, _("Information"), wxDefaultPosition, wxDefaultSize,
+                              kDialogStyle, "wxFMNameTagChange")) {
+        wxFAIL_COND_MSG_AT("wxFakeDialog::Create(parent, wxID_ANY, \"Information\", ...)", "",
+                           __FILE__, __LINE__, "wxFMNameTagChange::Create");
         return false;
     }
     BuildControls();
@@ -177,7 +187,9 @@ void wxFMNameTagChange::BuildControls() {
     m_pOk->SetFocus();
 }
 
-void wxFMNameTagChange::OnNameChanged(wxCommandEvent& /*event*/) { m_pOk->Enable(!m_pName->GetValue().empty()); }
+void wxFMNameTagChange::OnNameChanged(wxCommandEvent& /*event*/) {
+    m_pOk->Enable(!m_pName->GetValue().empty());
+}
 
 void wxFMNameTagChange::OnButton(wxCommandEvent& event) {
     switch (event.GetId()) {
@@ -191,7 +203,8 @@ void wxFMNameTagChange::OnButton(wxCommandEvent& event) {
         case ID_NAME_TAG_OK: {
             auto* list = dynamic_cast<ParticipantListPresentation*>(m_pPresentation);
             wxString name = m_pName->GetValue();
-            if (name.empty() && m_pPresentation != nullptr && m_nUserId == m_pPresentation->GetSelfId())
+            if (name.empty() && m_pPresentation != nullptr &&
+                m_nUserId == m_pPresentation->GetSelfId())
                 name = meetingdesk::ConfigHolder::Instance()->GetSession().GetClientDisplayName();
             if (m_pName->IsEnabled()) {
                 if (list != nullptr && !name.empty()) list->SetUserName(m_nUserId, name);
@@ -210,20 +223,20 @@ void wxFMNameTagChange::OnButton(wxCommandEvent& event) {
 
 // ---- wxFMNameTagClrSel -----------------------------------------------------------------
 
-wxFMNameTagClrSel::wxFMNameTagClrSel(FramePresentation* presentation, wxWindow* parent, const wxColour& fore,
-                                     const wxColour& back, int backAlpha) {
+wxFMNameTagClrSel::wxFMNameTagClrSel(FramePresentation* presentation, wxWindow* parent,
+                                     const wxColour& fore, const wxColour& back, int backAlpha) {
     if (!Create(presentation, parent, fore, back, backAlpha))
         wxFAIL_COND_MSG_AT("Create(FP, parent, fore, back, backAlpha)", "", __FILE__, __LINE__,
                            "wxFMNameTagClrSel::wxFMNameTagClrSel");
 }
 
-bool wxFMNameTagClrSel::Create(FramePresentation* presentation, wxWindow* parent, const wxColour& fore,
-                               const wxColour& back, int backAlpha) {
+bool wxFMNameTagClrSel::Create(FramePresentation* presentation, wxWindow* parent,
+                               const wxColour& fore, const wxColour& back, int backAlpha) {
     m_pPresentation = presentation;
-    if (!wxFakeDialog::Create(parent, wxID_ANY, _("Information"), wxDefaultPosition, wxDefaultSize, kDialogStyle,
-                              "wxFMNameTagClrSel")) {
-        wxFAIL_COND_MSG_AT("wxFakeDialog::Create(parent, wxID_ANY, \"Information\", ...)", "", __FILE__, __LINE__,
-                           "wxFMNameTagClrSel::Create");
+    if (!wxFakeDialog::Create(parent, wxID_ANY, _("Information"), wxDefaultPosition, wxDefaultSize,
+                              kDialogStyle, "wxFMNameTagClrSel")) {
+        wxFAIL_COND_MSG_AT("wxFakeDialog::Create(parent, wxID_ANY, \"Information\", ...)", "",
+                           __FILE__, __LINE__, "wxFMNameTagClrSel::Create");
         return false;
     }
     BuildControls(fore, back, backAlpha);
@@ -231,7 +244,8 @@ bool wxFMNameTagClrSel::Create(FramePresentation* presentation, wxWindow* parent
     Show(true);
     Bind(wxEVT_CHECKBOX, &wxFMNameTagClrSel::OnButton, this, ID_NAME_TAG_TRANSPARENT);
     Bind(wxEVT_BUTTON, &wxFMNameTagClrSel::OnButton, this, ID_NAME_TAG_OK, ID_NAME_TAG_CANCEL);
-    Bind(wxEVT_COLOURPICKER_CHANGED, &wxFMNameTagClrSel::OnColourChanged, this, ID_NAME_TAG_FORE, ID_NAME_TAG_BACK);
+    Bind(wxEVT_COLOURPICKER_CHANGED, &wxFMNameTagClrSel::OnColourChanged, this, ID_NAME_TAG_FORE,
+         ID_NAME_TAG_BACK);
     return true;
 }
 
@@ -248,7 +262,8 @@ void wxFMNameTagClrSel::BuildControls(const wxColour& fore, const wxColour& back
         m_pPalette->SetBackgroundColour(kWindowBackground);
         m_pHeading->Add(m_pPalette, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
-    m_pPrompt = new wxStaticText(this, wxID_ANY, _("Please select foreground and ackground color for name label"));
+    m_pPrompt = new wxStaticText(this, wxID_ANY,
+                                 _("Please select foreground and ackground color for name label"));
     m_pPrompt->SetBackgroundColour(kWindowBackground);
     m_pHeading->Add(m_pPrompt, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pHeading->AddStretchSpacer();
@@ -314,8 +329,10 @@ void wxFMNameTagClrSel::OnButton(wxCommandEvent& event) {
                 const wxColour text = m_pFore->GetColour();
                 const wxColour back = m_pBack->GetColour();
                 const bool transparent = m_pTransparent->GetValue();
-                meetingdesk::ConfigHolder::Instance()->GetGeneral().SetNameTagColours(text, back, transparent ? 0 : 255);
-                m_pPresentation->ShowNameTag(1, PackRgb(text), PackRgb(back), transparent ? 0 : 255);
+                meetingdesk::ConfigHolder::Instance()->GetGeneral().SetNameTagColours(
+                    text, back, transparent ? 0 : 255);
+                m_pPresentation->ShowNameTag(1, PackRgb(text), PackRgb(back),
+                                             transparent ? 0 : 255);
             }
             Dismiss();
             return;

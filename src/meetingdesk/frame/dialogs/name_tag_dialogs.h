@@ -80,8 +80,10 @@ private:
 class wxFMNameTagChange : public wxFakeDialog {
 public:
     wxFMNameTagChange() = default;
-    wxFMNameTagChange(int userId, IViewPresentation* presentation, wxWindow* parent, const wxString& name);
-    bool Create(int userId, IViewPresentation* presentation, wxWindow* parent, const wxString& name);
+    wxFMNameTagChange(int userId, IViewPresentation* presentation, wxWindow* parent,
+                      const wxString& name);
+    bool Create(int userId, IViewPresentation* presentation, wxWindow* parent,
+                const wxString& name);
 
     wxCheckBox* GetAlwaysBox() const { return m_pAlways; }
     wxTextCtrl* GetNameField() const { return m_pName; }
@@ -111,10 +113,10 @@ private:
 class wxFMNameTagClrSel : public wxFakeDialog {
 public:
     wxFMNameTagClrSel() = default;
-    wxFMNameTagClrSel(FramePresentation* presentation, wxWindow* parent, const wxColour& fore, const wxColour& back,
-                      int backAlpha);
-    bool Create(FramePresentation* presentation, wxWindow* parent, const wxColour& fore, const wxColour& back,
-                int backAlpha);
+    wxFMNameTagClrSel(FramePresentation* presentation, wxWindow* parent, const wxColour& fore,
+                      const wxColour& back, int backAlpha);
+    bool Create(FramePresentation* presentation, wxWindow* parent, const wxColour& fore,
+                const wxColour& back, int backAlpha);
 
     // The close box: the same as Cancel.
     void OnCloseWindow() override;

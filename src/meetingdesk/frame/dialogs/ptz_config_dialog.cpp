@@ -22,16 +22,16 @@ wxIMPLEMENT_DYNAMIC_CLASS(CPtzConfig, wxDialog);
 
 wxBEGIN_EVENT_TABLE(CPtzConfig, wxDialog)
     EVT_COMBOBOX(CPtzConfig::ID_DEVICE, CPtzConfig::OnComboSelected)
-    EVT_COMBOBOX(CPtzConfig::ID_TYPE, CPtzConfig::OnComboSelected)
-    EVT_COMBOBOX(CPtzConfig::ID_PORT, CPtzConfig::OnComboSelected)
-    EVT_COMBOBOX(CPtzConfig::ID_ADDRESS, CPtzConfig::OnComboSelected)
-    EVT_COMBOBOX(CPtzConfig::ID_PRESET, CPtzConfig::OnComboSelected)
-    EVT_BUTTON(CPtzConfig::ID_RECALL_PRESET, CPtzConfig::OnRecallPreset)
-    EVT_BUTTON(CPtzConfig::ID_SET_PRESET, CPtzConfig::OnSetPreset)
-    EVT_SLIDER(CPtzConfig::ID_SPEED, CPtzConfig::OnSpeedChanged)
-wxEND_EVENT_TABLE()
+        EVT_COMBOBOX(CPtzConfig::ID_TYPE, CPtzConfig::OnComboSelected)
+            EVT_COMBOBOX(CPtzConfig::ID_PORT, CPtzConfig::OnComboSelected)
+                EVT_COMBOBOX(CPtzConfig::ID_ADDRESS, CPtzConfig::OnComboSelected)
+                    EVT_COMBOBOX(CPtzConfig::ID_PRESET, CPtzConfig::OnComboSelected)
+                        EVT_BUTTON(CPtzConfig::ID_RECALL_PRESET, CPtzConfig::OnRecallPreset)
+                            EVT_BUTTON(CPtzConfig::ID_SET_PRESET, CPtzConfig::OnSetPreset)
+                                EVT_SLIDER(CPtzConfig::ID_SPEED, CPtzConfig::OnSpeedChanged)
+                                    wxEND_EVENT_TABLE()
 
-wxFORCE_LINK_THIS_MODULE(ptz_config_dialog);
+                                        wxFORCE_LINK_THIS_MODULE(ptz_config_dialog);
 
 namespace {
 
@@ -42,8 +42,8 @@ struct ControlButton {
     int action;
 };
 const ControlButton kControlButtons[] = {
-    {CPtzConfig::ID_UP, "上", 101},       {CPtzConfig::ID_DOWN, "下", 102},
-    {CPtzConfig::ID_LEFT, "左", 103},     {CPtzConfig::ID_RIGHT, "右", 104},
+    {CPtzConfig::ID_UP, "上", 101},        {CPtzConfig::ID_DOWN, "下", 102},
+    {CPtzConfig::ID_LEFT, "左", 103},      {CPtzConfig::ID_RIGHT, "右", 104},
     {CPtzConfig::ID_ZOOM_IN, "放大", 105}, {CPtzConfig::ID_ZOOM_OUT, "缩小", 106},
     {CPtzConfig::ID_FOCUS, "聚焦", 107},   {CPtzConfig::ID_DEFOCUS, "散焦", 108},
 };
@@ -57,7 +57,8 @@ int MoveOf(int id) {
 // The selection of a list for a stored index; none when the list has no such item
 // (a hand-edited ptz.ini may hold any number).
 void SelectIndex(wxComboBox* list, int index) {
-    list->SetSelection(index >= 0 && index < static_cast<int>(list->GetCount()) ? index : wxNOT_FOUND);
+    list->SetSelection(index >= 0 && index < static_cast<int>(list->GetCount()) ? index
+                                                                                : wxNOT_FOUND);
 }
 
 wxString Translated(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
@@ -76,7 +77,8 @@ wxString CPtzConfig::ColumnLabelFace() {
             FcResult result = FcResultNoMatch;
             FcPattern* match = FcFontMatch(nullptr, pattern, &result);
             FcChar8* family = nullptr;
-            if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+            if (match != nullptr &&
+                FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
                 face = wxString::FromUTF8(reinterpret_cast<const char*>(family));
             if (match != nullptr) FcPatternDestroy(match);
             FcPatternDestroy(pattern);
@@ -127,15 +129,18 @@ void CPtzConfig::CreateControls() {
     auto* lists = new wxBoxSizer(wxVERTICAL);
     decoder->Add(lists, 0, wxALL, 5);
     const auto makeList = [&](int listId, const wxArrayString& items, int width) {
-        auto* list = new wxComboBox(decoder->GetStaticBox(), listId, wxEmptyString, wxDefaultPosition,
-                                    wxSize(width, -1), items, wxCB_DROPDOWN | wxCB_READONLY);
+        auto* list =
+            new wxComboBox(decoder->GetStaticBox(), listId, wxEmptyString, wxDefaultPosition,
+                           wxSize(width, -1), items, wxCB_DROPDOWN | wxCB_READONLY);
         lists->Add(list, 0, wxALL, 5);
         return list;
     };
     m_pDevices = makeList(ID_DEVICE, wxArrayString(), 100);
     wxArrayString types, ports, addresses;
-    for (int type = 0; type < kPtzCameraTypeCount; ++type) types.Add(Translated(PtzCameraTypeName(type)));
-    for (int port = 1; port <= 8; ++port) ports.Add(wxGetTranslation(wxString::Format("COM%d", port)));
+    for (int type = 0; type < kPtzCameraTypeCount; ++type)
+        types.Add(Translated(PtzCameraTypeName(type)));
+    for (int port = 1; port <= 8; ++port)
+        ports.Add(wxGetTranslation(wxString::Format("COM%d", port)));
     for (int address = 1; address <= 10; ++address) addresses.Add(wxString::Format("%d", address));
     m_pType = makeList(ID_TYPE, types, -1);
     m_pType->SetSelection(11);  // "SONY"
@@ -148,21 +153,24 @@ void CPtzConfig::CreateControls() {
     row->Add(presets, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxArrayString presetItems;
     presetItems.Add(Translated("默认预置位"));
-    m_pPreset = new wxComboBox(presets->GetStaticBox(), ID_PRESET, wxEmptyString, wxDefaultPosition, wxSize(110, -1),
-                               presetItems, wxCB_DROPDOWN | wxCB_READONLY);
+    m_pPreset = new wxComboBox(presets->GetStaticBox(), ID_PRESET, wxEmptyString, wxDefaultPosition,
+                               wxSize(110, -1), presetItems, wxCB_DROPDOWN | wxCB_READONLY);
     m_pPreset->SetSelection(0);
     // Its one item stays readable whatever the theme's arrow takes.
     m_pPreset->SetMinSize(wxSize(std::max(110, m_pPreset->GetBestSize().x), -1));
     presets->Add(m_pPreset, 0, wxALL, 12);
-    presets->Add(new wxButton(presets->GetStaticBox(), ID_RECALL_PRESET, Translated("使用预置点定位")), 0, wxALL, 12);
-    presets->Add(new wxButton(presets->GetStaticBox(), ID_SET_PRESET, Translated("设置预置位")), 0, wxALL, 12);
+    presets->Add(
+        new wxButton(presets->GetStaticBox(), ID_RECALL_PRESET, Translated("使用预置点定位")), 0,
+        wxALL, 12);
+    presets->Add(new wxButton(presets->GetStaticBox(), ID_SET_PRESET, Translated("设置预置位")), 0,
+                 wxALL, 12);
 
     auto* control = new wxStaticBoxSizer(wxHORIZONTAL, this, Translated("控制"));
     top->Add(control, 0, wxALIGN_CENTER | wxALL, 10);
     for (const ControlButton& entry : kControlButtons) {
         // 30 px wide, or wider where the theme's padding leaves the label no room.
-        auto* button = new wxButton(control->GetStaticBox(), entry.id, Translated(entry.label), wxDefaultPosition,
-                                    wxDefaultSize, wxBU_EXACTFIT);
+        auto* button = new wxButton(control->GetStaticBox(), entry.id, Translated(entry.label),
+                                    wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         button->SetMinSize(wxSize(std::max(30, button->GetBestSize().x), -1));
         button->Bind(wxEVT_LEFT_DOWN, &CPtzConfig::OnControlButton, this);
         button->Bind(wxEVT_LEFT_UP, &CPtzConfig::OnControlButton, this);
@@ -170,9 +178,10 @@ void CPtzConfig::CreateControls() {
     }
     auto* speed = new wxBoxSizer(wxVERTICAL);
     control->Add(speed, 0, wxALL, 5);
-    speed->Add(new wxStaticText(control->GetStaticBox(), wxID_ANY, Translated("速  度")), 0, wxALL, 2);
-    m_pSpeed = new wxSlider(control->GetStaticBox(), ID_SPEED, 50, 0, 100, wxDefaultPosition, wxDefaultSize,
-                            wxSL_HORIZONTAL);
+    speed->Add(new wxStaticText(control->GetStaticBox(), wxID_ANY, Translated("速  度")), 0, wxALL,
+               2);
+    m_pSpeed = new wxSlider(control->GetStaticBox(), ID_SPEED, 50, 0, 100, wxDefaultPosition,
+                            wxDefaultSize, wxSL_HORIZONTAL);
     speed->Add(m_pSpeed, 0, wxALL, 2);
 }
 
@@ -185,7 +194,8 @@ void CPtzConfig::FillDevices() {
         m_pDevices->Append(EngineTerminatedText(device.name, 512),
                            new wxStringClientData(EngineTerminatedText(device.id, 512)));
     }
-    if (m_pDevices->GetCount() == 0) m_pDevices->Append(wxString(), new wxStringClientData(wxString()));
+    if (m_pDevices->GetCount() == 0)
+        m_pDevices->Append(wxString(), new wxStringClientData(wxString()));
     m_pDevices->SetSelection(0);
 }
 
@@ -216,8 +226,10 @@ void CPtzConfig::ShowRecord(int item) {
 }
 
 wxString CPtzConfig::DeviceAt(int item) const {
-    if (m_pDevices == nullptr || item < 0 || item >= static_cast<int>(m_pDevices->GetCount())) return wxString();
-    const auto* data = dynamic_cast<wxStringClientData*>(m_pDevices->GetClientObject(static_cast<unsigned>(item)));
+    if (m_pDevices == nullptr || item < 0 || item >= static_cast<int>(m_pDevices->GetCount()))
+        return wxString();
+    const auto* data =
+        dynamic_cast<wxStringClientData*>(m_pDevices->GetClientObject(static_cast<unsigned>(item)));
     return data != nullptr ? data->GetData() : wxString();
 }
 
@@ -241,11 +253,20 @@ void CPtzConfig::OnComboSelected(wxCommandEvent& event) {
     if (!store->Find(device, &settings)) return;
     const int index = event.GetSelection();
     switch (id) {
-        case ID_TYPE: settings.Type = index; break;
-        case ID_PORT: settings.Port = index; break;
-        case ID_ADDRESS: settings.SerialNumber = index; break;
-        case ID_PRESET: settings.Postion = index; break;
-        default: return;
+        case ID_TYPE:
+            settings.Type = index;
+            break;
+        case ID_PORT:
+            settings.Port = index;
+            break;
+        case ID_ADDRESS:
+            settings.SerialNumber = index;
+            break;
+        case ID_PRESET:
+            settings.Postion = index;
+            break;
+        default:
+            return;
     }
     store->Set(device, settings);
 }
@@ -259,9 +280,13 @@ void CPtzConfig::OnSpeedChanged(wxCommandEvent& event) {
     store->Set(device, settings);
 }
 
-void CPtzConfig::OnRecallPreset(wxCommandEvent&) { Send(kPtzRecallPreset + std::max(m_pPreset->GetSelection(), 0)); }
+void CPtzConfig::OnRecallPreset(wxCommandEvent&) {
+    Send(kPtzRecallPreset + std::max(m_pPreset->GetSelection(), 0));
+}
 
-void CPtzConfig::OnSetPreset(wxCommandEvent&) { Send(kPtzStorePreset + std::max(m_pPreset->GetSelection(), 0)); }
+void CPtzConfig::OnSetPreset(wxCommandEvent&) {
+    Send(kPtzStorePreset + std::max(m_pPreset->GetSelection(), 0));
+}
 
 void CPtzConfig::OnControlButton(wxMouseEvent& event) {
     event.Skip();

@@ -76,19 +76,22 @@ bool SignInRows::Parse(const std::string& utf8Reply, std::string& error) {
     wxMemoryInputStream input(utf8Reply.data(), utf8Reply.size());
     {
         wxLogNull quiet;
-        if (utf8Reply.empty() || !document.Load(input, wxT("UTF-8")) || document.GetRoot() == nullptr) {
+        if (utf8Reply.empty() || !document.Load(input, wxT("UTF-8")) ||
+            document.GetRoot() == nullptr) {
             error = "not an XML document";
             return false;
         }
     }
-    for (wxXmlNode* detail = document.GetRoot()->GetChildren(); detail; detail = detail->GetNext()) {
+    for (wxXmlNode* detail = document.GetRoot()->GetChildren(); detail;
+         detail = detail->GetNext()) {
         if (detail->GetType() != wxXML_ELEMENT_NODE || detail->GetName() != wxT("detail")) continue;
         for (wxXmlNode* entry = detail->GetChildren(); entry; entry = entry->GetNext()) {
             if (entry->GetType() != wxXML_ELEMENT_NODE) continue;
             const wxString name = entry->GetAttribute(wxT("name"), wxEmptyString);
             const uint64_t num = LeadingNumber(entry->GetAttribute(wxT("num"), wxEmptyString));
             const uint64_t time = LeadingNumber(entry->GetAttribute(wxT("time"), wxEmptyString));
-            const uint64_t seconds = LeadingNumber(entry->GetAttribute(wxT("seconds"), wxEmptyString));
+            const uint64_t seconds =
+                LeadingNumber(entry->GetAttribute(wxT("seconds"), wxEmptyString));
             SignInRow* row = Find(name);
             if (row == nullptr) {
                 if (m_rows.size() >= kMaxRows) continue;
@@ -100,7 +103,8 @@ bool SignInRows::Parse(const std::string& utf8Reply, std::string& error) {
                 m_rows.push_back(std::move(added));
             }
             // A value negative as a signed number counts as none.
-            row->TimeInMeeting = static_cast<int64_t>(seconds) < 0 ? 0 : static_cast<int64_t>(seconds);
+            row->TimeInMeeting =
+                static_cast<int64_t>(seconds) < 0 ? 0 : static_cast<int64_t>(seconds);
             row->Count = static_cast<int>(std::min<uint64_t>(num, INT32_MAX));
             row->JoinTime = static_cast<int64_t>(std::min<uint64_t>(time / 1000, INT64_MAX));
         }
@@ -112,10 +116,14 @@ void SignInRows::Sort(int column, int order) {
     if (order == 0 || column < 0 || column > 3) return;
     auto key = [column](const SignInRow& a, const SignInRow& b) {
         switch (column) {
-            case 0: return a.Name.compare(b.Name) < 0;
-            case 1: return a.Count < b.Count;
-            case 2: return a.JoinTime < b.JoinTime;
-            default: return a.TimeInMeeting < b.TimeInMeeting;
+            case 0:
+                return a.Name.compare(b.Name) < 0;
+            case 1:
+                return a.Count < b.Count;
+            case 2:
+                return a.JoinTime < b.JoinTime;
+            default:
+                return a.TimeInMeeting < b.TimeInMeeting;
         }
     };
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) {
@@ -152,13 +160,16 @@ std::vector<wxString> SignInRows::Format(const SignInRow& row) {
     wxString joined = Translated("未入会");
     if (row.Count != 0) {
         const int64_t shown = std::clamp<int64_t>(row.JoinTime, 0, kLatestShownTime);
-        joined = wxDateTime(static_cast<time_t>(shown)).Format(wxT("%Y_%m_%d %H:%M:%S"), wxDateTime::Local);
+        joined = wxDateTime(static_cast<time_t>(shown))
+                     .Format(wxT("%Y_%m_%d %H:%M:%S"), wxDateTime::Local);
     }
-    return {row.Name, wxString::Format(wxT("%d"), row.Count), joined, FormatSpan(row.TimeInMeeting)};
+    return {row.Name, wxString::Format(wxT("%d"), row.Count), joined,
+            FormatSpan(row.TimeInMeeting)};
 }
 
 std::vector<wxString> SignInRows::Titles() {
-    return {Translated("用户名"), Translated("进会次数"), Translated("进会时间"), Translated("在会时间")};
+    return {Translated("用户名"), Translated("进会次数"), Translated("进会时间"),
+            Translated("在会时间")};
 }
 
 bool SignInRows::ExportXls(const std::string& path, std::string& error) const {
@@ -198,12 +209,14 @@ HxSignInTable::~HxSignInTable() {
 void HxSignInTable::StopWorker() {
     m_bStop = true;
     wxThread* thread = GetThread();
-    if (thread != nullptr && thread->IsRunning()) thread->Wait();
-    else if (thread != nullptr && thread->IsAlive()) thread->Wait();
+    if (thread != nullptr && thread->IsRunning())
+        thread->Wait();
+    else if (thread != nullptr && thread->IsAlive())
+        thread->Wait();
 }
 
-bool HxSignInTable::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                           const wxString& name) {
+bool HxSignInTable::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                           long style, const wxString& name) {
     if (!wxPanel::Create(parent, id, pos, size, style, name)) {
         wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, name)");
         return false;
@@ -220,7 +233,8 @@ bool HxSignInTable::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
                              wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_NONE);
     const std::vector<wxString> titles = SignInRows::Titles();
     for (size_t i = 0; i < titles.size(); ++i)
-        m_pList->InsertColumn(static_cast<long>(i), titles[i], wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
+        m_pList->InsertColumn(static_cast<long>(i), titles[i], wxLIST_FORMAT_LEFT,
+                              wxLIST_AUTOSIZE_USEHEADER);
     box->Add(m_pList, 1, wxEXPAND);
     SetSizerAndFit(box);
     Bind(wxEVT_BUTTON, &HxSignInTable::OnButton, this, ID_UPDATE, 4);
@@ -231,17 +245,23 @@ bool HxSignInTable::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 
 void HxSignInTable::OnButton(wxCommandEvent& event) {
     switch (event.GetId()) {
-        case ID_UPDATE: StartFetch(); break;
-        case ID_FETCHED: FetchFinished(); break;
+        case ID_UPDATE:
+            StartFetch();
+            break;
+        case ID_FETCHED:
+            FetchFinished();
+            break;
         case ID_EXPORT: {
-            wxFileDialog dialog(this, wxEmptyString, wxString::FromUTF8(GetPellinord7ProfileDir().c_str()),
-                                SignInExportName(wxDateTime::Now()), Translated("excel 文件(*.xls)|*.xls"),
-                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                                wxT("filedlg"));
+            wxFileDialog dialog(
+                this, wxEmptyString, wxString::FromUTF8(GetPellinord7ProfileDir().c_str()),
+                SignInExportName(wxDateTime::Now()), Translated("excel 文件(*.xls)|*.xls"),
+                wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                wxT("filedlg"));
             if (dialog.ShowModal() == wxID_OK) ExportXls(dialog.GetPath());
             break;
         }
-        default: break;
+        default:
+            break;
     }
     // The parent sees every click as well.
     event.Skip();
@@ -261,8 +281,10 @@ void HxSignInTable::StartFetch() {
     const wxString host = settings.useTestServer ? settings.testServer : settings.server;
     m_bNoHost = host.empty();
     m_strUrl = "http://" + Narrow(host) + "/tree_meetingSignatureReport.action?sessionId=" +
-               HttpCurl::UrlEncode(Narrow(meetingdesk::ConfigHolder::Instance()->GetSession().GetSessionID()));
-    if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR || GetThread()->Run() != wxTHREAD_NO_ERROR) {
+               HttpCurl::UrlEncode(
+                   Narrow(meetingdesk::ConfigHolder::Instance()->GetSession().GetSessionID()));
+    if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR ||
+        GetThread()->Run() != wxTHREAD_NO_ERROR) {
         ShowFlyMessageBox(nullptr, Translated("创建线程错误"), wxT("Information"), 5);
     }
 }
@@ -377,7 +399,8 @@ void HxSignInTable::UpdateRow(const SignInRow& row) {
     const std::vector<wxString> texts = SignInRows::Format(row);
     for (size_t column = 0; column < texts.size(); ++column)
         m_pList->SetItem(row.Index, static_cast<int>(column), texts[column]);
-    m_pList->SetItemTextColour(row.Index, row.InMeeting ? wxColour(0, 128, 0) : wxColour(255, 0, 0));
+    m_pList->SetItemTextColour(row.Index,
+                               row.InMeeting ? wxColour(0, 128, 0) : wxColour(255, 0, 0));
 }
 
 void HxSignInTable::OnColumnClick(wxListEvent& event) {

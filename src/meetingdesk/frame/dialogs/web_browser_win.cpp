@@ -35,8 +35,8 @@ class ToolkitDialogs : public IPageDialogs {
 public:
     std::vector<wxString> ChooseFiles(wxWindow* parent) override {
         wxFileDialog dialog(parent, wxEmptyString, wxEmptyString, wxEmptyString, "*.*",
-                            wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
-                            "filedlg");
+                            wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition,
+                            wxDefaultSize, "filedlg");
         std::vector<wxString> out;
         if (dialog.ShowModal() != wxID_OK) return out;
         wxArrayString paths;
@@ -45,17 +45,21 @@ public:
         return out;
     }
     wxString ChoosePollFile(wxWindow* parent) override {
-        wxFileDialog dialog(parent, wxEmptyString, wxEmptyString, wxEmptyString, "Dravenholtium Poll file(*.pol)|*.pol",
-                            wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+        wxFileDialog dialog(parent, wxEmptyString, wxEmptyString, wxEmptyString,
+                            "Dravenholtium Poll file(*.pol)|*.pol",
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
+                            "filedlg");
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     }
     wxString ChooseExportFile(wxWindow* parent, const wxString& defaultName) override {
-        wxFileDialog dialog(parent, wxEmptyString, wxString::FromUTF8(v7::common::GetProgramDir()), defaultName,
-                            "HTML File(*.htm)|*.htm", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
-                            wxDefaultSize, "filedlg");
+        wxFileDialog dialog(parent, wxEmptyString, wxString::FromUTF8(v7::common::GetProgramDir()),
+                            defaultName, "HTML File(*.htm)|*.htm",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                            "filedlg");
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     }
-    void ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption, long style) override {
+    void ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
+                     long style) override {
         wxMessageBox(text, caption, style, parent);
     }
 };
@@ -94,8 +98,9 @@ long long NumberField(const std::vector<wxString>& fields, size_t index, bool al
 
 void CWebBrowserWin::SetPageDialogs(IPageDialogs* dialogs) { g_pDialogs = dialogs; }
 
-CWebBrowserWin::CWebBrowserWin(wxWindow* parent, wxWindowID id, const wxString& url, const wxPoint& pos,
-                               const wxSize& size, long style, const wxString& name)
+CWebBrowserWin::CWebBrowserWin(wxWindow* parent, wxWindowID id, const wxString& url,
+                               const wxPoint& pos, const wxSize& size, long style,
+                               const wxString& name)
     : wxWindow(parent, id, pos, size, style | wxWANTS_CHARS, name),
       m_refreshTimer(this),
       m_pTransfers(std::make_unique<meetingdesk::PageTransfers>(*this, GetId())),
@@ -133,11 +138,12 @@ CWebBrowserWin::~CWebBrowserWin() {
 // a frame's pages are never opened.
 wxWebView* CWebBrowserWin::MakeWebView(const wxString& url) {
     if (m_pWebView != nullptr) return m_pWebView;
-    m_pWebView = wxWebView::New(this, wxID_ANY, url, wxDefaultPosition, GetClientSize(), wxWebViewBackendDefault, 0,
-                                "wxWebView");
+    m_pWebView = wxWebView::New(this, wxID_ANY, url, wxDefaultPosition, GetClientSize(),
+                                wxWebViewBackendDefault, 0, "wxWebView");
     GetSizer()->Add(m_pWebView, 1, wxEXPAND);
     Layout();
-    m_pWebView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowserWin::OnTitleChanged, this, m_pWebView->GetId());
+    m_pWebView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowserWin::OnTitleChanged, this,
+                     m_pWebView->GetId());
     m_pWebView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowserWin::OnLoaded, this, m_pWebView->GetId());
     if (m_nProxyHandOvers > 0) ApplyProxy();
     return m_pWebView;
@@ -156,19 +162,28 @@ void CWebBrowserWin::LoadURL(const wxString& url) {
 wxString CWebBrowserWin::LocalPageUrl(int kind, const wxString& language) {
     const char* folder = nullptr;
     switch (kind) {
-        case kPageStart: folder = "start"; break;
-        case kPagePoll: folder = "poll"; break;
-        case kPageFile: folder = "file"; break;
-        default: return wxString();
+        case kPageStart:
+            folder = "start";
+            break;
+        case kPagePoll:
+            folder = "poll";
+            break;
+        case kPageFile:
+            folder = "file";
+            break;
+        default:
+            return wxString();
     }
-    const wxFileName page(wxString::FromUTF8(v7::common::GetProgramDir()) + "/html/" + folder + "/default.htm");
+    const wxFileName page(wxString::FromUTF8(v7::common::GetProgramDir()) + "/html/" + folder +
+                          "/default.htm");
     return wxFileSystem::FileNameToURL(page) + "?lang=" + language;
 }
 
 ProxySettings CWebBrowserWin::TransferProxy() const {
-    return MakeProxySettings(m_transferProxy.server.utf8_string(), m_transferProxy.user.utf8_string(),
-                             m_transferProxy.password.utf8_string(), m_transferProxy.port, m_nTransferProxyKind,
-                             m_transferProxy.type);
+    return MakeProxySettings(m_transferProxy.server.utf8_string(),
+                             m_transferProxy.user.utf8_string(),
+                             m_transferProxy.password.utf8_string(), m_transferProxy.port,
+                             m_nTransferProxyKind, m_transferProxy.type);
 }
 
 void CWebBrowserWin::LoadPage(int kind) {
@@ -226,9 +241,9 @@ void CWebBrowserWin::SetSecure(bool on) {
 
 wxString CWebBrowserWin::GetStateValue(const wxString& name) const {
     const std::pair<const char*, const wxString*> values[] = {
-        {"SetServer", &m_session.server},        {"SetHostID", &m_session.hostId},
-        {"SetSessionID", &m_session.moduleName}, {"SetClientID", &m_session.userId},
-        {"SetClientName", &m_session.userName},  {"SetDisplayName", &m_session.displayName},
+        {"SetServer", &m_session.server},         {"SetHostID", &m_session.hostId},
+        {"SetSessionID", &m_session.moduleName},  {"SetClientID", &m_session.userId},
+        {"SetClientName", &m_session.userName},   {"SetDisplayName", &m_session.displayName},
         {"SetSession", &m_session.confSessionId}, {"SetKey", &m_session.confUserId},
     };
     for (const auto& value : values)
@@ -247,7 +262,8 @@ void CWebBrowserWin::ClearParticipant() {
     m_pending.clear();
 }
 
-void CWebBrowserWin::AddParticipant(int id, const wxString& first, const wxString& second, const wxString& name) {
+void CWebBrowserWin::AddParticipant(int id, const wxString& first, const wxString& second,
+                                    const wxString& name) {
     if (m_bPageReady) {
         RunScript(meetingdesk::AddParticipantCall(id, first, second, name));
         return;
@@ -265,7 +281,9 @@ bool CWebBrowserWin::RemoveParticipant(int id) {
     std::lock_guard<std::mutex> guard(m_participantLock);
     const size_t before = m_pending.size();
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                   [key](const meetingdesk::ParticipantEntry& entry) { return entry.id == key; }),
+                                   [key](const meetingdesk::ParticipantEntry& entry) {
+                                       return entry.id == key;
+                                   }),
                     m_pending.end());
     return m_pending.size() != before;
 }
@@ -276,7 +294,8 @@ void CWebBrowserWin::ReplaceParticipants(const std::vector<std::pair<int32_t, wx
         m_pending.clear();
         for (const auto& record : records)
             if (record.first != m_nOwnId)
-                m_pending.push_back({static_cast<uint16_t>(record.first), "guest", "guest", record.second});
+                m_pending.push_back(
+                    {static_cast<uint16_t>(record.first), "guest", "guest", record.second});
     }
     UpdateParticipantList();
 }
@@ -301,7 +320,9 @@ void CWebBrowserWin::SetPresenterRight(bool on) {
 
 void CWebBrowserWin::SetHostRight(bool on) { RunScript(on ? "host_right(1)" : "host_right(0)"); }
 
-void CWebBrowserWin::ShowConfModePage(int page) { RunScript(wxString::Format("ShowConfModePage(\"%d\")", page)); }
+void CWebBrowserWin::ShowConfModePage(int page) {
+    RunScript(wxString::Format("ShowConfModePage(\"%d\")", page));
+}
 
 void CWebBrowserWin::ShowConfModeButton(bool show) {
     RunScript(show ? "ShowConfModeButton(\"1\")" : "ShowConfModeButton(\"0\")");
@@ -349,19 +370,24 @@ void CWebBrowserWin::ImportPollList() {
 
 void CWebBrowserWin::ExportPoll(const std::vector<wxString>& fields, bool all) {
     if (fields.size() < 3) return;
-    const wxString path = Dialogs().ChooseExportFile(this, all ? "exportpollall.htm" : "exportpoll.htm");
+    const wxString path =
+        Dialogs().ChooseExportFile(this, all ? "exportpollall.htm" : "exportpoll.htm");
     if (path.empty()) return;
     const meetingdesk::PollAnswer answer = m_pPolls->Send(fields[2].utf8_string());
     if (!answer.ok || answer.status < 200 || answer.status > 299) {
-        HxLogWrite(kHxLogFailure, kSource, __LINE__, "poll export template not fetched, status %d", answer.status);
-        ShowMessage(wxGetTranslation("Failed to get the export template"), "Message", wxOK | wxICON_ERROR | wxCENTRE);
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "poll export template not fetched, status %d",
+                   answer.status);
+        ShowMessage(wxGetTranslation("Failed to get the export template"), "Message",
+                    wxOK | wxICON_ERROR | wxCENTRE);
         return;
     }
     const std::string page = meetingdesk::FillPollTemplate(answer.body, fields[0], fields[1]);
     std::ofstream out(path.utf8_string(), std::ios::binary | std::ios::trunc);
     if (out) out.write(page.data(), static_cast<std::streamsize>(page.size()));
     if (out) out.close();
-    if (!out) ShowMessage(wxGetTranslation("Failed to create file ") + path, "Message", wxOK | wxICON_ERROR | wxCENTRE);
+    if (!out)
+        ShowMessage(wxGetTranslation("Failed to create file ") + path, "Message",
+                    wxOK | wxICON_ERROR | wxCENTRE);
 }
 
 // ---- The file page ----------------------------------------------------------------------------
@@ -382,7 +408,9 @@ void CWebBrowserWin::ReceiverCancelFile(int fileId, int participant) {
 }
 
 // A refused offer is logged where it is refused.
-void CWebBrowserWin::AddDownloadFile(const DownloadFileRecord& record) { (void)m_pTransfers->AddDownloadFile(record); }
+void CWebBrowserWin::AddDownloadFile(const DownloadFileRecord& record) {
+    (void)m_pTransfers->AddDownloadFile(record);
+}
 
 void CWebBrowserWin::NotifyDownloadCancelled(int fileId, int userId) {
     m_pTransfers->NotifyDownloadCancelled(fileId, userId);
@@ -391,9 +419,10 @@ void CWebBrowserWin::NotifyDownloadCancelled(int fileId, int userId) {
 void CWebBrowserWin::BrowseFile() {
     const std::vector<wxString> paths = Dialogs().ChooseFiles(this);
     if (paths.size() > kMaxBrowsedFiles) {
-        ShowMessage(wxString::Format(wxGetTranslation("The number of selected files must be less than %d"),
-                                     static_cast<int>(kMaxBrowsedFiles)),
-                    wxGetTranslation("Send File"), wxOK | wxICON_INFORMATION | wxCENTRE);
+        ShowMessage(
+            wxString::Format(wxGetTranslation("The number of selected files must be less than %d"),
+                             static_cast<int>(kMaxBrowsedFiles)),
+            wxGetTranslation("Send File"), wxOK | wxICON_INFORMATION | wxCENTRE);
         return;
     }
     for (const wxString& path : paths) {
@@ -402,8 +431,8 @@ void CWebBrowserWin::BrowseFile() {
     }
 }
 
-void CWebBrowserWin::StoreProxy(const wxString& server, const wxString& user, const wxString& password, int type,
-                                int port, int kind) {
+void CWebBrowserWin::StoreProxy(const wxString& server, const wxString& user,
+                                const wxString& password, int type, int port, int kind) {
     m_transferProxy.password.assign(m_transferProxy.password.length(), wxT('\0'));
     const int keptPort = port > 0 ? port : m_transferProxy.port;
     m_transferProxy = PageTransferProxy{server, user, password, type, keptPort};
@@ -417,7 +446,8 @@ void CWebBrowserWin::Reload() {
 }
 
 void CWebBrowserWin::RunScript(const wxString& script) {
-    if (m_scripts.size() >= kMaxKeptScripts) m_scripts.erase(m_scripts.begin(), m_scripts.begin() + kMaxKeptScripts / 2);
+    if (m_scripts.size() >= kMaxKeptScripts)
+        m_scripts.erase(m_scripts.begin(), m_scripts.begin() + kMaxKeptScripts / 2);
     m_scripts.push_back(script);
 #ifdef __WXGTK__
     // Straight to the engine, with a cancellable that the window's end
@@ -433,7 +463,8 @@ void CWebBrowserWin::RunScript(const wxString& script) {
         [](GObject* source, GAsyncResult* result, gpointer) {
             GError* error = nullptr;
             G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-            WebKitJavascriptResult* value = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            WebKitJavascriptResult* value =
+                webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
             G_GNUC_END_IGNORE_DEPRECATIONS
             if (value) webkit_javascript_result_unref(value);
             if (error) g_error_free(error);
@@ -445,7 +476,8 @@ void CWebBrowserWin::RunScript(const wxString& script) {
 #endif
 }
 
-void CWebBrowserWin::SetProxy(const wxString& server, const wxString& user, const wxString& password, int port) {
+void CWebBrowserWin::SetProxy(const wxString& server, const wxString& user,
+                              const wxString& password, int port) {
     ++m_nProxyHandOvers;
     m_strProxyUser = user;
     m_strProxyPassword = password;
@@ -460,7 +492,8 @@ void CWebBrowserWin::SetProxy(const wxString& server, const wxString& user, cons
         m_strProxyUri = "http://" + host;
         if (port > 0) m_strProxyUri << ":" << port;
     }
-    HxLogWriteText(kHxLogAction, kSource, __LINE__, "mode page proxy: " + (m_strProxyUri.empty() ? "system" : m_strProxyUri));
+    HxLogWriteText(kHxLogAction, kSource, __LINE__,
+                   "mode page proxy: " + (m_strProxyUri.empty() ? "system" : m_strProxyUri));
     // A view made later takes the proxy when it is made.
     if (m_pWebView != nullptr) ApplyProxy();
 }
@@ -469,19 +502,23 @@ void CWebBrowserWin::ApplyProxy() {
 #ifdef __WXGTK__
     auto* view = static_cast<WebKitWebView*>(m_pWebView->GetNativeBackend());
     if (view == nullptr) return;
-    WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view));
+    WebKitWebsiteDataManager* manager =
+        webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     if (m_strProxyUri.empty()) {
-        webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
+        webkit_website_data_manager_set_network_proxy_settings(
+            manager, WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
     } else {
         WebKitNetworkProxySettings* settings =
             webkit_network_proxy_settings_new(m_strProxyUri.utf8_str().data(), nullptr);
-        webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+        webkit_website_data_manager_set_network_proxy_settings(
+            manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
         webkit_network_proxy_settings_free(settings);
     }
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (m_nAuthHandler == 0)
-        m_nAuthHandler = g_signal_connect(view, "authenticate", G_CALLBACK(&CWebBrowserWin::OnAuthenticate), this);
+        m_nAuthHandler = g_signal_connect(view, "authenticate",
+                                          G_CALLBACK(&CWebBrowserWin::OnAuthenticate), this);
 #endif
 }
 
@@ -495,9 +532,9 @@ int CWebBrowserWin::OnAuthenticate(void* /*view*/, void* request, void* self) {
         webkit_authentication_request_cancel(auth);
         return TRUE;
     }
-    WebKitCredential* credential =
-        webkit_credential_new(window->m_strProxyUser.utf8_str().data(), window->m_strProxyPassword.utf8_str().data(),
-                              WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
+    WebKitCredential* credential = webkit_credential_new(
+        window->m_strProxyUser.utf8_str().data(), window->m_strProxyPassword.utf8_str().data(),
+        WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
     webkit_authentication_request_authenticate(auth, credential);
     webkit_credential_free(credential);
     return TRUE;
@@ -540,7 +577,9 @@ void CWebBrowserWin::ProcessPageTitle(const wxString& title) {
 
 void CWebBrowserWin::OnPageLoaded(int kind) {
     switch (kind) {
-        case kPageStart: RunScript(meetingdesk::StartPageInitCall(m_session)); break;
+        case kPageStart:
+            RunScript(meetingdesk::StartPageInitCall(m_session));
+            break;
         case kPagePoll:
             for (const wxString& call : meetingdesk::PollPageInitCalls(m_session)) RunScript(call);
             break;
@@ -549,13 +588,15 @@ void CWebBrowserWin::OnPageLoaded(int kind) {
             m_bPageReady = true;
             UpdateParticipantList();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void CWebBrowserWin::LoadLangMsg(const wxString& name) {
     // A bare file name of the html folder; anything else reads nothing.
-    if (name.empty() || name.Contains("/") || name.Contains("\\") || name == "." || name == "..") return;
+    if (name.empty() || name.Contains("/") || name.Contains("\\") || name == "." || name == "..")
+        return;
     const std::optional<std::string> path =
         v7::platform::ResolveConfined(v7::common::GetProgramDir() + "/html", name.utf8_string());
     std::string bytes;
@@ -575,7 +616,8 @@ void CWebBrowserWin::ForwardKey(const std::vector<wxString>& fields) {
     if (GetParent() != nullptr) wxPostEvent(GetParent()->GetEventHandler(), key);
 }
 
-wxString CWebBrowserWin::OnPageCommand(const wxString& command, const std::vector<wxString>& fields) {
+wxString CWebBrowserWin::OnPageCommand(const wxString& command,
+                                       const std::vector<wxString>& fields) {
     wxWebBrowserWinEvent event(wxEVT_WEBBROWSERWIN, GetId());
     event.SetEventObject(this);
     event.SetInt(wxWebBrowserWinEvent::kNone);
@@ -602,10 +644,9 @@ wxString CWebBrowserWin::OnPageCommand(const wxString& command, const std::vecto
         {"NewPoll", wxWebBrowserWinEvent::kNewPoll, false},
         {"ImportPoll", wxWebBrowserWinEvent::kImportPoll, false},
     };
-    static const char* const kPollRequests[] = {"StartPollResponse",       "StopPollResponse",
-                                                "PublishPollResponse",     "DeletePollResponse",
-                                                "VotePollResponse",        "RefreshPollListResponse",
-                                                "GetPollListResponse",     "SavePollResponse"};
+    static const char* const kPollRequests[] = {
+        "StartPollResponse", "StopPollResponse",        "PublishPollResponse", "DeletePollResponse",
+        "VotePollResponse",  "RefreshPollListResponse", "GetPollListResponse", "SavePollResponse"};
 
     bool matched = false;
     for (const auto& known : kEvents) {
@@ -661,7 +702,8 @@ wxString CWebBrowserWin::OnPageCommand(const wxString& command, const std::vecto
         }
         for (const char* request : kPollRequests) {
             if (!is(request)) continue;
-            if (!first.empty()) m_pPolls->QueueRequest(first.utf8_string(), is("GetPollListResponse"));
+            if (!first.empty())
+                m_pPolls->QueueRequest(first.utf8_string(), is("GetPollListResponse"));
             return "ok";
         }
         if (is("ExportPoll") || is("ExportPollAll")) {

@@ -48,13 +48,15 @@ public:
     virtual wxString ChoosePollFile(wxWindow* parent) = 0;
     // Where an export goes; empty when cancelled.
     virtual wxString ChooseExportFile(wxWindow* parent, const wxString& defaultName) = 0;
-    virtual void ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption, long style) = 0;
+    virtual void ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
+                             long style) = 0;
 };
 
 class CWebBrowserWin : public wxWindow, public IPageHost {
 public:
-    CWebBrowserWin(wxWindow* parent, wxWindowID id, const wxString& url, const wxPoint& pos = wxDefaultPosition,
-                   const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "CWebBrowserWin");
+    CWebBrowserWin(wxWindow* parent, wxWindowID id, const wxString& url,
+                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                   long style = 0, const wxString& name = "CWebBrowserWin");
     ~CWebBrowserWin() override;
 
     // The dialogs of every page window (null: the toolkit's own).
@@ -88,8 +90,8 @@ public:
     // proxy address, a page call or a log line.
     void SetProxy(const wxString& server, const wxString& user, const wxString& password, int port);
     // The proxy for the page's transfers and poll requests: kept in the window only.
-    void StoreProxy(const wxString& server, const wxString& user, const wxString& password, int type, int port,
-                    int kind = 0);
+    void StoreProxy(const wxString& server, const wxString& user, const wxString& password,
+                    int type, int port, int kind = 0);
     [[nodiscard]] const PageTransferProxy& GetTransferProxy() const { return m_transferProxy; }
 
     // Session data, stored for the pages' initialisation (no page call).
@@ -99,12 +101,16 @@ public:
     void SetClientID(const wxString& id) { m_session.userId = id; }
     void SetClientName(const wxString& name) { m_session.userName = name; }
     void SetDisplayName(const wxString& name) { m_session.displayName = name; }
-    void SetSessionValue(const wxString& value) { m_session.confSessionId = value; }  // conference session id
-    void SetKey(const wxString& key) { m_session.confUserId = key; }                  // conference user id
+    void SetSessionValue(const wxString& value) {
+        m_session.confSessionId = value;
+    }                                                                 // conference session id
+    void SetKey(const wxString& key) { m_session.confUserId = key; }  // conference user id
     void SetSecure(bool on);
     void SetPresenter(bool on) { m_session.presenter = on; }
-    void SetAutoClear(bool on) { m_bToc = on; }              // the uploader's table-of-contents flag
-    void SetEditable(bool on) { m_session.secondFamily = on; }  // the second server family's poll service
+    void SetAutoClear(bool on) { m_bToc = on; }  // the uploader's table-of-contents flag
+    void SetEditable(bool on) {
+        m_session.secondFamily = on;
+    }  // the second server family's poll service
     [[nodiscard]] bool IsSecure() const { return m_session.https; }
     [[nodiscard]] bool IsPresenter() const { return m_session.presenter; }
     [[nodiscard]] bool IsAutoClear() const { return m_bToc; }
@@ -119,7 +125,8 @@ public:
 
     // Participants of the file page: kept until the page is ready, then sent.
     void ClearParticipant();
-    void AddParticipant(int id, const wxString& first, const wxString& second, const wxString& name);
+    void AddParticipant(int id, const wxString& first, const wxString& second,
+                        const wxString& name);
     bool RemoveParticipant(int id);
     void ReplaceParticipants(const std::vector<std::pair<int32_t, wxString>>& records);
     void UpdateParticipantList();
@@ -141,7 +148,9 @@ public:
     void RefreshReceiverDownloadProgress(int participant, int fileId, int value);
     void ReceiverCancelFile(int fileId, int participant);
     void AddDownloadFile(const DownloadFileRecord& record);
-    [[nodiscard]] const std::vector<DownloadFileRecord>& GetDownloads() const { return m_pTransfers->GetDownloads(); }
+    [[nodiscard]] const std::vector<DownloadFileRecord>& GetDownloads() const {
+        return m_pTransfers->GetDownloads();
+    }
     // Cancels the matching download and posts kind 16 to the parent.
     void NotifyDownloadCancelled(int fileId, int userId);
     [[nodiscard]] bool IsDownloadCancelled(int fileId, int userId) const {
@@ -203,7 +212,8 @@ private:
     wxString m_strProxyPassword;  // kept only for the proxy's request; never shown or logged
     int m_nProxyHandOvers = 0;
     int m_nConfMode = -1;  // told again once the page has loaded; -1 not told
-    std::map<int, std::pair<bool, int>> m_panelEnables;  // panel -> (enabled, value), told again the same way
+    std::map<int, std::pair<bool, int>>
+        m_panelEnables;  // panel -> (enabled, value), told again the same way
     unsigned long m_nAuthHandler = 0;
     void* m_pCancellable = nullptr;  // the page calls still running; cancelled with the window
     std::vector<wxString> m_scripts;

@@ -35,33 +35,33 @@ std::string ShortString(const std::u16string& text) {
 
 std::string Bof(unsigned kind) {
     std::string body;
-    Put16(body, 0x0600);  // BIFF8
-    Put16(body, kind);    // 0x0005 workbook globals, 0x0010 worksheet
-    Put16(body, 0x0DBB);  // build
-    Put16(body, 0x07CC);  // year
+    Put16(body, 0x0600);      // BIFF8
+    Put16(body, kind);        // 0x0005 workbook globals, 0x0010 worksheet
+    Put16(body, 0x0DBB);      // build
+    Put16(body, 0x07CC);      // year
     Put32(body, 0x000100C1);  // file history
     Put32(body, 0x00000406);  // lowest version that can read it
     return body;
 }
 
-constexpr unsigned kBof = 0x0809, kEof = 0x000A, kCodePage = 0x0042, kWindow1 = 0x003D, kFont = 0x0031,
-                   kXf = 0x00E0, kStyle = 0x0293, kBoundSheet = 0x0085, kDimensions = 0x0200,
-                   kWindow2 = 0x023E, kLabel = 0x0204;
+constexpr unsigned kBof = 0x0809, kEof = 0x000A, kCodePage = 0x0042, kWindow1 = 0x003D,
+                   kFont = 0x0031, kXf = 0x00E0, kStyle = 0x0293, kBoundSheet = 0x0085,
+                   kDimensions = 0x0200, kWindow2 = 0x023E, kLabel = 0x0204;
 // The cell format every text uses: the first one after the 15 style formats.
 constexpr unsigned kCellXf = 15;
 
 std::string Xf(bool style) {
     std::string body;
-    Put16(body, 0);                          // font
-    Put16(body, 0);                          // number format: General
-    Put16(body, style ? 0xFFF5 : 0x0001);    // locked; a style format has no parent
-    body.push_back(0x20);                    // bottom aligned
-    body.push_back(0);                       // rotation
-    body.push_back(0);                       // indent
+    Put16(body, 0);                                          // font
+    Put16(body, 0);                                          // number format: General
+    Put16(body, style ? 0xFFF5 : 0x0001);                    // locked; a style format has no parent
+    body.push_back(0x20);                                    // bottom aligned
+    body.push_back(0);                                       // rotation
+    body.push_back(0);                                       // indent
     body.push_back(static_cast<char>(style ? 0x00 : 0xF8));  // attributes of its own
-    Put32(body, 0);                          // borders
-    Put32(body, 0);                          // border colours
-    Put16(body, 0x20C0);                     // pattern colours: automatic
+    Put32(body, 0);                                          // borders
+    Put32(body, 0);                                          // border colours
+    Put16(body, 0x20C0);                                     // pattern colours: automatic
     return body;
 }
 
@@ -85,7 +85,7 @@ std::string Globals(const std::vector<uint32_t>& sheetOffsets, int sheets) {
     // Four fonts (the format counts them with index 4 left out).
     for (int i = 0; i < 4; ++i) {
         body.clear();
-        Put16(body, 200);     // 10 pt
+        Put16(body, 200);  // 10 pt
         Put16(body, 0);
         Put16(body, 0x7FFF);  // automatic colour
         Put16(body, 400);     // normal weight
@@ -120,10 +120,14 @@ std::string Globals(const std::vector<uint32_t>& sheetOffsets, int sheets) {
 
 }  // namespace
 
-XlsWorkbook::XlsWorkbook(int sheets) : m_sheets(static_cast<size_t>(sheets < 1 ? 1 : sheets > kMaxSheets ? kMaxSheets : sheets)) {}
+XlsWorkbook::XlsWorkbook(int sheets)
+    : m_sheets(static_cast<size_t>(sheets < 1            ? 1
+                                   : sheets > kMaxSheets ? kMaxSheets
+                                                         : sheets)) {}
 
 bool XlsWorkbook::SetText(int sheet, int row, int column, const std::u16string& text) {
-    if (sheet < 0 || sheet >= GetSheetCount() || row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
+    if (sheet < 0 || sheet >= GetSheetCount() || row < 0 || row >= kMaxRows || column < 0 ||
+        column >= kMaxColumns)
         return false;
     m_sheets[static_cast<size_t>(sheet)][{row, column}] = text.substr(0, kMaxCellChars);
     return true;
@@ -195,8 +199,9 @@ bool XlsWorkbook::Save(const std::string& path, std::string& error) const {
     GsfOutfile* outfile = gsf_outfile_msole_new(sink);
     g_object_unref(sink);
     GsfOutput* workbook = gsf_outfile_new_child(outfile, "Workbook", FALSE);
-    bool ok = workbook != nullptr &&
-              gsf_output_write(workbook, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
+    bool ok =
+        workbook != nullptr &&
+        gsf_output_write(workbook, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
     if (workbook != nullptr) {
         ok = gsf_output_close(workbook) && ok;
         g_object_unref(workbook);
@@ -223,18 +228,25 @@ std::u16string XlsText(const std::string& utf8) {
         if (lead < 0x80) {
             code = lead;
         } else {
-            size_t need = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : 0;
+            size_t need = lead >= 0xF0 && lead < 0xF5   ? 3
+                          : lead >= 0xE0                ? 2
+                          : lead >= 0xC2 && lead < 0xE0 ? 1
+                                                        : 0;
             if (lead >= 0xF5) need = 0;
             if (need > 0 && i + need < utf8.size() + 0) {
                 uint32_t value = lead & (0x3F >> need);
                 bool valid = true;
                 for (size_t k = 1; k <= need; ++k) {
                     const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-                    if ((next & 0xC0) != 0x80) { valid = false; break; }
+                    if ((next & 0xC0) != 0x80) {
+                        valid = false;
+                        break;
+                    }
                     value = (value << 6) | (next & 0x3F);
                 }
                 const uint32_t lowest[] = {0, 0x80, 0x800, 0x10000};
-                if (valid && value >= lowest[need] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
+                if (valid && value >= lowest[need] && value <= 0x10FFFF &&
+                    (value < 0xD800 || value > 0xDFFF)) {
                     code = value;
                     length = need + 1;
                 }

@@ -22,7 +22,9 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxChatPanel, wxPanel);
 
 namespace {
 
-meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+meetingdesk::CGeneralConfig& General() {
+    return meetingdesk::ConfigHolder::Instance()->GetGeneral();
+}
 
 std::function<std::time_t()>& Clock() {
     static std::function<std::time_t()> clock;
@@ -42,7 +44,8 @@ IChatDialogs& CurrentDialogs() {
 wxString SoundPath(const char* file) { return GetProgramFolder() + "/skin/sound/" + file; }
 
 // The basic style of a chat control from its font and colours.
-void ApplyChatStyle(wxRichTextCtrl& control, const wxFont& font, const wxColour& text, const wxColour& back) {
+void ApplyChatStyle(wxRichTextCtrl& control, const wxFont& font, const wxColour& text,
+                    const wxColour& back) {
     wxRichTextAttr attr;
     if (text.IsOk()) attr.SetTextColour(text);
     if (back.IsOk()) attr.SetBackgroundColour(back);
@@ -59,25 +62,28 @@ bool IChatDialogs::ChooseFont(wxWindow* parent, wxFontData& data) {
     return true;
 }
 
-wxString IChatDialogs::SelectSaveFile(const wxString& title, const wxString& defaultName, const wxString& filter) {
-    return wxFileSelector(title, wxEmptyString, defaultName, wxEmptyString, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                          nullptr);
+wxString IChatDialogs::SelectSaveFile(const wxString& title, const wxString& defaultName,
+                                      const wxString& filter) {
+    return wxFileSelector(title, wxEmptyString, defaultName, wxEmptyString, filter,
+                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT, nullptr);
 }
 
 // ---- History -----------------------------------------------------------------
 
-wxChatHistoryRich::wxChatHistoryRich(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                                     const wxSize& size, long style, const wxValidator& validator,
-                                     const wxString& name) {
+wxChatHistoryRich::wxChatHistoryRich(wxWindow* parent, wxWindowID id, const wxString& value,
+                                     const wxPoint& pos, const wxSize& size, long style,
+                                     const wxValidator& validator, const wxString& name) {
     Create(parent, id, value, pos, size, style, validator, name);
 }
 
-bool wxChatHistoryRich::Create(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                               const wxSize& size, long style, const wxValidator& validator, const wxString& name) {
+bool wxChatHistoryRich::Create(wxWindow* parent, wxWindowID id, const wxString& value,
+                               const wxPoint& pos, const wxSize& size, long style,
+                               const wxValidator& validator, const wxString& name) {
     if (!wxRichTextCtrl::Create(parent, id, value, pos, size, style, validator, name)) {
-        V7_PANEL_FAILURE("wxChatHistoryRich::Create",
-                         "wxRichTextCtrl::Create(parent, id, value, pos, size, (0x0020|0x0010), validator, name)",
-                         nullptr);
+        V7_PANEL_FAILURE(
+            "wxChatHistoryRich::Create",
+            "wxRichTextCtrl::Create(parent, id, value, pos, size, (0x0020|0x0010), validator, name)",
+            nullptr);
         return false;
     }
     if (GetCaret() != nullptr) GetCaret()->Hide();
@@ -97,7 +103,8 @@ bool wxChatHistoryRich::Create(wxWindow* parent, wxWindowID id, const wxString& 
 
 void wxChatHistoryRich::SetClock(std::function<std::time_t()> clock) { Clock() = std::move(clock); }
 
-void wxChatHistoryRich::SetChatFont(const wxFont& font, const wxColour& text, const wxColour& background) {
+void wxChatHistoryRich::SetChatFont(const wxFont& font, const wxColour& text,
+                                    const wxColour& background) {
     if (font.IsOk()) m_font = font;
     if (text.IsOk()) m_textColour = text;
     if (background.IsOk()) m_backColour = background;
@@ -105,8 +112,8 @@ void wxChatHistoryRich::SetChatFont(const wxFont& font, const wxColour& text, co
     Refresh();
 }
 
-void wxChatHistoryRich::AddChatLine(const wxString& text, const wxString& name, bool incoming, bool isPrivate,
-                                    bool deferred) {
+void wxChatHistoryRich::AddChatLine(const wxString& text, const wxString& name, bool incoming,
+                                    bool isPrivate, bool deferred) {
     wxString time;
     if (m_bShowTime) {
         const std::time_t now = Clock() ? Clock()() : std::time(nullptr);
@@ -154,20 +161,23 @@ void wxChatHistoryRich::OnUrl(wxTextUrlEvent& event) {
 
 // ---- Input -------------------------------------------------------------------
 
-wxChatInputRich::wxChatInputRich(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                                 const wxSize& size, long style, const wxValidator& validator, const wxString& name) {
+wxChatInputRich::wxChatInputRich(wxWindow* parent, wxWindowID id, const wxString& value,
+                                 const wxPoint& pos, const wxSize& size, long style,
+                                 const wxValidator& validator, const wxString& name) {
     Create(parent, id, value, pos, size, style, validator, name);
 }
 
 wxChatInputRich::~wxChatInputRich() { UnregisterSendKeys(); }
 
-bool wxChatInputRich::Create(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                             const wxSize& size, long style, const wxValidator& validator, const wxString& name) {
+bool wxChatInputRich::Create(wxWindow* parent, wxWindowID id, const wxString& value,
+                             const wxPoint& pos, const wxSize& size, long style,
+                             const wxValidator& validator, const wxString& name) {
     m_bCtrlEnter = false;
     if (!wxRichTextCtrl::Create(parent, id, value, pos, size, style, validator, name)) {
-        V7_PANEL_FAILURE("wxChatInputRich::Create",
-                         "wxRichTextCtrl::Create(parent, id, value, pos, size, (0x0020|0x00040000), validator, name)",
-                         nullptr);
+        V7_PANEL_FAILURE(
+            "wxChatInputRich::Create",
+            "wxRichTextCtrl::Create(parent, id, value, pos, size, (0x0020|0x00040000), validator, name)",
+            nullptr);
         return false;
     }
     m_font = GetFont();
@@ -188,7 +198,8 @@ bool wxChatInputRich::Create(wxWindow* parent, wxWindowID id, const wxString& va
     return true;
 }
 
-void wxChatInputRich::SetChatFont(const wxFont& font, const wxColour& text, const wxColour& background) {
+void wxChatInputRich::SetChatFont(const wxFont& font, const wxColour& text,
+                                  const wxColour& background) {
     if (font.IsOk()) {
         m_font = font;
         SetFont(font);
@@ -214,7 +225,8 @@ void wxChatInputRich::OnFocus(wxFocusEvent& event) {
 
 void wxChatInputRich::OnKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    if (!m_bKeysLive || (key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.AltDown() || event.ShiftDown()) {
+    if (!m_bKeysLive || (key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.AltDown() ||
+        event.ShiftDown()) {
         event.Skip();
         return;
     }
@@ -249,14 +261,18 @@ void wxChatInputRich::OnContextMenu(wxContextMenuEvent& /*event*/) { PopupMenu(&
 
 // ---- Plain input -------------------------------------------------------------
 
-wxChatInputText::wxChatInputText(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                                 const wxSize& size, long style, const wxValidator& validator, const wxString& name) {
+wxChatInputText::wxChatInputText(wxWindow* parent, wxWindowID id, const wxString& value,
+                                 const wxPoint& pos, const wxSize& size, long style,
+                                 const wxValidator& validator, const wxString& name) {
     Create(parent, id, value, pos, size, style, validator, name);
 }
 
-bool wxChatInputText::Create(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                             const wxSize& size, long style, const wxValidator& validator, const wxString& name) {
-    if (!wxTextCtrl::Create(parent, id, value, pos, size, style | wxTE_PROCESS_ENTER, validator, name)) return false;
+bool wxChatInputText::Create(wxWindow* parent, wxWindowID id, const wxString& value,
+                             const wxPoint& pos, const wxSize& size, long style,
+                             const wxValidator& validator, const wxString& name) {
+    if (!wxTextCtrl::Create(parent, id, value, pos, size, style | wxTE_PROCESS_ENTER, validator,
+                            name))
+        return false;
     m_menu.Append(wxID_UNDO, "&Undo");
     m_menu.Append(wxID_REDO, "&Redo");
     m_menu.AppendSeparator();
@@ -282,13 +298,13 @@ void wxChatInputText::OnContextMenu(wxContextMenuEvent& /*event*/) { PopupMenu(&
 
 // ---- Command bar -------------------------------------------------------------
 
-wxChatCmdPanel::wxChatCmdPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                               const wxString& name) {
+wxChatCmdPanel::wxChatCmdPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                               const wxSize& size, long style, const wxString& name) {
     Create(parent, id, pos, size, style, name);
 }
 
-bool wxChatCmdPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                            const wxString& name) {
+bool wxChatCmdPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                            long style, const wxString& name) {
     if (!wxPanel::Create(parent, id, pos, size, style, name)) return false;
     const wxString folder = GetConferenceImageFolder();
     auto load = [&](const char* file) {
@@ -300,26 +316,28 @@ bool wxChatCmdPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     wxSize buttonSize = wxDefaultSize;
     if (font.IsOk()) {
         const wxImage image = font.ConvertToImage();
-        SetBackgroundColour(wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)));
+        SetBackgroundColour(
+            wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)));
         SetMinSize(wxSize(-1, font.GetHeight() + 2));
         buttonSize = wxSize(font.GetWidth() / 4, font.GetHeight());
     }
     m_pSizer = new wxBoxSizer(wxHORIZONTAL);
     const int flags = wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL;
-    m_pFont = new wxBitmapButtonEx(this, ID_CHAT_FONT, font, wxDefaultPosition, buttonSize, kImageButtonStyle);
+    m_pFont = new wxBitmapButtonEx(this, ID_CHAT_FONT, font, wxDefaultPosition, buttonSize,
+                                   kImageButtonStyle);
     m_pFont->SetToolTip(_("Font"));
     m_pSizer->Add(m_pFont, 0, flags, 1);
     // Without this button nothing would open the emoticon picker.
-    m_pFace = new wxBitmapButtonEx(this, ID_CHAT_FACE, load("button/ccp_face.png"), wxDefaultPosition, buttonSize,
-                                   kImageButtonStyle);
+    m_pFace = new wxBitmapButtonEx(this, ID_CHAT_FACE, load("button/ccp_face.png"),
+                                   wxDefaultPosition, buttonSize, kImageButtonStyle);
     m_pFace->SetToolTip(_("Emoticons"));
     m_pSizer->Add(m_pFace, 0, flags, 1);
     m_pSizer->AddStretchSpacer(1);
-    m_pSound = new wxBitmapToggleButtonEx(this, ID_CHAT_SOUND, load("button/ccp_sound.png"), wxDefaultPosition,
-                                          buttonSize, 0);
+    m_pSound = new wxBitmapToggleButtonEx(this, ID_CHAT_SOUND, load("button/ccp_sound.png"),
+                                          wxDefaultPosition, buttonSize, 0);
     m_pSizer->Add(m_pSound, 0, flags, 1);
-    m_pSave = new wxBitmapButtonEx(this, ID_CHAT_SAVE, load("button/ccp_save.png"), wxDefaultPosition, buttonSize,
-                                   kImageButtonStyle);
+    m_pSave = new wxBitmapButtonEx(this, ID_CHAT_SAVE, load("button/ccp_save.png"),
+                                   wxDefaultPosition, buttonSize, kImageButtonStyle);
     m_pSave->SetToolTip(_("Save Chat History"));
     m_pSizer->Add(m_pSave, 0, flags, 1);
     SetSizer(m_pSizer);
@@ -342,29 +360,32 @@ void wxChatCmdPanel::OnSoundToggle(wxCommandEvent& event) {
 
 // ---- Chat panel --------------------------------------------------------------
 
-wxChatPanel::wxChatPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                         const wxString& name) {
+wxChatPanel::wxChatPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style, const wxString& name) {
     Create(parent, id, pos, size, style, name);
 }
 
 void wxChatPanel::SetDialogs(IChatDialogs* dialogs) { Dialogs() = dialogs; }
 
-bool wxChatPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                         const wxString& name) {
+bool wxChatPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style, const wxString& name) {
     if (!wxPanel::Create(parent, id, pos, size, style, name)) {
-        V7_PANEL_FAILURE("wxChatPanel::Create", "wxPanel::Create(parent, id, pos, size, style, name)", nullptr);
+        V7_PANEL_FAILURE("wxChatPanel::Create",
+                         "wxPanel::Create(parent, id, pos, size, style, name)", nullptr);
         return false;
     }
     m_pMainSizer = new wxBoxSizer(wxVERTICAL);
-    m_pHistory = new wxChatHistoryRich(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                       wxRE_READONLY | wxRE_MULTILINE, wxDefaultValidator, "wxChatHistoryRich");
+    m_pHistory = new wxChatHistoryRich(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                       wxDefaultSize, wxRE_READONLY | wxRE_MULTILINE,
+                                       wxDefaultValidator, "wxChatHistoryRich");
     m_pMainSizer->Add(m_pHistory, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 1);
-    m_pCmdPanel = new wxChatCmdPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                     "wxChatCmdPanel");
+    m_pCmdPanel = new wxChatCmdPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxTAB_TRAVERSAL, "wxChatCmdPanel");
     m_pMainSizer->Add(m_pCmdPanel, 0, wxEXPAND | wxLEFT | wxRIGHT, 1);
     m_pFacePopup = new wxFaceSelPopup(this, wxBORDER_NONE);
-    m_pInput = new wxChatInputRich(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                   wxRE_MULTILINE | wxWANTS_CHARS, wxDefaultValidator, "wxChatInputRich");
+    m_pInput =
+        new wxChatInputRich(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                            wxRE_MULTILINE | wxWANTS_CHARS, wxDefaultValidator, "wxChatInputRich");
     m_pInput->SetMinSize(wxSize(-1, 40));
     m_pMainSizer->Add(m_pInput, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 1);
 
@@ -377,7 +398,8 @@ bool wxChatPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     m_pSend = new wxButton(this, ID_CHAT_SEND, _("Send"), wxDefaultPosition, wxSize(50, -1));
     m_pSend->SetToolTip(_("Send Message"));
     m_pButtonSizer->Add(m_pSend, 0, wxEXPAND | wxRIGHT | wxTOP | wxBOTTOM, 1);
-    m_pSendMode = new wxButton(this, ID_CHAT_SEND_MODE, ".", wxDefaultPosition, wxSize(10, -1), wxBU_EXACTFIT);
+    m_pSendMode = new wxButton(this, ID_CHAT_SEND_MODE, ".", wxDefaultPosition, wxSize(10, -1),
+                               wxBU_EXACTFIT);
     m_pSendMode->SetToolTip(_("Select Send Mode"));
     m_pButtonSizer->Add(m_pSendMode, 0, wxEXPAND | wxRIGHT | wxTOP | wxBOTTOM, 1);
     m_pMainSizer->Add(m_pButtonSizer, 0, wxEXPAND | wxALL, 0);
@@ -385,7 +407,8 @@ bool wxChatPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     m_pMainSizer->Fit(this);
 
     m_sendModeMenu.AppendRadioItem(ID_CHAT_MODE_ENTER, _("Press 'Enter' to send message"));
-    m_sendModeMenu.AppendRadioItem(ID_CHAT_MODE_CTRL_ENTER, _("Press 'Ctrl + Enter' to send message"));
+    m_sendModeMenu.AppendRadioItem(ID_CHAT_MODE_CTRL_ENTER,
+                                   _("Press 'Ctrl + Enter' to send message"));
     m_sendModeMenu.Check(ID_CHAT_MODE_ENTER, true);
 
     const meetingdesk::ChatFont& chat = General().GetChatFont();
@@ -394,7 +417,8 @@ bool wxChatPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
     Bind(wxEVT_BUTTON, &wxChatPanel::OnCmdPanelBtnsClicked, this, ID_CHAT_FONT, ID_CHAT_SAVE);
     Bind(wxEVT_BUTTON, &wxChatPanel::OnSendModeButton, this, ID_CHAT_SEND_MODE);
-    Bind(wxEVT_MENU, &wxChatPanel::OnSendModeMenu, this, ID_CHAT_MODE_ENTER, ID_CHAT_MODE_CTRL_ENTER);
+    Bind(wxEVT_MENU, &wxChatPanel::OnSendModeMenu, this, ID_CHAT_MODE_ENTER,
+         ID_CHAT_MODE_CTRL_ENTER);
     Bind(wxEVT_BUTTON, &wxChatPanel::OnSendButton, this, ID_CHAT_SEND);
     Bind(wxEVT_FACE_SELECTED, &wxChatPanel::OnFaceSelected, this);
     return true;
@@ -450,13 +474,14 @@ bool wxChatPanel::ChooseChatFont(wxFont& font, wxColour& colour) {
     if (!font.IsOk()) return false;
     int height = font.GetPixelSize().GetHeight();
     if (height <= 0) height = font.GetPointSize() * 96 / 72;
-    General().SetChatFont(font.GetFaceName(), -height, font.GetNumericWeight(), font.GetStrikethrough(),
-                          font.GetUnderlined(), colour);
+    General().SetChatFont(font.GetFaceName(), -height, font.GetNumericWeight(),
+                          font.GetStrikethrough(), font.GetUnderlined(), colour);
     return true;
 }
 
 void wxChatPanel::SaveHistory() {
-    const wxString path = CurrentDialogs().SelectSaveFile(_("Save as..."), "chat_history.txt", "Text File (*.txt)|*.txt");
+    const wxString path = CurrentDialogs().SelectSaveFile(_("Save as..."), "chat_history.txt",
+                                                          "Text File (*.txt)|*.txt");
     if (path.empty()) return;
     wxFile file;
     if (!file.Open(path, wxFile::write)) return;
@@ -517,6 +542,7 @@ void wxChatPanel::OnSendButton(wxCommandEvent& event) {
 }
 
 void wxChatPanel::OnFaceSelected(wxCommandEvent& event) {
-    if (const auto* info = static_cast<const AniInfo*>(event.GetClientData())) m_pInput->InsertPicture(info->path);
+    if (const auto* info = static_cast<const AniInfo*>(event.GetClientData()))
+        m_pInput->InsertPicture(info->path);
     m_pInput->SetFocus();
 }

@@ -33,7 +33,8 @@ public:
     // True when the user confirmed; the data then holds the choice.
     virtual bool ChooseFont(wxWindow* parent, wxFontData& data);
     // The chosen path, empty when cancelled.
-    virtual wxString SelectSaveFile(const wxString& title, const wxString& defaultName, const wxString& filter);
+    virtual wxString SelectSaveFile(const wxString& title, const wxString& defaultName,
+                                    const wxString& filter);
 };
 
 enum {
@@ -56,18 +57,21 @@ public:
     wxChatHistoryRich() = default;
     wxChatHistoryRich(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                      long style = wxRE_READONLY | wxRE_MULTILINE, const wxValidator& validator = wxDefaultValidator,
+                      long style = wxRE_READONLY | wxRE_MULTILINE,
+                      const wxValidator& validator = wxDefaultValidator,
                       const wxString& name = "wxChatHistoryRich");
     bool Create(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = wxRE_READONLY | wxRE_MULTILINE, const wxValidator& validator = wxDefaultValidator,
+                long style = wxRE_READONLY | wxRE_MULTILINE,
+                const wxValidator& validator = wxDefaultValidator,
                 const wxString& name = "wxChatHistoryRich");
 
     virtual void SetChatFont(const wxFont& font, const wxColour& text, const wxColour& background);
 
     // One line: "[name] ", "[name to you] " or "[you to name] ", the time in
     // a ZEL session, the text and "\r\n". Deferred lines wait for the tick.
-    void AddChatLine(const wxString& text, const wxString& name, bool incoming, bool isPrivate, bool deferred);
+    void AddChatLine(const wxString& text, const wxString& name, bool incoming, bool isPrivate,
+                     bool deferred);
     // The tick: shows the waiting lines with one notification sound.
     void OnFlushTimer(wxTimerEvent& event);
 
@@ -107,12 +111,14 @@ public:
     wxChatInputRich() = default;
     wxChatInputRich(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                    long style = wxRE_MULTILINE | wxWANTS_CHARS, const wxValidator& validator = wxDefaultValidator,
+                    long style = wxRE_MULTILINE | wxWANTS_CHARS,
+                    const wxValidator& validator = wxDefaultValidator,
                     const wxString& name = "wxChatInputRich");
     ~wxChatInputRich() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = wxRE_MULTILINE | wxWANTS_CHARS, const wxValidator& validator = wxDefaultValidator,
+                long style = wxRE_MULTILINE | wxWANTS_CHARS,
+                const wxValidator& validator = wxDefaultValidator,
                 const wxString& name = "wxChatInputRich");
 
     virtual void SetChatFont(const wxFont& font, const wxColour& text, const wxColour& background);
@@ -156,11 +162,13 @@ public:
     wxChatInputText() = default;
     wxChatInputText(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                    long style = wxTE_PROCESS_ENTER | wxTE_MULTILINE, const wxValidator& validator = wxDefaultValidator,
+                    long style = wxTE_PROCESS_ENTER | wxTE_MULTILINE,
+                    const wxValidator& validator = wxDefaultValidator,
                     const wxString& name = "wxChatInputText");
     bool Create(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = wxTE_PROCESS_ENTER | wxTE_MULTILINE, const wxValidator& validator = wxDefaultValidator,
+                long style = wxTE_PROCESS_ENTER | wxTE_MULTILINE,
+                const wxValidator& validator = wxDefaultValidator,
                 const wxString& name = "wxChatInputText");
 
 private:
@@ -174,11 +182,12 @@ private:
 class wxChatCmdPanel : public wxPanel {
 public:
     wxChatCmdPanel() = default;
-    wxChatCmdPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                   const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
-                   const wxString& name = "wxChatCmdPanel");
+    wxChatCmdPanel(wxWindow* parent, wxWindowID id = wxID_ANY,
+                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                   long style = wxTAB_TRAVERSAL, const wxString& name = "wxChatCmdPanel");
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL, const wxString& name = "wxChatCmdPanel");
+                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                const wxString& name = "wxChatCmdPanel");
 
     [[nodiscard]] wxBitmapButtonEx* GetFontButton() const { return m_pFont; }
     [[nodiscard]] wxBitmapButtonEx* GetFaceButton() const { return m_pFace; }

@@ -57,17 +57,19 @@ void wxControlPanel::SetProxySink(ProxySink sink) { ProxySinkSlot() = std::move(
 void wxControlPanel::ResetProxyOnce() { g_bProxyGiven = false; }
 void wxControlPanel::SetMenuPopup(MenuPopup popup) { MenuPopupSlot() = std::move(popup); }
 
-wxControlPanel::wxControlPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                               const wxString& name) {
+wxControlPanel::wxControlPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                               const wxSize& size, long style, const wxString& name) {
     Create(parent, id, pos, size, style, name);
 }
 
 wxControlPanel::~wxControlPanel() {
     if (m_pUserPanel != nullptr && m_pUserPanel->GetReport() != nullptr) {
-        m_pUserPanel->GetReport()->Unbind(wxEVT_CONTEXT_MENU, &wxControlPanel::OnParticipantContextMenu, this);
+        m_pUserPanel->GetReport()->Unbind(wxEVT_CONTEXT_MENU,
+                                          &wxControlPanel::OnParticipantContextMenu, this);
         m_pUserPanel->Unbind(wxEVT_LEFT_DCLICK, &wxControlPanel::OnParticipantDoubleClick, this);
     }
-    Unbind(wxEVT_MENU, &wxControlPanel::OnParticipantCommand, this, ID_FIRST_PARTICIPANT_CMD, ID_LAST_PARTICIPANT_CMD);
+    Unbind(wxEVT_MENU, &wxControlPanel::OnParticipantCommand, this, ID_FIRST_PARTICIPANT_CMD,
+           ID_LAST_PARTICIPANT_CMD);
     if (m_pNameDlg) m_pNameDlg->Destroy();
     if (m_bAttached) DetachPresentation();
     // The children go before the lists that the user panel points at.
@@ -79,21 +81,24 @@ wxControlPanel::~wxControlPanel() {
     UserPtrVector::DeleteAll(m_pending);
 }
 
-bool wxControlPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                            const wxString& name) {
+bool wxControlPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                            long style, const wxString& name) {
     m_nLayoutId = kUnsetLayout;
     m_nForm = 0;
     m_nPrivatePeer = 0;
     m_bReloadPending = false;
     m_pNameDlg = nullptr;
     if (!wxPanel::Create(parent, id, pos, size, style, name)) {
-        V7_PANEL_FAILURE("wxControlPanel::Create", "wxPanel::Create(parent, id, pos, size, style, name)", nullptr);
+        V7_PANEL_FAILURE("wxControlPanel::Create",
+                         "wxPanel::Create(parent, id, pos, size, style, name)", nullptr);
         return false;
     }
     m_pMainSizer = new wxBoxSizer(wxVERTICAL);
-    m_pUserPage = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    m_pUserPage = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     m_pPageSizer = new wxBoxSizer(wxVERTICAL);
-    m_pSplitter = new wxSplitterWindowEx(m_pUserPage, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "wxSplitterWindowEx");
+    m_pSplitter = new wxSplitterWindowEx(m_pUserPage, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                         "wxSplitterWindowEx");
     m_pUserPanel = new wxUserPanelEx(m_pSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxTAB_TRAVERSAL | wxBORDER_NONE, "wxUserPanelEx");
     m_pChatPanel = new wxChatPanel(m_pSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -104,13 +109,14 @@ bool wxControlPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     m_pPageSizer->Fit(m_pUserPage);
     m_pMainSizer->Add(m_pUserPage, 1, kItemFlags, 0);
 
-    m_pTab = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxNB_TOP, "notebook");
+    m_pTab =
+        new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxNB_TOP, "notebook");
     m_pTab->Hide();
-    m_pCustomPage = new wxPanel(m_pTab, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
-                                "panel");
+    m_pCustomPage = new wxPanel(m_pTab, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     m_pCustomSizer = new wxBoxSizer(wxVERTICAL);
-    m_pBrowser = new CWebBrowserWin(m_pCustomPage, ID_BROWSER, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                    "CWebBrowserWin");
+    m_pBrowser = new CWebBrowserWin(m_pCustomPage, ID_BROWSER, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, 0, "CWebBrowserWin");
     {
         const wxLocale locale(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
         wxString language = locale.GetCanonicalName();
@@ -135,11 +141,13 @@ bool wxControlPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     }
 
     AttachPresentation();
-    m_pUserPanel->GetReport()->Bind(wxEVT_CONTEXT_MENU, &wxControlPanel::OnParticipantContextMenu, this);
+    m_pUserPanel->GetReport()->Bind(wxEVT_CONTEXT_MENU, &wxControlPanel::OnParticipantContextMenu,
+                                    this);
     m_pUserPanel->Bind(wxEVT_LEFT_DCLICK, &wxControlPanel::OnParticipantDoubleClick, this);
     Bind(wxEVT_PARTICIPANT_CMD, &wxControlPanel::OnChatUserSelected, this);
     Bind(wxEVT_BUTTON, &wxControlPanel::OnCancelPrivateChat, this, ID_CHAT_TARGET);
-    Bind(wxEVT_MENU, &wxControlPanel::OnParticipantCommand, this, ID_FIRST_PARTICIPANT_CMD, ID_LAST_PARTICIPANT_CMD);
+    Bind(wxEVT_MENU, &wxControlPanel::OnParticipantCommand, this, ID_FIRST_PARTICIPANT_CMD,
+         ID_LAST_PARTICIPANT_CMD);
     Bind(wxEVT_BUTTON, &wxControlPanel::OnSendChat, this, ID_CHAT_SEND);
     Bind(wxEVT_SIZE, &wxControlPanel::OnSize, this);
     return true;
@@ -168,7 +176,8 @@ bool wxControlPanel::SwitchForm(int form) {
     m_nForm = form;
     if (form == 0) {
         if (m_pTab->GetPageCount() == 0 || m_pTab->GetPage(0) != m_pUserPage) {
-            V7_PANEL_FAILURE("wxControlPanel::SwitchForm", "m_pTab->GetPage(0) == m_pUserPage", nullptr);
+            V7_PANEL_FAILURE("wxControlPanel::SwitchForm", "m_pTab->GetPage(0) == m_pUserPage",
+                             nullptr);
             return false;
         }
         m_pTab->Hide();
@@ -222,7 +231,8 @@ void wxControlPanel::AdaptNotebook(int layoutId) {
     m_pUserPage->Reparent(this);
     m_pCustomPage->Reparent(this);
     m_pTab->Destroy();
-    m_pTab = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wanted, "notebook");
+    m_pTab =
+        new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wanted, "notebook");
     m_pUserPage->Reparent(m_pTab);
     // The notebook has no images, so its pages have none either.
     m_pTab->AddPage(m_pUserPage, _("Participant List"), false);
@@ -230,7 +240,8 @@ void wxControlPanel::AdaptNotebook(int layoutId) {
     m_pTab->AddPage(m_pCustomPage, _("Customized Function"), true);
     // The toolkit's notebook hid the removed pages' widgets while the windows
     // still count as shown, and it never selects a hidden page.
-    for (wxWindow* page : {static_cast<wxWindow*>(m_pUserPage), static_cast<wxWindow*>(m_pCustomPage)}) {
+    for (wxWindow* page :
+         {static_cast<wxWindow*>(m_pUserPage), static_cast<wxWindow*>(m_pCustomPage)}) {
         page->Show();
 #ifdef __WXGTK__
         gtk_widget_show(page->GetHandle());
@@ -306,12 +317,15 @@ void wxControlPanel::ReloadUserList() {
 void wxControlPanel::RefreshUserList() {
     if (!g_bProxyGiven) {
         g_bProxyGiven = true;
-        const meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+        const meetingdesk::CGeneralConfig& general =
+            meetingdesk::ConfigHolder::Instance()->GetGeneral();
         if (general.GetProxyUseType() == 1 || general.GetProxyUseType() == 2) {
             // Only to the web view's own proxy settings: never a page call or a log line.
-            const wxString password = wxString::FromUTF8(UnscramblePassword(general.GetProxyPassword().utf8_string()));
+            const wxString password =
+                wxString::FromUTF8(UnscramblePassword(general.GetProxyPassword().utf8_string()));
             if (ProxySinkSlot())
-                ProxySinkSlot()(general.GetProxyServer(), general.GetProxyUserName(), password, general.GetProxyPort());
+                ProxySinkSlot()(general.GetProxyServer(), general.GetProxyUserName(), password,
+                                general.GetProxyPort());
             else if (m_pBrowser != nullptr)
                 m_pBrowser->SetProxy(general.GetProxyServer(), general.GetProxyUserName(), password,
                                      general.GetProxyPort());
@@ -335,13 +349,15 @@ void wxControlPanel::RefreshUserList() {
 
 void wxControlPanel::RedrawUserList() {
     m_alert.PlayAsync();
-    if (m_pUserPanel != nullptr && m_pUserPanel->GetReport() != nullptr) m_pUserPanel->GetReport()->Refresh();
+    if (m_pUserPanel != nullptr && m_pUserPanel->GetReport() != nullptr)
+        m_pUserPanel->GetReport()->Refresh();
 }
 
 void wxControlPanel::HostChangedEvent(int userId, bool isHost) {
-    wxLogDebug("<-----------Host Changed : User id = %d, is host  = %d-------------->", userId, isHost ? 1 : 0);
-    if (!meetingdesk::ConfigHolder::Instance()->GetSession().GetQURL().empty() && userId == m_presentation.GetSelfId() &&
-        m_pBrowser != nullptr)
+    wxLogDebug("<-----------Host Changed : User id = %d, is host  = %d-------------->", userId,
+               isHost ? 1 : 0);
+    if (!meetingdesk::ConfigHolder::Instance()->GetSession().GetQURL().empty() &&
+        userId == m_presentation.GetSelfId() && m_pBrowser != nullptr)
         m_pBrowser->SetHostRight(isHost);
 }
 
@@ -359,8 +375,9 @@ void wxControlPanel::ReceiveChat(int senderId, int privateFlag, const wxString& 
     const wxString name = DisplayName(*sender);
     const bool isPrivate = privateFlag != 0;
     // The session log keeps what was said, as it keeps who came and went.
-    HxLogWriteText(kHxLogAction, "./control_panel/control_panel", __LINE__,
-                   wxString::Format(isPrivate ? "private chat from %s: " : "chat from %s: ", name) + text);
+    HxLogWriteText(
+        kHxLogAction, "./control_panel/control_panel", __LINE__,
+        wxString::Format(isPrivate ? "private chat from %s: " : "chat from %s: ", name) + text);
     m_pChatPanel->ReceiveChat(text, name, isPrivate);
     m_nPrivatePeer = isPrivate ? senderId : 0;
     const bool target = isPrivate && senderId != 0;
@@ -533,7 +550,9 @@ void wxControlPanel::PopupParticipantMenu() {
     }
 }
 
-void wxControlPanel::OnParticipantContextMenu(wxContextMenuEvent& /*event*/) { PopupParticipantMenu(); }
+void wxControlPanel::OnParticipantContextMenu(wxContextMenuEvent& /*event*/) {
+    PopupParticipantMenu();
+}
 
 void wxControlPanel::OnParticipantDoubleClick(wxMouseEvent& event) {
     event.Skip();
@@ -545,7 +564,8 @@ void wxControlPanel::ParseRemoteCmd(const wxString& text) {
     const int code = std::atoi(text.utf8_string().c_str());
     const size_t pos = text.find("|||");
     if (pos == wxString::npos) {
-        V7_PANEL_FAILURE("wxControlPanel::ParseRemoteCmd", "pos != wxString::npos", "No Name or Not '|||' separated !!!");
+        V7_PANEL_FAILURE("wxControlPanel::ParseRemoteCmd", "pos != wxString::npos",
+                         "No Name or Not '|||' separated !!!");
         return;
     }
     wxString name = text.Mid(pos + 3);
@@ -554,31 +574,55 @@ void wxControlPanel::ParseRemoteCmd(const wxString& text) {
     if (id <= 0) return;
     ParticipantListPresentation& p = m_presentation;
     switch (code) {
-        case kMenuKickOut: p.KickOut(id); break;
+        case kMenuKickOut:
+            p.KickOut(id);
+            break;
         case kMenuRevoke:
             if (HostCheck()) p.RevokeSpeak(id);
             break;
-        case kMenuInviteToSpeak: p.InviteToSpeak(id); break;
-        case kMenuSetHost: p.SetHost(id); break;
+        case kMenuInviteToSpeak:
+            p.InviteToSpeak(id);
+            break;
+        case kMenuSetHost:
+            p.SetHost(id);
+            break;
         case kMenuGrant:
             if (HostCheck())
-                if (const std::shared_ptr<IUser> user = p.GetUser(id); user && user->IsRequestingToSpeak())
+                if (const std::shared_ptr<IUser> user = p.GetUser(id);
+                    user && user->IsRequestingToSpeak())
                     p.AllowSpeak(id);
             break;
         case kMenuSetParticipant:
             if (HostCheck()) p.SetParticipant(id);
             break;
-        case kMenuSetBoss: p.SetBoss(id); break;
-        case kMenuSetPresenter: p.SetPresenter(id); break;
-        case kMenuTakePresenterControl: p.RequestPresenter(); break;
-        case kMenuInviteToPresent: p.InviteToPresent(id); break;
-        case kMenuTakeHostControl: TakeHostControl(); break;
-        case kMenuSetCoHost: p.SetCoHost(id); break;
-        case kMenuEnableRecording: p.EnableRecording(id); break;
+        case kMenuSetBoss:
+            p.SetBoss(id);
+            break;
+        case kMenuSetPresenter:
+            p.SetPresenter(id);
+            break;
+        case kMenuTakePresenterControl:
+            p.RequestPresenter();
+            break;
+        case kMenuInviteToPresent:
+            p.InviteToPresent(id);
+            break;
+        case kMenuTakeHostControl:
+            TakeHostControl();
+            break;
+        case kMenuSetCoHost:
+            p.SetCoHost(id);
+            break;
+        case kMenuEnableRecording:
+            p.EnableRecording(id);
+            break;
         case kMenuChangeName:
             if (id == p.GetSelfId()) p.SetUserName(id, name);
             break;
-        case kMenuPrivateChat: StartPrivateChat(id); break;
-        default: break;
+        case kMenuPrivateChat:
+            StartPrivateChat(id);
+            break;
+        default:
+            break;
     }
 }

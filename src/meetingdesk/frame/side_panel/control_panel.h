@@ -77,7 +77,8 @@ public:
 
     // The proxy's way to the custom page (tests watch it); null: the browser's
     // SetProxy. Given once per process, on the first list refresh.
-    using ProxySink = std::function<void(const wxString& server, const wxString& user, const wxString& password, int port)>;
+    using ProxySink = std::function<void(const wxString& server, const wxString& user,
+                                         const wxString& password, int port)>;
     static void SetProxySink(ProxySink sink);
     static void ResetProxyOnce();
     // Pops the participant menu up; tests choose from it. Null: the toolkit's popup.
@@ -144,7 +145,7 @@ private:
     wxMenu m_menu;
     ParticipantListModel m_model;
     ParticipantListPresentation m_presentation;
-    std::vector<IUser*> m_users;    // owned
+    std::vector<IUser*> m_users;  // owned
     bool m_bReloadPending = false;
     std::vector<IUser*> m_pending;  // owned
     int m_nPrivatePeer = 0;

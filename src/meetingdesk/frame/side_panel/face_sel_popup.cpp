@@ -27,10 +27,10 @@ const std::array<wxString, kFaceCount>& FaceNames() {
 
 const std::array<wxString, kFaceCount>& FaceCodes() {
     static const std::array<wxString, kFaceCount> codes{
-        ":)",  ":D",  "8)",  ":P",   ":(",   ":~",  "8D",  ":o",  ">o",  "<P",  "<)",  "8|",  "8b",
-        "8~",  "8z",  "0)",  "8-|",  "8B",   "8o",  "@@)", "(H)", ":'(", ":$",  "8x",  ":z",  "<'&",
-        "8'(", ">8&", "(:-", "8~",   ">8(",  "|8?", "8--", "**~", "**(", "8P",  "8-:", "8-(", "8'|",
-        "E|",  "(S)", "(M)", "(B)",  "(F)",  "(W)", "(K)", "(L)", "(G)", "(Y)", "(N)"};
+        ":)",  ":D",  "8)",  ":P",  ":(",  ":~",  "8D",  ":o",  ">o",  "<P",  "<)",  "8|",  "8b",
+        "8~",  "8z",  "0)",  "8-|", "8B",  "8o",  "@@)", "(H)", ":'(", ":$",  "8x",  ":z",  "<'&",
+        "8'(", ">8&", "(:-", "8~",  ">8(", "|8?", "8--", "**~", "**(", "8P",  "8-:", "8-(", "8'|",
+        "E|",  "(S)", "(M)", "(B)", "(F)", "(W)", "(K)", "(L)", "(G)", "(Y)", "(N)"};
     return codes;
 }
 
@@ -49,7 +49,8 @@ bool wxFaceSelPopup::Create(wxWindow* parent, int style) {
     m_pPanel = nullptr;
     m_pGrid = nullptr;
     if (!wxPopupTransientWindow::Create(parent, style)) {
-        V7_PANEL_FAILURE("wxFaceSelPopup::Create", "wxPopupTransientWindow::Create(parent, style)", nullptr);
+        V7_PANEL_FAILURE("wxFaceSelPopup::Create", "wxPopupTransientWindow::Create(parent, style)",
+                         nullptr);
         return false;
     }
     CreateControls();
@@ -79,7 +80,8 @@ void wxFaceSelPopup::CreateAnimations() {
 
 void wxFaceSelPopup::CreateControls() {
     CreateAnimations();
-    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     m_pPanel->SetBackgroundColour(wxColour(192, 192, 192));
     m_pPanel->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_pPanel->Bind(wxEVT_PAINT, &wxFaceSelPopup::OnPanelPaint, this);
@@ -87,13 +89,14 @@ void wxFaceSelPopup::CreateControls() {
     for (int i = 0; i < kFaceCount; ++i) {
         const auto found = m_Animations.find(i);
         if (found == m_Animations.end()) {
-            V7_PANEL_FAILURE("wxFaceSelPopup::CreateControls", "iter != m_Animations.end()", nullptr);
+            V7_PANEL_FAILURE("wxFaceSelPopup::CreateControls", "iter != m_Animations.end()",
+                             nullptr);
             break;
         }
         const AniInfo& info = *found->second;
-        auto* cell = new wxAnimationCtrl(m_pPanel, kFaceFirstId + i, info.animation->IsOk() ? *info.animation
-                                                                                             : wxNullAnimation,
-                                         wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "animationctrl");
+        auto* cell = new wxAnimationCtrl(
+            m_pPanel, kFaceFirstId + i, info.animation->IsOk() ? *info.animation : wxNullAnimation,
+            wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "animationctrl");
         cell->SetToolTip(info.tooltip);
         cell->Bind(wxEVT_MOTION, &wxFaceSelPopup::OnMouse, this);
         cell->Bind(wxEVT_LEFT_DOWN, &wxFaceSelPopup::OnMouse, this);

@@ -48,7 +48,9 @@ public:
 
     [[nodiscard]] wxPanel* GetInnerPanel() const { return m_pPanel; }
     [[nodiscard]] wxAnimationCtrl* GetCell(int index) const;
-    [[nodiscard]] const std::map<int, std::unique_ptr<AniInfo>>& GetAnimations() const { return m_Animations; }
+    [[nodiscard]] const std::map<int, std::unique_ptr<AniInfo>>& GetAnimations() const {
+        return m_Animations;
+    }
     // The rectangle framed for the hovered emoticon (in the panel), empty for none.
     [[nodiscard]] const wxRect& GetHoverFrame() const { return m_hoverFrame; }
 

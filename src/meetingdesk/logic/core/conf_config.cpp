@@ -104,7 +104,8 @@ wxString MakeConfTempFolderName(const wxString& profileFolder, const std::tm& lo
     char stamp[64];
     if (std::strftime(stamp, sizeof stamp, "%Y_%m_%d_%H_%M_%S_", &localTime) == 0) stamp[0] = '\0';
     const wxString tempDir = JoinConfPath(profileFolder, wxT("conf_temp"));
-    return JoinConfPath(tempDir, wxString::FromUTF8(stamp) + CRandomStringHelper().GetRandomString(5));
+    return JoinConfPath(tempDir,
+                        wxString::FromUTF8(stamp) + CRandomStringHelper().GetRandomString(5));
 }
 
 // ---- CRandomStringHelper --------------------------------------------------------
@@ -116,7 +117,8 @@ wxString CRandomStringHelper::GetRandomString(size_t length) const {
 
 int32_t CRandomStringHelper::NextRandom(int32_t x) {
     if (x == 0) return 520932930;
-    const int64_t next = static_cast<int64_t>(x % 127773) * 16807 - static_cast<int64_t>(x / 127773) * 2836;
+    const int64_t next =
+        static_cast<int64_t>(x % 127773) * 16807 - static_cast<int64_t>(x / 127773) * 2836;
     return static_cast<int32_t>(next < 0 ? next + 2147483647 : next);
 }
 

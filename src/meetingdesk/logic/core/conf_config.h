@@ -98,7 +98,8 @@ public:
 // listed.
 class RemoveDirTraverser : public wxDirTraverser {
 public:
-    RemoveDirTraverser(wxArrayString& folders, wxArrayString& files) : m_folders(folders), m_files(files) {}
+    RemoveDirTraverser(wxArrayString& folders, wxArrayString& files)
+        : m_folders(folders), m_files(files) {}
 
     wxDirTraverseResult OnFile(const wxString& filename) override;
     wxDirTraverseResult OnDir(const wxString& dirname) override;

@@ -111,7 +111,9 @@ void CConfigBase::SetPath(const wxString& group) {
     if (m_bOpen) m_pFile->SetPath(group);
 }
 
-bool CConfigBase::HasGroup(const wxString& group) const { return m_bOpen && m_pFile->HasGroup(group); }
+bool CConfigBase::HasGroup(const wxString& group) const {
+    return m_bOpen && m_pFile->HasGroup(group);
+}
 
 wxString CConfigBase::GetPath() const { return m_bOpen ? m_pFile->GetPath() : wxString(); }
 
@@ -178,9 +180,15 @@ bool CConfigBase::Read(const IntKey& key, int* out) const {
     return ReadInt(KeyPath(key.szGroup, key.szName), out, key.nDefault);
 }
 
-bool CConfigBase::WriteBool(const wxString& key, bool value) { return m_bOpen && m_pFile->Write(key, value ? 1L : 0L); }
-bool CConfigBase::WriteLong(const wxString& key, long value) { return m_bOpen && m_pFile->Write(key, value); }
-bool CConfigBase::WriteDouble(const wxString& key, double value) { return m_bOpen && m_pFile->Write(key, value); }
+bool CConfigBase::WriteBool(const wxString& key, bool value) {
+    return m_bOpen && m_pFile->Write(key, value ? 1L : 0L);
+}
+bool CConfigBase::WriteLong(const wxString& key, long value) {
+    return m_bOpen && m_pFile->Write(key, value);
+}
+bool CConfigBase::WriteDouble(const wxString& key, double value) {
+    return m_bOpen && m_pFile->Write(key, value);
+}
 bool CConfigBase::WriteString(const wxString& key, const wxString& value) {
     return m_bOpen && m_pFile->Write(key, value);
 }

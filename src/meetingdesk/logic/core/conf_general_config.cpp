@@ -36,7 +36,8 @@ wxString FolderOf(const wxString& path) {
 
 bool MakeFolder(const wxString& folder) {
     wxLogNull quiet;
-    return wxFileName::DirExists(folder) || wxFileName::Mkdir(folder, kPrivateFolderMode, wxPATH_MKDIR_FULL);
+    return wxFileName::DirExists(folder) ||
+           wxFileName::Mkdir(folder, kPrivateFolderMode, wxPATH_MKDIR_FULL);
 }
 
 // The image of the file to rewrite: empty when there is no file yet, null when
@@ -65,7 +66,9 @@ double ReadTuning(const CIniImage& image, const TextKey& key) {
     return ParseTuning(image.Read(key), ParseTuning(key.szDefault, 0.0));
 }
 
-wxString ReadText(const CIniImage& image, const TextKey& key) { return wxString::FromUTF8(image.Read(key)); }
+wxString ReadText(const CIniImage& image, const TextKey& key) {
+    return wxString::FromUTF8(image.Read(key));
+}
 
 // Every write of a generation or a save, so that one refused write fails it.
 class ImageWriter {
@@ -139,7 +142,8 @@ long PackColour(const wxColour& colour) {
 }
 
 wxColour UnpackColour(long packed) {
-    return wxColour(static_cast<unsigned char>(packed & 0xFF), static_cast<unsigned char>((packed >> 8) & 0xFF),
+    return wxColour(static_cast<unsigned char>(packed & 0xFF),
+                    static_cast<unsigned char>((packed >> 8) & 0xFF),
                     static_cast<unsigned char>((packed >> 16) & 0xFF));
 }
 
@@ -147,7 +151,8 @@ CGeneralConfig::CGeneralConfig() {
     const wxString profile = wxString::FromUTF8(GetPellinord7ProfileDir());
     m_strDefaultPath = JoinConfPath(JoinConfPath(profile, wxT("config")), wxT("general.ini"));
     m_strTemplatePath =
-        JoinConfPath(JoinConfPath(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("config")), wxT("general.ini"));
+        JoinConfPath(JoinConfPath(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("config")),
+                     wxT("general.ini"));
     m_strDefaultAutoSavePath = JoinConfPath(profile, wxT("autosave"));
     m_strDefaultAutoRecvPath = JoinConfPath(profile, wxT("download"));
     m_strDefaultAutoConfPath = JoinConfPath(profile, wxT("autosave"));
@@ -156,7 +161,9 @@ CGeneralConfig::CGeneralConfig() {
 
 CGeneralConfig::~CGeneralConfig() = default;
 
-void CGeneralConfig::SetFilePath(const wxString& path) { m_strFilePath = path.empty() ? m_strDefaultPath : path; }
+void CGeneralConfig::SetFilePath(const wxString& path) {
+    m_strFilePath = path.empty() ? m_strDefaultPath : path;
+}
 
 bool CGeneralConfig::ReadConfig() {
     if (m_strFilePath.empty()) m_strFilePath = m_strDefaultPath;
@@ -167,8 +174,9 @@ bool CGeneralConfig::ReadConfig() {
         bool made = false;
         if (wxFileName::FileExists(m_strTemplatePath)) {
             const std::optional<std::string> bytes = ReadConfFileBytes(m_strTemplatePath);
-            made = bytes && v7::platform::WriteFileAtomically(m_strFilePath.utf8_string(), *bytes,
-                                                              v7::platform::FilePrivacy::kOwnerOnly);
+            made =
+                bytes && v7::platform::WriteFileAtomically(m_strFilePath.utf8_string(), *bytes,
+                                                           v7::platform::FilePrivacy::kOwnerOnly);
         } else {
             made = GenDefaultFile(m_strFilePath);
         }
@@ -220,7 +228,8 @@ void CGeneralConfig::ReadFrom(const CIniImage& ini) {
     m_viewHitFreq.clear();
     for (int i = 0; i < kViewHitFreqCount; ++i)
         // A count that is no number or below zero (a damaged file) counts as none.
-        m_viewHitFreq.push_back(std::max(ini.ReadNumber(g::kConference, g::ViewHitFreqName(i)).value_or(0), 0));
+        m_viewHitFreq.push_back(
+            std::max(ini.ReadNumber(g::kConference, g::ViewHitFreqName(i)).value_or(0), 0));
     m_bRememberLastView = ini.Read(g::kRememberLastView);
     m_nLastView = ini.Read(g::kLastView);
     m_bSyncLayout = ini.Read(g::kSyncLayout);
@@ -265,7 +274,8 @@ void CGeneralConfig::ReadFrom(const CIniImage& ini) {
     defaultFolder(m_strAutoRecvPath, m_strDefaultAutoRecvPath);
     m_strAutoConfPath = ReadText(ini, g::kAutoConfPath);
     if (m_strAutoConfPath.empty()) m_strAutoConfPath = m_strDefaultAutoConfPath;
-    while (m_strAutoConfPath.length() > 1 && m_strAutoConfPath.EndsWith(wxT("/"))) m_strAutoConfPath.RemoveLast();
+    while (m_strAutoConfPath.length() > 1 && m_strAutoConfPath.EndsWith(wxT("/")))
+        m_strAutoConfPath.RemoveLast();
 
     m_dAGCFactor = ReadTuning(ini, g::kAGCFactor);
     m_dAGCDefault = ReadTuning(ini, g::kAGCDefault);
@@ -285,7 +295,8 @@ void CGeneralConfig::BuildChatFont() {
     // for a gigantic font.
     const long height = m_nChatFontHeight;
     const long pixels = height == 0 ? 12 : std::clamp(std::labs(height), 1L, 1000L);
-    const int weight = m_nChatFontWeight <= 0 ? wxFONTWEIGHT_NORMAL : std::min(m_nChatFontWeight, 1000);
+    const int weight =
+        m_nChatFontWeight <= 0 ? wxFONTWEIGHT_NORMAL : std::min(m_nChatFontWeight, 1000);
     m_chatFont.face = m_strChatFontFace.Left(kMaxChatFontFace);
     m_chatFont.encoding = wxFONTENCODING_DEFAULT;
     m_chatFont.font = wxFont(wxFontInfo(static_cast<double>(pixels) * 72.0 / 96.0)
@@ -400,9 +411,12 @@ bool CGeneralConfig::WriteTo(CIniImage& image) const {
     out.Bool(g::kTipWnd, m_bTipWnd);
     out.Bool(g::kIntelligentControl, m_bIntelligentControl);
 
-    out.Text(g::kAutoSavePath, m_strAutoSavePath.empty() ? m_strDefaultAutoSavePath : m_strAutoSavePath);
-    out.Text(g::kAutoRecvPath, m_strAutoRecvPath.empty() ? m_strDefaultAutoRecvPath : m_strAutoRecvPath);
-    out.Text(g::kAutoConfPath, m_strAutoConfPath.empty() ? m_strDefaultAutoConfPath : m_strAutoConfPath);
+    out.Text(g::kAutoSavePath,
+             m_strAutoSavePath.empty() ? m_strDefaultAutoSavePath : m_strAutoSavePath);
+    out.Text(g::kAutoRecvPath,
+             m_strAutoRecvPath.empty() ? m_strDefaultAutoRecvPath : m_strAutoRecvPath);
+    out.Text(g::kAutoConfPath,
+             m_strAutoConfPath.empty() ? m_strDefaultAutoConfPath : m_strAutoConfPath);
 
     out.Raw(g::kConference, g::kAGCFactor.szName, FormatTuning(m_dAGCFactor));
     out.Raw(g::kConference, g::kAGCDefault.szName, FormatTuning(m_dAGCDefault));
@@ -429,7 +443,8 @@ bool CGeneralConfig::ReloadTransport() {
     const bool udp = m_bUseUDP;
     const bool tcp = m_bUseTCP;
     const bool http = m_bUseHTTP;
-    // A file that cannot be read keeps the values from before, and the comparison below says no change.
+    // A file that cannot be read keeps the values from before, and the comparison below says no
+    // change.
     (void)ReadConfig();
     return udp != m_bUseUDP || tcp != m_bUseTCP || http != m_bUseHTTP;
 }
@@ -453,8 +468,8 @@ int CGeneralConfig::GetLastView() const {
     return m_nLastView;
 }
 
-void CGeneralConfig::SetChatFont(const wxString& face, int height, int weight, bool strikeOut, bool underLine,
-                                 const wxColour& colour) {
+void CGeneralConfig::SetChatFont(const wxString& face, int height, int weight, bool strikeOut,
+                                 bool underLine, const wxColour& colour) {
     m_strChatFontFace = face;
     m_nChatFontHeight = height;
     m_nChatFontWeight = weight;
@@ -491,14 +506,16 @@ void CGeneralConfig::SetAGCFactor(double factor) {
     if (factor > 0.01 && factor < 50) m_dAGCFactor = factor;
 }
 
-void CGeneralConfig::GetAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay, float* aecRatio) const {
+void CGeneralConfig::GetAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay,
+                                    float* aecRatio) const {
     if (agcFactor) *agcFactor = static_cast<float>(m_dAGCFactor);
     if (agcDefault) *agcDefault = static_cast<float>(m_dAGCDefault);
     if (audioDelay) *audioDelay = m_nAudioDelay;
     if (aecRatio) *aecRatio = static_cast<float>(m_dAECRatio);
 }
 
-void CGeneralConfig::SetAudioTuning(float agcFactor, float agcDefault, int audioDelay, float aecRatio) {
+void CGeneralConfig::SetAudioTuning(float agcFactor, float agcDefault, int audioDelay,
+                                    float aecRatio) {
     m_dAGCFactor = agcFactor;
     m_dAGCDefault = agcDefault;
     m_nAudioDelay = audioDelay;

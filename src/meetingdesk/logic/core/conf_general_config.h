@@ -104,7 +104,9 @@ public:
 
     // /Proxy. The password is the scrambler's letters (account/secret), stored
     // and returned unchanged: the dialogs scramble, the users unscramble.
-    const wxString& GetProxyServer() const { return m_bRunProxy ? m_strRunProxyServer : m_strProxyServer; }
+    const wxString& GetProxyServer() const {
+        return m_bRunProxy ? m_strRunProxyServer : m_strProxyServer;
+    }
     void SetProxyServer(const wxString& server) {
         m_strProxyServer = server;
         m_bRunProxy = false;
@@ -243,7 +245,9 @@ public:
     // by ReadConfig.
     const ChatFont& GetChatFont() const { return m_chatFont; }
     const wxString& GetChatFontFace() const { return m_strChatFontFace; }
-    int GetChatFontHeight() const { return m_nChatFontHeight; }  // pixels; negative: the character height
+    int GetChatFontHeight() const {
+        return m_nChatFontHeight;
+    }  // pixels; negative: the character height
     int GetChatFontWeight() const { return m_nChatFontWeight; }  // 100-900, 400 normal
     bool GetChatFontStrikeOut() const { return m_bChatFontStrikeOut; }
     bool GetChatFontUnderLine() const { return m_bChatFontUnderLine; }
@@ -269,7 +273,8 @@ public:
 
     // /Conference: the name tag over the local video.
     // The TagName text, with the colours and the back alpha (0-255) where asked.
-    const wxString& GetNameTag(wxColour* fore = nullptr, wxColour* back = nullptr, int* alpha = nullptr) const;
+    const wxString& GetNameTag(wxColour* fore = nullptr, wxColour* back = nullptr,
+                               int* alpha = nullptr) const;
     void SetTagName(const wxString& name) { m_strTagName = name; }
     void SetNameTagColours(const wxColour& fore, const wxColour& back, int alpha);
     // The text the own video's banner shows instead of the own name (empty:
@@ -284,7 +289,8 @@ public:
     double GetAECRatio() const { return m_dAECRatio; }
     // Stores the factor only when it lies strictly between 0.01 and 50.
     void SetAGCFactor(double factor);
-    void GetAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay, float* aecRatio) const;
+    void GetAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay,
+                        float* aecRatio) const;
     void SetAudioTuning(float agcFactor, float agcDefault, int audioDelay, float aecRatio);
 
     // /Paths. ReadConfig puts the default folder in place of an empty one and

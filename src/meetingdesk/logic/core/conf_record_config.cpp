@@ -22,8 +22,8 @@ namespace {
 
 constexpr char kTraceGroup[] = "/Option";
 
-using TraceField =
-    std::variant<bool RecordTraceOption::*, int32_t RecordTraceOption::*, std::u16string RecordTraceOption::*>;
+using TraceField = std::variant<bool RecordTraceOption::*, int32_t RecordTraceOption::*,
+                                std::u16string RecordTraceOption::*>;
 
 struct TraceKey {
     const char* name;
@@ -66,12 +66,14 @@ void ReadTraceKeys(const CIniImage& image, RecordTraceOption& option) {
             const std::optional<int> value = image.ReadNumber(kTraceGroup, key.name);
             option.*(*flag) = value ? *value != 0 : fallback.*(*flag);
         } else if (const auto* number = std::get_if<int32_t RecordTraceOption::*>(&key.field)) {
-            option.*(*number) = image.ReadNumber(kTraceGroup, key.name).value_or(fallback.*(*number));
-        } else if (const auto* text = std::get_if<std::u16string RecordTraceOption::*>(&key.field)) {
+            option.*(*number) =
+                image.ReadNumber(kTraceGroup, key.name).value_or(fallback.*(*number));
+        } else if (const auto* text =
+                       std::get_if<std::u16string RecordTraceOption::*>(&key.field)) {
             // The recorder takes zero-terminated texts: a NUL byte ends one.
             const std::optional<std::string> value = image.ReadValue(kTraceGroup, key.name);
-            option.*(*text) =
-                value ? v7::platform::Utf8ToUtf16(value->substr(0, value->find('\0'))) : fallback.*(*text);
+            option.*(*text) = value ? v7::platform::Utf8ToUtf16(value->substr(0, value->find('\0')))
+                                    : fallback.*(*text);
         }
     }
 }
@@ -84,7 +86,8 @@ bool WriteTraceKeys(CIniImage& image, const RecordTraceOption& option) {
             written = image.WriteBool(kTraceGroup, key.name, option.*(*flag));
         } else if (const auto* number = std::get_if<int32_t RecordTraceOption::*>(&key.field)) {
             written = image.WriteInt(kTraceGroup, key.name, option.*(*number));
-        } else if (const auto* text = std::get_if<std::u16string RecordTraceOption::*>(&key.field)) {
+        } else if (const auto* text =
+                       std::get_if<std::u16string RecordTraceOption::*>(&key.field)) {
             const std::optional<std::string> utf8 = v7::platform::Utf16ToUtf8(option.*(*text));
             written = utf8 && image.WriteText(kTraceGroup, key.name, *utf8);
         }

@@ -16,7 +16,9 @@ namespace {
 // The camera's bit rate of a rotation mode or a video quality 0-4, kbps.
 constexpr int kRateOfLevel[] = {384, 512, 768, 1024, 2048};
 
-int RateOfLevel(int level) { return level >= 0 && level <= 4 ? kRateOfLevel[level] : kRateOfLevel[0]; }
+int RateOfLevel(int level) {
+    return level >= 0 && level <= 4 ? kRateOfLevel[level] : kRateOfLevel[0];
+}
 
 }  // namespace
 
@@ -115,7 +117,8 @@ bool CSessionConfig::SplitLogServer(const wxString& server, std::string* host, i
     const size_t colon = text.find(':');
     if (colon == std::string::npos) return false;
     const size_t end = text.find(':', colon + 1);
-    const std::string digits = text.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+    const std::string digits =
+        text.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
     // The number the part starts with; past 65535 it names no port.
     long value = 0;
     size_t at = digits.find_first_not_of(" \t");
@@ -153,14 +156,14 @@ std::string CSessionConfig::GetSessionIDNarrow() const {
     return m_strSessionIDNarrow;
 }
 
-#define V7_STREAM_TEXT(Name, member)                            \
-    wxString CSessionConfig::Get##Name() const {                \
-        std::lock_guard<std::mutex> lock(m_streamMutex);        \
-        return Copy(member);                                    \
-    }                                                           \
-    void CSessionConfig::Set##Name(const wxString& value) {     \
-        std::lock_guard<std::mutex> lock(m_streamMutex);        \
-        member = Copy(value);                                   \
+#define V7_STREAM_TEXT(Name, member)                        \
+    wxString CSessionConfig::Get##Name() const {            \
+        std::lock_guard<std::mutex> lock(m_streamMutex);    \
+        return Copy(member);                                \
+    }                                                       \
+    void CSessionConfig::Set##Name(const wxString& value) { \
+        std::lock_guard<std::mutex> lock(m_streamMutex);    \
+        member = Copy(value);                               \
     }
 V7_STREAM_TEXT(HostStream, m_strHostStream)
 V7_STREAM_TEXT(MyStream, m_strMyStream)
@@ -202,13 +205,16 @@ bool CSessionConfig::IsZELSession() const {
 // ---- CVersionConfig -----------------------------------------------------------
 
 CVersionConfig::CVersionConfig()
-    : m_strDefaultPath(JoinConfPath(JoinConfPath(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("config")),
-                                    wxT("version.ini"))),
+    : m_strDefaultPath(
+          JoinConfPath(JoinConfPath(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("config")),
+                       wxT("version.ini"))),
       m_strFilePath(m_strDefaultPath) {}
 
 CVersionConfig::~CVersionConfig() = default;
 
-void CVersionConfig::SetFilePath(const wxString& path) { m_strFilePath = path.empty() ? m_strDefaultPath : path; }
+void CVersionConfig::SetFilePath(const wxString& path) {
+    m_strFilePath = path.empty() ? m_strDefaultPath : path;
+}
 
 bool CVersionConfig::Read() {
     if (m_strFilePath.empty()) m_strFilePath = m_strDefaultPath;

@@ -41,7 +41,8 @@ void ReportAssertion(const char* function, const char* condition) {
 // A count or size from the engine that no real notification carries: the
 // notification is dropped, and the log says why.
 void LogRefused(const char* callback, long long count) {
-    HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s: count %lld beyond any real list, dropped", callback, count);
+    HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s: count %lld beyond any real list, dropped",
+               callback, count);
 }
 
 // A heap copy of `count` entries, zero-filled first; null for no entries.
@@ -61,7 +62,9 @@ std::atomic<int> g_nLiveReceivers{0};
 
 int NotificationReceiverImp::LiveCount() { return g_nLiveReceivers.load(); }
 
-NotificationReceiverImp::NotificationReceiverImp(wxEvtHandler* sink) : m_pSink(sink) { ++g_nLiveReceivers; }
+NotificationReceiverImp::NotificationReceiverImp(wxEvtHandler* sink) : m_pSink(sink) {
+    ++g_nLiveReceivers;
+}
 
 NotificationReceiverImp::~NotificationReceiverImp() {
     --g_nLiveReceivers;
@@ -81,12 +84,14 @@ void NotificationReceiverImp::Post(std::unique_ptr<IMessageArgs> record) {
 
 // ---- Connection, session, participants --------------------------------------
 
-void NotificationReceiverImp::OnChannelConnected(uint16_t channelType, const ChannelConnectionPara* para) {
+void NotificationReceiverImp::OnChannelConnected(uint16_t channelType,
+                                                 const ChannelConnectionPara* para) {
     Post(std::make_unique<ChannelConnectionMsgArg>(
         ConnectionParaAdvisor(ConnectionParaAdvisor::kConnected, para, channelType)));
 }
 
-void NotificationReceiverImp::OnChannelConnectFailed(uint16_t channelType, const ChannelConnectionPara* para) {
+void NotificationReceiverImp::OnChannelConnectFailed(uint16_t channelType,
+                                                     const ChannelConnectionPara* para) {
     Post(std::make_unique<ChannelConnectionMsgArg>(
         ConnectionParaAdvisor(ConnectionParaAdvisor::kFailed, para, channelType)));
 }
@@ -95,13 +100,15 @@ void NotificationReceiverImp::OnChannelDisconnected(uint16_t value, int32_t /*re
     Post(std::make_unique<AbsMessageArgs>(kMsgDisconnected, value));
 }
 
-void NotificationReceiverImp::OnChannelConnecting(uint16_t channelType, const ChannelConnectionPara* para) {
+void NotificationReceiverImp::OnChannelConnecting(uint16_t channelType,
+                                                  const ChannelConnectionPara* para) {
     Post(std::make_unique<ChannelConnectionMsgArg>(
         ConnectionParaAdvisor(ConnectionParaAdvisor::kConnecting, para, channelType)));
 }
 
 void NotificationReceiverImp::OnEnterConference(bool success, int32_t resultCode, int32_t extra) {
-    wxConfMsgNotification event(new EnterConferenceMsgArg(success, resultCode, extra), wxEVT_CONF_MSG_NOTIFICATION, 0);
+    wxConfMsgNotification event(new EnterConferenceMsgArg(success, resultCode, extra),
+                                wxEVT_CONF_MSG_NOTIFICATION, 0);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pSink != nullptr) wxPostEvent(m_pSink, event);
     // After a refused entry nothing more reaches the frame until the
@@ -143,7 +150,8 @@ void NotificationReceiverImp::OnSpeakerChanged(uint16_t userId, bool speaking) {
     Post(std::make_unique<ParticipantRoleChangedMsgArg>(kMsgSpeakerChanged, userId, speaking));
 }
 
-void NotificationReceiverImp::OnChat(uint16_t sender, uint16_t kind, const char16_t* text, uint16_t length) {
+void NotificationReceiverImp::OnChat(uint16_t sender, uint16_t kind, const char16_t* text,
+                                     uint16_t length) {
     Post(std::make_unique<ChatMsg>(sender, kind, EngineText(text, length)));
 }
 
@@ -181,9 +189,11 @@ void NotificationReceiverImp::OnInviteToPresenter(int32_t /*unused*/) {
     Post(std::make_unique<AbsMessageArgs>(kMsgInviteToPresenter, 0));
 }
 
-void NotificationReceiverImp::OnParticipantCheck(int16_t userId, const char16_t* name, uint16_t checkIn) {
-    Post(std::make_unique<AbsMessageArgs>(checkIn == 1 ? kMsgParticipantCheckIn : kMsgParticipantCheckOut, userId,
-                                          SplitAfterDoubleBar(EngineTerminatedText(name, kTextBlockUnits))));
+void NotificationReceiverImp::OnParticipantCheck(int16_t userId, const char16_t* name,
+                                                 uint16_t checkIn) {
+    Post(std::make_unique<AbsMessageArgs>(
+        checkIn == 1 ? kMsgParticipantCheckIn : kMsgParticipantCheckOut, userId,
+        SplitAfterDoubleBar(EngineTerminatedText(name, kTextBlockUnits))));
 }
 
 void NotificationReceiverImp::OnLockUser(int32_t userId, bool locked) {
@@ -208,8 +218,9 @@ void NotificationReceiverImp::OnSetBanner(uint16_t value, const char* utf8, int3
         LogRefused("OnSetBanner", length);
         return;
     }
-    const wxString text =
-        utf8 != nullptr && length > 0 ? EngineUtf8Text(std::string_view(utf8, static_cast<size_t>(length))) : wxString();
+    const wxString text = utf8 != nullptr && length > 0
+                              ? EngineUtf8Text(std::string_view(utf8, static_cast<size_t>(length)))
+                              : wxString();
     PostTuple(kMsgSetBanner, U16TextArgs(value, text));
 }
 
@@ -222,16 +233,19 @@ void NotificationReceiverImp::OnRestoreOriginalUserName(uint16_t userId) {
     PostTuple(kMsgRestoreOriginalUserName, U16Args(userId));
 }
 
-void NotificationReceiverImp::OnMainStreamBreaked() { PostTuple(kMsgMainStreamBreaked, IntArgs(0)); }
+void NotificationReceiverImp::OnMainStreamBreaked() {
+    PostTuple(kMsgMainStreamBreaked, IntArgs(0));
+}
 
 void NotificationReceiverImp::OnMulticastConnInfo(const tag_MulticastConnInfo& info) {
     PostTuple(kMsgMulticastConnInfo, MulticastArgs(info));
 }
 
-void NotificationReceiverImp::OnRestartConference(const std::string& a, const std::string& b, const std::string& c,
-                                                  int32_t value) {
+void NotificationReceiverImp::OnRestartConference(const std::string& a, const std::string& b,
+                                                  const std::string& c, int32_t value) {
     // All three are UTF-8 here, the first two included.
-    PostTuple(kMsgRestartConference, RestartArgs(EngineUtf8Text(a), EngineUtf8Text(b), EngineUtf8Text(c), value));
+    PostTuple(kMsgRestartConference,
+              RestartArgs(EngineUtf8Text(a), EngineUtf8Text(b), EngineUtf8Text(c), value));
 }
 
 void NotificationReceiverImp::OnCustomMessage(const CustomMessageData* message) {
@@ -241,7 +255,8 @@ void NotificationReceiverImp::OnCustomMessage(const CustomMessageData* message) 
     if (m_pSink == nullptr) return;
     // The record carries the sink it was posted to.
     event = std::make_unique<wxConfMsgNotification>(
-        new CustomMsgArgs(m_pSink, message->unused, message->kind, message->sender, message->data, message->length),
+        new CustomMsgArgs(m_pSink, message->unused, message->kind, message->sender, message->data,
+                          message->length),
         wxEVT_CONF_MSG_NOTIFICATION, 0);
     wxPostEvent(m_pSink, *event);
 }
@@ -260,7 +275,8 @@ void NotificationReceiverImp::OnAudioMeter(uint16_t userId, int32_t level) {
     Post(std::make_unique<AudioMeterMsgArg>(userId, level));
 }
 
-void NotificationReceiverImp::OnVideoBps(uint16_t userId, uint16_t channel, double rate, double /*other*/) {
+void NotificationReceiverImp::OnVideoBps(uint16_t userId, uint16_t channel, double rate,
+                                         double /*other*/) {
     Post(std::make_unique<VideoBpsMsgArg>(userId, channel, rate));
 }
 
@@ -313,7 +329,8 @@ void NotificationReceiverImp::OnActivateVideo(int32_t userId, int32_t channel) {
     PostTuple(kMsgActivateVideo, IntIntArgs(userId, channel));
 }
 
-void NotificationReceiverImp::OnHardwareGraphicsAcce(int32_t a, int32_t b, bool ok, int32_t d, int32_t e) {
+void NotificationReceiverImp::OnHardwareGraphicsAcce(int32_t a, int32_t b, bool ok, int32_t d,
+                                                     int32_t e) {
     // The last two change places.
     PostTuple(kMsgHardwareGraphicsAcce, HardwareAcceArgs(a, b, ok, e, d));
 }
@@ -344,7 +361,8 @@ void NotificationReceiverImp::OnRestoreShareEncodingSize(uint16_t value) {
 
 // ---- Sharing, documents, files ---------------------------------------------
 
-void NotificationReceiverImp::OnStartScreenSharing(const ScreenShareStruct& share, int32_t userId, bool fullScreen) {
+void NotificationReceiverImp::OnStartScreenSharing(const ScreenShareStruct& share, int32_t userId,
+                                                   bool fullScreen) {
     PostTuple(kMsgStartScreenSharing, StartScreenShareArgs(share, userId, fullScreen));
 }
 
@@ -378,21 +396,24 @@ void NotificationReceiverImp::OnScreenShareVideoData(_ScreenShareVideoData data)
         copy.length = data.length;
         copy.picture = bytes;
     }
-    Post(std::make_unique<TAbsMesssageArg<ScreenShareVideoArgs>>(kMsgDrawScreenShareVideo, ScreenShareVideoArgs(copy),
-                                                                 std::move(payloads)));
+    Post(std::make_unique<TAbsMesssageArg<ScreenShareVideoArgs>>(
+        kMsgDrawScreenShareVideo, ScreenShareVideoArgs(copy), std::move(payloads)));
 }
 
 void NotificationReceiverImp::OnPolling(uint16_t userId, uint16_t pollId) {
     Post(std::make_unique<PollingMsg>(userId, pollId));
 }
 
-void NotificationReceiverImp::OnFileTransmission(uint16_t userId, int32_t fileId, const char16_t* fileName,
-                                                 int32_t size, const char16_t* url) {
-    Post(std::make_unique<FileTransmissionMsg>(userId, fileId, size, EngineTerminatedText(fileName, kTextBlockUnits),
+void NotificationReceiverImp::OnFileTransmission(uint16_t userId, int32_t fileId,
+                                                 const char16_t* fileName, int32_t size,
+                                                 const char16_t* url) {
+    Post(std::make_unique<FileTransmissionMsg>(userId, fileId, size,
+                                               EngineTerminatedText(fileName, kTextBlockUnits),
                                                EngineTerminatedText(url, kTextBlockUnits)));
 }
 
-void NotificationReceiverImp::OnFileTransProgress(uint16_t userId, int32_t fileId, int32_t progress) {
+void NotificationReceiverImp::OnFileTransProgress(uint16_t userId, int32_t fileId,
+                                                  int32_t progress) {
     Post(std::make_unique<FileTransProgressMsg>(userId, fileId, progress));
 }
 
@@ -430,27 +451,30 @@ void NotificationReceiverImp::OnRequestUserToStartScreenSharing(uint16_t userId)
     PostTuple(kMsgRequestUserToStartScreenSharing, IntArgs(userId));
 }
 
-void NotificationReceiverImp::OnScreenShareMouse(uint16_t userId, const tag_MouseMsg* records, int32_t count) {
+void NotificationReceiverImp::OnScreenShareMouse(uint16_t userId, const tag_MouseMsg* records,
+                                                 int32_t count) {
     if (count <= 0 || records == nullptr) return;
     if (count > kMaxNotificationListEntries) {
         LogRefused("OnScreenShareMouse", count);
         return;
     }
     auto copy = CopyEntries(records, static_cast<size_t>(count));
-    Post(std::make_unique<TAbsMesssageArg<MouseArgs>>(kMsgScreenShareMouse, MouseArgs(userId, copy.get(), count),
-                                                      std::vector<TAbsMesssageArg<MouseArgs>::Payload>{copy}));
+    Post(std::make_unique<TAbsMesssageArg<MouseArgs>>(
+        kMsgScreenShareMouse, MouseArgs(userId, copy.get(), count),
+        std::vector<TAbsMesssageArg<MouseArgs>::Payload>{copy}));
 }
 
-void NotificationReceiverImp::OnScreenShareKeyboard(uint16_t userId, const tag_KeyboardMsg* records, int32_t count) {
+void NotificationReceiverImp::OnScreenShareKeyboard(uint16_t userId, const tag_KeyboardMsg* records,
+                                                    int32_t count) {
     if (count <= 0 || records == nullptr) return;
     if (count > kMaxNotificationListEntries) {
         LogRefused("OnScreenShareKeyboard", count);
         return;
     }
     auto copy = CopyEntries(records, static_cast<size_t>(count));
-    Post(std::make_unique<TAbsMesssageArg<KeyboardArgs>>(kMsgScreenShareKeyboard,
-                                                         KeyboardArgs(userId, copy.get(), count),
-                                                         std::vector<TAbsMesssageArg<KeyboardArgs>::Payload>{copy}));
+    Post(std::make_unique<TAbsMesssageArg<KeyboardArgs>>(
+        kMsgScreenShareKeyboard, KeyboardArgs(userId, copy.get(), count),
+        std::vector<TAbsMesssageArg<KeyboardArgs>::Payload>{copy}));
 }
 
 void NotificationReceiverImp::OnScreenHolderChanged(int32_t userId, bool holds) {
@@ -477,7 +501,9 @@ void NotificationReceiverImp::OnCloseSpecifiedShare(uint16_t userId, uint16_t ki
     PostTuple(kMsgCloseSpecifiedShare, U16U16Args(userId, kind));
 }
 
-void NotificationReceiverImp::OnFullAppShareView(bool full) { PostTuple(kMsgFullAppShareView, BoolArgs(full)); }
+void NotificationReceiverImp::OnFullAppShareView(bool full) {
+    PostTuple(kMsgFullAppShareView, BoolArgs(full));
+}
 
 // ---- Second video and layout rotation ---------------------------------------
 
@@ -518,8 +544,8 @@ void NotificationReceiverImp::OnRenderSecondEyeVideo(const tagSecondEyeVideoData
         copy->length = 0;  // a length without bytes is no frame
     }
     payloads.push_back(copy);
-    Post(std::make_unique<TAbsMesssageArg<SecondEyeVideoArgs>>(kMsgRenderSecondEyeVideo, SecondEyeVideoArgs(copy.get()),
-                                                               std::move(payloads)));
+    Post(std::make_unique<TAbsMesssageArg<SecondEyeVideoArgs>>(
+        kMsgRenderSecondEyeVideo, SecondEyeVideoArgs(copy.get()), std::move(payloads)));
 }
 
 void NotificationReceiverImp::OnSecondEyePlayingProgress(int32_t seconds) {
@@ -540,11 +566,13 @@ void NotificationReceiverImp::OnPresenterTabItemChanged(int32_t item) {
 
 void NotificationReceiverImp::OnRotationLayout(const RotationLayoutInfo* info) {
     if (info == nullptr) return;
-    PostTuple(kMsgRotationLayout, RotationLayoutArgs(info->layoutMessageId, static_cast<int>(info->packedSize), 0,
-                                                     info->kbps, info->fps));
+    PostTuple(kMsgRotationLayout,
+              RotationLayoutArgs(info->layoutMessageId, static_cast<int>(info->packedSize), 0,
+                                 info->kbps, info->fps));
 }
 
-void NotificationReceiverImp::OnRotationVideo(int32_t kind, int32_t count, const tagRotationVideoPosition* entries) {
+void NotificationReceiverImp::OnRotationVideo(int32_t kind, int32_t count,
+                                              const tagRotationVideoPosition* entries) {
     if (count > kMaxNotificationListEntries) {
         LogRefused("OnRotationVideo", count);
         return;
@@ -555,6 +583,6 @@ void NotificationReceiverImp::OnRotationVideo(int32_t kind, int32_t count, const
     auto copy = CopyEntries(entries, static_cast<size_t>(kept));
     std::vector<TAbsMesssageArg<RotationVideoArgs>::Payload> payloads;
     if (copy) payloads.push_back(copy);
-    Post(std::make_unique<TAbsMesssageArg<RotationVideoArgs>>(kMsgRotationVideo, RotationVideoArgs(kind, kept, copy.get()),
-                                                              std::move(payloads)));
+    Post(std::make_unique<TAbsMesssageArg<RotationVideoArgs>>(
+        kMsgRotationVideo, RotationVideoArgs(kind, kept, copy.get()), std::move(payloads)));
 }

@@ -73,7 +73,8 @@ private:
 class wxStatusMessageNotify : public wxNotifyEvent {
 public:
     wxStatusMessageNotify() = default;
-    wxStatusMessageNotify(const wxString& text, wxEventType type, int id) : wxNotifyEvent(type, id), m_strText(text) {}
+    wxStatusMessageNotify(const wxString& text, wxEventType type, int id)
+        : wxNotifyEvent(type, id), m_strText(text) {}
     wxStatusMessageNotify(const wxStatusMessageNotify& other) = default;
     wxEvent* Clone() const override { return new wxStatusMessageNotify(*this); }
     wxString GetMessageText() const { return m_strText; }
@@ -86,7 +87,8 @@ private:
 class wxTimedHideWindowNotify : public wxNotifyEvent {
 public:
     wxTimedHideWindowNotify() = default;
-    wxTimedHideWindowNotify(int value, wxEventType type, int id) : wxNotifyEvent(type, id), m_nValue(value) {}
+    wxTimedHideWindowNotify(int value, wxEventType type, int id)
+        : wxNotifyEvent(type, id), m_nValue(value) {}
     wxTimedHideWindowNotify(const wxTimedHideWindowNotify& other) = default;
     wxEvent* Clone() const override { return new wxTimedHideWindowNotify(*this); }
     int GetDelay() const { return m_nValue; }
@@ -154,7 +156,8 @@ public:
     void OnUnhandled3(int32_t, int32_t) override {}
     void OnUnhandled4(int32_t, int32_t) override {}
     void OnActiveSpeaker(uint16_t userId) override;
-    void OnStartScreenSharing(const ScreenShareStruct& share, int32_t userId, bool fullScreen) override;
+    void OnStartScreenSharing(const ScreenShareStruct& share, int32_t userId,
+                              bool fullScreen) override;
     void OnScreenCaptureStarted(int32_t value) override;
     void OnStopScreenSharing() override;
     void OnCustomMessage(const CustomMessageData* message) override;
@@ -186,12 +189,14 @@ public:
     void OnActivateVideo(int32_t userId, int32_t channel) override;
     void OnRotationLayout(const RotationLayoutInfo* info) override;
     void OnPresenterTabItemChanged(int32_t item) override;
-    void OnRotationVideo(int32_t kind, int32_t count, const tagRotationVideoPosition* entries) override;
+    void OnRotationVideo(int32_t kind, int32_t count,
+                         const tagRotationVideoPosition* entries) override;
     void OnLockUser(int32_t userId, bool locked) override;
     void OnLoginInfo(const tagLoginHeader* header) override;
     void OnScreenShareVideoData(_ScreenShareVideoData data) override;
     void OnScreenShareMouse(uint16_t userId, const tag_MouseMsg* records, int32_t count) override;
-    void OnScreenShareKeyboard(uint16_t userId, const tag_KeyboardMsg* records, int32_t count) override;
+    void OnScreenShareKeyboard(uint16_t userId, const tag_KeyboardMsg* records,
+                               int32_t count) override;
     void OnUnhandled9(int32_t, int32_t) override {}
     void OnHardwareGraphicsAcce(int32_t a, int32_t b, bool ok, int32_t d, int32_t e) override;
     void OnSessionRoomVideoSizeChanged(int32_t a, int32_t b) override;
@@ -227,6 +232,6 @@ private:
         Post(std::make_unique<TAbsMesssageArg<Tuple>>(id, args));
     }
 
-    std::mutex m_mutex;              // guards m_pSink and every post
+    std::mutex m_mutex;               // guards m_pSink and every post
     wxEvtHandler* m_pSink = nullptr;  // not owned; null once detached
 };

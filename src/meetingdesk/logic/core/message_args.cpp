@@ -8,7 +8,8 @@
 
 AbsMessageArgs::AbsMessageArgs(int id, int value) : m_nValue(value), m_nId(id) {}
 
-AbsMessageArgs::AbsMessageArgs(int id, int value, const wxString& text) : m_nValue(value), m_strText(text), m_nId(id) {}
+AbsMessageArgs::AbsMessageArgs(int id, int value, const wxString& text)
+    : m_nValue(value), m_strText(text), m_nId(id) {}
 
 void AbsMessageArgs::Accept(IMessageArgsVisitor* visitor) {
     if (visitor != nullptr) visitor->Visit(this);
@@ -31,8 +32,8 @@ void ParticipantStateChangedMsgArg::AddUserIds(uint16_t count, const uint16_t* i
     m_userIds.insert(m_userIds.end(), ids, ids + count);
 }
 
-CustomMsgArgs::CustomMsgArgs(wxEvtHandler* sink, uint16_t firstWord, uint16_t kind, uint16_t sender, const char* data,
-                             uint16_t length)
+CustomMsgArgs::CustomMsgArgs(wxEvtHandler* sink, uint16_t firstWord, uint16_t kind, uint16_t sender,
+                             const char* data, uint16_t length)
     : m_pSink(sink),
       m_wFirst(firstWord),
       m_wKind(kind),
@@ -45,7 +46,8 @@ void CustomMsgArgs::Accept(IMessageArgsVisitor* visitor) {
     if (visitor != nullptr) visitor->Visit(this);
 }
 
-ConnectionParaAdvisor::ConnectionParaAdvisor(int state, const ChannelConnectionPara* para, int channelType)
+ConnectionParaAdvisor::ConnectionParaAdvisor(int state, const ChannelConnectionPara* para,
+                                             int channelType)
     : m_nState(state), m_nChannelType(channelType) {
     if (para != nullptr)
         std::memcpy(&m_para, para, sizeof(m_para));
@@ -109,7 +111,8 @@ wxString VideoBpsMsgArg::GetRateText() const {
 }
 
 AppShareVideoDataMsg::AppShareVideoDataMsg(const AppShareVideoFrame& frame)
-    : AbsMessageArgs(kMsgAppShareVideoData, 0), m_pFrame(std::make_unique<AppShareVideoFrame>(frame)) {
+    : AbsMessageArgs(kMsgAppShareVideoData, 0),
+      m_pFrame(std::make_unique<AppShareVideoFrame>(frame)) {
     if (frame.picture != nullptr && frame.length > 0) {
         m_pPicture = std::make_unique<uint8_t[]>(frame.length);
         std::memcpy(m_pPicture.get(), frame.picture, frame.length);
@@ -124,7 +127,8 @@ wxString GetEnterConferenceErrorText(int code) {
         case 2:
             return wxT("Software is out dated. Please upgrade the software from the server.");
         case 3:
-            return wxT("Software version is higher and not compatible. Please install the software from the server.");
+            return wxT(
+                "Software version is higher and not compatible. Please install the software from the server.");
         case 4:
             return wxT(" Fail to create session.");
         case 5:
@@ -167,11 +171,17 @@ wxString GetEnterConferenceErrorText(int code) {
 
 wxString AppShareStatusMsg::GetStatusText(int status) {
     switch (status) {
-        case 0: return _("Start application share failed.");
-        case 1: return _("Starting application share...");
-        case 2: return _("Initialization application share...");
-        case 3: return _("Generating TOC...");
-        case 4: return _("Open document has completed.");
-        default: return _("An unknown error occurred");
+        case 0:
+            return _("Start application share failed.");
+        case 1:
+            return _("Starting application share...");
+        case 2:
+            return _("Initialization application share...");
+        case 3:
+            return _("Generating TOC...");
+        case 4:
+            return _("Open document has completed.");
+        default:
+            return _("An unknown error occurred");
     }
 }

@@ -172,32 +172,32 @@ struct ScreenShareVideoCopy {
 };
 
 // The tuples of the generic records, by message id.
-using BoolArgs = std::tuple<bool>;                                                    // 19, 55, 56, 82, 92
-using U16BoolArgs = std::tuple<uint16_t, bool>;                                       // 87
-using StartScreenShareArgs = std::tuple<ScreenShareStruct, int, bool>;               // 34
-using IntArgs = std::tuple<int>;                                                      // 36, 59, 65, 70, 76, 83-85, 91
-using SecondEyeHeaderArgs = std::tuple<const tagSecondEeyHeader*>;                   // 57
-using SecondEyeViewSideArgs = std::tuple<int, int, int, int, int, long>;             // 58
-using SecondEyeVideoArgs = std::tuple<const tagSecondEyeVideoData*>;                 // 60
-using LongArgs = std::tuple<long>;                                                    // 61
-using FloatArgs = std::tuple<float>;                                                  // 62
-using IntBoolArgs = std::tuple<int, bool>;                                            // 63, 68, 78, 79
-using IntIntArgs = std::tuple<int, int>;                                              // 64, 75, 80, 81
-using RotationLayoutArgs = std::tuple<int, int, int, int, int>;                      // 66
-using RotationVideoArgs = std::tuple<int, int, const tagRotationVideoPosition*>;     // 67
-using LoginInfoArgs = std::tuple<tagLoginHeader>;                                     // 69
-using ScreenShareVideoArgs = std::tuple<ScreenShareVideoCopy>;                        // 37
-using MouseArgs = std::tuple<int, const tag_MouseMsg*, int>;                          // 71
-using KeyboardArgs = std::tuple<int, const tag_KeyboardMsg*, int>;                    // 72
-using HardwareAcceArgs = std::tuple<int, int, bool, int, int>;                        // 74
-using LocalVideoSizeArgs = std::tuple<int, _Video_Size_Tag>;                          // 77
-using U16U16Args = std::tuple<uint16_t, uint16_t>;                                    // 86
-using BannerInfoArgs = std::tuple<tag_BannerInfo>;                                    // 89
-using U16Args = std::tuple<uint16_t>;                                                 // 90, 93
-using MulticastArgs = std::tuple<tag_MulticastConnInfo>;                              // 94
-using U16TextArgs = std::tuple<uint16_t, wxString>;                                   // 88
-using RestartArgs = std::tuple<wxString, wxString, wxString, int>;                    // 95
-using OpenStatusArgs = std::tuple<wxString, bool>;                                    // 73
+using BoolArgs = std::tuple<bool>;                                      // 19, 55, 56, 82, 92
+using U16BoolArgs = std::tuple<uint16_t, bool>;                         // 87
+using StartScreenShareArgs = std::tuple<ScreenShareStruct, int, bool>;  // 34
+using IntArgs = std::tuple<int>;                                    // 36, 59, 65, 70, 76, 83-85, 91
+using SecondEyeHeaderArgs = std::tuple<const tagSecondEeyHeader*>;  // 57
+using SecondEyeViewSideArgs = std::tuple<int, int, int, int, int, long>;          // 58
+using SecondEyeVideoArgs = std::tuple<const tagSecondEyeVideoData*>;              // 60
+using LongArgs = std::tuple<long>;                                                // 61
+using FloatArgs = std::tuple<float>;                                              // 62
+using IntBoolArgs = std::tuple<int, bool>;                                        // 63, 68, 78, 79
+using IntIntArgs = std::tuple<int, int>;                                          // 64, 75, 80, 81
+using RotationLayoutArgs = std::tuple<int, int, int, int, int>;                   // 66
+using RotationVideoArgs = std::tuple<int, int, const tagRotationVideoPosition*>;  // 67
+using LoginInfoArgs = std::tuple<tagLoginHeader>;                                 // 69
+using ScreenShareVideoArgs = std::tuple<ScreenShareVideoCopy>;                    // 37
+using MouseArgs = std::tuple<int, const tag_MouseMsg*, int>;                      // 71
+using KeyboardArgs = std::tuple<int, const tag_KeyboardMsg*, int>;                // 72
+using HardwareAcceArgs = std::tuple<int, int, bool, int, int>;                    // 74
+using LocalVideoSizeArgs = std::tuple<int, _Video_Size_Tag>;                      // 77
+using U16U16Args = std::tuple<uint16_t, uint16_t>;                                // 86
+using BannerInfoArgs = std::tuple<tag_BannerInfo>;                                // 89
+using U16Args = std::tuple<uint16_t>;                                             // 90, 93
+using MulticastArgs = std::tuple<tag_MulticastConnInfo>;                          // 94
+using U16TextArgs = std::tuple<uint16_t, wxString>;                               // 88
+using RestartArgs = std::tuple<wxString, wxString, wxString, int>;                // 95
+using OpenStatusArgs = std::tuple<wxString, bool>;                                // 73
 
 // The parameters of one channel's connection, as the connection callbacks
 // hand them over, with the state and the channel type.
@@ -272,8 +272,8 @@ private:
 
 class CustomMsgArgs : public IMessageArgs {
 public:
-    CustomMsgArgs(wxEvtHandler* sink, uint16_t firstWord, uint16_t kind, uint16_t sender, const char* data,
-                  uint16_t length);
+    CustomMsgArgs(wxEvtHandler* sink, uint16_t firstWord, uint16_t kind, uint16_t sender,
+                  const char* data, uint16_t length);
     int GetId() const override { return m_nId; }
     void Accept(IMessageArgsVisitor* visitor) override;
     wxEvtHandler* GetEventSink() const { return m_pSink; }
@@ -295,7 +295,8 @@ private:
 
 class VideoChannelOperationMsgArg : public AbsMessageArgs {
 public:
-    VideoChannelOperationMsgArg(int id, int userId, int channel) : AbsMessageArgs(id, userId), m_nChannel(channel) {}
+    VideoChannelOperationMsgArg(int id, int userId, int channel)
+        : AbsMessageArgs(id, userId), m_nChannel(channel) {}
     int GetChannel() const { return m_nChannel; }
 
 private:
@@ -304,7 +305,8 @@ private:
 
 class AudioMeterMsgArg : public AbsMessageArgs {
 public:
-    AudioMeterMsgArg(int userId, int level) : AbsMessageArgs(kMsgAudioMeter, userId), m_nLevel(level) {}
+    AudioMeterMsgArg(int userId, int level)
+        : AbsMessageArgs(kMsgAudioMeter, userId), m_nLevel(level) {}
     int GetLevel() const { return m_nLevel; }
 
 private:
@@ -355,7 +357,8 @@ private:
 
 class ParticipantRoleChangedMsgArg : public AbsMessageArgs {
 public:
-    ParticipantRoleChangedMsgArg(int id, int userId, bool flag) : AbsMessageArgs(id, userId), m_bFlag(flag) {}
+    ParticipantRoleChangedMsgArg(int id, int userId, bool flag)
+        : AbsMessageArgs(id, userId), m_bFlag(flag) {}
     bool GetFlag() const { return m_bFlag; }
 
 private:
@@ -376,7 +379,8 @@ private:
 
 class BossChangedMsg : public AbsMessageArgs {
 public:
-    BossChangedMsg(int userId, bool flag) : AbsMessageArgs(kMsgBossChanged, userId), m_bFlag(flag) {}
+    BossChangedMsg(int userId, bool flag)
+        : AbsMessageArgs(kMsgBossChanged, userId), m_bFlag(flag) {}
     bool GetFlag() const { return m_bFlag; }
 
 private:
@@ -387,7 +391,8 @@ private:
 template <int kId>
 class MediaStateMsg : public AbsMessageArgs {
 public:
-    MediaStateMsg(int value, int second, bool flag) : AbsMessageArgs(kId, value), m_nSecond(second), m_bFlag(flag) {}
+    MediaStateMsg(int value, int second, bool flag)
+        : AbsMessageArgs(kId, value), m_nSecond(second), m_bFlag(flag) {}
     int GetSecondValue() const { return m_nSecond; }
     bool GetFlag() const { return m_bFlag; }
 
@@ -425,7 +430,8 @@ private:
 
 class FileTransmissionMsg : public AbsMessageArgs {
 public:
-    FileTransmissionMsg(int value, int second, int third, const wxString& fileText, const wxString& secondFileText)
+    FileTransmissionMsg(int value, int second, int third, const wxString& fileText,
+                        const wxString& secondFileText)
         : AbsMessageArgs(kMsgFileTransmission, value),
           m_nSecond(second),
           m_nThird(third),
@@ -446,7 +452,10 @@ private:
 class FileTransProgressMsg : public AbsMessageArgs {
 public:
     FileTransProgressMsg(int userId, int second, int third)
-        : AbsMessageArgs(kMsgFileTransProgress, 0), m_nUserId(userId), m_nSecond(second), m_nThird(third) {}
+        : AbsMessageArgs(kMsgFileTransProgress, 0),
+          m_nUserId(userId),
+          m_nSecond(second),
+          m_nThird(third) {}
     int GetUserId() const { return m_nUserId; }
     int GetSecondValue() const { return m_nSecond; }
     int GetThirdValue() const { return m_nThird; }
@@ -459,7 +468,8 @@ private:
 
 class CancelFileTransMsg : public AbsMessageArgs {
 public:
-    CancelFileTransMsg(int value, int second) : AbsMessageArgs(kMsgCancelFileTrans, value), m_nSecond(second) {}
+    CancelFileTransMsg(int value, int second)
+        : AbsMessageArgs(kMsgCancelFileTrans, value), m_nSecond(second) {}
     int GetSecondValue() const { return m_nSecond; }
 
 private:
@@ -468,7 +478,8 @@ private:
 
 class AppShareStatusMsg : public AbsMessageArgs {
 public:
-    AppShareStatusMsg(int first, int second) : AbsMessageArgs(kMsgAppShareStatus, 0), m_nFirst(first), m_nSecond(second) {}
+    AppShareStatusMsg(int first, int second)
+        : AbsMessageArgs(kMsgAppShareStatus, 0), m_nFirst(first), m_nSecond(second) {}
     int GetFirstValue() const { return m_nFirst; }
     int GetSecondValue() const { return m_nSecond; }
     // The translated text of a status code.
@@ -481,7 +492,8 @@ private:
 
 class ReloadTocMsg : public AbsMessageArgs {
 public:
-    explicit ReloadTocMsg(const TocReloadInfo& toc) : AbsMessageArgs(kMsgReloadToc, 0), m_toc(toc) {}
+    explicit ReloadTocMsg(const TocReloadInfo& toc)
+        : AbsMessageArgs(kMsgReloadToc, 0), m_toc(toc) {}
     const TocReloadInfo& GetToc() const { return m_toc; }
 
 private:
@@ -491,7 +503,10 @@ private:
 class AppShareGoToTocMsg : public AbsMessageArgs {
 public:
     AppShareGoToTocMsg(int first, int second, int third, int value)
-        : AbsMessageArgs(kMsgAppShareGoToToc, value), m_nFirst(first), m_nSecond(second), m_nThird(third) {}
+        : AbsMessageArgs(kMsgAppShareGoToToc, value),
+          m_nFirst(first),
+          m_nSecond(second),
+          m_nThird(third) {}
     int GetFirstValue() const { return m_nFirst; }
     int GetSecondValue() const { return m_nSecond; }
     int GetThirdValue() const { return m_nThird; }
@@ -516,7 +531,8 @@ private:
 
 class AppShareDeleteTocMsg : public AbsMessageArgs {
 public:
-    AppShareDeleteTocMsg(int value, int second) : AbsMessageArgs(kMsgAppShareDeleteToc, value), m_nSecond(second) {}
+    AppShareDeleteTocMsg(int value, int second)
+        : AbsMessageArgs(kMsgAppShareDeleteToc, value), m_nSecond(second) {}
     int GetSecondValue() const { return m_nSecond; }
 
 private:

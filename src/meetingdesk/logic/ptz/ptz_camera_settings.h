@@ -14,8 +14,8 @@ struct PtzCameraSettings {
     int32_t Postion = 1;       // preset index; 0 = the default preset
 
     bool operator==(const PtzCameraSettings& o) const {
-        return Type == o.Type && Port == o.Port && SerialNumber == o.SerialNumber && Speed == o.Speed &&
-               Priority == o.Priority && Postion == o.Postion;
+        return Type == o.Type && Port == o.Port && SerialNumber == o.SerialNumber &&
+               Speed == o.Speed && Priority == o.Priority && Postion == o.Postion;
     }
     bool operator!=(const PtzCameraSettings& o) const { return !(*this == o); }
 };

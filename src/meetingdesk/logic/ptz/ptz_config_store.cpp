@@ -23,16 +23,23 @@ constexpr char kSource[] = "./ptz/ptz_config_store";
 
 // The keys in the order they are written.
 enum Key { kType, kPort, kSerialNumber, kPriority, kSpeed, kPostion, kKeyCount };
-const char* const kKeyNames[kKeyCount] = {"Type", "Port", "SerialNumber", "Priority", "Speed", "Postion"};
+const char* const kKeyNames[kKeyCount] = {"Type",     "Port",  "SerialNumber",
+                                          "Priority", "Speed", "Postion"};
 
 int32_t* Field(PtzCameraSettings& s, int key) {
     switch (key) {
-        case kType: return &s.Type;
-        case kPort: return &s.Port;
-        case kSerialNumber: return &s.SerialNumber;
-        case kPriority: return &s.Priority;
-        case kSpeed: return &s.Speed;
-        default: return &s.Postion;
+        case kType:
+            return &s.Type;
+        case kPort:
+            return &s.Port;
+        case kSerialNumber:
+            return &s.SerialNumber;
+        case kPriority:
+            return &s.Priority;
+        case kSpeed:
+            return &s.Speed;
+        default:
+            return &s.Postion;
     }
 }
 
@@ -47,7 +54,8 @@ std::string_view Trim(std::string_view text) {
 bool SameKey(std::string_view a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i] != '\0'; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return i == a.size() && b[i] == '\0';
 }
@@ -77,7 +85,8 @@ PtzCameraSettings SettingsOf(const RawGroup& group, const RawGroup& defaults) {
     for (int key = 0; key < kKeyCount; ++key) {
         const RawGroup& from = group.present[key] ? group : defaults;
         if (!from.present[key] || !from.values[key]) continue;
-        if (const std::optional<int32_t> number = WholeNumber(*from.values[key])) *Field(settings, key) = *number;
+        if (const std::optional<int32_t> number = WholeNumber(*from.values[key]))
+            *Field(settings, key) = *number;
     }
     return settings;
 }
@@ -91,8 +100,8 @@ constexpr char kDefaultsName[] = "DEFAULT";
 
 // ---- Reading and writing the file's text ----------------------------------------------------
 
-std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std::string_view bytes,
-                                                                             std::vector<int>* skipped) {
+std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(
+    std::string_view bytes, std::vector<int>* skipped) {
     std::vector<std::pair<std::string, PtzCameraSettings>> out;
     const std::optional<std::string> decoded = ini_text::DecodeFileBytes(bytes);
     if (!decoded) return out;
@@ -101,8 +110,9 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
     std::vector<RawGroup> groups;
     std::unordered_map<std::string, size_t> indexes;  // group name -> index into groups
     RawGroup defaults;
-    int current = kDefaultsGroup;  // index into groups, kDefaultsGroup, or -1 after a broken group line
-    int lastKey = -1;              // the key a continuation line extends; -2 another key, -1 none
+    int current =
+        kDefaultsGroup;  // index into groups, kDefaultsGroup, or -1 after a broken group line
+    int lastKey = -1;    // the key a continuation line extends; -2 another key, -1 none
     const auto target = [&]() -> RawGroup* {
         if (current == kDefaultsGroup) return &defaults;
         return current >= 0 ? &groups[static_cast<size_t>(current)] : nullptr;
@@ -138,7 +148,8 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
         }
         if (first == '[') {
             const size_t close = line.find(']');
-            const std::string_view rest = close == std::string_view::npos ? "" : Trim(line.substr(close + 1));
+            const std::string_view rest =
+                close == std::string_view::npos ? "" : Trim(line.substr(close + 1));
             if (close == std::string_view::npos || close == 1 ||
                 (!rest.empty() && rest.front() != ';' && rest.front() != '#')) {
                 // What follows belongs to no group until the next group line.
@@ -203,14 +214,16 @@ bool PtzConfigStore::IsWritableGroupName(std::string_view name) {
     return true;
 }
 
-std::string PtzConfigStore::Format(const std::vector<std::pair<std::string, PtzCameraSettings>>& records) {
+std::string PtzConfigStore::Format(
+    const std::vector<std::pair<std::string, PtzCameraSettings>>& records) {
     std::string text;
     for (const auto& record : records) {
         if (!IsWritableGroupName(record.first)) continue;
         text += "[" + record.first + "]\r\n";
         PtzCameraSettings settings = record.second;
         for (int key = 0; key < kKeyCount; ++key)
-            text += std::string(kKeyNames[key]) + "=" + std::to_string(*Field(settings, key)) + "\r\n";
+            text +=
+                std::string(kKeyNames[key]) + "=" + std::to_string(*Field(settings, key)) + "\r\n";
     }
     return text;
 }
@@ -229,7 +242,8 @@ std::string Utf8(const wxString& text) { return text.utf8_string(); }
 PtzConfigStore* PtzConfigStore::Instance() {
     std::lock_guard<std::mutex> guard(g_instanceLock);
     if (!g_instance) {
-        g_instance = std::make_unique<PtzConfigStore>(GetPellinord7ProfileDir() + "/config/ptz.ini");
+        g_instance =
+            std::make_unique<PtzConfigStore>(GetPellinord7ProfileDir() + "/config/ptz.ini");
         g_instance->Load();
     }
     return g_instance.get();
@@ -251,25 +265,30 @@ void PtzConfigStore::Load() {
     struct stat info {};
     if (::stat(m_strPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     if (static_cast<unsigned long long>(info.st_size) > CIniImage::MaxFileSize()) {
-        HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini is larger than %zu bytes and is not read",
-                   CIniImage::MaxFileSize());
+        HxLogWrite(kHxLogDetail, kSource, __LINE__,
+                   "ptz.ini is larger than %zu bytes and is not read", CIniImage::MaxFileSize());
         return;
     }
     std::ifstream file(m_strPath, std::ios::binary);
     std::string bytes(static_cast<size_t>(info.st_size), '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file && !file.eof()) {
-        HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini cannot be read: %s", m_strPath.c_str());
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini cannot be read: %s",
+                   m_strPath.c_str());
         return;
     }
     bytes.resize(static_cast<size_t>(file.gcount()));
     if (!ini_text::DecodeFileBytes(bytes)) {
-        HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini is in no text encoding that can be read: %s", m_strPath.c_str());
+        HxLogWrite(kHxLogDetail, kSource, __LINE__,
+                   "ptz.ini is in no text encoding that can be read: %s", m_strPath.c_str());
         return;
     }
     std::vector<int> skipped;
-    for (const auto& record : Parse(bytes, &skipped)) Set(wxString::FromUTF8(record.first), record.second);
-    for (int line : skipped) HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini: line %d cannot be read and is skipped", line);
+    for (const auto& record : Parse(bytes, &skipped))
+        Set(wxString::FromUTF8(record.first), record.second);
+    for (int line : skipped)
+        HxLogWrite(kHxLogDetail, kSource, __LINE__,
+                   "ptz.ini: line %d cannot be read and is skipped", line);
 }
 
 bool PtzConfigStore::Find(const wxString& device, PtzCameraSettings* out) const {
@@ -286,22 +305,26 @@ void PtzConfigStore::Set(const wxString& device, const PtzCameraSettings& settin
 
 std::vector<std::pair<wxString, PtzCameraSettings>> PtzConfigStore::Records() const {
     std::vector<std::pair<wxString, PtzCameraSettings>> out;
-    for (const auto& record : m_records) out.emplace_back(wxString::FromUTF8(record.first), record.second);
+    for (const auto& record : m_records)
+        out.emplace_back(wxString::FromUTF8(record.first), record.second);
     return out;
 }
 
 bool PtzConfigStore::Save() {
     if (!m_bDirty) return true;
-    std::vector<std::pair<std::string, PtzCameraSettings>> records(m_records.begin(), m_records.end());
+    std::vector<std::pair<std::string, PtzCameraSettings>> records(m_records.begin(),
+                                                                   m_records.end());
     for (const auto& record : records) {
         if (!IsWritableGroupName(record.first))
-            HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini: a device without a usable identifier is not saved");
+            HxLogWrite(kHxLogDetail, kSource, __LINE__,
+                       "ptz.ini: a device without a usable identifier is not saved");
     }
     // The folder holds the user's settings: the user's alone when we make it.
     const size_t slash = m_strPath.rfind('/');
     if (slash != std::string::npos && slash > 0) ::mkdir(m_strPath.substr(0, slash).c_str(), 0700);
     std::string error;
-    if (!v7::platform::WriteFileAtomically(m_strPath, Format(records), v7::platform::FilePrivacy::kOwnerOnly, &error)) {
+    if (!v7::platform::WriteFileAtomically(m_strPath, Format(records),
+                                           v7::platform::FilePrivacy::kOwnerOnly, &error)) {
         HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini is not saved: %s", error.c_str());
         return false;
     }

@@ -62,11 +62,12 @@ public:
 
     // The groups of a file's bytes, in the order they first appear (a group
     // written twice once); `skipped` gets the numbers of the lines skipped.
-    static std::vector<std::pair<std::string, PtzCameraSettings>> Parse(std::string_view bytes,
-                                                                       std::vector<int>* skipped = nullptr);
+    static std::vector<std::pair<std::string, PtzCameraSettings>> Parse(
+        std::string_view bytes, std::vector<int>* skipped = nullptr);
     // The file's bytes for the records; records whose identifier cannot be a
     // group name are left out.
-    static std::string Format(const std::vector<std::pair<std::string, PtzCameraSettings>>& records);
+    static std::string Format(
+        const std::vector<std::pair<std::string, PtzCameraSettings>>& records);
     static bool IsWritableGroupName(std::string_view name);
 
 private:

@@ -15,11 +15,13 @@ int PtzSendAction(PtzMoveState& state, int action, const wxString& device) {
 }
 
 int PtzControlCamera(PtzMoveState& state, int action, int secondCamera) {
-    const meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
-    const wxString& device =
-        secondCamera != 0 ? general.GetSecondVideoCaptureDeviceId() : general.GetVideoCaptureDeviceId();
+    const meetingdesk::CGeneralConfig& general =
+        meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    const wxString& device = secondCamera != 0 ? general.GetSecondVideoCaptureDeviceId()
+                                               : general.GetVideoCaptureDeviceId();
     const int result = PtzSendAction(state, action, device);
-    HxLogWrite(kHxLogDetail, kSource, __LINE__, "PtzControlCamera:[action=%d, camera=%d, result=%d]", action,
+    HxLogWrite(kHxLogDetail, kSource, __LINE__,
+               "PtzControlCamera:[action=%d, camera=%d, result=%d]", action,
                secondCamera != 0 ? 1 : 0, result);
     return result;
 }

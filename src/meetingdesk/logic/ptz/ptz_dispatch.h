@@ -12,9 +12,9 @@ class PtzMoveState;
 struct PtzStep {
     enum Kind { kLine, kWait, kWrite };
     Kind kind = kWrite;
-    int baud = 0;  // kLine: the baud code
-    int mode = 0;  // kLine: the mode byte
-    int ms = 0;    // kWait
+    int baud = 0;                // kLine: the baud code
+    int mode = 0;                // kLine: the mode byte
+    int ms = 0;                  // kWait
     std::vector<uint8_t> bytes;  // kWrite
 };
 
@@ -28,7 +28,8 @@ struct PtzScript {
 // (negative taken as 0); false, and nothing to send, when the protocol is
 // unknown or its frame list has no frame for the action. May change the
 // state's toggle and TAC buffer.
-bool PtzBuildScript(PtzMoveState& state, int address, int action, int protocol, int speed, PtzScript* out);
+bool PtzBuildScript(PtzMoveState& state, int address, int action, int protocol, int speed,
+                    PtzScript* out);
 
 // Builds and sends the action on the port (1-8). 0 when sent (write errors
 // are not reported), the open error unchanged, or kPtzNotSent when there is

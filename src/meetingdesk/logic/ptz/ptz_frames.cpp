@@ -17,7 +17,9 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t B(long long value) { return static_cast<uint8_t>(value & 0xFF); }
 
 // speed * num / den without overflow: the speed comes from a file the user may edit.
-constexpr long long Scaled(int speed, int num, int den) { return static_cast<long long>(speed) * num / den; }
+constexpr long long Scaled(int speed, int num, int den) {
+    return static_cast<long long>(speed) * num / den;
+}
 
 // A script under construction.
 class Steps {
@@ -72,21 +74,27 @@ uint8_t Sum(const Bytes& bytes, size_t from, size_t to) {
 // ---- 2, 3: HN4201 and HN4203, the ninth bit as mark or space parity --------------------------
 
 bool BuildHn(int protocol, int a, int action, PtzScript* out) {
-    const int code = CodeOf(action, {{101, 0x0B}, {102, 0x08}, {103, 0x0A}, {104, 0x09}, {105, 0x04}, {106, 0x05},
-                                     {107, 0x03}, {108, 0x02}, {109, 0x01}, {110, 0x00}, {201, 0x29}, {202, 0x26},
-                                     {203, 0x28}, {204, 0x27}, {205, 0x24}, {206, 0x25}, {207, 0x23}, {208, 0x22},
-                                     {209, 0x21}, {210, 0x20}});
+    const int code =
+        CodeOf(action, {{101, 0x0B}, {102, 0x08}, {103, 0x0A}, {104, 0x09}, {105, 0x04},
+                        {106, 0x05}, {107, 0x03}, {108, 0x02}, {109, 0x01}, {110, 0x00},
+                        {201, 0x29}, {202, 0x26}, {203, 0x28}, {204, 0x27}, {205, 0x24},
+                        {206, 0x25}, {207, 0x23}, {208, 0x22}, {209, 0x21}, {210, 0x20}});
     Steps steps(out);
     steps.StopOnWriteError();
     if (code >= 0) {
-        steps.Wait(50).Line(kSerialBaud9600, kSerial8M1).Wait(50).Line(kSerialBaud9600, kSerial8M1).Wait(50);
+        steps.Wait(50)
+            .Line(kSerialBaud9600, kSerial8M1)
+            .Wait(50)
+            .Line(kSerialBaud9600, kSerial8M1)
+            .Wait(50);
         steps.Write({0x88}).Wait(50).Line(kSerialBaud9600, kSerial8S1).Wait(50);
         steps.Write({B(a), 0x16, 0x80}).Wait(50).Line(kSerialBaud9600, kSerial8M1).Wait(50);
         steps.Write({0x88}).Wait(50).Line(kSerialBaud9600, kSerial8S1).Wait(50);
         steps.Write({B(a), B(code), 0x81});
         return true;
     }
-    const int aux = protocol == 2 ? CodeOf(action, {{111, 0x19}, {211, 0x18}}) : CodeOf(action, {{111, 0x13}, {211, 0x0E}});
+    const int aux = protocol == 2 ? CodeOf(action, {{111, 0x19}, {211, 0x18}})
+                                  : CodeOf(action, {{111, 0x13}, {211, 0x0E}});
     if (aux < 0) return false;
     steps.Line(kSerialBaud9600, kSerial8M1).Write({0x88}).Write({B(a), 0x16, 0x80}).Write({0x88});
     steps.Line(kSerialBaud9600, kSerial8S1).Write({B(a), B(aux), 0x80});
@@ -104,14 +112,23 @@ Bytes AlecFrame(int a, int b2, int b3, int b4) {
 bool BuildAlec(int a, int action, int s, PtzScript* out) {
     Steps steps(out);
     steps.StopOnWriteError();
-    const int code = CodeOf(action, {{101, 0x04}, {102, 0x08}, {103, 0x02}, {104, 0x01}, {105, 0x10}, {106, 0x20},
-                                     {107, 0x40}, {108, 0x80}, {109, 0x00}, {110, 0x00}});
+    const int code = CodeOf(action, {{101, 0x04},
+                                     {102, 0x08},
+                                     {103, 0x02},
+                                     {104, 0x01},
+                                     {105, 0x10},
+                                     {106, 0x20},
+                                     {107, 0x40},
+                                     {108, 0x80},
+                                     {109, 0x00},
+                                     {110, 0x00}});
     if (code >= 0 || InRange(action, 201, 210)) {
         steps.Line(kSerialBaud9600, kSerial8M1).Line(kSerialBaud9600, kSerial8M1).Write({0x88});
         steps.Line(kSerialBaud9600, kSerial8S1).Write({B(a), 0x16, 0x80});
         steps.Line(kSerialBaud9600, kSerial8M1).Write({0x88});
         steps.Line(kSerialBaud4800, kSerial8N1).Write(AlecFrame(a, 0x0E, s, s));
-        steps.Line(kSerialBaud4800, kSerial8N1).Write(AlecFrame(a, 0x01, code >= 0 ? code : 0x00, 0x00));
+        steps.Line(kSerialBaud4800, kSerial8N1)
+            .Write(AlecFrame(a, 0x01, code >= 0 ? code : 0x00, 0x00));
         return true;
     }
     if (action != 111 && action != 211) return false;
@@ -123,8 +140,18 @@ bool BuildAlec(int a, int action, int s, PtzScript* out) {
 // ---- 5: PIH-1016 -----------------------------------------------------------------------------
 
 bool BuildPih(int a, int action, PtzScript* out) {
-    const int code = CodeOf(action, {{101, 0x00}, {102, 0x01}, {103, 0x02}, {104, 0x03}, {105, 0x09}, {106, 0x08},
-                                     {107, 0x04}, {108, 0x05}, {109, 0x07}, {110, 0x06}, {111, 0x0F}, {211, 0x0E}});
+    const int code = CodeOf(action, {{101, 0x00},
+                                     {102, 0x01},
+                                     {103, 0x02},
+                                     {104, 0x03},
+                                     {105, 0x09},
+                                     {106, 0x08},
+                                     {107, 0x04},
+                                     {108, 0x05},
+                                     {109, 0x07},
+                                     {110, 0x06},
+                                     {111, 0x0F},
+                                     {211, 0x0E}});
     if (code < 0) return false;
     Steps(out).Line(kSerialBaud2400, kSerial8O1).Write({B(0x7F + a), B(code)});
     return true;
@@ -133,8 +160,18 @@ bool BuildPih(int a, int action, PtzScript* out) {
 // ---- 6: TLAB011 ------------------------------------------------------------------------------
 
 bool BuildTlab(int a, int action, PtzScript* out) {
-    const int letter = CodeOf(action, {{101, 'U'}, {102, 'D'}, {103, 'L'}, {104, 'R'}, {105, 'T'}, {106, 'W'},
-                                       {107, 'N'}, {108, 'F'}, {109, 'C'}, {110, 'O'}, {111, 'A'}, {211, 'S'}});
+    const int letter = CodeOf(action, {{101, 'U'},
+                                       {102, 'D'},
+                                       {103, 'L'},
+                                       {104, 'R'},
+                                       {105, 'T'},
+                                       {106, 'W'},
+                                       {107, 'N'},
+                                       {108, 'F'},
+                                       {109, 'C'},
+                                       {110, 'O'},
+                                       {111, 'A'},
+                                       {211, 'S'}});
     if (letter < 0) return false;
     Steps(out).Line(kSerialBaud9600, kSerial8N1).Write({0xAA, B(a), B(letter), 0x04});
     return true;
@@ -144,10 +181,26 @@ bool BuildTlab(int a, int action, PtzScript* out) {
 
 bool BuildTk(int action, int s, PtzScript* out) {
     const int level = std::clamp(s, 0, 3);
-    const int move = CodeOf(action, {{101, 0x03}, {102, 0x04}, {103, 0x01}, {104, 0x00}, {107, 0x09}, {108, 0x0A},
-                                     {109, 0x0C}, {110, 0x0D}});
-    const int three = CodeOf(action, {{105, 0x06}, {106, 0x07}, {201, 0x05}, {202, 0x05}, {203, 0x02}, {204, 0x02},
-                                      {205, 0x08}, {206, 0x08}, {207, 0x0B}, {208, 0x0B}, {209, 0x0E}, {210, 0x0E}});
+    const int move = CodeOf(action, {{101, 0x03},
+                                     {102, 0x04},
+                                     {103, 0x01},
+                                     {104, 0x00},
+                                     {107, 0x09},
+                                     {108, 0x0A},
+                                     {109, 0x0C},
+                                     {110, 0x0D}});
+    const int three = CodeOf(action, {{105, 0x06},
+                                      {106, 0x07},
+                                      {201, 0x05},
+                                      {202, 0x05},
+                                      {203, 0x02},
+                                      {204, 0x02},
+                                      {205, 0x08},
+                                      {206, 0x08},
+                                      {207, 0x0B},
+                                      {208, 0x0B},
+                                      {209, 0x0E},
+                                      {210, 0x0E}});
     Bytes frame;
     if (move >= 0) {
         frame = {0x83, 0x45, B(move), B(level)};
@@ -167,21 +220,66 @@ bool BuildTk(int action, int s, PtzScript* out) {
 bool BuildRm(int a, int action, PtzScript* out) {
     int c = -1, d = -1;
     switch (action) {
-        case 101: c = 0x47; d = 0x09; break;
-        case 102: c = 0x48; d = 0x09; break;
-        case 103: c = 0x45; d = 0x09; break;
-        case 104: c = 0x46; d = 0x09; break;
-        case 105: c = 0x4D; d = 0x09; break;
-        case 106: c = 0x4E; d = 0x09; break;
-        case 109: c = 0x49; d = 0x09; break;
-        case 110: c = 0x4A; d = 0x09; break;
-        case 111: c = 0x5D; d = 0x01; break;
-        case 201: case 202: case 203: case 204: c = 0x48; d = 0x00; break;
-        case 205: case 206: case 209: case 210: c = 0x4A; d = 0x00; break;
-        case 211: c = 0x45; d = 0x00; break;
-        default: return false;
+        case 101:
+            c = 0x47;
+            d = 0x09;
+            break;
+        case 102:
+            c = 0x48;
+            d = 0x09;
+            break;
+        case 103:
+            c = 0x45;
+            d = 0x09;
+            break;
+        case 104:
+            c = 0x46;
+            d = 0x09;
+            break;
+        case 105:
+            c = 0x4D;
+            d = 0x09;
+            break;
+        case 106:
+            c = 0x4E;
+            d = 0x09;
+            break;
+        case 109:
+            c = 0x49;
+            d = 0x09;
+            break;
+        case 110:
+            c = 0x4A;
+            d = 0x09;
+            break;
+        case 111:
+            c = 0x5D;
+            d = 0x01;
+            break;
+        case 201:
+        case 202:
+        case 203:
+        case 204:
+            c = 0x48;
+            d = 0x00;
+            break;
+        case 205:
+        case 206:
+        case 209:
+        case 210:
+            c = 0x4A;
+            d = 0x00;
+            break;
+        case 211:
+            c = 0x45;
+            d = 0x00;
+            break;
+        default:
+            return false;
     }
-    Steps(out).Line(kSerialBaud9600, kSerial8N1).Write({0xF6, B(c), 0x00, B(a), B(d), 0x01, B(c + d + 2)});
+    Steps(out)
+        .Line(kSerialBaud9600, kSerial8N1)
+        .Write({0xF6, B(c), 0x00, B(a), B(d), 0x01, B(c + d + 2)});
     return true;
 }
 
@@ -191,15 +289,33 @@ bool BuildEia(int a, int action, int s, PtzScript* out) {
     const int v = std::clamp(s, 1, 100) * 64 / 100;
     Bytes body;  // bytes 3-7
     switch (action) {
-        case 101: body = {0x00, 0x08, 0x01, B(v), 0x44}; break;
-        case 102: body = {0x00, 0x10, 0x01, B(v), 0x44}; break;
-        case 103: body = {0x00, 0x04, B(v), 0x01, 0x44}; break;
-        case 104: body = {0x00, 0x02, B(v), 0x01, 0x44}; break;
-        case 105: body = {0x00, 0x20, 0x01, 0x01, 0x44}; break;
-        case 106: body = {0x00, 0x40, 0x01, 0x01, 0x44}; break;
-        case 107: body = {0x01, 0x00, 0x01, 0x01, 0x44}; break;
-        case 108: body = {0x02, 0x00, 0x01, 0x01, 0x44}; break;
-        case 111: body = {0x00, 0x1E, B(v), B(v), 0x44}; break;
+        case 101:
+            body = {0x00, 0x08, 0x01, B(v), 0x44};
+            break;
+        case 102:
+            body = {0x00, 0x10, 0x01, B(v), 0x44};
+            break;
+        case 103:
+            body = {0x00, 0x04, B(v), 0x01, 0x44};
+            break;
+        case 104:
+            body = {0x00, 0x02, B(v), 0x01, 0x44};
+            break;
+        case 105:
+            body = {0x00, 0x20, 0x01, 0x01, 0x44};
+            break;
+        case 106:
+            body = {0x00, 0x40, 0x01, 0x01, 0x44};
+            break;
+        case 107:
+            body = {0x01, 0x00, 0x01, 0x01, 0x44};
+            break;
+        case 108:
+            body = {0x02, 0x00, 0x01, 0x01, 0x44};
+            break;
+        case 111:
+            body = {0x00, 0x1E, B(v), B(v), 0x44};
+            break;
         default:
             if (InRange(action, 201, 208) || action == 211) {
                 body = {0x00, 0x00, 0x01, 0x01, 0x44};
@@ -223,9 +339,24 @@ bool BuildEia(int a, int action, int s, PtzScript* out) {
 // ---- 10: KRE302 ------------------------------------------------------------------------------
 
 bool BuildKre(int a, int action, PtzScript* out) {
-    const int code = CodeOf(action, {{101, 0x00}, {102, 0x01}, {103, 0x02}, {104, 0x03}, {105, 0x09}, {106, 0x08},
-                                     {109, 0x04}, {110, 0x05}, {111, 0x0E}, {201, 0xFF}, {202, 0xFF}, {203, 0xFF},
-                                     {204, 0xFF}, {205, 0xFF}, {206, 0xFF}, {209, 0xFF}, {210, 0xFF}, {211, 0x0F}});
+    const int code = CodeOf(action, {{101, 0x00},
+                                     {102, 0x01},
+                                     {103, 0x02},
+                                     {104, 0x03},
+                                     {105, 0x09},
+                                     {106, 0x08},
+                                     {109, 0x04},
+                                     {110, 0x05},
+                                     {111, 0x0E},
+                                     {201, 0xFF},
+                                     {202, 0xFF},
+                                     {203, 0xFF},
+                                     {204, 0xFF},
+                                     {205, 0xFF},
+                                     {206, 0xFF},
+                                     {209, 0xFF},
+                                     {210, 0xFF},
+                                     {211, 0x0F}});
     if (code < 0) return false;
     Steps(out).Line(kSerialBaud9600, kSerial8N1).Write({0xF5, 0xAA, B(a), 0x20, B(code), 0x55});
     return true;
@@ -236,19 +367,47 @@ bool BuildKre(int a, int action, PtzScript* out) {
 bool BuildPelcoP(int a, int action, int s, PtzScript* out) {
     Bytes d;
     switch (action) {
-        case 101: d = {0x00, 0x08, 0x00, B(s)}; break;
-        case 102: d = {0x00, 0x10, 0x00, B(s)}; break;
-        case 103: d = {0x00, 0x04, B(s), 0x00}; break;
-        case 104: d = {0x00, 0x02, B(s), 0x00}; break;
-        case 105: d = {0x00, 0x20, 0x00, 0x00}; break;
-        case 106: d = {0x00, 0x40, 0x00, 0x00}; break;
-        case 107: d = {0x02, 0x00, 0x00, 0x00}; break;
-        case 108: d = {0x01, 0x00, 0x00, 0x00}; break;
-        case 109: d = {0x08, 0x00, 0x00, 0x00}; break;
-        case 110: d = {0x04, 0x00, 0x00, 0x00}; break;
-        case 111: d = {0x20, 0x00, 0x00, 0x00}; break;
-        case 201: case 202: d = {0x00, 0x00, 0x00, B(s)}; break;
-        case 203: case 204: d = {0x00, 0x00, B(s), 0x00}; break;
+        case 101:
+            d = {0x00, 0x08, 0x00, B(s)};
+            break;
+        case 102:
+            d = {0x00, 0x10, 0x00, B(s)};
+            break;
+        case 103:
+            d = {0x00, 0x04, B(s), 0x00};
+            break;
+        case 104:
+            d = {0x00, 0x02, B(s), 0x00};
+            break;
+        case 105:
+            d = {0x00, 0x20, 0x00, 0x00};
+            break;
+        case 106:
+            d = {0x00, 0x40, 0x00, 0x00};
+            break;
+        case 107:
+            d = {0x02, 0x00, 0x00, 0x00};
+            break;
+        case 108:
+            d = {0x01, 0x00, 0x00, 0x00};
+            break;
+        case 109:
+            d = {0x08, 0x00, 0x00, 0x00};
+            break;
+        case 110:
+            d = {0x04, 0x00, 0x00, 0x00};
+            break;
+        case 111:
+            d = {0x20, 0x00, 0x00, 0x00};
+            break;
+        case 201:
+        case 202:
+            d = {0x00, 0x00, 0x00, B(s)};
+            break;
+        case 203:
+        case 204:
+            d = {0x00, 0x00, B(s), 0x00};
+            break;
         default:
             if (InRange(action, 205, 211)) {
                 d = {0x00, 0x00, 0x00, 0x00};
@@ -274,14 +433,32 @@ bool BuildPelcoP(int a, int action, int s, PtzScript* out) {
 bool BuildPelcoD(PtzMoveState& state, int a, int action, int s, PtzScript* out) {
     Bytes c;  // c1 c2 d1 d2
     switch (action) {
-        case 101: c = {0x00, 0x08, 0x00, B(s)}; break;
-        case 102: c = {0x00, 0x10, 0x00, B(s)}; break;
-        case 103: c = {0x00, 0x04, B(s), 0x00}; break;
-        case 104: c = {0x00, 0x02, B(s), 0x00}; break;
-        case 105: c = {0x00, 0x40, 0x00, 0x00}; break;
-        case 106: c = {0x00, 0x20, 0x00, 0x00}; break;
-        case 108: c = {0x00, 0x80, 0x00, 0x00}; break;
-        case 107: case 109: case 110: c = {0x01, 0x00, 0x00, 0x00}; break;
+        case 101:
+            c = {0x00, 0x08, 0x00, B(s)};
+            break;
+        case 102:
+            c = {0x00, 0x10, 0x00, B(s)};
+            break;
+        case 103:
+            c = {0x00, 0x04, B(s), 0x00};
+            break;
+        case 104:
+            c = {0x00, 0x02, B(s), 0x00};
+            break;
+        case 105:
+            c = {0x00, 0x40, 0x00, 0x00};
+            break;
+        case 106:
+            c = {0x00, 0x20, 0x00, 0x00};
+            break;
+        case 108:
+            c = {0x00, 0x80, 0x00, 0x00};
+            break;
+        case 107:
+        case 109:
+        case 110:
+            c = {0x01, 0x00, 0x00, 0x00};
+            break;
         case 111:
             if (state.m_nValid != 0) {
                 c = {0x00, 0x23, 0x00, 0x00};
@@ -291,8 +468,12 @@ bool BuildPelcoD(PtzMoveState& state, int a, int action, int s, PtzScript* out) 
                 state.m_nValid = 1;
             }
             break;
-        case 301: c = {0x00, 0x03, 0x00, 0x10}; break;
-        case 401: c = {0x00, 0x07, 0x00, 0x10}; break;
+        case 301:
+            c = {0x00, 0x03, 0x00, 0x10};
+            break;
+        case 401:
+            c = {0x00, 0x07, 0x00, 0x10};
+            break;
         default:
             if (InRange(action, 201, 210)) {
                 c = {0x00, 0x00, 0x00, 0x00};
@@ -319,21 +500,49 @@ bool BuildVisca(int a, int action, int s, PtzScript* out) {
     const long long z = Scaled(s, 7, 100);
     Bytes command;
     switch (action) {
-        case 101: command = {B(x), 0x01, 0x06, 0x01, 0x00, B(v), 0x03, 0x01}; break;
-        case 102: command = {B(x), 0x01, 0x06, 0x01, 0x00, B(v), 0x03, 0x02}; break;
-        case 103: command = {B(x), 0x01, 0x06, 0x01, B(v), 0x00, 0x02, 0x03}; break;
-        case 104: command = {B(x), 0x01, 0x06, 0x01, B(v), 0x00, 0x01, 0x03}; break;
-        case 105: command = {B(x), 0x01, 0x04, 0x07, B(0x20 + z)}; break;
-        case 106: command = {B(x), 0x01, 0x04, 0x07, B(0x30 + z)}; break;
-        case 107: command = {B(x), 0x01, 0x04, 0x08, B(0x20 + z)}; break;
-        case 108: command = {B(x), 0x01, 0x04, 0x08, B(0x30 + z)}; break;
-        case 201: case 202: case 203: case 204: command = {B(x), 0x01, 0x06, 0x01, 0x00, 0x00, 0x03, 0x03}; break;
-        case 205: case 206: command = {B(x), 0x01, 0x04, 0x07, 0x00}; break;
-        case 207: case 208: command = {B(x), 0x01, 0x04, 0x08, 0x00}; break;
+        case 101:
+            command = {B(x), 0x01, 0x06, 0x01, 0x00, B(v), 0x03, 0x01};
+            break;
+        case 102:
+            command = {B(x), 0x01, 0x06, 0x01, 0x00, B(v), 0x03, 0x02};
+            break;
+        case 103:
+            command = {B(x), 0x01, 0x06, 0x01, B(v), 0x00, 0x02, 0x03};
+            break;
+        case 104:
+            command = {B(x), 0x01, 0x06, 0x01, B(v), 0x00, 0x01, 0x03};
+            break;
+        case 105:
+            command = {B(x), 0x01, 0x04, 0x07, B(0x20 + z)};
+            break;
+        case 106:
+            command = {B(x), 0x01, 0x04, 0x07, B(0x30 + z)};
+            break;
+        case 107:
+            command = {B(x), 0x01, 0x04, 0x08, B(0x20 + z)};
+            break;
+        case 108:
+            command = {B(x), 0x01, 0x04, 0x08, B(0x30 + z)};
+            break;
+        case 201:
+        case 202:
+        case 203:
+        case 204:
+            command = {B(x), 0x01, 0x06, 0x01, 0x00, 0x00, 0x03, 0x03};
+            break;
+        case 205:
+        case 206:
+            command = {B(x), 0x01, 0x04, 0x07, 0x00};
+            break;
+        case 207:
+        case 208:
+            command = {B(x), 0x01, 0x04, 0x08, 0x00};
+            break;
         default:
             if (InRange(action, 301, 399) || InRange(action, 401, 499)) {
                 const int n = action < 400 ? action - 301 : action - 401;
-                command = {B(x), 0x01, 0x04, 0x3F, B(action < 400 ? 0x01 : 0x02), B(std::min(n, 5))};
+                command = {
+                    B(x), 0x01, 0x04, 0x3F, B(action < 400 ? 0x01 : 0x02), B(std::min(n, 5))};
             } else {
                 return false;
             }
@@ -369,15 +578,33 @@ bool BuildYaan(int protocol, int a, int action, int s, PtzScript* out) {
     if (protocol == 14) {
         YaanPair pair{};
         switch (action) {
-            case 101: pair = {0x01, 0x04, 0x00, 0x0E, 0x00, y}; break;
-            case 102: pair = {0x01, 0x08, 0x00, 0x0E, 0x00, y}; break;
-            case 103: pair = {0x01, 0x02, 0x00, 0x0E, y, 0x00}; break;
-            case 104: pair = {0x01, 0x01, 0x00, 0x0E, y, 0x00}; break;
-            case 105: pair = {0x01, 0x20, 0x00, 0x0E, y, y}; break;
-            case 106: pair = {0x01, 0x10, 0x00, 0x0E, y, y}; break;
-            case 107: pair = {0x01, 0x40, 0x00, 0x0E, y, y}; break;
-            case 108: pair = {0x01, 0x80, 0x00, 0x0E, y, y}; break;
-            case 111: pair = {0x0F, 0x30, 0x00, 0x0E, y, 0x00}; break;
+            case 101:
+                pair = {0x01, 0x04, 0x00, 0x0E, 0x00, y};
+                break;
+            case 102:
+                pair = {0x01, 0x08, 0x00, 0x0E, 0x00, y};
+                break;
+            case 103:
+                pair = {0x01, 0x02, 0x00, 0x0E, y, 0x00};
+                break;
+            case 104:
+                pair = {0x01, 0x01, 0x00, 0x0E, y, 0x00};
+                break;
+            case 105:
+                pair = {0x01, 0x20, 0x00, 0x0E, y, y};
+                break;
+            case 106:
+                pair = {0x01, 0x10, 0x00, 0x0E, y, y};
+                break;
+            case 107:
+                pair = {0x01, 0x40, 0x00, 0x0E, y, y};
+                break;
+            case 108:
+                pair = {0x01, 0x80, 0x00, 0x0E, y, y};
+                break;
+            case 111:
+                pair = {0x0F, 0x30, 0x00, 0x0E, y, 0x00};
+                break;
             default:
                 if (InRange(action, 201, 208) || action == 211) {
                     pair = {0x01, 0x00, 0x00, 0x0E, 0x00, 0x00};
@@ -398,16 +625,35 @@ bool BuildYaan(int protocol, int a, int action, int s, PtzScript* out) {
         return true;
     }
     switch (action) {
-        case 101: steps.Write(YaanFrame(a, 0x01, 0x04, 0x00)).Write(YaanFrame(a, 0x0E, 0x00, y)); return true;
-        case 102: steps.Write(YaanFrame(a, 0x01, 0x08, 0x00)).Write(YaanFrame(a, 0x0E, 0x00, y)); return true;
-        case 103: steps.Write(YaanFrame(a, 0x01, 0x02, 0x00)).Write(YaanFrame(a, 0x0E, y, 0x00)); return true;
-        case 104: steps.Write(YaanFrame(a, 0x01, 0x01, 0x00)).Write(YaanFrame(a, 0x0E, y, 0x00)); return true;
-        case 105: steps.Write(YaanFrame(a, 0x01, 0x20, 0x00)); return true;
-        case 106: steps.Write(YaanFrame(a, 0x01, 0x10, 0x00)); return true;
-        case 107: steps.Write(YaanFrame(a, 0x01, 0x40, 0x00)); return true;
-        case 108: steps.Write(YaanFrame(a, 0x01, 0x80, 0x00)); return true;
-        case 111: steps.Write(YaanFrame(a, 0x0F, 0x03, 0x00)).Write(YaanFrame(a, 0x0F, 0x01, y)); return true;
-        default: break;
+        case 101:
+            steps.Write(YaanFrame(a, 0x01, 0x04, 0x00)).Write(YaanFrame(a, 0x0E, 0x00, y));
+            return true;
+        case 102:
+            steps.Write(YaanFrame(a, 0x01, 0x08, 0x00)).Write(YaanFrame(a, 0x0E, 0x00, y));
+            return true;
+        case 103:
+            steps.Write(YaanFrame(a, 0x01, 0x02, 0x00)).Write(YaanFrame(a, 0x0E, y, 0x00));
+            return true;
+        case 104:
+            steps.Write(YaanFrame(a, 0x01, 0x01, 0x00)).Write(YaanFrame(a, 0x0E, y, 0x00));
+            return true;
+        case 105:
+            steps.Write(YaanFrame(a, 0x01, 0x20, 0x00));
+            return true;
+        case 106:
+            steps.Write(YaanFrame(a, 0x01, 0x10, 0x00));
+            return true;
+        case 107:
+            steps.Write(YaanFrame(a, 0x01, 0x40, 0x00));
+            return true;
+        case 108:
+            steps.Write(YaanFrame(a, 0x01, 0x80, 0x00));
+            return true;
+        case 111:
+            steps.Write(YaanFrame(a, 0x0F, 0x03, 0x00)).Write(YaanFrame(a, 0x0F, 0x01, y));
+            return true;
+        default:
+            break;
     }
     if (InRange(action, 201, 204)) {
         steps.Write(YaanFrame(a, 0x01, 0x00, 0x00)).Write(YaanFrame(a, 0x0E, 0x00, 0x00));
@@ -416,7 +662,8 @@ bool BuildYaan(int protocol, int a, int action, int s, PtzScript* out) {
     } else if (InRange(action, 301, 317)) {
         steps.Write(YaanShortFrame(a, 0x05, action - 300));
     } else if (InRange(action, 401, 417)) {
-        steps.Write(YaanShortFrame(a, 0x02, action - 400)).Write(YaanShortFrame(a, 0x0B, action - 400));
+        steps.Write(YaanShortFrame(a, 0x02, action - 400))
+            .Write(YaanShortFrame(a, 0x0B, action - 400));
     } else {
         return false;
     }
@@ -426,12 +673,24 @@ bool BuildYaan(int protocol, int a, int action, int s, PtzScript* out) {
 // ---- 16: HC2030 ------------------------------------------------------------------------------
 
 bool BuildHc(int a, int action, PtzScript* out) {
-    int c = CodeOf(action, {{101, 0x01}, {102, 0x02}, {103, 0x04}, {104, 0x08}, {105, 0x10}, {106, 0x0F},
-                            {107, 0x0E}, {108, 0x0D}, {109, 0x02}, {110, 0x02}, {111, 0x11}, {211, 0x12}});
+    int c = CodeOf(action, {{101, 0x01},
+                            {102, 0x02},
+                            {103, 0x04},
+                            {104, 0x08},
+                            {105, 0x10},
+                            {106, 0x0F},
+                            {107, 0x0E},
+                            {108, 0x0D},
+                            {109, 0x02},
+                            {110, 0x02},
+                            {111, 0x11},
+                            {211, 0x12}});
     if (c < 0 && InRange(action, 201, 204)) c = 0x03;
     if (c < 0 && InRange(action, 205, 210)) c = 0x07;
     if (c < 0) return false;
-    Steps(out).Line(kSerialBaud9600, kSerial8N1).Write({0xF2, B(a), B(c), 0x00, 0x00, 0x00, B(a + c)});
+    Steps(out)
+        .Line(kSerialBaud9600, kSerial8N1)
+        .Write({0xF2, B(a), B(c), 0x00, 0x00, 0x00, B(a + c)});
     return true;
 }
 
@@ -440,17 +699,39 @@ bool BuildHc(int a, int action, PtzScript* out) {
 bool BuildVicon(int a, int action, PtzScript* out) {
     Bytes b;  // b2 b3 b4
     switch (action) {
-        case 101: b = {0x10, 0x00, 0x0A}; break;
-        case 102: b = {0x08, 0x00, 0x0A}; break;
-        case 103: b = {0x20, 0x00, 0x0A}; break;
-        case 104: b = {0x40, 0x00, 0x0A}; break;
-        case 105: b = {0x00, 0x20, 0x0A}; break;
-        case 106: b = {0x00, 0x40, 0x0A}; break;
-        case 107: b = {0x00, 0x10, 0x0A}; break;
-        case 108: b = {0x00, 0x08, 0x0A}; break;
-        case 109: b = {0x00, 0x04, 0x0A}; break;
-        case 110: b = {0x00, 0x02, 0x0A}; break;
-        case 111: b = {0x04, 0x00, 0x00}; break;
+        case 101:
+            b = {0x10, 0x00, 0x0A};
+            break;
+        case 102:
+            b = {0x08, 0x00, 0x0A};
+            break;
+        case 103:
+            b = {0x20, 0x00, 0x0A};
+            break;
+        case 104:
+            b = {0x40, 0x00, 0x0A};
+            break;
+        case 105:
+            b = {0x00, 0x20, 0x0A};
+            break;
+        case 106:
+            b = {0x00, 0x40, 0x0A};
+            break;
+        case 107:
+            b = {0x00, 0x10, 0x0A};
+            break;
+        case 108:
+            b = {0x00, 0x08, 0x0A};
+            break;
+        case 109:
+            b = {0x00, 0x04, 0x0A};
+            break;
+        case 110:
+            b = {0x00, 0x02, 0x0A};
+            break;
+        case 111:
+            b = {0x04, 0x00, 0x00};
+            break;
         default:
             if (!InRange(action, 201, 211)) return false;
             b = {0x00, 0x00, 0x0A};
@@ -588,8 +869,14 @@ bool BuildTac(PtzMoveState& state, int protocol, int action, int s, PtzScript* o
 // ---- 21: NES2000M ----------------------------------------------------------------------------
 
 bool BuildNes(int a, int action, PtzScript* out) {
-    int code = CodeOf(action, {{101, 0x01}, {102, 0x02}, {103, 0x03}, {104, 0x04}, {105, 0x07}, {106, 0x06},
-                               {109, 0x0B}, {110, 0x0A}});
+    int code = CodeOf(action, {{101, 0x01},
+                               {102, 0x02},
+                               {103, 0x03},
+                               {104, 0x04},
+                               {105, 0x07},
+                               {106, 0x06},
+                               {109, 0x0B},
+                               {110, 0x0A}});
     if (code < 0 && InRange(action, 201, 210)) code = 0x00;
     if (code < 0) return false;
     Steps(out).Line(kSerialBaud9600, kSerial8N1).Write({0x7C, B(a), B(code)});
@@ -598,32 +885,73 @@ bool BuildNes(int a, int action, PtzScript* out) {
 
 }  // namespace
 
-bool PtzBuildScript(PtzMoveState& state, int address, int action, int protocol, int speed, PtzScript* out) {
+bool PtzBuildScript(PtzMoveState& state, int address, int action, int protocol, int speed,
+                    PtzScript* out) {
     if (out == nullptr) return false;
     const int a = address;
     const int s = std::max(speed, 0);
     PtzScript script;
     bool built = false;
     switch (protocol) {
-        case 2: case 3: built = BuildHn(protocol, a, action, &script); break;
-        case 4: built = BuildAlec(a, action, s, &script); break;
-        case 5: built = BuildPih(a, action, &script); break;
-        case 6: built = BuildTlab(a, action, &script); break;
-        case 7: built = BuildTk(action, s, &script); break;
-        case 8: built = BuildRm(a, action, &script); break;
-        case 9: built = BuildEia(a, action, s, &script); break;
-        case 10: built = BuildKre(a, action, &script); break;
-        case 11: built = BuildPelcoP(a, action, s, &script); break;
-        case 12: built = BuildPelcoD(state, a, action, s, &script); break;
-        case 13: built = BuildVisca(a, action, s, &script); break;
-        case 14: case 15: built = BuildYaan(protocol, a, action, s, &script); break;
-        case 16: built = BuildHc(a, action, &script); break;
-        case 17: built = BuildVicon(a, action, &script); break;
-        case 18: built = BuildWv(a, action, s, &script); break;
-        case 19: built = BuildPwt(a, action, s, &script); break;
-        case 20: case 22: built = BuildTac(state, protocol, action, s, &script); break;
-        case 21: built = BuildNes(a, action, &script); break;
-        default: break;
+        case 2:
+        case 3:
+            built = BuildHn(protocol, a, action, &script);
+            break;
+        case 4:
+            built = BuildAlec(a, action, s, &script);
+            break;
+        case 5:
+            built = BuildPih(a, action, &script);
+            break;
+        case 6:
+            built = BuildTlab(a, action, &script);
+            break;
+        case 7:
+            built = BuildTk(action, s, &script);
+            break;
+        case 8:
+            built = BuildRm(a, action, &script);
+            break;
+        case 9:
+            built = BuildEia(a, action, s, &script);
+            break;
+        case 10:
+            built = BuildKre(a, action, &script);
+            break;
+        case 11:
+            built = BuildPelcoP(a, action, s, &script);
+            break;
+        case 12:
+            built = BuildPelcoD(state, a, action, s, &script);
+            break;
+        case 13:
+            built = BuildVisca(a, action, s, &script);
+            break;
+        case 14:
+        case 15:
+            built = BuildYaan(protocol, a, action, s, &script);
+            break;
+        case 16:
+            built = BuildHc(a, action, &script);
+            break;
+        case 17:
+            built = BuildVicon(a, action, &script);
+            break;
+        case 18:
+            built = BuildWv(a, action, s, &script);
+            break;
+        case 19:
+            built = BuildPwt(a, action, s, &script);
+            break;
+        case 20:
+        case 22:
+            built = BuildTac(state, protocol, action, s, &script);
+            break;
+        case 21:
+            built = BuildNes(a, action, &script);
+            break;
+        default:
+            break;
     }
     if (!built) return false;
     *out = std::move(script);

@@ -11,9 +11,9 @@ constexpr int kYaanBoard = 14;
 constexpr int kYaanBall = 15;
 
 const char* const kTypeNames[kPtzCameraTypeCount] = {
-    "HN4201", "HN4203",   "ALEC6319",   "PIH-1016",  "TLAB011", "TK-C675", "RM110",
-    "EIA",    "KRE302",   "PELCO-P",    "PELCO-D",   "SONY",    "YAAN-BOARD", "YAAN-BALL",
-    "HC2030", "VICON",    "WV-CSR",     "PWT",       "TAC_PTZ", "NES2000M",   "TAC_2.0",
+    "HN4201", "HN4203", "ALEC6319", "PIH-1016", "TLAB011", "TK-C675",    "RM110",
+    "EIA",    "KRE302", "PELCO-P",  "PELCO-D",  "SONY",    "YAAN-BOARD", "YAAN-BALL",
+    "HC2030", "VICON",  "WV-CSR",   "PWT",      "TAC_PTZ", "NES2000M",   "TAC_2.0",
 };
 
 }  // namespace
@@ -39,9 +39,11 @@ int PtzMoveState::Apply(int action, const PtzCameraSettings& settings) {
     const long long port = static_cast<long long>(settings.Port) + 1;
     const long long address = static_cast<long long>(settings.SerialNumber) + 1;
     const long long protocol = static_cast<long long>(settings.Type) + 2;
-    if (port < 1 || port > kPorts || address < 1 || address > kAddresses || protocol < 2 || protocol > 22)
+    if (port < 1 || port > kPorts || address < 1 || address > kAddresses || protocol < 2 ||
+        protocol > 22)
         return kPtzNotSent;
-    const int p = static_cast<int>(port), a = static_cast<int>(address), type = static_cast<int>(protocol);
+    const int p = static_cast<int>(port), a = static_cast<int>(address),
+              type = static_cast<int>(protocol);
     int32_t& running = m_moves[p - 1][a - 1];
     if (action < 200) {
         if (running != 0 && type != kYaanBoard && type != kYaanBall)
