@@ -217,14 +217,16 @@ TEST(UpdaterEndToEnd, AnUnattendedUpdateReplacesEveryFileAndTheUpdaterItself) {
 // folder of its own, on a screen of the test's own.
 
 // Every file below `folder` with its bytes and mode, for "unchanged, byte for byte".
+// Each file by its digest, not its bytes: the folder holds the updater itself, and a failed
+// comparison of whole programs had the test's own diff of them take gigabytes.
 std::map<std::string, std::pair<std::string, unsigned>> Snapshot(const std::string& folder) {
     std::map<std::string, std::pair<std::string, unsigned>> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         struct stat info {};
         ::stat(entry.path().c_str(), &info);
-        files[fs::relative(entry.path(), folder).string()] = {Read(entry.path()),
-                                                              info.st_mode & 07777u};
+        files[fs::relative(entry.path(), folder).string()] = {
+            updater_test::Sha256OfFile(entry.path()), info.st_mode & 07777u};
     }
     return files;
 }
