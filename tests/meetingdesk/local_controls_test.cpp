@@ -89,10 +89,10 @@ TEST_F(SliderTest, TheThumbSitsAndAnswersByTheRange) {
     const std::shared_ptr<int> paints = popup_test::CountPaints(slider);
     slider->Refresh();
     ASSERT_TRUE(popup_test::RunEventsUntil([&] { return *paints >= 1; }, 5000));
-    popup_test::RunEvents(100);
+    popup_test::SettlePaints({paints});
     const int painted = *paints;
     slider->SetValue(50);
-    popup_test::RunEvents(100);
+    popup_test::RunEvents(300);
     EXPECT_EQ(*paints, painted);
     slider->SetValue(101);
     EXPECT_EQ(popup_test::TakeAssertions(),

@@ -111,10 +111,10 @@ TEST_F(PanelButtons, DisablingShowsTheDisabledFrameAtOnceAndASecondCallChangesNo
     EXPECT_EQ(At(Drawn(button, wxSize(10, 10)), 5, 5), kFrameColours[3]);
     EXPECT_TRUE(RunEventsUntil([&] { return *paints >= 1; }, 5000))
         << "the disabled frame is not painted";
-    RunEvents(100);
+    SettlePaints({paints});
     const int painted = *paints;
     EXPECT_TRUE(button->Enable(false));
-    RunEvents(100);
+    RunEvents(300);
     EXPECT_EQ(*paints, painted) << "the second call painted again";
     // Disabled, it is deaf to the mouse.
     Mouse(button, wxEVT_LEFT_DOWN);

@@ -306,6 +306,9 @@ TEST_F(VideoLayoutTest, BlinkingTitleBarsShowTheirFrameOnEverySecondRepaint) {
     std::vector<std::shared_ptr<int>> paints;
     for (VideoWnd* window : windows)
         paints.push_back(popup_test::CountPaints(window->GetTitleBar()));
+    // The window system's own paints of the new bars are not the timer's.
+    popup_test::SettlePaints(paints);
+    for (const auto& count : paints) *count = 0;
     EXPECT_TRUE(panel->GetBlinkTimer().IsRunning());
     EXPECT_EQ(panel->GetBlinkTimer().GetInterval(), 700);
     for (int tick = 1; tick <= 3; ++tick) {

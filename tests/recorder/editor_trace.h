@@ -15,9 +15,13 @@ namespace v7test {
 
 class TraceLines {
 public:
+    // The log's own lock is taken after this one's in Take, so the road is set with this one
+    // released.
     TraceLines() {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().clear();
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            Lines().clear();
+        }
         v7::platform::SendDebugTraceTo(&Take);
     }
     ~TraceLines() { v7::platform::SendDebugTraceTo(nullptr); }
