@@ -121,7 +121,9 @@ TEST_P(ChangedFileMidRun, EndsWithTheNewFileWhenTheServerRestartsWithAnotherVers
     // new version and fetches it afresh: the segments after the last probe carry the new
     // file whole (their ranges meet on one byte each). Whether nginx logged the old
     // version's transfer it cut at the restart depends on how quickly its worker ended, so
-    // that transfer proves nothing.
+    // that transfer proves nothing. A worker that ends its segment early takes half of the
+    // largest one left, whose request the server may already have sent whole on a loaded
+    // machine: those bytes come twice, but never the whole file twice.
     const std::string log = m_nginx.LogText();
     std::istringstream lines(log);
     std::string path, line;
@@ -133,7 +135,7 @@ TEST_P(ChangedFileMidRun, EndsWithTheNewFileWhenTheServerRestartsWithAnotherVers
         afterProbe = bytes == 2 ? 0 : (afterProbe < 0 ? afterProbe : afterProbe + bytes);
     }
     EXPECT_GE(afterProbe, static_cast<long long>(GetParam().size)) << log;
-    EXPECT_LT(afterProbe, static_cast<long long>(GetParam().size + kSegments)) << log;
+    EXPECT_LT(afterProbe, static_cast<long long>(2 * GetParam().size)) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, ChangedFileMidRun,
