@@ -308,8 +308,14 @@ protected:
     }
     // The participant list the room reports on 19014; empty when no reply came.
     // Commands are handled in order, so every one sent before has been handled
-    // once it has come.
+    // once it has come. The room also sends the list unasked, whenever the
+    // engine tells it of a change of roles, and the two read alike: so the
+    // engine's news is handled and its lists dropped before asking, and the
+    // next list is the answer or one sent after the commands before it.
     std::string AskList() {
+        EXPECT_TRUE(m_pEngine->WaitIdle());
+        wxTheApp->ProcessPendingEvents();
+        (void)command_client::Pending(m_nClient);  // the lists sent unasked so far
         Say("19014");
         std::string list;
         v7test::RunUntil([&] {

@@ -306,11 +306,13 @@ TEST_F(VideoLayoutTest, BlinkingTitleBarsShowTheirFrameOnEverySecondRepaint) {
     std::vector<std::shared_ptr<int>> paints;
     for (VideoWnd* window : windows)
         paints.push_back(popup_test::CountPaints(window->GetTitleBar()));
+    EXPECT_TRUE(panel->GetBlinkTimer().IsRunning());
+    EXPECT_EQ(panel->GetBlinkTimer().GetInterval(), 700);
+    // The ticks counted are the test's own: the running timer would add one every 700 ms.
+    panel->GetBlinkTimer().Stop();
     // The window system's own paints of the new bars are not the timer's.
     popup_test::SettlePaints(paints);
     for (const auto& count : paints) *count = 0;
-    EXPECT_TRUE(panel->GetBlinkTimer().IsRunning());
-    EXPECT_EQ(panel->GetBlinkTimer().GetInterval(), 700);
     for (int tick = 1; tick <= 3; ++tick) {
         panel->GetBlinkTimer().Notify();
         ASSERT_TRUE(popup_test::RunEventsUntil([&] { return *paints[1] >= tick; }, 5000)) << tick;

@@ -22,7 +22,9 @@ inline bool EditChapters(LumoraPlayerFrame* frame,
     bool ran = false;
     ChapterDialog::SetRunner([&](ChapterDialog& dialog) {
         ran = true;
-        dialog.Show();
+        // Mapped before the body goes on: a map notice that came after the dialog's own
+        // hide would show it again.
+        EXPECT_TRUE(v7test::ShowUntilMapped(dialog));
         v7test::RunEvents(100);
         body(dialog);
         return 0;
