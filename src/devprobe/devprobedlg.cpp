@@ -96,7 +96,6 @@ wxBoxSizer* AudioPageColumn(wxPanel* page, int signId, const wxBitmap& sign, int
 
 }  // namespace
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(devprobedlg, wxDialog)
     EVT_INIT_DIALOG(devprobedlg::OnInitDialog)
     EVT_CLOSE(devprobedlg::OnCloseWindow)
@@ -125,11 +124,8 @@ wxBEGIN_EVENT_TABLE(devprobedlg, wxDialog)
     EVT_CHECKBOX(ID_PREVIEW_VIDEO_ENABLE, devprobedlg::OnEnableVideo)
     EVT_BUTTON(ID_ENTER, devprobedlg::OnEnterClick)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    devprobedlg::devprobedlg() {
-    Init();
-}
+devprobedlg::devprobedlg() { Init(); }
 
 devprobedlg::devprobedlg(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos, const wxSize& size, long style,

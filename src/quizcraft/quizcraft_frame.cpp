@@ -22,43 +22,39 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-wxBEGIN_EVENT_TABLE(Quizcraft,
-                    wxFrame) EVT_CLOSE(Quizcraft::OnCloseWindow) EVT_MENU(ID_OPEN,
-                                                                          Quizcraft::OnOpenClick)
-    EVT_MENU(ID_SAVE, Quizcraft::OnSaveClick) EVT_UPDATE_UI(ID_SAVE, Quizcraft::OnSaveUpdate)
-        EVT_MENU(ID_EXIT, Quizcraft::OnExitClick) EVT_MENU(ID_NEW, Quizcraft::OnNewClick) EVT_MENU(
-            ID_DELETE, Quizcraft::OnDeleteClick) EVT_UPDATE_UI(ID_DELETE, Quizcraft::OnDeleteUpdate)
-            EVT_MENU(ID_MOVE_UP, Quizcraft::OnMoveUpClick) EVT_UPDATE_UI(ID_MOVE_UP,
-                                                                         Quizcraft::OnMoveUpUpdate)
-                EVT_MENU(ID_MOVE_DOWN, Quizcraft::OnMoveDownClick) EVT_UPDATE_UI(
-                    ID_MOVE_DOWN, Quizcraft::OnMoveDownUpdate) EVT_MENU(ID_ABOUT,
-                                                                        Quizcraft::OnAboutClick)
-                    EVT_LIST_ITEM_SELECTED(ID_QUESTION_LIST, Quizcraft::OnListctrlSelected)
-                        EVT_LIST_ITEM_DESELECTED(ID_QUESTION_LIST, Quizcraft::OnListctrlDeselected)
-                            EVT_TEXT(ID_QUESTION_TEXT, Quizcraft::OnQuestionTextUpdated)
-                                EVT_RADIOBUTTON(ID_SINGLE_ANSWER, Quizcraft::OnSingleAnswerSelected)
-                                    EVT_RADIOBUTTON(ID_MULTIPLE_ANSWERS,
-                                                    Quizcraft::OnMultipleAnswersSelected)
-                                        EVT_CHECKBOX(ID_IDENTIFY_RESPONDENT,
-                                                     Quizcraft::OnIdentifyRespondentClick)
-                                            EVT_UPDATE_UI(ID_QUESTION_TEXT,
-                                                          Quizcraft::OnEditorUpdate)
-                                                EVT_UPDATE_UI(ID_SINGLE_ANSWER,
-                                                              Quizcraft::OnEditorUpdate)
-                                                    EVT_UPDATE_UI(ID_MULTIPLE_ANSWERS,
-                                                                  Quizcraft::OnEditorUpdate)
-                                                        EVT_UPDATE_UI(ID_IDENTIFY_RESPONDENT,
-                                                                      Quizcraft::OnEditorUpdate)
+wxBEGIN_EVENT_TABLE(Quizcraft, wxFrame)
+    EVT_CLOSE(Quizcraft::OnCloseWindow)
+    EVT_MENU(ID_OPEN, Quizcraft::OnOpenClick)
+    EVT_MENU(ID_SAVE, Quizcraft::OnSaveClick)
+    EVT_UPDATE_UI(ID_SAVE, Quizcraft::OnSaveUpdate)
+    EVT_MENU(ID_EXIT, Quizcraft::OnExitClick)
+    EVT_MENU(ID_NEW, Quizcraft::OnNewClick)
+    EVT_MENU(ID_DELETE, Quizcraft::OnDeleteClick)
+    EVT_UPDATE_UI(ID_DELETE, Quizcraft::OnDeleteUpdate)
+    EVT_MENU(ID_MOVE_UP, Quizcraft::OnMoveUpClick)
+    EVT_UPDATE_UI(ID_MOVE_UP, Quizcraft::OnMoveUpUpdate)
+    EVT_MENU(ID_MOVE_DOWN, Quizcraft::OnMoveDownClick)
+    EVT_UPDATE_UI(ID_MOVE_DOWN, Quizcraft::OnMoveDownUpdate)
+    EVT_MENU(ID_ABOUT, Quizcraft::OnAboutClick)
+    EVT_LIST_ITEM_SELECTED(ID_QUESTION_LIST, Quizcraft::OnListctrlSelected)
+    EVT_LIST_ITEM_DESELECTED(ID_QUESTION_LIST, Quizcraft::OnListctrlDeselected)
+    EVT_TEXT(ID_QUESTION_TEXT, Quizcraft::OnQuestionTextUpdated)
+    EVT_RADIOBUTTON(ID_SINGLE_ANSWER, Quizcraft::OnSingleAnswerSelected)
+    EVT_RADIOBUTTON(ID_MULTIPLE_ANSWERS, Quizcraft::OnMultipleAnswersSelected)
+    EVT_CHECKBOX(ID_IDENTIFY_RESPONDENT, Quizcraft::OnIdentifyRespondentClick)
+    EVT_UPDATE_UI(ID_QUESTION_TEXT, Quizcraft::OnEditorUpdate)
+    EVT_UPDATE_UI(ID_SINGLE_ANSWER, Quizcraft::OnEditorUpdate)
+    EVT_UPDATE_UI(ID_MULTIPLE_ANSWERS, Quizcraft::OnEditorUpdate)
+    EVT_UPDATE_UI(ID_IDENTIFY_RESPONDENT, Quizcraft::OnEditorUpdate)
     // The answer rows follow the same rule, so no edit is typed into a question
     // that no longer has a row selected.
     EVT_UPDATE_UI_RANGE(ID_ANSWER_TEXT, ID_ANSWER_TEXT + AnswerRows::kRows - 1,
                         Quizcraft::OnEditorUpdate)
-        EVT_UPDATE_UI_RANGE(ID_ANSWER_REMOVE, ID_ANSWER_REMOVE + AnswerRows::kRows - 1,
-                            Quizcraft::OnEditorUpdate) wxEND_EVENT_TABLE()
+    EVT_UPDATE_UI_RANGE(ID_ANSWER_REMOVE, ID_ANSWER_REMOVE + AnswerRows::kRows - 1,
+                        Quizcraft::OnEditorUpdate)
+wxEND_EVENT_TABLE()
 
-            Quizcraft::Quizcraft() {
-    Init();
-}
+Quizcraft::Quizcraft() { Init(); }
 
 Quizcraft::Quizcraft(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size, long style) {

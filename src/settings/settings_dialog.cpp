@@ -30,21 +30,23 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSettingsDialog, wxDialog);
 
-wxBEGIN_EVENT_TABLE(CSettingsDialog, wxDialog) EVT_BUTTON(kIdOkButton, CSettingsDialog::OnOkClick)
+wxBEGIN_EVENT_TABLE(CSettingsDialog, wxDialog)
+    EVT_BUTTON(kIdOkButton, CSettingsDialog::OnOkClick)
     EVT_BUTTON(kIdCancelButton, CSettingsDialog::OnCancelClick)
-        EVT_BUTTON(kIdApplyButton, CSettingsDialog::OnApplyClick)
-            EVT_MENU(kIdSettingsChanged, CSettingsDialog::OnSettingsChanged) wxEND_EVENT_TABLE()
+    EVT_BUTTON(kIdApplyButton, CSettingsDialog::OnApplyClick)
+    EVT_MENU(kIdSettingsChanged, CSettingsDialog::OnSettingsChanged)
+wxEND_EVENT_TABLE()
 
-                namespace {
-    // The image list's order; an icon's position equals its page's kind.
-    constexpr const char* kIconOrder[] = {
-        "images/config_server.xpm",     "images/config_password.xpm",  "images/config_proxy.xpm",
-        "images/config_conference.xpm", "images/config_recording.xpm", "images/config_schedule.xpm",
-        "images/config_slide.xpm",      "images/config_publish.xpm",   "images/config_general.xpm",
-        "images/config_uploader.xpm",
-    };
+namespace {
+// The image list's order; an icon's position equals its page's kind.
+constexpr const char* kIconOrder[] = {
+    "images/config_server.xpm",     "images/config_password.xpm",  "images/config_proxy.xpm",
+    "images/config_conference.xpm", "images/config_recording.xpm", "images/config_schedule.xpm",
+    "images/config_slide.xpm",      "images/config_publish.xpm",   "images/config_general.xpm",
+    "images/config_uploader.xpm",
+};
 
-    wxString Utf8(const std::string& text) { return wxString::FromUTF8(text); }
+wxString Utf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 }  // namespace
 

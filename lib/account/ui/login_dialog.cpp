@@ -52,7 +52,6 @@ void ApplyFieldKind(wxWindow* label, wxWindow* box, int kind) {
 
 wxIMPLEMENT_DYNAMIC_CLASS(logindlg, wxDialog);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(logindlg, wxDialog)
     EVT_INIT_DIALOG(logindlg::OnInitDialog)
     EVT_COMBOBOX(ID_SERVER_BOX, logindlg::OnServerPicked)
@@ -60,9 +59,8 @@ wxBEGIN_EVENT_TABLE(logindlg, wxDialog)
     EVT_CHOICE(ID_LOGIN_WITH, logindlg::OnLoginWith)
     EVT_BUTTON(wxID_OK, logindlg::OnOK)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    logindlg::logindlg() = default;
+logindlg::logindlg() = default;
 
 logindlg::logindlg(wxWindow* parent, const wxString& caption, const wxSize& size) {
     Create(parent, caption, size);

@@ -58,7 +58,6 @@ bool SendSchoolGroupRequest(const std::string& url, const ProxySettings& proxy,
 
 wxIMPLEMENT_DYNAMIC_CLASS(AddSchoolGroup, wxDialog);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(AddSchoolGroup, wxDialog)
     EVT_INIT_DIALOG(AddSchoolGroup::OnInitDialog)
     EVT_SEARCHCTRL_SEARCH_BTN(ID_SEARCH_BOX, AddSchoolGroup::OnSearch)
@@ -89,11 +88,8 @@ wxBEGIN_EVENT_TABLE(AddSchoolGroup, wxDialog)
     EVT_UPDATE_UI(ID_PAGE_BOX, AddSchoolGroup::OnUpdateGoToPage)
     EVT_UPDATE_UI(wxID_OK, AddSchoolGroup::OnUpdateOk)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    AddSchoolGroup::AddSchoolGroup() {
-    Init();
-}
+AddSchoolGroup::AddSchoolGroup() { Init(); }
 
 AddSchoolGroup::AddSchoolGroup(wxWindow* parent, wxWindowID id, const wxString& caption,
                                const wxPoint& pos, const wxSize& size, long style) {

@@ -88,14 +88,14 @@ wxString ItemId(wxListBox* list, unsigned int index) {
 
 wxBEGIN_EVENT_TABLE(ChapterDialog, wxDialog)
     EVT_MENU(ChapterDialog::ID_TOOL_ADD, ChapterDialog::OnAdd)
-        EVT_MENU(ChapterDialog::ID_TOOL_REMOVE, ChapterDialog::OnRemove)
-            EVT_MENU(ChapterDialog::ID_TOOL_MOVE_UP, ChapterDialog::OnMoveUp)
-                EVT_MENU(ChapterDialog::ID_TOOL_MOVE_DOWN, ChapterDialog::OnMoveDown)
-                    EVT_LISTBOX(ChapterDialog::ID_LIST, ChapterDialog::OnSelect)
-                        EVT_MENU_RANGE(11000, 12000, ChapterDialog::OnCommandRange)
-                            wxEND_EVENT_TABLE()
+    EVT_MENU(ChapterDialog::ID_TOOL_REMOVE, ChapterDialog::OnRemove)
+    EVT_MENU(ChapterDialog::ID_TOOL_MOVE_UP, ChapterDialog::OnMoveUp)
+    EVT_MENU(ChapterDialog::ID_TOOL_MOVE_DOWN, ChapterDialog::OnMoveDown)
+    EVT_LISTBOX(ChapterDialog::ID_LIST, ChapterDialog::OnSelect)
+    EVT_MENU_RANGE(11000, 12000, ChapterDialog::OnCommandRange)
+wxEND_EVENT_TABLE()
 
-                                wxIMPLEMENT_DYNAMIC_CLASS(ChapterDialog, wxDialog);
+wxIMPLEMENT_DYNAMIC_CLASS(ChapterDialog, wxDialog);
 
 void ChapterDialog::SetRunner(Runner runner) { DialogRunner() = std::move(runner); }
 

@@ -131,11 +131,12 @@ private:
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(ChapterFoldPanelBar, wxPanel) EVT_SIZE(ChapterFoldPanelBar::OnSize)
+wxBEGIN_EVENT_TABLE(ChapterFoldPanelBar, wxPanel)
+    EVT_SIZE(ChapterFoldPanelBar::OnSize)
     EVT_MENU_RANGE(ID_WORK_ITEM_FIRST, ID_WORK_ITEM_LAST, ChapterFoldPanelBar::OnCommandRange)
-        wxEND_EVENT_TABLE()
+wxEND_EVENT_TABLE()
 
-            wxIMPLEMENT_DYNAMIC_CLASS(ChapterFoldPanelBar, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(ChapterFoldPanelBar, wxPanel);
 
 ChapterFoldPanelBar::ChapterFoldPanelBar(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                          const wxSize& size, long style) {

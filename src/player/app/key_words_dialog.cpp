@@ -53,10 +53,12 @@ bool SplitEditKey(const wxString& key, long& chapter, long& scene) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(KeyWordsDialog, wxDialog) EVT_INIT_DIALOG(KeyWordsDialog::OnInitDialog)
-    EVT_CLOSE(KeyWordsDialog::OnClose) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(KeyWordsDialog, wxDialog)
+    EVT_INIT_DIALOG(KeyWordsDialog::OnInitDialog)
+    EVT_CLOSE(KeyWordsDialog::OnClose)
+wxEND_EVENT_TABLE()
 
-        wxIMPLEMENT_DYNAMIC_CLASS(KeyWordsDialog, wxDialog);
+wxIMPLEMENT_DYNAMIC_CLASS(KeyWordsDialog, wxDialog);
 
 void KeyWordsDialog::SetRunner(Runner runner) { DialogRunner() = std::move(runner); }
 

@@ -32,7 +32,6 @@
 
 wxIMPLEMENT_CLASS(LumoraPlayerFrame, wxFrame);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(LumoraPlayerFrame, wxFrame)
     EVT_CLOSE(LumoraPlayerFrame::OnCloseWindow)
     EVT_WINDOW_CREATE(LumoraPlayerFrame::OnWindowCreate)
@@ -83,15 +82,14 @@ wxBEGIN_EVENT_TABLE(LumoraPlayerFrame, wxFrame)
     EVT_SPLITTER_SASH_POS_CHANGED(ID_OUTER_SPLITTER, LumoraPlayerFrame::OnOuterSashChanged)
     EVT_SPLITTER_SASH_POS_CHANGED(ID_INNER_SPLITTER, LumoraPlayerFrame::OnInnerSashChanged)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    namespace {
-    DialogPrompts g_dialogPrompts;
+namespace {
+DialogPrompts g_dialogPrompts;
 
-    std::vector<wxString>& CommandLineSlot() {
-        static std::vector<wxString> arguments;
-        return arguments;
-    }
+std::vector<wxString>& CommandLineSlot() {
+    static std::vector<wxString> arguments;
+    return arguments;
+}
 
 }  // namespace
 

@@ -24,7 +24,6 @@ int wxSmallVideoPanel::s_nNextRenderId = wxSmallVideoPanel::kFirstRenderWindowId
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxSmallVideoPanel, wxPanel);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(wxSmallVideoPanel, wxPanel)
     EVT_INIT_DIALOG(wxSmallVideoPanel::OnInitSkip)
     EVT_WINDOW_CREATE(wxSmallVideoPanel::OnCreateSkip)
@@ -32,9 +31,8 @@ wxBEGIN_EVENT_TABLE(wxSmallVideoPanel, wxPanel)
     EVT_SIZE(wxSmallVideoPanel::OnSizeSkip)
     EVT_PAINT(wxSmallVideoPanel::OnPaint)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    wxSmallVideoPanel::wxSmallVideoPanel() = default;
+wxSmallVideoPanel::wxSmallVideoPanel() = default;
 
 wxSmallVideoPanel::wxSmallVideoPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                      const wxSize& size, long style) {

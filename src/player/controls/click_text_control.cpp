@@ -3,9 +3,10 @@
 namespace player {
 
 wxBEGIN_EVENT_TABLE(CClickTextControl, wxGenericStaticText)
-    EVT_LEFT_DCLICK(CClickTextControl::OnLeftDoubleClick) wxEND_EVENT_TABLE()
+    EVT_LEFT_DCLICK(CClickTextControl::OnLeftDoubleClick)
+wxEND_EVENT_TABLE()
 
-        wxIMPLEMENT_DYNAMIC_CLASS(CClickTextControl, wxGenericStaticText);
+wxIMPLEMENT_DYNAMIC_CLASS(CClickTextControl, wxGenericStaticText);
 
 CClickTextControl::CClickTextControl(wxWindow* parent, wxWindowID id, const wxString& label,
                                      const wxPoint& pos, const wxSize& size, long style,

@@ -12,13 +12,14 @@ namespace player {
 
 wxBEGIN_EVENT_TABLE(wxOwnerDrawPanel, wxScrolledWindow)
     EVT_ERASE_BACKGROUND(wxOwnerDrawPanel::OnEraseBackground)
-        EVT_SIZE(wxOwnerDrawPanel::OnSkip<wxSizeEvent>)
-            EVT_SCROLLWIN(wxOwnerDrawPanel::OnSkip<wxScrollWinEvent>)
-                EVT_LEFT_DOWN(wxOwnerDrawPanel::OnSkip<wxMouseEvent>)
-                    EVT_SHOW(wxOwnerDrawPanel::OnSkip<wxShowEvent>)
-                        EVT_MOUSEWHEEL(wxOwnerDrawPanel::OnMouseWheel) wxEND_EVENT_TABLE()
+    EVT_SIZE(wxOwnerDrawPanel::OnSkip<wxSizeEvent>)
+    EVT_SCROLLWIN(wxOwnerDrawPanel::OnSkip<wxScrollWinEvent>)
+    EVT_LEFT_DOWN(wxOwnerDrawPanel::OnSkip<wxMouseEvent>)
+    EVT_SHOW(wxOwnerDrawPanel::OnSkip<wxShowEvent>)
+    EVT_MOUSEWHEEL(wxOwnerDrawPanel::OnMouseWheel)
+wxEND_EVENT_TABLE()
 
-                            wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawPanel, wxScrolledWindow);
+wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawPanel, wxScrolledWindow);
 
 wxOwnerDrawPanel::wxOwnerDrawPanel(wxOwnerDrawListCtrl* list, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size, long style, const wxString& name)
@@ -336,10 +337,12 @@ void wxOwnerDrawPanel::OnMouseWheel(wxMouseEvent& event) {
 
 // The list.
 
-wxBEGIN_EVENT_TABLE(wxOwnerDrawListCtrl, wxPanel) EVT_SIZE(wxOwnerDrawListCtrl::OnSize)
-    EVT_SCROLL(wxOwnerDrawListCtrl::OnScroll) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(wxOwnerDrawListCtrl, wxPanel)
+    EVT_SIZE(wxOwnerDrawListCtrl::OnSize)
+    EVT_SCROLL(wxOwnerDrawListCtrl::OnScroll)
+wxEND_EVENT_TABLE()
 
-        wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawListCtrl, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawListCtrl, wxPanel);
 
 wxOwnerDrawListCtrl::wxOwnerDrawListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                          const wxSize& size, long style, const wxString& name) {

@@ -89,14 +89,16 @@ void VirtualItem::SetLayout(int width, const wxSize& picture, const OwnerDrawMea
 
 // The row window.
 
-wxBEGIN_EVENT_TABLE(wxOwnerDrawPanelItem, wxPanel) EVT_PAINT(wxOwnerDrawPanelItem::OnPaint)
+wxBEGIN_EVENT_TABLE(wxOwnerDrawPanelItem, wxPanel)
+    EVT_PAINT(wxOwnerDrawPanelItem::OnPaint)
     EVT_SIZE(wxOwnerDrawPanelItem::OnSize)
-        EVT_ERASE_BACKGROUND(wxOwnerDrawPanelItem::OnEraseBackground)
-            EVT_LEFT_DOWN(wxOwnerDrawPanelItem::OnLeftDown)
-                EVT_ENTER_WINDOW(wxOwnerDrawPanelItem::OnEnter)
-                    EVT_LEAVE_WINDOW(wxOwnerDrawPanelItem::OnLeave) wxEND_EVENT_TABLE()
+    EVT_ERASE_BACKGROUND(wxOwnerDrawPanelItem::OnEraseBackground)
+    EVT_LEFT_DOWN(wxOwnerDrawPanelItem::OnLeftDown)
+    EVT_ENTER_WINDOW(wxOwnerDrawPanelItem::OnEnter)
+    EVT_LEAVE_WINDOW(wxOwnerDrawPanelItem::OnLeave)
+wxEND_EVENT_TABLE()
 
-                        wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawPanelItem, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(wxOwnerDrawPanelItem, wxPanel);
 
 wxOwnerDrawPanelItem::wxOwnerDrawPanelItem(wxOwnerDrawPanel* parent) {
     Hide();  // made hidden; the panel shows it once it has a row

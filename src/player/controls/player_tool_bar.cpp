@@ -50,7 +50,6 @@ void EnableWindow(wxWindow* window, bool enable) {
 
 bool PlayerToolBar::s_bPlayEnded = false;
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(PlayerToolBar, wxPanel)
     EVT_INIT_DIALOG(PlayerToolBar::OnInitDialog)
     EVT_SIZE(PlayerToolBar::OnSize)
@@ -61,10 +60,9 @@ wxBEGIN_EVENT_TABLE(PlayerToolBar, wxPanel)
     EVT_BUTTON(ID_TOOLBAR_NEXT_SCENE_BUTTON, PlayerToolBar::OnNextScene)
     EVT_BUTTON(ID_TOOLBAR_MUTE_BUTTON, PlayerToolBar::OnMute)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    PlayerToolBar::PlayerToolBar(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                 const wxSize& size, long style) {
+PlayerToolBar::PlayerToolBar(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size, long style) {
     if (!wxPanel::Create(parent, id, pos, size, style, "panel"))
         wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, \"panel\")");
     // No erase handler: the theme's background, without an erase event (and its device

@@ -14,10 +14,11 @@
 
 namespace player {
 
-wxBEGIN_EVENT_TABLE(PlayerNoteBookPanel, wxNotebook) EVT_SIZE(PlayerNoteBookPanel::OnSize)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(PlayerNoteBookPanel, wxNotebook)
+    EVT_SIZE(PlayerNoteBookPanel::OnSize)
+wxEND_EVENT_TABLE()
 
-        wxIMPLEMENT_DYNAMIC_CLASS(PlayerNoteBookPanel, wxNotebook);
+wxIMPLEMENT_DYNAMIC_CLASS(PlayerNoteBookPanel, wxNotebook);
 
 PlayerNoteBookPanel::PlayerNoteBookPanel(wxWindow* parent, int chapter, wxWindowID id,
                                          const wxPoint& pos, const wxSize& size, long style)

@@ -9,11 +9,12 @@ namespace player {
 
 wxBEGIN_EVENT_TABLE(SceneTextPage, wxPanel)
     EVT_INIT_DIALOG(SceneTextPage::OnSkip<wxInitDialogEvent>)
-        EVT_SIZE(SceneTextPage::OnSkip<wxSizeEvent>)
-            EVT_ERASE_BACKGROUND(SceneTextPage::OnSkip<wxEraseEvent>)
-                EVT_PAINT(SceneTextPage::OnPaint) wxEND_EVENT_TABLE()
+    EVT_SIZE(SceneTextPage::OnSkip<wxSizeEvent>)
+    EVT_ERASE_BACKGROUND(SceneTextPage::OnSkip<wxEraseEvent>)
+    EVT_PAINT(SceneTextPage::OnPaint)
+wxEND_EVENT_TABLE()
 
-                    wxIMPLEMENT_ABSTRACT_CLASS(SceneTextPage, wxPanel);
+wxIMPLEMENT_ABSTRACT_CLASS(SceneTextPage, wxPanel);
 
 bool SceneTextPage::CreatePage(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
                                const wxSize& size, long style, int textId) {

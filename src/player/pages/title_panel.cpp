@@ -24,11 +24,14 @@ bool TitleListNodeVisitor::Visit(ScenesListNode& scenes) {
     return true;
 }
 
-wxBEGIN_EVENT_TABLE(TitlePanel, wxPanel) EVT_SIZE(TitlePanel::OnSize) EVT_PAINT(TitlePanel::OnPaint)
+wxBEGIN_EVENT_TABLE(TitlePanel, wxPanel)
+    EVT_SIZE(TitlePanel::OnSize)
+    EVT_PAINT(TitlePanel::OnPaint)
     EVT_INIT_DIALOG(TitlePanel::OnSkip<wxInitDialogEvent>)
-        EVT_ERASE_BACKGROUND(TitlePanel::OnSkip<wxEraseEvent>) wxEND_EVENT_TABLE()
+    EVT_ERASE_BACKGROUND(TitlePanel::OnSkip<wxEraseEvent>)
+wxEND_EVENT_TABLE()
 
-            wxIMPLEMENT_DYNAMIC_CLASS(TitlePanel, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(TitlePanel, wxPanel);
 
 TitlePanel::TitlePanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
                        const wxSize& size, long style) {

@@ -11,11 +11,13 @@ namespace player {
 
 wxBEGIN_EVENT_TABLE(VideoScenesPanel, wxPanel)
     EVT_MENU_RANGE(11000, 12000, VideoScenesPanel::OnCommandRange)
-        EVT_SIZE(VideoScenesPanel::OnSize) EVT_PAINT(VideoScenesPanel::OnPaint)
-            EVT_INIT_DIALOG(VideoScenesPanel::OnSkip<wxInitDialogEvent>)
-                EVT_ERASE_BACKGROUND(VideoScenesPanel::OnSkip<wxEraseEvent>) wxEND_EVENT_TABLE()
+    EVT_SIZE(VideoScenesPanel::OnSize)
+    EVT_PAINT(VideoScenesPanel::OnPaint)
+    EVT_INIT_DIALOG(VideoScenesPanel::OnSkip<wxInitDialogEvent>)
+    EVT_ERASE_BACKGROUND(VideoScenesPanel::OnSkip<wxEraseEvent>)
+wxEND_EVENT_TABLE()
 
-                    wxIMPLEMENT_DYNAMIC_CLASS(VideoScenesPanel, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(VideoScenesPanel, wxPanel);
 
 VideoScenesPanel::VideoScenesPanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size, long style) {

@@ -18,11 +18,13 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(VideoRenderWnd, wxPanel);
 
-wxBEGIN_EVENT_TABLE(VideoRenderWnd, wxPanel) EVT_SIZE(VideoRenderWnd::OnSize)
-    EVT_PAINT(VideoRenderWnd::OnPaint) EVT_ERASE_BACKGROUND(VideoRenderWnd::OnEraseBackground)
-        wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(VideoRenderWnd, wxPanel)
+    EVT_SIZE(VideoRenderWnd::OnSize)
+    EVT_PAINT(VideoRenderWnd::OnPaint)
+    EVT_ERASE_BACKGROUND(VideoRenderWnd::OnEraseBackground)
+wxEND_EVENT_TABLE()
 
-            VideoRenderWnd::VideoRenderWnd() = default;
+VideoRenderWnd::VideoRenderWnd() = default;
 
 VideoRenderWnd::VideoRenderWnd(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                const wxSize& size, long style)

@@ -112,11 +112,13 @@ void CSampleNotify::OnEvent(int type, int value) {
 
 wxIMPLEMENT_DYNAMIC_CLASS(ConvertMP4ToMP3Dlg, wxDialog);
 
-wxBEGIN_EVENT_TABLE(ConvertMP4ToMP3Dlg, wxDialog) EVT_INIT_DIALOG(ConvertMP4ToMP3Dlg::OnInitDialog)
+wxBEGIN_EVENT_TABLE(ConvertMP4ToMP3Dlg, wxDialog)
+    EVT_INIT_DIALOG(ConvertMP4ToMP3Dlg::OnInitDialog)
     EVT_BUTTON(ConvertMP4ToMP3Dlg::ID_PUBLISH, ConvertMP4ToMP3Dlg::OnPublish)
-        EVT_CLOSE(ConvertMP4ToMP3Dlg::OnClose) wxEND_EVENT_TABLE()
+    EVT_CLOSE(ConvertMP4ToMP3Dlg::OnClose)
+wxEND_EVENT_TABLE()
 
-            ConvertMP4ToMP3Dlg::ConvertMP4ToMP3Dlg() = default;
+ConvertMP4ToMP3Dlg::ConvertMP4ToMP3Dlg() = default;
 
 ConvertMP4ToMP3Dlg::ConvertMP4ToMP3Dlg(wxWindow* parent, wxWindowID id, const wxString& caption,
                                        const wxPoint& pos, const wxSize& size, long style) {

@@ -50,10 +50,12 @@ void ApplyClockText(const wxString& text, wxDateTime& time) {
 
 // ---- MyTextCtrl ----
 
-wxBEGIN_EVENT_TABLE(MyTextCtrl, wxTextCtrl) EVT_CHAR(MyTextCtrl::OnChar) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MyTextCtrl, wxTextCtrl)
+    EVT_CHAR(MyTextCtrl::OnChar)
+wxEND_EVENT_TABLE()
 
-    MyTextCtrl::MyTextCtrl(MyTimeCtrl* owner, wxWindow* parent, const wxString& text,
-                           const wxPoint& pos)
+MyTextCtrl::MyTextCtrl(MyTimeCtrl* owner, wxWindow* parent, const wxString& text,
+                       const wxPoint& pos)
     : wxTextCtrl(parent, wxID_ANY, text, pos, wxDefaultSize, wxTE_PROCESS_TAB, wxDefaultValidator,
                  "text"),
       m_pOwner(owner) {
@@ -152,10 +154,12 @@ void MyTextCtrl::OnChar(wxKeyEvent& event) {
 
 // ---- MySpinButton ----
 
-wxBEGIN_EVENT_TABLE(MySpinButton, wxSpinButton) EVT_SPIN_UP(wxID_ANY, MySpinButton::OnSpinUp)
-    EVT_SPIN_DOWN(wxID_ANY, MySpinButton::OnSpinDown) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MySpinButton, wxSpinButton)
+    EVT_SPIN_UP(wxID_ANY, MySpinButton::OnSpinUp)
+    EVT_SPIN_DOWN(wxID_ANY, MySpinButton::OnSpinDown)
+wxEND_EVENT_TABLE()
 
-        MySpinButton::MySpinButton(MyTimeCtrl* owner, wxWindow* parent, const wxPoint& pos)
+MySpinButton::MySpinButton(MyTimeCtrl* owner, wxWindow* parent, const wxPoint& pos)
     : wxSpinButton(parent, wxID_ANY, pos, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS,
                    "wxSpinButton"),
       m_pOwner(owner) {}

@@ -63,30 +63,26 @@ PlayerPrompts& TrimDialogPrompts() { return Prompts(); }
 
 wxIMPLEMENT_DYNAMIC_CLASS(VideoTrimDialog, wxDialog);
 
-wxBEGIN_EVENT_TABLE(VideoTrimDialog, wxDialog) EVT_BUTTON(ID_TRIM_PLAY_ALL,
-                                                          VideoTrimDialog::OnPlayAll)
+wxBEGIN_EVENT_TABLE(VideoTrimDialog, wxDialog)
+    EVT_BUTTON(ID_TRIM_PLAY_ALL, VideoTrimDialog::OnPlayAll)
     EVT_BUTTON(ID_TRIM_PLAY_SECTION, VideoTrimDialog::OnPlaySection)
-        EVT_BUTTON(ID_TRIM_STOP_PLAY, VideoTrimDialog::OnStopPlay)
-            EVT_BUTTON(ID_TRIM_CUT_BEGIN, VideoTrimDialog::OnCutBegin)
-                EVT_BUTTON(ID_TRIM_CUT_END,
-                           VideoTrimDialog::OnCutEnd) EVT_BUTTON(ID_TRIM_OK, VideoTrimDialog::OnOK)
-                    EVT_BUTTON(ID_TRIM_APPLY, VideoTrimDialog::OnApply)
-                        EVT_BUTTON(ID_TRIM_CANCEL,
-                                   VideoTrimDialog::OnCancel) EVT_BUTTON(ID_TRIM_MUTE,
-                                                                         VideoTrimDialog::OnMute)
-                            EVT_BUTTON(ID_TRIM_PREVIOUS_SCENE, VideoTrimDialog::OnPreviousScene)
-                                EVT_BUTTON(ID_TRIM_NEXT_SCENE, VideoTrimDialog::OnNextScene)
-                                    EVT_CHECKBOX(ID_TRIM_SWITCH_VIDEO,
-                                                 VideoTrimDialog::OnSwitchVideo)
-                                        EVT_CLOSE(VideoTrimDialog::OnClose)
-                                            EVT_SIZE(VideoTrimDialog::OnSize)
-                                                EVT_KEY_DOWN(VideoTrimDialog::OnKeyDown)
-                                                    EVT_MENU_RANGE(11000, 12000,
-                                                                   VideoTrimDialog::OnCommand)
-                                                        wxEND_EVENT_TABLE()
+    EVT_BUTTON(ID_TRIM_STOP_PLAY, VideoTrimDialog::OnStopPlay)
+    EVT_BUTTON(ID_TRIM_CUT_BEGIN, VideoTrimDialog::OnCutBegin)
+    EVT_BUTTON(ID_TRIM_CUT_END, VideoTrimDialog::OnCutEnd)
+    EVT_BUTTON(ID_TRIM_OK, VideoTrimDialog::OnOK)
+    EVT_BUTTON(ID_TRIM_APPLY, VideoTrimDialog::OnApply)
+    EVT_BUTTON(ID_TRIM_CANCEL, VideoTrimDialog::OnCancel)
+    EVT_BUTTON(ID_TRIM_MUTE, VideoTrimDialog::OnMute)
+    EVT_BUTTON(ID_TRIM_PREVIOUS_SCENE, VideoTrimDialog::OnPreviousScene)
+    EVT_BUTTON(ID_TRIM_NEXT_SCENE, VideoTrimDialog::OnNextScene)
+    EVT_CHECKBOX(ID_TRIM_SWITCH_VIDEO, VideoTrimDialog::OnSwitchVideo)
+    EVT_CLOSE(VideoTrimDialog::OnClose)
+    EVT_SIZE(VideoTrimDialog::OnSize)
+    EVT_KEY_DOWN(VideoTrimDialog::OnKeyDown)
+    EVT_MENU_RANGE(11000, 12000, VideoTrimDialog::OnCommand)
+wxEND_EVENT_TABLE()
 
-                                                            void VideoTrimDialog::SetEngineFactory(
-                                                                EngineFactory factory) {
+void VideoTrimDialog::SetEngineFactory(EngineFactory factory) {
     EngineFactorySlot() = std::move(factory);
 }
 void VideoTrimDialog::SetPrompts(PlayerPrompts* prompts) { PromptsSlot() = prompts; }

@@ -11,13 +11,14 @@ wxEventType TrimJobEventType(int id) { return static_cast<wxEventType>(id); }
 
 wxIMPLEMENT_DYNAMIC_CLASS(VideoTrimProgressDlg, wxDialog);
 
-wxBEGIN_EVENT_TABLE(VideoTrimProgressDlg, wxDialog) EVT_CLOSE(VideoTrimProgressDlg::OnClose)
-    EVT_BUTTON(wxID_CANCEL, VideoTrimProgressDlg::OnCancel) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(VideoTrimProgressDlg, wxDialog)
+    EVT_CLOSE(VideoTrimProgressDlg::OnClose)
+    EVT_BUTTON(wxID_CANCEL, VideoTrimProgressDlg::OnCancel)
+wxEND_EVENT_TABLE()
 
-        VideoTrimProgressDlg::VideoTrimProgressDlg(const wxString& title, const wxString& message,
-                                                   wxWindow* parent, wxWindowID id,
-                                                   const wxPoint& pos, const wxSize& size,
-                                                   long style, const wxString& name) {
+VideoTrimProgressDlg::VideoTrimProgressDlg(const wxString& title, const wxString& message,
+                                           wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                           const wxSize& size, long style, const wxString& name) {
     Init();
     if (!Create(parent, id, title, pos, size, style, name))
         wxFAIL_MSG("Create(parent, id, title, pos, size, style, name)");

@@ -103,13 +103,11 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxDataPanel, wxPanel);
 
 wxBEGIN_EVENT_TABLE(wxDataPanel, wxPanel)
     EVT_WEB_BROWSER_WIN(wxDataPanel::ID_START_BROWSER, wxDataPanel::OnPageEvent)
-        EVT_WEB_BROWSER_WIN(wxDataPanel::ID_FILE_BROWSER, wxDataPanel::OnPageEvent)
-            EVT_WEB_BROWSER_WIN(wxDataPanel::ID_POLL_BROWSER, wxDataPanel::OnPageEvent)
-                wxEND_EVENT_TABLE()
+    EVT_WEB_BROWSER_WIN(wxDataPanel::ID_FILE_BROWSER, wxDataPanel::OnPageEvent)
+    EVT_WEB_BROWSER_WIN(wxDataPanel::ID_POLL_BROWSER, wxDataPanel::OnPageEvent)
+wxEND_EVENT_TABLE()
 
-                    wxDataPanel::wxDataPanel() {
-    Init();
-}
+wxDataPanel::wxDataPanel() { Init(); }
 
 wxDataPanel::wxDataPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                          long style, const wxString& name) {

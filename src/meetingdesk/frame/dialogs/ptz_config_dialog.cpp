@@ -22,16 +22,16 @@ wxIMPLEMENT_DYNAMIC_CLASS(CPtzConfig, wxDialog);
 
 wxBEGIN_EVENT_TABLE(CPtzConfig, wxDialog)
     EVT_COMBOBOX(CPtzConfig::ID_DEVICE, CPtzConfig::OnComboSelected)
-        EVT_COMBOBOX(CPtzConfig::ID_TYPE, CPtzConfig::OnComboSelected)
-            EVT_COMBOBOX(CPtzConfig::ID_PORT, CPtzConfig::OnComboSelected)
-                EVT_COMBOBOX(CPtzConfig::ID_ADDRESS, CPtzConfig::OnComboSelected)
-                    EVT_COMBOBOX(CPtzConfig::ID_PRESET, CPtzConfig::OnComboSelected)
-                        EVT_BUTTON(CPtzConfig::ID_RECALL_PRESET, CPtzConfig::OnRecallPreset)
-                            EVT_BUTTON(CPtzConfig::ID_SET_PRESET, CPtzConfig::OnSetPreset)
-                                EVT_SLIDER(CPtzConfig::ID_SPEED, CPtzConfig::OnSpeedChanged)
-                                    wxEND_EVENT_TABLE()
+    EVT_COMBOBOX(CPtzConfig::ID_TYPE, CPtzConfig::OnComboSelected)
+    EVT_COMBOBOX(CPtzConfig::ID_PORT, CPtzConfig::OnComboSelected)
+    EVT_COMBOBOX(CPtzConfig::ID_ADDRESS, CPtzConfig::OnComboSelected)
+    EVT_COMBOBOX(CPtzConfig::ID_PRESET, CPtzConfig::OnComboSelected)
+    EVT_BUTTON(CPtzConfig::ID_RECALL_PRESET, CPtzConfig::OnRecallPreset)
+    EVT_BUTTON(CPtzConfig::ID_SET_PRESET, CPtzConfig::OnSetPreset)
+    EVT_SLIDER(CPtzConfig::ID_SPEED, CPtzConfig::OnSpeedChanged)
+wxEND_EVENT_TABLE()
 
-                                        wxFORCE_LINK_THIS_MODULE(ptz_config_dialog);
+wxFORCE_LINK_THIS_MODULE(ptz_config_dialog);
 
 namespace {
 
