@@ -756,7 +756,6 @@ TEST_F(FrameLocalTest, LocalWindowsSitBottomRightAndHideEightTicksAfterTheFirstA
     EXPECT_TRUE(preview->IsShown());
     m_pFrame->OnStatisticsTick();
     EXPECT_FALSE(preview->IsShown());
-    EXPECT_FALSE(m_pFrame->IsLocalAutoHideArmed());
     EXPECT_FALSE(MenuChecked(10400));
     // The countdown starts again in full: armed anew, the window stays for seven ticks and goes on
     // the eighth.
@@ -1047,7 +1046,6 @@ TEST_F(AppBarTest, ASizeModeChangeRecapturesOutsideTheGuardAndBracketsInState1) 
     EXPECT_TRUE(ShareCalls().empty()) << "ignored inside the guard";
     m_pFrame->OnStatisticsTick();
     m_pFrame->OnStatisticsTick();
-    EXPECT_EQ(m_pFrame->GetAppBarGuard(), 0);
     Notify(CMainFrame::kAppBarSizeMode, 1);
     EXPECT_EQ(ShareCalls(),
               (Calls{"StartControllerShare", "SetAppShareCaptureArea", "StopControllerShare"}));

@@ -162,7 +162,6 @@ TEST_F(MailViewTest, TheServerReceivesTheGoldenRequestAndTheDialogEndsOnItsTimer
         "&starttime=9%3A5%3A0&endtime=10%3A30%3A0&timezone=0";
     EXPECT_NE(log.find(golden), std::string::npos) << log;
     // The dialog ends with OK when its timer expires, once: it hides once and stays hidden.
-    EXPECT_TRUE(m_pView->IsTimerRunning());
     auto hides = std::make_shared<int>(0);
     m_pView->Bind(wxEVT_SHOW, [hides](wxShowEvent& event) {
         if (!event.IsShown()) ++*hides;
@@ -204,9 +203,12 @@ TEST_F(MailViewTest, EveryFailureShowsTheFailureAndEnablesTheButtons) {
         EXPECT_EQ(m_pView->GetTips()->GetForegroundColour(), *wxRED);
         EXPECT_TRUE(m_pView->GetOk()->IsEnabled());
         EXPECT_TRUE(m_pView->GetCancel()->IsEnabled());
-        EXPECT_FALSE(m_pView->IsTimerRunning());
+        EXPECT_TRUE(m_pView->IsShown());
         EXPECT_EQ(s_server->Count("/morvanex-idm/v7/ci/default.asp"), 1);
     }
+    // No failure starts the close that follows a success: the dialog stays for another try.
+    popup_test::RunEvents(MailView::kCloseDelayMs + 1000);
+    EXPECT_TRUE(m_pView->IsShown());
 }
 
 TEST_F(MailViewTest, InputWarningsSendNothing) {

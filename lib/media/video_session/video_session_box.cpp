@@ -80,30 +80,23 @@ CVelVideoSessionBox::CVelVideoSessionBox() = default;
 
 CVelVideoSessionBox::~CVelVideoSessionBox() {
     GuardedCall(
-        "closing the video box",
-        [&] {
-            std::lock_guard<std::mutex> hold(m_lock);
-            for (auto& stream : m_streams) {
-                std::lock_guard<std::mutex> holdStream(stream->lock);
-                Release(*stream);
-            }
-            m_streams.clear();
-        },
-        [] {});
+        "closing the video box", [&] { ReleaseAll(); }, [] {});
+}
+
+void CVelVideoSessionBox::ReleaseAll() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (auto& stream : m_streams) {
+        std::lock_guard<std::mutex> holdStream(stream->lock);
+        Release(*stream);
+    }
+    m_streams.clear();
 }
 
 bool CVelVideoSessionBox::Init() {
     return GuardedCall(
         "video box Init",
         [&] {
-            {
-                std::lock_guard<std::mutex> hold(m_lock);
-                for (auto& stream : m_streams) {
-                    std::lock_guard<std::mutex> holdStream(stream->lock);
-                    Release(*stream);
-                }
-                m_streams.clear();
-            }
+            ReleaseAll();
             std::lock_guard<std::mutex> hold(m_scratchLock);
             m_scratch.assign(size_t(kScratchSize), 0);
             return true;

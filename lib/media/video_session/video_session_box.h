@@ -102,6 +102,8 @@ private:
                                int width, int height, int format, int attempts);
     // Frees what the stream holds; its lock is held by the caller.
     void Release(Stream& stream);
+    // Frees every stream and forgets them; takes the box's lock and each stream's.
+    void ReleaseAll();
     bool GrowScratch(int64_t size);
 
     int m_nDisplayFormat = 6;  // m_lock

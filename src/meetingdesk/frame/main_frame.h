@@ -363,14 +363,12 @@ public:
     }
     [[nodiscard]] int GetAppBarSubState() const { return m_nAppBarSubState; }
     void SetAppBarGuard(int ticks) { m_nAppBarGuard = ticks; }
-    [[nodiscard]] int GetAppBarGuard() const { return m_nAppBarGuard; }
     [[nodiscard]] const wxRect& GetAppShareRect() const { return m_rcAppShare; }
     [[nodiscard]] const wxRect& GetSavedAppShareRect() const { return m_rcAppShareSaved; }
     void SetSlideShowWindow(wxWindow* window) { m_pSlideShowWnd = window; }
     void SetTipDeferred(bool on) { m_bTipDeferred = on; }
     [[nodiscard]] int GetLocalWndsFollow() const { return m_nLocalWndsFollow; }
     void SetLocalWndsFollow(int value) { m_nLocalWndsFollow = value; }
-    [[nodiscard]] bool IsLocalAutoHideArmed() const { return m_bLocalAutoHideArmed; }
     [[nodiscard]] bool IsPrivilegeSwitchOn() const { return m_bPrivilegeSwitch; }
 
     wxMenu* GetModeMenu() const { return m_pModeMenu; }

@@ -304,8 +304,8 @@ wxString NetworkPublishing::FormatUniqueId(const unsigned char random[16], int r
 
 wxString NetworkPublishing::MakeUniqueId() {
     unsigned char random[kCourseIdRandomBytes];
-    int r = m_nForcedR;
-    if (!FillRandom(random, sizeof random) || (r < 0 && !RandomBelow26(r))) return wxString();
+    int r = 0;
+    if (!FillRandom(random, sizeof random) || !RandomBelow26(r)) return wxString();
     const std::time_t seconds = std::time(nullptr);
     std::tm now{};
     if (!::localtime_r(&seconds, &now)) return wxString();

@@ -261,8 +261,6 @@ public:
     void SetStatusHandler(std::function<void(const wxString&)> handler) {
         m_fnStatus = std::move(handler);
     }
-    // The r of the next identifiers, for tests; -1 draws it.
-    void SetUniqueIdOffsetForTest(int r) { m_nForcedR = r; }
 
 private:
     // The author's login for a road to the server: silent with AutoLogin, else through the
@@ -327,7 +325,6 @@ private:
     wxString m_strPackageFolder;  // made once, then kept
     wxString m_strFailure;
     bool m_bOwnPackageFolder = false;  // a fresh folder of ours, removed at the end when empty
-    int m_nForcedR = -1;
 };
 
 }  // namespace player

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
+#include <mutex>  // std::call_once
 #include <string_view>
 
 #include "platform/core/log.h"
@@ -16,8 +16,6 @@
 namespace player {
 
 namespace {
-
-std::mutex g_writeMutex;  // one line at a time, whole
 
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
@@ -35,7 +33,8 @@ std::string LogFileFor(const std::tm& day) {
     return LogFolder() + name;
 }
 
-// Appends one line, after its local time, to today's file.
+// Appends one line, after its local time, to today's file. The log hands its sink one line
+// at a time, so lines never interleave.
 void AppendRecord(const v7::platform::LogRecord& record) {
     const std::tm now = LocalNow();
     char stamp[48];
@@ -47,7 +46,6 @@ void AppendRecord(const v7::platform::LogRecord& record) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     const std::string line = std::string(stamp) + text + "\n";
 
-    const std::lock_guard<std::mutex> lock(g_writeMutex);
     // Mostly there already; a folder that cannot be made shows as the open below failing.
     (void)::mkdir(LogFolder().c_str(), 0700);
     const int fd = ::open(LogFileFor(now).c_str(),

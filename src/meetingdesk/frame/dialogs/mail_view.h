@@ -87,7 +87,6 @@ public:
     wxStaticText* GetTips() const { return m_pTips; }
     wxButton* GetOk() const { return m_pOk; }
     wxButton* GetCancel() const { return m_pCancel; }
-    bool IsTimerRunning() const { return m_timer.IsRunning(); }
 
 private:
     // Ends the dialog with OK, once the worker is done.
