@@ -84,16 +84,15 @@ TEST_F(SliderTest, TheThumbSitsAndAnswersByTheRange) {
     EXPECT_TRUE(m_events.seen.empty()) << "SetValue sends nothing";
     EXPECT_EQ(slider->GetToolTipText(), "50");
 
-    // The same value repaints nothing; a value outside the range changes nothing.
-    // (The slider paints when asked: a refresh of its own comes through first.)
-    const std::shared_ptr<int> paints = popup_test::CountPaints(slider);
-    slider->Refresh();
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return *paints >= 1; }, 5000));
-    popup_test::SettlePaints({paints});
-    const int painted = *paints;
+    // A new value asks for a repaint, the same value for none; a value outside the range
+    // changes nothing.
+    (void)v7test::TakeRequestedRepaint(*slider);
+    slider->SetValue(60);
+    EXPECT_TRUE(v7test::TakeRequestedRepaint(*slider)) << "60";
     slider->SetValue(50);
-    popup_test::RunEvents(300);
-    EXPECT_EQ(*paints, painted);
+    EXPECT_TRUE(v7test::TakeRequestedRepaint(*slider)) << "50";
+    slider->SetValue(50);
+    EXPECT_FALSE(v7test::TakeRequestedRepaint(*slider)) << "50 again";
     slider->SetValue(101);
     EXPECT_EQ(popup_test::TakeAssertions(),
               std::vector<std::string>{"((value>=m_minValue)&&(value<=m_maxValue))"});

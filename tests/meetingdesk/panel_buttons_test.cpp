@@ -105,17 +105,14 @@ TEST_F(PanelButtons, APushButtonClicksOnlyOnAReleaseInsideAfterAPressInside) {
 TEST_F(PanelButtons, DisablingShowsTheDisabledFrameAtOnceAndASecondCallChangesNothing) {
     auto* button = Make<wxPanelButton>(301);
     RunEvents(100);
-    const std::shared_ptr<int> paints = CountPaints(button);
+    (void)v7test::TakeRequestedRepaint(*button);
     EXPECT_TRUE(button->Enable(false));
+    EXPECT_TRUE(v7test::TakeRequestedRepaint(*button)) << "the disabled frame is not painted";
     EXPECT_EQ(button->GetVisualState(), wxPanelButton::kDisabled);
     EXPECT_EQ(At(Drawn(button, wxSize(10, 10)), 5, 5), kFrameColours[3]);
-    EXPECT_TRUE(RunEventsUntil([&] { return *paints >= 1; }, 5000))
-        << "the disabled frame is not painted";
-    SettlePaints({paints});
-    const int painted = *paints;
+    (void)v7test::TakeRequestedRepaint(*button);
     EXPECT_TRUE(button->Enable(false));
-    RunEvents(300);
-    EXPECT_EQ(*paints, painted) << "the second call painted again";
+    EXPECT_FALSE(v7test::TakeRequestedRepaint(*button)) << "the second call painted again";
     // Disabled, it is deaf to the mouse.
     Mouse(button, wxEVT_LEFT_DOWN);
     Mouse(button, wxEVT_LEFT_UP);

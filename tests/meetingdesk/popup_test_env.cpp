@@ -118,30 +118,6 @@ int ShownFakeDialogs() {
     return shown;
 }
 
-std::shared_ptr<int> CountPaints(wxWindow* window) {
-    auto count = std::make_shared<int>(0);
-    window->Bind(wxEVT_PAINT, [count](wxPaintEvent& event) {
-        ++*count;
-        event.Skip();
-    });
-    return count;
-}
-
-void SettlePaints(const std::vector<std::shared_ptr<int>>& counts) {
-    auto total = [&] {
-        int sum = 0;
-        for (const auto& count : counts) sum += *count;
-        return sum;
-    };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int quietRounds = 0;
-    while (quietRounds < 3 && std::chrono::steady_clock::now() < end) {
-        const int before = total();
-        RunEvents(100);
-        quietRounds = total() == before ? quietRounds + 1 : 0;
-    }
-}
-
 std::string LogText() {
     HxLogFlush();
     std::ifstream in(HxLogEngine::Instance().GetFilePath(), std::ios::binary);

@@ -46,13 +46,6 @@ std::string LogText();
 // The fake dialogs on the screen: shown top-level windows of that kind.
 int ShownFakeDialogs();
 
-// The paints the window gets from now on, counted ahead of its own handler.
-std::shared_ptr<int> CountPaints(wxWindow* window);
-// Runs events until none of the counts has moved for three rounds of 100 ms (5 s at most):
-// the paints the window system sends of its own accord (a late expose on a loaded machine)
-// are over before a test counts those its own calls cause.
-void SettlePaints(const std::vector<std::shared_ptr<int>>& counts);
-
 // The folder for the screenshots of the build.
 std::string ScreenshotPath(const std::string& name);
 

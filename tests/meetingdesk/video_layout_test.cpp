@@ -302,24 +302,19 @@ TEST_F(VideoLayoutTest, BlinkingTitleBarsShowTheirFrameOnEverySecondRepaint) {
     std::vector<VideoWnd*> windows = Attach(panel, {0, 1});
     windows[1]->SetTitleMarked(true);
     for (VideoWnd* window : windows) ASSERT_TRUE(Realised(window->GetTitleBar()));
-    popup_test::RunEvents(100);
-    std::vector<std::shared_ptr<int>> paints;
-    for (VideoWnd* window : windows)
-        paints.push_back(popup_test::CountPaints(window->GetTitleBar()));
     EXPECT_TRUE(panel->GetBlinkTimer().IsRunning());
     EXPECT_EQ(panel->GetBlinkTimer().GetInterval(), 700);
-    // The ticks counted are the test's own: the running timer would add one every 700 ms.
+    // The ticks are the test's own: the running timer would add one every 700 ms.
     panel->GetBlinkTimer().Stop();
-    // The window system's own paints of the new bars are not the timer's.
-    popup_test::SettlePaints(paints);
-    for (const auto& count : paints) *count = 0;
+    wxTitlePanel* steadyBar = windows[0]->GetTitleBar();
+    wxTitlePanel* blinkingBar = windows[1]->GetTitleBar();
+    (void)v7test::TakeRequestedRepaint(*steadyBar);
+    (void)v7test::TakeRequestedRepaint(*blinkingBar);
     for (int tick = 1; tick <= 3; ++tick) {
         panel->GetBlinkTimer().Notify();
-        ASSERT_TRUE(popup_test::RunEventsUntil([&] { return *paints[1] >= tick; }, 5000)) << tick;
+        EXPECT_TRUE(v7test::TakeRequestedRepaint(*blinkingBar)) << tick;
+        EXPECT_FALSE(v7test::TakeRequestedRepaint(*steadyBar)) << tick;
     }
-    popup_test::RunEvents(100);
-    EXPECT_EQ(*paints[0], 0);
-    EXPECT_EQ(*paints[1], 3);
 }
 
 TEST_F(VideoLayoutTest, ManyAttachReplaceAndDetachCyclesLoseNoWindow) {

@@ -117,6 +117,16 @@ bool ShowUntilMapped(wxTopLevelWindow& window) {
     return arrived;
 }
 
+bool TakeRequestedRepaint(wxWindow& window) {
+    GdkWindow* drawing = window.GTKGetDrawingWindow();
+    if (!drawing) return false;
+    cairo_region_t* area = gdk_window_get_update_area(drawing);
+    if (!area) return false;
+    const bool requested = !cairo_region_is_empty(area);
+    cairo_region_destroy(area);
+    return requested;
+}
+
 bool WindowManagerShowsFullScreen(const wxTopLevelWindow& window) {
     auto* widget = static_cast<GtkWidget*>(window.GetHandle());
     GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr;

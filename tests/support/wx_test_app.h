@@ -56,6 +56,12 @@ constexpr int kWindowStateMs = 20000;
 // window manager.
 bool RunUntil(const std::function<bool()>& ready, int timeoutMs = kWindowStateMs);
 
+// Whether the window's own code asked for a repaint (a Refresh) since the last call, which
+// takes what it asked for (so that part is not painted). The window system's exposes come
+// only while the event loop runs: a call just before a step and one just after it, with no
+// events run in between, see that step's requests alone, which counting paints cannot.
+[[nodiscard]] bool TakeRequestedRepaint(wxWindow& window);
+
 // Shows the window and runs the event loop until the X server has mapped it; whether it
 // was. A test that hides the window soon after needs this: the toolkit marks a window
 // shown again when the map it asked for arrives, even after a Hide() in between.
