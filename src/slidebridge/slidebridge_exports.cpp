@@ -24,7 +24,7 @@ namespace {
 std::unique_ptr<CVelPPT> g_pController;
 
 std::mutex g_hostMutex;
-std::shared_ptr<IAutomationHost> g_pTestHost;
+std::shared_ptr<IAutomationHost> g_pChosenHost;
 
 std::optional<std::string> PathText(const char16_t* path) {
     if (path == nullptr) return std::nullopt;
@@ -35,13 +35,13 @@ std::optional<std::string> PathText(const char16_t* path) {
 
 std::shared_ptr<IAutomationHost> CurrentAutomationHost() {
     std::lock_guard<std::mutex> lock(g_hostMutex);
-    if (g_pTestHost) return g_pTestHost;
+    if (g_pChosenHost) return g_pChosenHost;
     return MakeImpressAutomationHost();
 }
 
-void SetAutomationHostForTesting(std::shared_ptr<IAutomationHost> host) {
+void UseAutomationHost(std::shared_ptr<IAutomationHost> host) {
     std::lock_guard<std::mutex> lock(g_hostMutex);
-    g_pTestHost = std::move(host);
+    g_pChosenHost = std::move(host);
 }
 
 }  // namespace v7::slidebridge

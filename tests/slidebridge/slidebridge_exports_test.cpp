@@ -52,11 +52,11 @@ protected:
     void SetUp() override {
         script = std::make_shared<FakeAutomationScript>();
         host = std::make_shared<FakeAutomationHost>(script);
-        v7::slidebridge::SetAutomationHostForTesting(host);
+        v7::slidebridge::UseAutomationHost(host);
     }
     void TearDown() override {
         PPTP_Release();
-        v7::slidebridge::SetAutomationHostForTesting(nullptr);
+        v7::slidebridge::UseAutomationHost(nullptr);
     }
 
     bool Init(int top = 50, int left = 100, int width = 640, int height = 480,
