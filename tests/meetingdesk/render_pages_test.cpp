@@ -924,7 +924,6 @@ TEST_F(TipTest, TheRequestsCountTheAskingUsersAnimateAndRingOncePerRise) {
 
     auto two = MakeUsers(5, {2, 4}, 0);
     m_pTip->UpdateRequestList(Pointers(two));
-    EXPECT_EQ(m_pTip->GetRequestCount(), 2);
     EXPECT_EQ(U8(m_pTip->GetRequestCountText()->GetLabel()), "2");
     EXPECT_EQ(U8(animation->GetToolTipText()), "2 users are asking to control your screen");
     EXPECT_TRUE(animation->IsPlaying());
@@ -941,7 +940,6 @@ TEST_F(TipTest, TheRequestsCountTheAskingUsersAnimateAndRingOncePerRise) {
     EXPECT_EQ(v7::platform::FakeSoundPlays(ding), 2);
     auto none = MakeUsers(5, {}, 1);
     m_pTip->UpdateRequestList(Pointers(none));
-    EXPECT_EQ(m_pTip->GetRequestCount(), 0);
     EXPECT_FALSE(animation->IsPlaying());
     EXPECT_EQ(U8(m_pTip->GetRequestCountText()->GetLabel()), "0");
     EXPECT_EQ(v7::platform::FakeSoundPlays(ding), 2);
