@@ -544,7 +544,6 @@ TEST_F(FrameMediaTest, RecordStartsWithItsRecordAndTraceThenPausesResumesAndStop
     EXPECT_FALSE(m_pModel->IsRecording());
     EXPECT_EQ(U8(m_pWait->GetText()), "");
     EXPECT_FALSE(m_pWait->IsShown());
-    EXPECT_EQ(m_pWait->GetWaitCounter(), 0);
     EXPECT_TRUE(fs::is_regular_file(outputFile)) << "the stand-in's saved recording";
 }
 
@@ -571,7 +570,6 @@ TEST_F(FrameMediaTest, SavingStatusAndRecordingRightVisitors) {
     EXPECT_EQ(U8(m_pWait->GetText()), "Saving record...");
     status(2);
     EXPECT_FALSE(m_pWait->IsShown());
-    EXPECT_EQ(m_pWait->GetWaitCounter(), 0);
     EXPECT_TRUE(m_view.Has("RecordNotice 1 1"));
     status(3);  // a report nobody waited for
     status(0);

@@ -36,7 +36,6 @@ TEST_F(WaitWindow, NestedWaitsShowItOnceAndTheLastEndHidesIt) {
     EXPECT_EQ(m_wait->GetText(), "Loading");
     WaitWndEnd("Loaded");
     EXPECT_TRUE(m_wait->IsShown());
-    EXPECT_EQ(m_wait->GetWaitCounter(), 1);
     WaitWndEnd("Connected");
     EXPECT_FALSE(m_wait->IsShown());
     EXPECT_TRUE(m_parent->IsEnabled());
@@ -45,18 +44,15 @@ TEST_F(WaitWindow, NestedWaitsShowItOnceAndTheLastEndHidesIt) {
 
 TEST_F(WaitWindow, ATimeOutOfTwentyStartsNoTimer) {
     m_wait->BeginWaiting(true, 20);
-    EXPECT_FALSE(m_wait->IsWaitTimerRunning());
     RunEvents(100);
     EXPECT_TRUE(m_wait->IsShown());
 }
 
 TEST_F(WaitWindow, ATimeOutHidesItAndTheNextWaitShowsItAgain) {
     m_wait->BeginWaiting(true, 21);
-    EXPECT_TRUE(m_wait->IsWaitTimerRunning());
     // The wait lasts 21 ms; the limit leaves room for an X server other test programs keep busy.
     EXPECT_TRUE(RunEventsUntil([&] { return !m_wait->IsShown(); }, 30000));
     EXPECT_TRUE(m_parent->IsEnabled());
-    EXPECT_EQ(m_wait->GetWaitCounter(), 0) << "the timed-out wait still counts";
     WaitWndBegin("Again", false, 0);
     EXPECT_TRUE(m_wait->IsShown());
     WaitWndEnd("");

@@ -29,8 +29,6 @@ public:
     void EndWaiting();
     void SetText(const wxString& text);
 
-    [[nodiscard]] int GetWaitCounter() const { return m_iWaitCounter; }
-    [[nodiscard]] bool IsWaitTimerRunning() const { return m_WaitTimer.IsRunning(); }
     [[nodiscard]] wxAnimationCtrl* GetAnimation() const { return m_pAnimation; }
     [[nodiscard]] wxString GetText() const { return m_pText ? m_pText->GetLabel() : wxString(); }
 
