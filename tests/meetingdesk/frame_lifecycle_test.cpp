@@ -57,14 +57,7 @@
 #include "wait_until.h"
 #include "window_snapshot.h"
 #include "test_temp.h"
-
-struct FramePresentationTestAccess {
-    // The seconds the start queued last waits before it connects.
-    static int LastStartSeconds(const FramePresentation& presentation) {
-        if (presentation.m_pendingTimers.empty()) return -1;
-        return presentation.m_pendingTimers.back()->GetInterval() / presentation.m_nDelaySecondMs;
-    }
-};
+#include "frame_presentation_test_access.h"
 
 namespace {
 
@@ -430,7 +423,7 @@ TEST_F(FrameLifecycleTest, ARestartNoticeLeavesAndStartsAgain) {
     EXPECT_TRUE(fs::exists(general)) << "the view settings were saved on leaving";
     EXPECT_FALSE(ConfStateHolder::Instance()->IsIgnoringNotifications());
     EXPECT_NE(ConfUIModelMediator::Instance()->GetController(), nullptr);
-    EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 1u);
+    EXPECT_EQ(FramePresentationTestAccess::PendingStartCount(m_pFrame->GetPresentation()), 1u);
 
     notice.SetInt(0);
     notice.SetString("Restart refused");

@@ -22,6 +22,7 @@
 #include "popup_test_env.h"
 #include "logic/frame_model.h"
 #include "logic/frame_presentation.h"
+#include "frame_presentation_test_access.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(FramePresentationTest, NoDelayStartsNothing) {
     presentation.Init(&view);
     for (int seconds : {0, -1}) {
         EXPECT_FALSE(presentation.StartOprDelayed(seconds, 7));
-        EXPECT_EQ(presentation.GetPendingStartCount(), 0u);
+        EXPECT_EQ(FramePresentationTestAccess::PendingStartCount(presentation), 0u);
     }
     popup_test::RunEvents(200);
     EXPECT_TRUE(view.m_starts.empty());
@@ -52,14 +53,14 @@ TEST_F(FramePresentationTest, DelayedStartFiresOnceAfterItsSeconds) {
     presentation.SetDelaySecond(kSecondMs);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(presentation.StartOprDelayed(3, 9));
-    EXPECT_EQ(presentation.GetPendingStartCount(), 1u);
+    EXPECT_EQ(FramePresentationTestAccess::PendingStartCount(presentation), 1u);
     ASSERT_TRUE(popup_test::RunEventsUntil([&] { return !view.m_starts.empty(); }, 10000));
     // A timer never fires early, however busy the machine.
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3 * kSecondMs))
         << "fired before its three seconds";
     popup_test::RunEvents(kSecondMs * 7 / 2);
     EXPECT_EQ(view.m_starts, std::vector<int>{9});
-    EXPECT_EQ(presentation.GetPendingStartCount(), 0u);
+    EXPECT_EQ(FramePresentationTestAccess::PendingStartCount(presentation), 0u);
 }
 
 // A pending start must not reach a frame that was detached or a presentation
@@ -73,7 +74,7 @@ TEST_F(FramePresentationTest, PendingStartsStopWithDetachAndDestruction) {
         detached.StartOprDelayed(1, 1);
         detached.StartOprDelayed(1, 2);
         detached.Detach(0);
-        EXPECT_EQ(detached.GetPendingStartCount(), 0u);
+        EXPECT_EQ(FramePresentationTestAccess::PendingStartCount(detached), 0u);
     }
     {
         auto destroyed = std::make_unique<FramePresentation>();

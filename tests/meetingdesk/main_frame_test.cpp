@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "conn_server_script.h"
+#include "frame_presentation_test_access.h"
 #include "logic/core/conf_config.h"
 #include "logic/core/conferece_notification_receiver.h"
 #include "test_server.h"
@@ -279,7 +280,7 @@ TEST_F(ConfMsgHandlerTest, TheControllerPostsToTheFrameAndStoppingDetachesThePre
     ConfStateHolder::Instance()->SetAppShareOn(true);
     ASSERT_TRUE(m_pFrame->GetPresentation().StartOprDelayed(1, 4));
     m_pFrame->StopConferenceController();
-    EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 0u);
+    EXPECT_EQ(FramePresentationTestAccess::PendingStartCount(m_pFrame->GetPresentation()), 0u);
     EXPECT_FALSE(ConfStateHolder::Instance()->IsAppShareOn());
     EXPECT_EQ(mediator->GetController(), nullptr);
     ConfUIModelMediator::Release();
@@ -297,9 +298,9 @@ TEST_F(ConfMsgHandlerTest, StartingTheConferenceLeavesOneDelayedConnectionStart)
     const wxString status = m_pFrame->GetStatusBar()->GetStatusText(0);
     EXPECT_TRUE(status == "Please wait 2 seconds" || status == "Please wait 3 seconds") << status;
     EXPECT_NE(ConfUIModelMediator::Instance()->GetController(), nullptr);
-    EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 1u);
+    EXPECT_EQ(FramePresentationTestAccess::PendingStartCount(m_pFrame->GetPresentation()), 1u);
     m_pFrame->StopConferenceController();
-    EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 0u);
+    EXPECT_EQ(FramePresentationTestAccess::PendingStartCount(m_pFrame->GetPresentation()), 0u);
     ConfUIModelMediator::Release();
 }
 

@@ -184,7 +184,6 @@ public:
     static constexpr int kDelaySecondMs = 1000;
     // The delayed start for a room of participantCount (ReconnectDelaySeconds).
     bool StartOprAfterReconnectDelay(int participantCount, int value);
-    size_t GetPendingStartCount() const { return m_pendingTimers.size(); }
     // The frame starts or restarts the conference connection.
     void StartConnection(int value);
 
@@ -193,7 +192,7 @@ public:
 
 private:
     friend class DelayStartOprTimer;
-    // Tests read the seconds a pending start waits, which no window shows.
+    // Tests read the pending starts and their seconds, which no window shows.
     friend struct FramePresentationTestAccess;
     void OnDelayedStart(DelayStartOprTimer* timer);
     void StopPendingTimers();
