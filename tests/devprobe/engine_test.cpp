@@ -31,6 +31,7 @@
 #include "media/video_session/video_session_box.h"
 #include "progress.h"
 #include "test_paths.h"
+#include "video_session_test_access.h"
 #include "window_test_env.h"
 
 namespace {
@@ -222,7 +223,10 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     std::vector<uint8_t> picture;
     int format = 0, width = 0, height = 0;
     ASSERT_TRUE(WaitUntil(
-        [&] { return session->Box()->CopyPicture(999, 0, picture, format, width, height); },
+        [&] {
+            return CVelVideoSessionBoxTestAccess::CopyPicture(
+                *CVelVideoSessionTestAccess::Box(*session), 999, 0, picture, format, width, height);
+        },
         10000));
     std::vector<uint8_t> i420(size_t(GetPictureSize(kPictureI420, width, height)));
     if (format == kPictureI420) {

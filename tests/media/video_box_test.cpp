@@ -18,6 +18,7 @@
 #include "media/video_session/video_session_box.h"
 #include "picture_signal.h"
 #include "video_session_fixtures.h"
+#include "video_session_test_access.h"
 #include "wx_test_app.h"
 
 namespace {
@@ -76,12 +77,12 @@ struct BoxFixture {
     }
     bool AddRemote(int16_t id) { return box.AddRemoteStream(id, 0, 2, 320, 240, false, 320, 240); }
     int Length(int16_t id) {
-        IVideoRenderBase* renderer = box.RendererOf(id, 0);
+        IVideoRenderBase* renderer = CVelVideoSessionBoxTestAccess::RendererOf(box, id, 0);
         return renderer != nullptr ? renderer->GetFrameLength() : -1;
     }
     bool HostIs(int16_t id, wxWindow* host) {
         return v7test::RunUntil([&] {
-            IVideoRenderBase* renderer = box.RendererOf(id, 0);
+            IVideoRenderBase* renderer = CVelVideoSessionBoxTestAccess::RendererOf(box, id, 0);
             return renderer != nullptr && renderer->GetHostWindow() == host;
         });
     }
@@ -95,8 +96,10 @@ struct BoxFixture {
         int formats[2] = {};
         int width = 0;
         int height = 0;
-        if (!box.CopyPicture(id, 0, pictures[0], formats[0], width, height) ||
-            !box.CopyPicture(twin, 0, pictures[1], formats[1], width, height))
+        if (!CVelVideoSessionBoxTestAccess::CopyPicture(box, id, 0, pictures[0], formats[0], width,
+                                                        height) ||
+            !CVelVideoSessionBoxTestAccess::CopyPicture(box, twin, 0, pictures[1], formats[1],
+                                                        width, height))
             return false;
         return formats[0] == formats[1] &&
                v7test::PicturePsnr(pictures[1], pictures[0], formats[0]) == 99;
@@ -125,10 +128,10 @@ const BoxCase kBoxCases[] = {
          f.box.SetStreamListener(&listener);
          ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
          EXPECT_EQ(listener.added, 1);
-         IVideoRenderBase* renderer = f.box.RendererOf(1, 0);
+         IVideoRenderBase* renderer = CVelVideoSessionBoxTestAccess::RendererOf(f.box, 1, 0);
          EXPECT_TRUE(f.box.AddLocalStream(1, 0, kPictureYUY2, 640, 480));
-         EXPECT_EQ(f.box.RendererOf(1, 0), renderer);
-         EXPECT_EQ(f.box.StreamCount(), 1);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::RendererOf(f.box, 1, 0), renderer);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::StreamCount(f.box), 1);
          EXPECT_EQ(listener.added, 1);
          f.box.SetStreamListener(nullptr);
          int width = 0;
@@ -140,12 +143,12 @@ const BoxCase kBoxCases[] = {
     {"RemoteAddOfAnExistingKeyFails",
      [](BoxFixture& f) {
          ASSERT_TRUE(f.AddRemote(2));
-         CVideoDecoder* decoder = f.box.DecoderOf(2, 0);
+         CVideoDecoder* decoder = CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0);
          EXPECT_FALSE(f.AddRemote(2));
-         EXPECT_EQ(f.box.DecoderOf(2, 0), decoder);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0), decoder);
          ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
          EXPECT_FALSE(f.AddRemote(1));
-         EXPECT_EQ(f.box.StreamCount(), 2);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::StreamCount(f.box), 2);
      }},
     {"FramesBeforeAWindowAreDecodedNotDrawn",
      [](BoxFixture& f) {
@@ -186,8 +189,11 @@ const BoxCase kBoxCases[] = {
              int formats[2] = {};
              int width = 0;
              int height = 0;
-             ASSERT_TRUE(f.box.CopyPicture(2, 0, late, formats[0], width, height)) << "frame " << i;
-             ASSERT_TRUE(f.box.CopyPicture(3, 0, throughout, formats[1], width, height))
+             ASSERT_TRUE(CVelVideoSessionBoxTestAccess::CopyPicture(f.box, 2, 0, late, formats[0],
+                                                                    width, height))
+                 << "frame " << i;
+             ASSERT_TRUE(CVelVideoSessionBoxTestAccess::CopyPicture(f.box, 3, 0, throughout,
+                                                                    formats[1], width, height))
                  << "frame " << i;
              EXPECT_EQ(formats[0], formats[1]);
              EXPECT_EQ(v7test::PicturePsnr(throughout, late, formats[0]), 99) << "frame " << i;
@@ -239,27 +245,30 @@ const BoxCase kBoxCases[] = {
          ASSERT_TRUE(f.AddRemote(2));
          ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(0)));
          f.Feed(2, Stream320(), 320, 240, 3);
-         ASSERT_NE(f.box.DecoderOf(2, 0), nullptr);
-         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetWidth(), 320);
+         ASSERT_NE(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0), nullptr);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0)->GetWidth(), 320);
          f.Feed(2, Stream640(), 640, 480);
-         ASSERT_NE(f.box.DecoderOf(2, 0), nullptr);
-         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetWidth(), 640);
-         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetHeight(), 480);
+         ASSERT_NE(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0), nullptr);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0)->GetWidth(), 640);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0)->GetHeight(), 480);
          // The new decoder's pictures reach the renderer.
          std::vector<uint8_t> picture;
          int format = 0;
          int pictureWidth = 0;
          int pictureHeight = 0;
-         ASSERT_TRUE(f.box.CopyPicture(2, 0, picture, format, pictureWidth, pictureHeight));
+         ASSERT_TRUE(CVelVideoSessionBoxTestAccess::CopyPicture(f.box, 2, 0, picture, format,
+                                                                pictureWidth, pictureHeight));
          EXPECT_EQ(pictureWidth, 640);
          EXPECT_EQ(pictureHeight, 480);
          int width = 0;
          int height = 0;
-         f.box.RendererOf(2, 0)->GetSize(&width, &height);
+         CVelVideoSessionBoxTestAccess::RendererOf(f.box, 2, 0)->GetSize(&width, &height);
          EXPECT_EQ(width, 640);
          EXPECT_EQ(height, 480);
          EXPECT_EQ(f.Length(2),
-                   int(GetPictureSize(f.box.RendererOf(2, 0)->GetPreferredFormat(), 640, 480)));
+                   int(GetPictureSize(
+                       CVelVideoSessionBoxTestAccess::RendererOf(f.box, 2, 0)->GetPreferredFormat(),
+                       640, 480)));
      }},
     {"SizeZeroClearsThePreview",
      [](BoxFixture& f) {
@@ -279,7 +288,7 @@ const BoxCase kBoxCases[] = {
          ASSERT_TRUE(f.AddRemote(2));
          ASSERT_TRUE(f.AddRemote(3));
          EXPECT_TRUE(f.box.RemoveAllRemoteStreams());
-         EXPECT_EQ(f.box.StreamCount(), 2);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::StreamCount(f.box), 2);
          EXPECT_TRUE(f.box.HasStream(1, 0));
          EXPECT_TRUE(f.box.HasStream(1, 1));
          EXPECT_FALSE(f.box.HasStream(2, 0));
@@ -288,13 +297,13 @@ const BoxCase kBoxCases[] = {
     {"DisplayErrorOfType7OrWithoutRendererDoesNothing",
      [](BoxFixture& f) {
          ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
-         IVideoRenderBase* renderer = f.box.RendererOf(1, 0);
+         IVideoRenderBase* renderer = CVelVideoSessionBoxTestAccess::RendererOf(f.box, 1, 0);
          f.box.OnDisplayError(renderer, 7);
          f.box.OnDisplayError(renderer, 0);
          f.box.OnDisplayError(nullptr, 1);
          const std::vector<uint8_t> picture = f.Picture();
          f.box.DeliverLocalFrame(1, 0, picture.data(), int(picture.size()));
-         EXPECT_EQ(f.box.RendererOf(1, 0), renderer);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::RendererOf(f.box, 1, 0), renderer);
          EXPECT_GT(f.Length(1), 0);
      }},
     {"DisplayErrorOfType1SwapsTheRendererAndKeepsTheWindow",
@@ -302,11 +311,12 @@ const BoxCase kBoxCases[] = {
          ASSERT_TRUE(f.AddRemote(2));
          ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(0)));
          ASSERT_TRUE(f.HostIs(2, f.Panel(0)));
-         IVideoRenderBase* renderer = f.box.RendererOf(2, 0);
+         IVideoRenderBase* renderer = CVelVideoSessionBoxTestAccess::RendererOf(f.box, 2, 0);
          f.box.OnDisplayError(renderer, 1);
-         EXPECT_EQ(f.box.RendererOf(2, 0), renderer);  // carried out by the next frame
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::RendererOf(f.box, 2, 0),
+                   renderer);  // carried out by the next frame
          f.Feed(2, Stream320(), 320, 240, 2);
-         IVideoRenderBase* next = f.box.RendererOf(2, 0);
+         IVideoRenderBase* next = CVelVideoSessionBoxTestAccess::RendererOf(f.box, 2, 0);
          ASSERT_NE(next, renderer);
          EXPECT_EQ(static_cast<CVideoRenderImp*>(next)->RenderType(), 1);
          EXPECT_TRUE(f.HostIs(2, f.Panel(0)));
@@ -317,16 +327,17 @@ const BoxCase kBoxCases[] = {
     {"DisplayFormatZeroOverZeroDoesNothing",
      [](BoxFixture& f) {
          f.box.SetDisplayFormat(0);
-         EXPECT_EQ(f.box.DisplayFormat(), 0);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::DisplayFormat(f.box), 0);
          ASSERT_TRUE(f.AddRemote(2));
-         CVideoDecoder* decoder = f.box.DecoderOf(2, 0);
+         CVideoDecoder* decoder = CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0);
          ASSERT_NE(decoder, nullptr);
          f.box.SetDisplayFormat(0);
-         EXPECT_EQ(f.box.DecoderOf(2, 0), decoder);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0), decoder);
          // Another format rebuilds the decoder for it.
          f.box.SetDisplayFormat(kPictureI420);
-         ASSERT_NE(f.box.DecoderOf(2, 0), nullptr);
-         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetOutputFormat(), kPictureI420);
+         ASSERT_NE(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0), nullptr);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0)->GetOutputFormat(),
+                   kPictureI420);
      }},
     {"RemoteSizesOutsideTheLimitAreRefusedBeforeAllocating",
      [](BoxFixture& f) {
@@ -338,12 +349,12 @@ const BoxCase kBoxCases[] = {
          EXPECT_TRUE(f.box.AddRemoteStream(8, 0, 2, 4096, 16, false, 320, 240));
          ASSERT_TRUE(f.AddRemote(2));
          f.Feed(2, Stream320(), 320, 240, 2);
-         CVideoDecoder* decoder = f.box.DecoderOf(2, 0);
+         CVideoDecoder* decoder = CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0);
          const int64_t before = v7test::ResidentBytes();
          for (int i = 0; i < 20; ++i) f.Feed(2, Stream320(), 65535, 65535, 1);
          EXPECT_LT(v7test::ResidentBytes() - before, int64_t{64} << 20);
-         EXPECT_EQ(f.box.DecoderOf(2, 0), decoder);
-         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetWidth(), 320);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0), decoder);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0)->GetWidth(), 320);
      }},
 };
 

@@ -14,6 +14,7 @@
 #include "media/video_session/video_session_box.h"
 #include "media/video_session/video_session_local.h"
 #include "video_session_fixtures.h"
+#include "video_session_test_access.h"
 #include "wx_test_app.h"
 
 namespace {
@@ -40,10 +41,11 @@ TEST(LocalCapture, ZeroRequestCapturesAt320x240) {
                                             320, 240, true, 4));
     EXPECT_EQ(size.width, 320);
     EXPECT_EQ(size.height, 240);
-    CVelVideoSessionLocalManager* capture = f.Session().LocalCapture(999, 0);
+    CVelVideoSessionLocalManager* capture =
+        CVelVideoSessionTestAccess::LocalCapture(f.Session(), 999, 0);
     ASSERT_NE(capture, nullptr);
-    EXPECT_EQ(capture->Width(), 320);
-    EXPECT_EQ(capture->Height(), 240);
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::Width(*capture), 320);
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::Height(*capture), 240);
     ASSERT_TRUE(FramesReach(f, 3));
     // Raw frames in the session's display format (9, R G B).
     EXPECT_EQ(f.frames.LastSize(), int(GetPictureSize(9, 320, 240)));
@@ -54,14 +56,21 @@ TEST(LocalCapture, PreferredSizeScalesOnlySmallerRequestsDown) {
     VideoDeviceInfo camera = f.Camera();
     ASSERT_TRUE(f.StartTester(999, 0, camera, 640, 480, true));
     ASSERT_TRUE(f.StartTester(999, 1, camera, 320, 240, true));
-    EXPECT_FALSE(f.Session().LocalCapture(999, 0)->ScalesDown());
-    EXPECT_TRUE(f.Session().LocalCapture(999, 1)->ScalesDown());
-    EXPECT_EQ(f.Session().LocalCapture(999, 1)->EncoderInputFormat(), kPictureI420);
+    EXPECT_FALSE(CVelVideoSessionLocalManagerTestAccess::ScalesDown(
+        *CVelVideoSessionTestAccess::LocalCapture(f.Session(), 999, 0)));
+    EXPECT_TRUE(CVelVideoSessionLocalManagerTestAccess::ScalesDown(
+        *CVelVideoSessionTestAccess::LocalCapture(f.Session(), 999, 1)));
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::EncoderInputFormat(
+                  *CVelVideoSessionTestAccess::LocalCapture(f.Session(), 999, 1)),
+              kPictureI420);
     // Without a preferred size the camera is opened at the size asked for.
     f.Session().SetPreferredCaptureSize(false, 0, 0);
     ASSERT_TRUE(f.StartTester(999, 2, camera, 320, 240, true));
-    EXPECT_FALSE(f.Session().LocalCapture(999, 2)->ScalesDown());
-    EXPECT_EQ(f.Session().LocalCapture(999, 2)->EncoderInputFormat(), kPictureYUY2);
+    EXPECT_FALSE(CVelVideoSessionLocalManagerTestAccess::ScalesDown(
+        *CVelVideoSessionTestAccess::LocalCapture(f.Session(), 999, 2)));
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::EncoderInputFormat(
+                  *CVelVideoSessionTestAccess::LocalCapture(f.Session(), 999, 2)),
+              kPictureYUY2);
 }
 
 TEST(LocalCapture, WithoutEncoderPreviewAndFrameSinkStillGetPictures) {
@@ -69,10 +78,11 @@ TEST(LocalCapture, WithoutEncoderPreviewAndFrameSinkStillGetPictures) {
     VideoDeviceInfo camera = f.Camera();
     ASSERT_TRUE(f.StartTester(999, 0, camera, 320, 240, true));
     ASSERT_TRUE(FramesReach(f, 10));
-    IVideoRenderBase* preview = f.Session().Box()->RendererOf(999, 0);
+    IVideoRenderBase* preview = CVelVideoSessionBoxTestAccess::RendererOf(
+        *CVelVideoSessionTestAccess::Box(f.Session()), 999, 0);
     ASSERT_NE(preview, nullptr);
     EXPECT_GT(preview->GetFrameLength(), 0);
-    EXPECT_EQ(f.Session().Box()->GetDisplayedStreamCount(), 1);
+    EXPECT_EQ(CVelVideoSessionTestAccess::Box(f.Session())->GetDisplayedStreamCount(), 1);
     f.Session().StopAllLocalVideo();
     EXPECT_EQ(f.events.Count(), 0u);
     // The stop removed the preview.
@@ -178,17 +188,19 @@ TEST(LocalCapture, ReconfiguringToAnUnprobedDeviceChangesNothing) {
                   "/dev/v4l/by-id/other");
     VideoDeviceInfo camera = f.Camera();
     ASSERT_TRUE(f.StartTester(999, 0, camera));
-    CVelVideoSessionLocalManager* capture = f.Session().LocalCapture(999, 0);
-    const int format = capture->CaptureFormat();
+    CVelVideoSessionLocalManager* capture =
+        CVelVideoSessionTestAccess::LocalCapture(f.Session(), 999, 0);
+    const int format = CVelVideoSessionLocalManagerTestAccess::CaptureFormat(*capture);
     VideoDeviceInfo other = f.Device("Other Camera");
     other.bFixedSize = 1;  // past the session's size check, to the capture's own
     VideoSize size{320, 240};
     EXPECT_FALSE(
         f.Session().ReconfigureLocalVideo(999, 0, &other, &size, 2, 192, 15, 2, true, 320, 240, 4));
     EXPECT_EQ(f.Session().GetLastError(), 0);
-    EXPECT_EQ(capture->CaptureFormat(), format);
-    EXPECT_EQ(capture->Width(), 320);
-    EXPECT_EQ(capture->GetState(), int(CVelVideoSessionLocalManager::kRunning));
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::CaptureFormat(*capture), format);
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::Width(*capture), 320);
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::GetState(*capture),
+              int(CVelVideoSessionLocalManager::kRunning));
     const int frames = f.frames.Count();
     EXPECT_TRUE(FramesReach(f, frames + 5));
 }
@@ -207,15 +219,17 @@ TEST(LocalCapture, FailedNewEncoderKeepsTheOldSizeFlowing) {
     EXPECT_FALSE(f.Session().ReconfigureLocalVideo(999, 1, &camera, &size, 2, 192, 15, 2, true, 320,
                                                    240, 4));
     EXPECT_EQ(encoders.log->made, 2);
-    CVelVideoSessionLocalManager* capture = f.Session().LocalCapture(999, 1);
-    EXPECT_EQ(capture->Width(), 320);
-    EXPECT_EQ(capture->Height(), 240);
-    EXPECT_EQ(capture->CaptureManager()->TargetWidth(), 320);
+    CVelVideoSessionLocalManager* capture =
+        CVelVideoSessionTestAccess::LocalCapture(f.Session(), 999, 1);
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::Width(*capture), 320);
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::Height(*capture), 240);
+    EXPECT_EQ(CVelVideoSessionLocalManagerTestAccess::CaptureManager(*capture)->TargetWidth(), 320);
     const int encodes = encoders.log->encodes;
     ASSERT_TRUE(v7test::RunUntil([&] { return encoders.log->encodes >= encodes + 5; }));
     EXPECT_EQ(encoders.log->wrongSize, 0);
     // The preview came back at the old size.
-    IVideoRenderBase* preview = f.Session().Box()->RendererOf(999, 1);
+    IVideoRenderBase* preview = CVelVideoSessionBoxTestAccess::RendererOf(
+        *CVelVideoSessionTestAccess::Box(f.Session()), 999, 1);
     ASSERT_NE(preview, nullptr);
     int width = 0;
     int height = 0;

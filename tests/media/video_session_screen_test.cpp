@@ -28,6 +28,7 @@
 #include "media/video_session/video_test_window.h"
 #include "test_paths.h"
 #include "video_session_fixtures.h"
+#include "video_session_test_access.h"
 #include "window_grab.h"
 #include "wx_test_app.h"
 
@@ -111,7 +112,8 @@ TEST(SessionEndToEnd, CaptureEncodedAndDecodedIntoASecondWindow) {
     VideoDeviceInfo camera = f.Camera();
     ASSERT_TRUE(f.StartTester(999, 0, camera));
     paced.capture = static_cast<CVelVideoSessionCaptureManager_V4l2*>(
-        session.LocalCapture(999, 0)->CaptureManager());
+        CVelVideoSessionLocalManagerTestAccess::CaptureManager(
+            *CVelVideoSessionTestAccess::LocalCapture(session, 999, 0)));
     ASSERT_TRUE(session.SetVideoWindow(999, 0, window.panels[0]));
     session.ShowVideo(999, 0);
 
@@ -167,7 +169,8 @@ TEST(SessionEndToEnd, CaptureEncodedAndDecodedIntoASecondWindow) {
     int format = 0;
     int width = 0;
     int height = 0;
-    ASSERT_TRUE(session.Box()->CopyPicture(1000, 0, picture, format, width, height));
+    ASSERT_TRUE(CVelVideoSessionBoxTestAccess::CopyPicture(
+        *CVelVideoSessionTestAccess::Box(session), 1000, 0, picture, format, width, height));
     ASSERT_EQ(width, kWidth);
     std::vector<uint8_t> i420(size_t(GetPictureSize(kPictureI420, kWidth, kHeight)));
     if (format == kPictureI420) {

@@ -22,6 +22,7 @@
 #include "media/video_session/video_session_box.h"
 #include "platform/core/debug_trace.h"
 #include "video_session_fixtures.h"
+#include "video_session_test_access.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
 
@@ -61,11 +62,12 @@ const ErrorCase kErrorCases[] = {
     {"InitTwice",
      [](SessionFixture& f) {
          CVelVideoSession& session = f.Session();
-         CVelVideoSessionBox* box = session.Box();
-         IVelVideoSessionDeviceManager* devices = session.DeviceManager();
+         CVelVideoSessionBox* box = CVelVideoSessionTestAccess::Box(session);
+         IVelVideoSessionDeviceManager* devices =
+             CVelVideoSessionTestAccess::DeviceManager(session);
          const bool again = session.Init();
-         EXPECT_EQ(session.Box(), box);
-         EXPECT_EQ(session.DeviceManager(), devices);
+         EXPECT_EQ(CVelVideoSessionTestAccess::Box(session), box);
+         EXPECT_EQ(CVelVideoSessionTestAccess::DeviceManager(session), devices);
          return again;
      },
      false, 2},
@@ -126,7 +128,7 @@ const ErrorCase kErrorCases[] = {
          for (int16_t sub = 0; sub < 4; ++sub) EXPECT_TRUE(StartWith(f, 2, 192, true, sub));
          EXPECT_FALSE(StartWith(f, 2, 192, true, 4));
          EXPECT_TRUE(f.Session().StopAllLocalVideo());
-         EXPECT_EQ(f.Session().LocalCaptureCount(), 0u);
+         EXPECT_EQ(CVelVideoSessionTestAccess::LocalCaptureCount(f.Session()), 0u);
          bool all = true;
          for (int16_t sub = 0; sub < 4; ++sub) all = StartWith(f, 2, 192, true, sub) && all;
          return all;
@@ -197,7 +199,7 @@ const ErrorCase kErrorCases[] = {
          VideoSize size{352, 288};
          const bool started = f.Session().StartLocalVideo(1, 0, &camera, &size, 2, 192, 15, nullptr,
                                                           2, false, 320, 240, false, 4);
-         EXPECT_EQ(f.Session().LocalCaptureCount(), 0u);
+         EXPECT_EQ(CVelVideoSessionTestAccess::LocalCaptureCount(f.Session()), 0u);
          return started;
      },
      false, 11},
@@ -238,7 +240,7 @@ TEST(SessionDevices, FixedSizeCardIsListedAt352x288) {
     ASSERT_EQ(card.bFixedSize, 0);
     std::vector<VideoSize> sizes;
     ASSERT_TRUE(session.GetCaptureSizes(&card, sizes, false));
-    EXPECT_TRUE(session.DeviceManager()->IsFixedSize());
+    EXPECT_TRUE(CVelVideoSessionTestAccess::DeviceManager(session)->IsFixedSize());
     EXPECT_EQ(card.bFixedSize, 1);
     EXPECT_EQ(card.nFixedWidth, 352);
     EXPECT_EQ(card.nFixedHeight, 288);
@@ -251,7 +253,7 @@ TEST(SessionDevices, FixedSizeCardIsListedAt352x288) {
     VideoDeviceInfo plain = fixture.Device("Plain Camera");
     sizes.clear();
     ASSERT_TRUE(session.GetCaptureSizes(&plain, sizes, false));
-    EXPECT_FALSE(session.DeviceManager()->IsFixedSize());
+    EXPECT_FALSE(CVelVideoSessionTestAccess::DeviceManager(session)->IsFixedSize());
     EXPECT_EQ(plain.bFixedSize, 0);
 }
 
@@ -293,7 +295,10 @@ TEST(SessionSettings, PreferredSizeAndRendererType) {
     } types[] = {{1, 1}, {0, 6}, {5, 5}, {7, 6}, {2, 2}, {-1, 6}};
     for (const auto& type : types) {
         session.SetRendererType(type.given);
-        EXPECT_EQ(session.Box()->RendererType(), type.kept) << type.given;
+        EXPECT_EQ(
+            CVelVideoSessionBoxTestAccess::RendererType(*CVelVideoSessionTestAccess::Box(session)),
+            type.kept)
+            << type.given;
     }
 }
 
@@ -407,7 +412,9 @@ TEST(SessionTeardown, StopsCapturesFreesStreamsAndReleasesTheRegistry) {
             for (int16_t id = 1; id <= 3; ++id)
                 ASSERT_TRUE(session.AddRemoteVideo(id, 0, 2, 320, 240, false, 320, 240));
             ASSERT_TRUE(v7test::RunUntil([&] { return fixture.frames.Count() >= 10; }));
-            EXPECT_EQ(session.Box()->StreamCount(), 5);
+            EXPECT_EQ(CVelVideoSessionBoxTestAccess::StreamCount(
+                          *CVelVideoSessionTestAccess::Box(session)),
+                      5);
             EXPECT_GT(v7test::ThreadCount(), threads);
             EXPECT_GE(manager->InUseCount(), 5);
             fixture.Destroy();

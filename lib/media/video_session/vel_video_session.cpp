@@ -487,17 +487,6 @@ bool CVelVideoSession::HasFrameSink() {
     return m_pFrameSink != nullptr;
 }
 
-size_t CVelVideoSession::LocalCaptureCount() {
-    std::lock_guard<std::mutex> hold(m_captureLock);
-    return m_captures.size();
-}
-
-CVelVideoSessionLocalManager* CVelVideoSession::LocalCapture(int16_t id, int16_t subId) {
-    std::lock_guard<std::mutex> hold(m_captureLock);
-    auto it = FindCaptureLocked(id, subId);
-    return it == m_captures.end() ? nullptr : it->get();
-}
-
 IVelVideoSession* CreateVideoSession() { return new (std::nothrow) CVelVideoSession(); }
 
 void DestroyVideoSession(IVelVideoSession* session) {

@@ -92,14 +92,10 @@ public:
     // True while a frame sink is set.
     bool HasFrameSink();
 
-    // What tests look at.
-    CVelVideoSessionBox* Box() const { return m_pBox.get(); }
-    IVelVideoSessionDeviceManager* DeviceManager() const { return m_pDeviceManager.get(); }
-    size_t LocalCaptureCount();
-    // The capture of a key, null when none runs; the pointer stays valid until it is stopped.
-    CVelVideoSessionLocalManager* LocalCapture(int16_t id, int16_t subId);
-
 private:
+    // Tests read the box, the device manager and the running captures.
+    friend struct CVelVideoSessionTestAccess;
+
     struct DeviceManagerFree {
         void operator()(IVelVideoSessionDeviceManager* manager) const;
     };

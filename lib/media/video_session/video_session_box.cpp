@@ -691,11 +691,6 @@ void CVelVideoSessionBox::SetRendererType(int type) {
 
 void CVelVideoSessionBox::SetStretch(bool stretch) { m_bStretch = stretch; }
 
-int CVelVideoSessionBox::StreamCount() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return int(m_streams.size());
-}
-
 IVideoRenderBase* CVelVideoSessionBox::RendererOf(int16_t id, int16_t subId) {
     std::lock_guard<std::mutex> hold(m_lock);
     auto it = FindLocked(id, subId);
@@ -727,9 +722,4 @@ bool CVelVideoSessionBox::CopyPicture(int16_t id, int16_t subId, std::vector<uin
     width = stream.width;
     height = stream.height;
     return true;
-}
-
-int CVelVideoSessionBox::DisplayFormat() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_nDisplayFormat;
 }

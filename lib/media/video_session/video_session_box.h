@@ -68,22 +68,21 @@ public:
     void SetRendererType(int type);
     void SetStretch(bool stretch);
 
-    // What tests look at: the stream count, a stream's renderer and its decoder.
-    int StreamCount();
+private:
+    // Tests read the stream count, the settings, and through the three below
+    // a stream's renderer, its decoder and its last picture.
+    friend struct CVelVideoSessionBoxTestAccess;
+
+    struct Stream;
+    using StreamList = std::list<std::unique_ptr<Stream>>;
+
+    // A stream's renderer and its decoder, null when there is no such stream.
     IVideoRenderBase* RendererOf(int16_t id, int16_t subId);
     CVideoDecoder* DecoderOf(int16_t id, int16_t subId);
     // A copy of the stream's last picture as handed to its renderer, with its
     // format and size; false when it has none.
     bool CopyPicture(int16_t id, int16_t subId, std::vector<uint8_t>& picture, int& format,
                      int& width, int& height);
-    int DisplayFormat();
-    int RendererType() const { return m_nRendererType; }
-    bool Stretch() const { return m_bStretch; }
-
-private:
-    struct Stream;
-    using StreamList = std::list<std::unique_ptr<Stream>>;
-
     StreamList::iterator FindLocked(int16_t id, int16_t subId);
     // Runs `body` on the stream (id, subId) with the box's and the stream's
     // lock held, guarded as every box operation is (guarded_call.h); what

@@ -78,17 +78,14 @@ public:
     void OnCaptureFrame(const uint8_t* frame, int size) override;
     void OnCaptureStopped() override;
 
-    // What the session and tests look at.
+    // What the session reads for its IsHardwareEncoding: whether the encoder
+    // runs on the hardware path.
     bool IsHardwareEncoding();
-    int GetState() const { return m_nState; }
-    bool ScalesDown() const { return m_bScaleDown; }
-    int Width() const { return m_nWidth; }
-    int Height() const { return m_nHeight; }
-    int CaptureFormat() const { return m_nCaptureFormat; }
-    int EncoderInputFormat() const;
-    IVelVideoSessionCaptureManager* CaptureManager() const { return m_pCaptureManager.get(); }
 
 private:
+    // Tests read the state, the chosen size and formats and the capture manager.
+    friend struct CVelVideoSessionLocalManagerTestAccess;
+
     struct CaptureManagerFree {
         void operator()(IVelVideoSessionCaptureManager* manager) const;
     };
@@ -97,6 +94,8 @@ private:
     };
     using EncoderPtr = std::unique_ptr<CVideoEncoder, EncoderFree>;
 
+    // The format the encoder is opened for and handed pictures in.
+    int EncoderInputFormat() const;
     // A new encoder opened for the current size, format and rates; null on failure.
     EncoderPtr MakeEncoder(int codecId, bool hardware, int hardwareWidth, int hardwareHeight,
                            int openOption);
