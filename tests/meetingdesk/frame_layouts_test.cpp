@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Layouts",
                                      wxPoint(20, 20), wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
-        m_pFrame->Show();
+        ASSERT_TRUE(v7test::ShowUntilMapped(*m_pFrame));
         ASSERT_TRUE(m_pFrame->StartConferenceController());
         m_pEngine =
             conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());

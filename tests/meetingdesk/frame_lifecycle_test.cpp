@@ -262,7 +262,7 @@ protected:
         ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(30, 30),
                                      wxSize(900, 650), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
-        m_pFrame->Show();
+        ASSERT_TRUE(v7test::ShowUntilMapped(*m_pFrame));
         ASSERT_TRUE(m_pFrame->StartConferenceController());
         FrameLifecycleHooks hooks;
         hooks.messageBox = [this](wxWindow*, const wxString& text, const wxString& caption, long) {

@@ -117,7 +117,7 @@ protected:
         ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Weekly",
                                      wxPoint(30, 30), wxSize(800, 600), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
-        m_pFrame->Show();
+        ASSERT_TRUE(v7test::ShowUntilMapped(*m_pFrame));
         ASSERT_TRUE(m_pFrame->StartConferenceController());
         m_pEngine =
             conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());

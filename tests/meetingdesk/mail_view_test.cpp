@@ -123,7 +123,7 @@ protected:
         m_pView->GetDatePicker()->SetValue(Date(2015, wxDateTime::Jan, 14));
         m_pView->GetStartPicker()->SetValue(Time(9, 5, 0));
         m_pView->GetEndPicker()->SetValue(Time(10, 30, 0));
-        m_pView->Show();
+        EXPECT_TRUE(v7test::ShowUntilMapped(*m_pView));
         return m_pView;
     }
     void PressOk(const wxString& addresses) {

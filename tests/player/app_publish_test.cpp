@@ -327,7 +327,7 @@ protected:
             if (auto* category =
                     dynamic_cast<wxChoice*>(dialog.FindWindow(GeneralInfoDialog::ID_CATEGORY)))
                 category->SetSelection(category->GetCount() > 1 ? 1 : 0);
-            dialog.Show();
+            EXPECT_TRUE(v7test::ShowUntilMapped(dialog));
             v7test::Click(&dialog, wxID_OK);
             if (dialog.IsShown()) std::printf("the dialog stayed open\n");
             return dialog.IsShown() ? wxID_CANCEL : dialog.GetReturnCode();

@@ -191,7 +191,7 @@ public:
         dynamic_cast<wxTextCtrl*>(dialog->FindWindow(GeneralInfoDialog::ID_EMAIL))
             ->ChangeValue("jo@example.org");
         for (int row = 0; row < dialog->GetRowCount(); ++row) dialog->CheckRow(row, row < 1);
-        dialog->Show();
+        EXPECT_TRUE(v7test::ShowUntilMapped(*dialog));
         v7test::Click(dialog, wxID_OK);
         return dialog->IsShown() ? wxID_CANCEL : dialog->GetReturnCode();
     }

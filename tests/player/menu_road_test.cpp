@@ -142,7 +142,7 @@ protected:
         bool ran = false;
         VideoTrimDialog::SetRunner([&](VideoTrimDialog& dialog) {
             ran = true;
-            dialog.Show();
+            EXPECT_TRUE(v7test::ShowUntilMapped(dialog));
             EXPECT_TRUE(RunUntil([&] { return dialog.IsShownOnScreen(); }));
             body(dialog);
             return dialog.GetReturnCode();

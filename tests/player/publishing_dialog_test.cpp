@@ -378,7 +378,7 @@ TEST_F(PublishDialogTest, RmsRolesAndGroupsInRowOrderWithoutCaseTwins) {
 TEST_F(PublishDialogTest, OkAsksForTheUploadServerAndStaysOpenWithout) {
     GeneralInfoDialog& dialog = Open("Tumblevorn");
     Type(GeneralInfoDialog::ID_AUTHOR, "Jo");
-    m_dialog->Show();
+    ASSERT_TRUE(v7test::ShowUntilMapped(*m_dialog));
     ASSERT_TRUE(
         SetUpService(*s_server, "/__publishing/setup",
                      R"({"lumora_as": "<VelMsg><RetCode>0</RetCode><Desc>no</Desc></VelMsg>"})"));

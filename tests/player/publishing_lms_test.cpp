@@ -271,7 +271,7 @@ public:
             set(BBPublicationDlg::ID_FOLDER_TEXT, "Week 1");
             Type(&dialog, BBPublicationDlg::ID_TITLE, "Talk");
             if (fill) fill(dialog);
-            dialog.Show();
+            EXPECT_TRUE(v7test::ShowUntilMapped(dialog));
             v7test::Click(&dialog, wxID_OK);
             if (dialog.IsShown()) {
                 dialog.Hide();
@@ -804,7 +804,7 @@ TEST_F(LmsTest, AutomaticPublishing) {
             dialog.InitDialog();
             EXPECT_EQ(dialog.GetTitle(), "Auto Publication");
             Control<wxCheckBox>(&dialog, BBPublicationDlg::ID_PUBLISH_NOTES)->SetValue(false);
-            dialog.Show();
+            EXPECT_TRUE(v7test::ShowUntilMapped(dialog));
             v7test::Click(&dialog, wxID_OK);
             return dialog.IsShown() ? wxID_CANCEL : dialog.GetReturnCode();
         };

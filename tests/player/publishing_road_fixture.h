@@ -223,7 +223,7 @@ protected:
                 ->ChangeValue("Talk");
             for (int row = 0; row < dialog.GetRowCount(); ++row) dialog.CheckRow(row, row < 2);
             if (fill) fill(dialog);
-            dialog.Show();
+            EXPECT_TRUE(v7test::ShowUntilMapped(dialog));
             v7test::Click(&dialog, wxID_OK);
             // Still open (an input refused, or no upload server): the author gives up.
             return dialog.IsShown() ? wxID_CANCEL : dialog.GetReturnCode();

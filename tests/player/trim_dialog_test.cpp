@@ -144,7 +144,7 @@ protected:
     VideoTrimDialog* Open(const std::vector<wxString>& paths, VideoTrimDialog* dialog = nullptr) {
         m_dialog = dialog != nullptr ? dialog : new VideoTrimDialog(nullptr, paths);
         KeepPictures();
-        m_dialog->Show();
+        EXPECT_TRUE(v7test::ShowUntilMapped(*m_dialog));
         EXPECT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
         // The first section is selected by the event the dialog posted.
         EXPECT_TRUE(

@@ -253,7 +253,7 @@ protected:
         ASSERT_TRUE(m_recording->Ok());
         m_before = m_recording->Fingerprint();
         m_dialog = new VideoTrimDialog(nullptr, m_recording->Media());
-        m_dialog->Show();
+        ASSERT_TRUE(v7test::ShowUntilMapped(*m_dialog));
         ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
         ASSERT_TRUE(
             v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
