@@ -448,6 +448,7 @@ int32_t SimulatedEngine::StartRecording(const RecorderStartParams* params) {
     std::u16string folder;
     if (params->MP4Folder != nullptr)
         folder.assign(params->MP4Folder, std::char_traits<char16_t>::length(params->MP4Folder));
+    m_state.recordingFolder = folder;
     std::u16string banner;
     if (params->BannerImagePathName != nullptr)
         banner.assign(params->BannerImagePathName,
@@ -467,15 +468,19 @@ int32_t SimulatedEngine::PauseRecording(int32_t pause) {
 
 int32_t SimulatedEngine::StopRecording() {
     std::u16string output;
+    std::u16string folder;
     {
         std::lock_guard<std::mutex> lock(m_room);
         if (m_state.recorderState == 0 || Failing("StopRecording"))
             return Note("recorder", 2, "StopRecording", {}, -1);
         m_state.recorderState = 0;
         output.swap(m_state.recordingOutput);
+        folder.swap(m_state.recordingFolder);
     }
-    // The saved recording: a small file, so that its end can be seen on disk.
+    // The saved recording: a small file, so that its end can be seen on disk. Saving
+    // turns the working folder into it, so that the next entry finds nothing to repair.
     WriteRecordingStandIn(output);
+    UseUpRecordingFolder(ToUtf8(folder), std::string());
     Note("recorder", 2, "StopRecording", {});
     // Saving begins, then ends.
     Emit(kSessionLane, [](INotificationReceiver& r) { r.OnRecorderSavingStatus(0); });

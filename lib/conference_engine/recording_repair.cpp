@@ -323,14 +323,21 @@ RepairOutcome RepairRecordingFolder(const std::string& folder, const std::string
         return outcome;
     }
 
-    // The folder is used up, as a saved recording's is: with the recorder's files
-    // goes the client's trace, so that no later repair takes the folder again.
-    for (const char* end : {".mp4", ".rev", ".tmp1", ".tmp2"})
-        RemoveIfThere(folder + "/" + base + end);
-    RemoveIfThere(folder + "/" + kTraceName);
-    ::rmdir(folder.c_str());
+    // With the client's trace gone, no later repair takes the folder again.
+    UseUpRecordingFolder(folder, base);
     outcome.repaired = true;
     return outcome;
+}
+
+void UseUpRecordingFolder(const std::string& folder, const std::string& base) {
+    if (folder.empty()) return;
+    if (!base.empty()) {
+        for (const char* end : {".mp4", ".rev", ".tmp1", ".tmp2"})
+            RemoveIfThere(folder + "/" + base + end);
+    }
+    RemoveIfThere(folder + "/" + kTraceName);
+    // Only an empty folder goes: whatever else is in it stays where it is.
+    ::rmdir(folder.c_str());
 }
 
 }  // namespace conference_engine

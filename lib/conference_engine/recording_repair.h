@@ -36,4 +36,9 @@ struct RepairOutcome {
 // the folder is as it was.
 RepairOutcome RepairRecordingFolder(const std::string& folder, const std::string& output);
 
+// Uses the working folder up, as saving the recording does: the recorder's files of
+// `base` (none when it is empty) and the client's trace go, then the folder itself when
+// nothing else is left in it. Nothing is followed out of the folder.
+void UseUpRecordingFolder(const std::string& folder, const std::string& base);
+
 }  // namespace conference_engine

@@ -67,6 +67,7 @@ struct RoomState {
     bool nameTagsOn = false;
     int recorderState = 0;           // 0 idle, 1 recording, 2 paused
     std::u16string recordingOutput;  // where the running recording is saved
+    std::u16string recordingFolder;  // its working folder, used up when it is saved
     int micVolume = 50;
     int speakerVolume = 50;
     bool speakerMuted = false;

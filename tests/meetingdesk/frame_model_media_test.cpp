@@ -545,6 +545,8 @@ TEST_F(FrameMediaTest, RecordStartsWithItsRecordAndTraceThenPausesResumesAndStop
     EXPECT_EQ(U8(m_pWait->GetText()), "");
     EXPECT_FALSE(m_pWait->IsShown());
     EXPECT_TRUE(fs::is_regular_file(outputFile)) << "the stand-in's saved recording";
+    // Saved, the working folder is used up: the next entry finds nothing to repair.
+    EXPECT_FALSE(fs::exists(temp)) << temp;
 }
 
 TEST_F(FrameMediaTest, RecordWithoutItsConfigurationShowsTheErrorBox) {
