@@ -138,12 +138,16 @@ protected:
     }
 
     // Edit > Video Trim with the dialog shown as the frame made it, handed to body.
-    void Trim(const std::function<void(VideoTrimDialog&)>& body) {
+    void Trim(const std::function<void(VideoTrimDialog&)>& body) { Trim({}, body); }
+    // The same, with `watch` given the dialog before it is shown: the dialog draws its first
+    // picture while the window system maps it, and draws it only once.
+    void Trim(const std::function<void(VideoTrimDialog&)>& watch,
+              const std::function<void(VideoTrimDialog&)>& body) {
         bool ran = false;
         VideoTrimDialog::SetRunner([&](VideoTrimDialog& dialog) {
             ran = true;
+            if (watch) watch(dialog);
             EXPECT_TRUE(v7test::ShowUntilMapped(dialog));
-            EXPECT_TRUE(RunUntil([&] { return dialog.IsShownOnScreen(); }));
             body(dialog);
             return dialog.GetReturnCode();
         });
@@ -242,8 +246,10 @@ TEST_F(MenuRoadTest, VideoTrimShowsEachChapterAndCutsASecondAtBothEnds) {
         GoToChapter(c.position);
         const bool cut = c.position == 0;
         DialogPictures pictures;
-        Trim([&](VideoTrimDialog& dialog) {
+        const auto follow = [&](VideoTrimDialog& dialog) {
             pictures.Follow(&dialog, c.width, c.height);
+        };
+        Trim(follow, [&](VideoTrimDialog& dialog) {
             EXPECT_EQ(dialog.GetDisplayMode(), c.displayMode);
             ASSERT_TRUE(RunUntil([&] {
                 return Utf8(dialog.GetTimeText()->GetLabel()) ==

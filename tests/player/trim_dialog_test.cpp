@@ -145,7 +145,6 @@ protected:
         m_dialog = dialog != nullptr ? dialog : new VideoTrimDialog(nullptr, paths);
         KeepPictures();
         EXPECT_TRUE(v7test::ShowUntilMapped(*m_dialog));
-        EXPECT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
         // The first section is selected by the event the dialog posted.
         EXPECT_TRUE(
             v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));

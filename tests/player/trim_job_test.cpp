@@ -254,7 +254,6 @@ protected:
         m_before = m_recording->Fingerprint();
         m_dialog = new VideoTrimDialog(nullptr, m_recording->Media());
         ASSERT_TRUE(v7test::ShowUntilMapped(*m_dialog));
-        ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
         ASSERT_TRUE(
             v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
         v7test::RunEvents(100);
