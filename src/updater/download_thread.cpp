@@ -110,10 +110,9 @@ void CDownloadThread::HandleResult(int row, int status) {
             {
                 const std::lock_guard<std::mutex> lock(m_rowMutex);
                 m_rows[row].bSettled = true;
-                m_bLoopWake = true;
             }
-            m_loopWake.notify_all();
             Send({kDownloadEventArrived, row, 0, 0, false});
+            Reported(row, false);
             return;
         }
         // What does not match the manifest is never left for the installation.
@@ -133,19 +132,29 @@ void CDownloadThread::Failed(int row, bool downloaderRetries) {
         if (state.nAttempts >= m_settings.nMaxAttempts) {
             final = true;
             state.bSettled = true;
-            if (m_nLostRow < 0) m_nLostRow = row;
             state.bCancel = downloaderRetries;
-            // A row that has ended may end the run; a retry waits for the loop's
-            // next look, which keeps a failing file from being asked for again at once.
-            m_bLoopWake = true;
         } else if (downloaderRetries) {
             // The downloader keeps the file queued and asks again itself.
             ++state.nAttempts;
         }
     }
-    if (final) m_loopWake.notify_all();
+    // A retry waits for the loop's next look, which keeps a failing file from being
+    // asked for again at once.
     if (!final && !downloaderRetries) m_state.QueueRetry(row);
     Send({kDownloadEventFailed, row, 0, 0, final});
+    if (final) Reported(row, true);
+}
+
+void CDownloadThread::Reported(int row, bool lost) {
+    {
+        const std::lock_guard<std::mutex> lock(m_rowMutex);
+        m_rows[row].bReported = true;
+        // Only a loss already told can end the run (EndAtLoss), and a row that has
+        // ended may end it too.
+        if (lost && m_nLostRow < 0) m_nLostRow = row;
+        m_bLoopWake = true;
+    }
+    m_loopWake.notify_all();
 }
 
 bool CDownloadThread::AddDownload(CHttpDownload& downloader, int row) {
@@ -272,7 +281,7 @@ void CDownloadThread::Entry() {
                     release.push_back(row);
                     m_rows[row].bCancel = false;
                 }
-                settled = settled && m_rows[row].bSettled;
+                settled = settled && m_rows[row].bSettled && m_rows[row].bReported;
             }
         }
         for (const int row : release) downloader->CancelFile(row);

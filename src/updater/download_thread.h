@@ -75,11 +75,17 @@ protected:
 private:
     struct Row {
         int nAttempts = 0;
-        bool bSettled = false;    // arrived, or failed for the last time
+        bool bSettled = false;  // arrived, or failed for the last time
+        // Its settling event has been sent: the end, sent after every row's, never
+        // overtakes one (a failure the dialog has not heard of would let it install).
+        bool bReported = false;
         bool bCancel = false;     // the downloader still holds it and must let go
         uint64_t nSeenBytes = 0;  // of the file at its target, at the last look
     };
 
+    // After a row's settling event was sent: the loop may now count it, and a loss end the
+    // run.
+    void Reported(int row, bool lost);
     static void OnResult(DownloadResult* result, void* self);
     static void OnProgress(int fileId, double total, double done, double speed, void* self);
     void HandleResult(int row, int status);
