@@ -936,7 +936,15 @@ TEST_F(EditDialogTest, TheEditorsHoldNoLongerTextThanTheReaderTakesAndTheSavedFi
         const wxString before = editor->GetValue();
         editor->Paste();
         // The toolkit asks the clipboard's owner, this program, through the X server.
-        return RunUntil([&] { return editor->GetValue() != before; });
+        const bool pasted = RunUntil([&] { return editor->GetValue() != before; });
+        // Given back while this program still owns the clipboard: its data is freed at once. The
+        // test programs share one X display, and a clipboard taken by another after the last
+        // events ran would keep the data to the end, where it counts as a leak.
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
+        return pasted;
     };
     struct Case {
         const char* name;

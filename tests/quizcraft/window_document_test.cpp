@@ -367,7 +367,15 @@ bool PasteAtEnd(Quizcraft* frame, int id, const wxString& text) {
     const wxString before = field->GetValue();
     field->Paste();
     // The toolkit asks the clipboard's owner, this program, through the X server.
-    return v7test::RunUntil([&] { return field->GetValue() != before; });
+    const bool pasted = v7test::RunUntil([&] { return field->GetValue() != before; });
+    // Given back while this program still owns the clipboard: its data is freed at once. The
+    // test programs share one X display, and a clipboard taken by another after the last
+    // events ran would keep the data to the end, where it counts as a leak.
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    }
+    return pasted;
 }
 
 // The question's and the answers' fields take no more than a poll file holds: a text
