@@ -2,6 +2,7 @@
 
 #include "sorbity_dlg.h"
 #include "sorbity_page.h"
+#include "platform/core/log.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/trace_log.h"
 
@@ -9,7 +10,6 @@
 #include <wx/strconv.h>
 #include <wx/webview.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -29,7 +29,7 @@ bool CSorbityApp::OnInit() {
     // must not refuse a page whose name looks like one.
     v7::common::StartTraceLog("sorbity");
     if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
-        std::fprintf(stderr, "Sorbity: this system has no web view to show pages with\n");
+        V7_LOG_ERROR("sorbity", "this system has no web view to show pages with");
         return false;
     }
     auto* dialog = new CSorbityDlg(m_strPage);
@@ -47,9 +47,7 @@ int RunSorbity(int argc, char** argv) {
     const wxString page = sorbity::PagePathInProgramFolder(
         sorbity::PageNameFromArguments(args, program.GetFullPath()), program.GetPath());
     if (!sorbity::IsShowablePage(page)) {
-        std::fprintf(stderr, "%s: no page to show at %s\n",
-                     static_cast<const char*>(program.GetFullName().utf8_str()),
-                     static_cast<const char*>(page.utf8_str()));
+        V7_LOG_ERROR("sorbity", "no page to show at %s", static_cast<const char*>(page.utf8_str()));
         return 1;
     }
     v7::InstallReleaseAssertionLogger();
