@@ -55,9 +55,12 @@ void SettleBackup(const std::string& target) {
     const std::string backup = target + "_";
     if (!Exists(backup)) return;
     if (!Exists(target)) {
-        (void)::rename(backup.c_str(), target.c_str());
-    } else {
-        (void)::unlink(backup.c_str());
+        if (::rename(backup.c_str(), target.c_str()) != 0)
+            V7_LOG_ERROR("updater", "cannot put %s back from its backup: %s", target.c_str(),
+                         std::strerror(errno));
+    } else if (::unlink(backup.c_str()) != 0) {
+        V7_LOG_WARN("updater", "cannot remove the backup %s: %s", backup.c_str(),
+                    std::strerror(errno));
     }
 }
 
@@ -242,10 +245,16 @@ bool InstallPatchFile(const std::string& programDir, const std::string& patchDir
     if (!to.Replace(target)) {
         reason =
             std::string("cannot put the new file in place: ") + std::strerror(to.ErrorNumber());
-        if (hadTarget) (void)::rename(backup.c_str(), target.c_str());
+        // The installed file goes back; should that fail too, the next run's
+        // SettleBackup tries again, and the log says why it is missing meanwhile.
+        if (hadTarget && ::rename(backup.c_str(), target.c_str()) != 0)
+            V7_LOG_ERROR("updater", "cannot put %s back from its backup: %s", target.c_str(),
+                         std::strerror(errno));
         return false;
     }
-    if (hadTarget) (void)::unlink(backup.c_str());
+    if (hadTarget && ::unlink(backup.c_str()) != 0)
+        V7_LOG_WARN("updater", "cannot remove the backup %s: %s", backup.c_str(),
+                    std::strerror(errno));
     return true;
 }
 
