@@ -4,6 +4,7 @@
 #include <wx/display.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,6 +38,59 @@ constexpr ConfCommandDistributor::Rung kLadder[ConfCommandDistributor::kRungCoun
     {1920, 1080, 2048, 15}, {1280, 720, 1024, 15}, {960, 720, 768, 15}, {800, 600, 512, 15},
     {640, 480, 384, 15},    {480, 360, 256, 15},   {320, 240, 128, 15}, {240, 180, 64, 7},
 };
+
+// The camera's size and bit rate by layout (rows 10301 to 10313) and tier (columns 640x480,
+// 800x600, 960x720, 1280x720, 1920x1080). "1 + N" (10312) has the row of "1 + 5" (10311): both
+// show six cells. A cell with a second value gives the first to a room of two users or fewer
+// and the second to a larger one.
+struct TableCell {
+    int32_t value;
+    int32_t crowded = 0;  // 0: the value holds for every room
+};
+constexpr int kFirstTableLayout = 10301;
+constexpr int kTableTiers = 5;
+using TableRow = std::array<TableCell, kTableTiers>;
+
+const TableRow kSizeTable[] = {
+    /* 10301 */ {{{k320}, {k320}, {k320}, {k320}, {k320}}},
+    /* 10302 */ {{{k240}, {k240}, {k240}, {k240}, {k480}}},
+    /* 10303 */ {{{k320}, {k320}, {k320}, {k320}, {k320}}},
+    /* 10304 */ {{{k320}, {k320}, {k480}, {k480}, {k800}}},
+    /* 10305 */ {{{k640}, {k800}, {k960}, {k1280}, {k1920}}},
+    /* 10306 */ {{{k320}, {k480}, {k640}, {k800}, {k960}}},
+    /* 10307 */ {{{k240}, {k320}, {k320}, {k480}, {k800}}},
+    /* 10308 */ {{{k320}, {k240}, {k240}, {k320}, {k320}}},
+    /* 10309 */ {{{k320}, {k320}, {k320}, {k240}, {k320}}},
+    /* 10310 */ {{{k320}, {k320}, {k320}, {k320}, {k240}}},
+    /* 10311 */ {{{k320, k240}, {k480, k240}, {k640, k240}, {k640, k320}, {k480}}},
+    /* 10312 */ {{{k320, k240}, {k480, k240}, {k640, k240}, {k640, k320}, {k480}}},
+    /* 10313 */ {{{k240}, {k320}, {k320}, {k320}, {k480}}},
+};
+
+// 10305 at 1280x720 is 2048 in HD mode (Get1280x720VideoBps).
+const TableRow kBpsTable[] = {
+    /* 10301 */ {{{128}, {128}, {128}, {128}, {128}}},
+    /* 10302 */ {{{64}, {64}, {64}, {64}, {256}}},
+    /* 10303 */ {{{128}, {128}, {64}, {128}, {128}}},
+    /* 10304 */ {{{128}, {128}, {256}, {256}, {512}}},
+    /* 10305 */ {{{384}, {512}, {768}, {1024}, {2048}}},
+    /* 10306 */ {{{128}, {256}, {384}, {512}, {768}}},
+    /* 10307 */ {{{64}, {128}, {128}, {256}, {512}}},
+    /* 10308 */ {{{64}, {64}, {64}, {128}, {128}}},
+    /* 10309 */ {{{64}, {128}, {128}, {64}, {128}}},
+    /* 10310 */ {{{64}, {128}, {128}, {64}, {64}}},
+    /* 10311 */ {{{384, 64}, {512, 64}, {384, 64}, {384, 128}, {1024, 256}}},
+    /* 10312 */ {{{384, 64}, {512, 64}, {384, 64}, {384, 128}, {1024, 256}}},
+    /* 10313 */ {{{64}, {128}, {128}, {128}, {256}}},
+};
+
+// The table's cell for the layout and tier; null for a layout the table has no row of.
+template <size_t Rows>
+const TableCell* FindCell(const TableRow (&table)[Rows], int layoutId, int tier) {
+    const int row = layoutId - kFirstTableLayout;
+    if (row < 0 || row >= static_cast<int>(Rows) || tier < 0 || tier >= kTableTiers) return nullptr;
+    return &table[row][static_cast<size_t>(tier)];
+}
 
 // The sizes the current capture device supports (capture packing); lives for
 // the process, GUI thread only.
@@ -169,6 +223,20 @@ bool ConfCommandDistributor::TwoOrFewerUsers() {
     return users->GetUserCount() <= 2;
 }
 
+// The room is asked only where the cell depends on it. A layout without a row falls back, with
+// an assertion naming the table where it has one.
+int32_t ConfCommandDistributor::TableSize(int layoutId, int tier, const char* table) {
+    const TableCell* cell = FindCell(kSizeTable, layoutId, tier);
+    if (cell == nullptr) return table != nullptr ? AssertDefault(table, k320) : k320;
+    return cell->crowded != 0 && !TwoOrFewerUsers() ? cell->crowded : cell->value;
+}
+
+int ConfCommandDistributor::TableBps(int layoutId, int tier, const char* table) {
+    const TableCell* cell = FindCell(kBpsTable, layoutId, tier);
+    if (cell == nullptr) return table != nullptr ? AssertDefault(table, 128) : 128;
+    return cell->crowded != 0 && !TwoOrFewerUsers() ? cell->crowded : cell->value;
+}
+
 int32_t ConfCommandDistributor::GetVideoMode(int layoutId, int tier) {
     if (General().GetVideoAutoSize() == 0) {
         IConferenceMedia* media = ConfUIModelMediator::Instance()->GetMedia();
@@ -192,165 +260,24 @@ int32_t ConfCommandDistributor::GetVideoMode(int layoutId, int tier) {
     }
 }
 
-// The size and bit-rate tables give "1 + N" the row of "1 + 5": both show six cells.
 int32_t ConfCommandDistributor::Get640x480VideoMode(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return k320;
-        case 10302:
-            return k240;
-        case 10303:
-            return k320;
-        case 10304:
-            return k320;
-        case 10305:
-            return k640;
-        case 10306:
-            return k320;
-        case 10307:
-            return k240;
-        case 10308:
-            return k320;
-        case 10309:
-            return k320;
-        case 10310:
-            return k320;
-        case 10311:
-        case 10312:
-            return TwoOrFewerUsers() ? k320 : k240;
-        case 10313:
-            return k240;
-        default:
-            return AssertDefault("ConfCommandDistributor::Get640x480VideoMode", k320);
-    }
+    return TableSize(layoutId, 0, "ConfCommandDistributor::Get640x480VideoMode");
 }
 
 int32_t ConfCommandDistributor::Get800x600VideoMode(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return k320;
-        case 10302:
-            return k240;
-        case 10303:
-            return k320;
-        case 10304:
-            return k320;
-        case 10305:
-            return k800;
-        case 10306:
-            return k480;
-        case 10307:
-            return k320;
-        case 10308:
-            return k240;
-        case 10309:
-            return k320;
-        case 10310:
-            return k320;
-        case 10311:
-        case 10312:
-            return TwoOrFewerUsers() ? k480 : k240;
-        case 10313:
-            return k320;
-        default:
-            return AssertDefault("ConfCommandDistributor::Get800x600VideoMode", k320);
-    }
+    return TableSize(layoutId, 1, "ConfCommandDistributor::Get800x600VideoMode");
 }
 
 int32_t ConfCommandDistributor::Get960x720VideoMode(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return k320;
-        case 10302:
-            return k240;
-        case 10303:
-            return k320;
-        case 10304:
-            return k480;
-        case 10305:
-            return k960;
-        case 10306:
-            return k640;
-        case 10307:
-            return k320;
-        case 10308:
-            return k240;
-        case 10309:
-            return k320;
-        case 10310:
-            return k320;
-        case 10311:
-        case 10312:
-            return TwoOrFewerUsers() ? k640 : k240;
-        case 10313:
-            return k320;
-        default:
-            return AssertDefault("ConfCommandDistributor::Get960x720VideoMode", k320);
-    }
+    return TableSize(layoutId, 2, "ConfCommandDistributor::Get960x720VideoMode");
 }
 
 int32_t ConfCommandDistributor::Get1280x720VideoMode(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return k320;
-        case 10302:
-            return k240;
-        case 10303:
-            return k320;
-        case 10304:
-            return k480;
-        case 10305:
-            return k1280;
-        case 10306:
-            return k800;
-        case 10307:
-            return k480;
-        case 10308:
-            return k320;
-        case 10309:
-            return k240;
-        case 10310:
-            return k320;
-        case 10311:
-        case 10312:
-            return TwoOrFewerUsers() ? k640 : k320;
-        case 10313:
-            return k320;
-        default:
-            return AssertDefault("ConfCommandDistributor::Get1280x720VideoMode", k320);
-    }
+    return TableSize(layoutId, 3, "ConfCommandDistributor::Get1280x720VideoMode");
 }
 
 int32_t ConfCommandDistributor::Get1920x1080VideoMode(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return k320;
-        case 10302:
-            return k480;
-        case 10303:
-            return k320;
-        case 10304:
-            return k800;
-        case 10305:
-            return k1920;
-        case 10306:
-            return k960;
-        case 10307:
-            return k800;
-        case 10308:
-            return k320;
-        case 10309:
-            return k320;
-        case 10310:
-            return k240;
-        case 10311:
-        case 10312:
-            return k480;
-        case 10313:
-            return k480;
-        default:
-            return k320;
-    }
+    return TableSize(layoutId, 4, nullptr);
 }
 
 int ConfCommandDistributor::GetVideoBps(int layoutId, int tier) {
@@ -371,163 +298,24 @@ int ConfCommandDistributor::GetVideoBps(int layoutId, int tier) {
 }
 
 int ConfCommandDistributor::Get640x480VideoBps(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return 128;
-        case 10302:
-            return 64;
-        case 10303:
-            return 128;
-        case 10304:
-            return 128;
-        case 10305:
-            return 384;
-        case 10306:
-            return 128;
-        case 10307:
-            return 64;
-        case 10308:
-            return 64;
-        case 10309:
-            return 64;
-        case 10310:
-            return 64;
-        case 10311:
-        case 10312:
-            return TwoOrFewerUsers() ? 384 : 64;
-        case 10313:
-            return 64;
-        default:
-            return AssertDefault("ConfCommandDistributor::Get640x480VideoBps", 128);
-    }
+    return TableBps(layoutId, 0, "ConfCommandDistributor::Get640x480VideoBps");
 }
 
 int ConfCommandDistributor::Get800x600VideoBps(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return 128;
-        case 10302:
-            return 64;
-        case 10303:
-            return 128;
-        case 10304:
-            return 128;
-        case 10305:
-            return 512;
-        case 10306:
-            return 256;
-        case 10307:
-            return 128;
-        case 10308:
-            return 64;
-        case 10309:
-            return 128;
-        case 10310:
-            return 128;
-        case 10311:
-        case 10312:
-            return TwoOrFewerUsers() ? 512 : 64;
-        case 10313:
-            return 128;
-        default:
-            return AssertDefault("ConfCommandDistributor::Get800x600VideoBps", 128);
-    }
+    return TableBps(layoutId, 1, "ConfCommandDistributor::Get800x600VideoBps");
 }
 
 int ConfCommandDistributor::Get960x720VideoBps(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return 128;
-        case 10302:
-            return 64;
-        case 10303:
-            return 64;
-        case 10304:
-            return 256;
-        case 10305:
-            return 768;
-        case 10306:
-            return 384;
-        case 10307:
-            return 128;
-        case 10308:
-            return 64;
-        case 10309:
-            return 128;
-        case 10310:
-            return 128;
-        case 10311:
-        case 10312:
-            return TwoOrFewerUsers() ? 384 : 64;
-        case 10313:
-            return 128;
-        default:
-            return AssertDefault("ConfCommandDistributor::Get960x720VideoBps", 128);
-    }
+    return TableBps(layoutId, 2, "ConfCommandDistributor::Get960x720VideoBps");
 }
 
 int ConfCommandDistributor::Get1280x720VideoBps(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return 128;
-        case 10302:
-            return 64;
-        case 10303:
-            return 128;
-        case 10304:
-            return 256;
-        case 10305:
-            return Session().GetHDMode() != 0 ? 2048 : 1024;
-        case 10306:
-            return 512;
-        case 10307:
-            return 256;
-        case 10308:
-            return 128;
-        case 10309:
-            return 64;
-        case 10310:
-            return 64;
-        case 10311:
-        case 10312:
-            return TwoOrFewerUsers() ? 384 : 128;
-        case 10313:
-            return 128;
-        default:
-            return 128;
-    }
+    if (layoutId == 10305 && Session().GetHDMode() != 0) return 2048;
+    return TableBps(layoutId, 3, nullptr);
 }
 
 int ConfCommandDistributor::Get1920x1080VideoBps(int layoutId) {
-    switch (layoutId) {
-        case 10301:
-            return 128;
-        case 10302:
-            return 256;
-        case 10303:
-            return 128;
-        case 10304:
-            return 512;
-        case 10305:
-            return 2048;
-        case 10306:
-            return 768;
-        case 10307:
-            return 512;
-        case 10308:
-            return 128;
-        case 10309:
-            return 128;
-        case 10310:
-            return 64;
-        case 10311:
-        case 10312:
-            return TwoOrFewerUsers() ? 1024 : 256;
-        case 10313:
-            return 256;
-        default:
-            return 128;
-    }
+    return TableBps(layoutId, 4, nullptr);
 }
 
 int ConfCommandDistributor::GetFrameRateForSize(const int32_t* size, int kbps) {

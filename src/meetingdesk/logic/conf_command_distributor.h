@@ -119,6 +119,10 @@ public:
 private:
     bool TwoOrFewerUsers();
     int32_t AssertDefault(const char* table, int32_t value);
+    // The size and bit-rate tables' cells; `table` names the table in the assertion of a
+    // layout it has no row for (null: no assertion).
+    int32_t TableSize(int layoutId, int tier, const char* table);
+    int TableBps(int layoutId, int tier, const char* table);
     bool ZelSession() const;
     // The frame model plays no media file as its second video.
     bool SecondVideoSourceEmpty() const;
