@@ -52,6 +52,7 @@
 #include "logic/message_custom.h"
 #include "logic/user_collection.h"
 #include "v7_common/program_dir.h"
+#include "web_browser_win_test_access.h"
 #include "window_snapshot.h"
 #include "test_temp.h"
 
@@ -158,7 +159,7 @@ protected:
     // The page calls made on a page since the last look.
     std::vector<std::string> Scripts(int page) {
         std::vector<std::string> out;
-        const std::vector<wxString>& all = Browser(page)->GetScripts();
+        const std::vector<wxString>& all = CWebBrowserWinTestAccess::Scripts(*Browser(page));
         size_t& seen = m_seen[page];
         for (size_t i = seen; i < all.size(); ++i) out.push_back(U8(all[i]));
         seen = all.size();
@@ -238,9 +239,9 @@ TEST_F(DataPanelTest, WithoutTheSwitchesSixPagesWithTheirIdsNamesAndPageWindows)
     EXPECT_TRUE(wxClassInfo::FindClass("wxDataPanel") && wxClassInfo::FindClass("wxFileTransPage"));
     ASSERT_NE(m_pPanel->GetFileTransPage()->GetFileWndMgr(), nullptr);
     // The start and poll pages load their own pages; the file page waits.
-    EXPECT_EQ(Browser(0)->GetPageLoads(CWebBrowserWin::kPageStart), 1);
-    EXPECT_EQ(Browser(5)->GetPageLoads(CWebBrowserWin::kPagePoll), 1);
-    EXPECT_EQ(Browser(4)->GetPageLoads(CWebBrowserWin::kPageFile), 0);
+    EXPECT_EQ(CWebBrowserWinTestAccess::PageLoads(*Browser(0), CWebBrowserWin::kPageStart), 1);
+    EXPECT_EQ(CWebBrowserWinTestAccess::PageLoads(*Browser(5), CWebBrowserWin::kPagePoll), 1);
+    EXPECT_EQ(CWebBrowserWinTestAccess::PageLoads(*Browser(4), CWebBrowserWin::kPageFile), 0);
     EXPECT_TRUE(WaitForLocalPage(0));
     EXPECT_TRUE(WaitForLocalPage(5));
     EXPECT_EQ(U8(Browser(0)->GetWebView()->GetCurrentURL()),
@@ -595,12 +596,12 @@ TEST_F(DataPanelTest, LoadWebBrowserEventGivesThePagesTheirServerKeyAndProxy) {
     EXPECT_FALSE(poll->IsEditable());
     EXPECT_TRUE(file->IsAutoClear());
     // Stored for the pages' initialisation, not sent on their own.
-    const std::vector<wxString>& calls = poll->GetScripts();
+    const std::vector<wxString>& calls = CWebBrowserWinTestAccess::Scripts(*poll);
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "SetKey(\"294\")"), calls.end());
     // The file page is loaded once per process, however often the event comes
     // (a panel of an earlier case may have been the one).
-    EXPECT_LE(file->GetPageLoads(CWebBrowserWin::kPageFile), 1);
-    if (file->GetPageLoads(CWebBrowserWin::kPageFile) == 1) {
+    EXPECT_LE(CWebBrowserWinTestAccess::PageLoads(*file, CWebBrowserWin::kPageFile), 1);
+    if (CWebBrowserWinTestAccess::PageLoads(*file, CWebBrowserWin::kPageFile) == 1) {
         EXPECT_TRUE(RunEventsUntil([&] { return file->ShowsLocalPage(); }, 20000));
     }
 }
@@ -629,7 +630,7 @@ TEST_F(DataPanelTest, TheProxyGoesOverOnlyForTypesOneAndTwoAndNeverIntoScriptOrL
         }
     }
     for (int page : {4, 5})
-        for (const wxString& script : Browser(page)->GetScripts())
+        for (const wxString& script : CWebBrowserWinTestAccess::Scripts(*Browser(page)))
             EXPECT_EQ(script.Find("s3cr"), wxNOT_FOUND);
     EXPECT_EQ(popup_test::LogText().find("s3cr"), std::string::npos);
 }

@@ -30,6 +30,7 @@
 #include "frame/app_bar.h"
 #include "popups/open_record_dlg.h"
 #include "frame/main_frame.h"
+#include "main_frame_test_access.h"
 #include "frame/view_sel_popup.h"
 #include "popups/net_info_wnd.h"
 #include "popup_test_env.h"
@@ -1041,7 +1042,7 @@ TEST_F(AppBarTest, TheBracketClosesAlsoWhenTheSlideShowReportsNoSize) {
 
 TEST_F(AppBarTest, ASizeModeChangeRecapturesOutsideTheGuardAndBracketsInState1) {
     m_pFrame->SetAppBar(2, 2);
-    m_pFrame->SetAppBarGuard(2);
+    CMainFrameTestAccess::SetAppBarGuard(*m_pFrame, 2);
     Notify(CMainFrame::kAppBarSizeMode, 1);
     EXPECT_TRUE(ShareCalls().empty()) << "ignored inside the guard";
     m_pFrame->OnStatisticsTick();

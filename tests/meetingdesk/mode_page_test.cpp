@@ -27,6 +27,7 @@
 #include "test_proxies.h"
 #include "test_server.h"
 #include "v7_common/program_dir.h"
+#include "web_browser_win_test_access.h"
 #include "window_snapshot.h"
 #include "test_temp.h"
 
@@ -35,6 +36,19 @@ namespace {
 using page_test::SavePageSnapshot;
 using popup_test::RunEvents;
 using popup_test::RunEventsUntil;
+
+// The proxy addresses the page windows gave their web views since the log had `since`
+// characters, one per hand-over as their log lines tell them ("system" for none).
+std::vector<std::string> ProxyHandOvers(size_t since) {
+    const std::string log = popup_test::LogText();
+    const std::string mark = "mode page proxy: ";
+    std::vector<std::string> out;
+    for (size_t at = log.find(mark, since); at != std::string::npos; at = log.find(mark, at + 1)) {
+        const size_t start = at + mark.size();
+        out.push_back(log.substr(start, log.find_first_of("\r\n", start) - start));
+    }
+    return out;
+}
 
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);
@@ -171,6 +185,7 @@ protected:
 TEST_F(ModeChooserTest, APickedModeBecomesTheFrameCommand) {
     meetingdesk::ConfigHolder::Instance()->GetGeneral().SetProxyUseType(0);
     meetingdesk::ConfigHolder::Instance()->GetSession().SetConfMode(1);
+    const size_t logBefore = popup_test::LogText().size();
     wxFMModeChange* chooser = Chooser();
     EXPECT_EQ(chooser->GetClientSize(), wxSize(1000, 600));
     chooser->Show(true);
@@ -211,10 +226,11 @@ TEST_F(ModeChooserTest, APickedModeBecomesTheFrameCommand) {
     RunEvents(100);
     EXPECT_TRUE(m_pParent->commands.empty());
     // Showing tells the page the mode; every command title was reset.
-    const std::vector<wxString>& scripts = chooser->GetBrowser()->GetScripts();
+    const std::vector<wxString>& scripts =
+        CWebBrowserWinTestAccess::Scripts(*chooser->GetBrowser());
     EXPECT_NE(std::find(scripts.begin(), scripts.end(), "SetConfMode(\"1\")"), scripts.end());
     EXPECT_NE(std::find(scripts.begin(), scripts.end(), "ResetTitle()"), scripts.end());
-    EXPECT_EQ(chooser->GetBrowser()->GetProxyHandOverCount(), 0) << "no proxy for use type 0";
+    EXPECT_TRUE(ProxyHandOvers(logBefore).empty()) << "no proxy for use type 0";
 }
 
 TEST_F(ModeChooserTest, TheProxyIsHandedOverOnceAndItsPasswordOnlyAsCredentials) {
@@ -236,17 +252,19 @@ TEST_F(ModeChooserTest, TheProxyIsHandedOverOnceAndItsPasswordOnlyAsCredentials)
         RunEvents(50);
         first->Show(false);
         CWebBrowserWin* browser = first->GetBrowser();
-        EXPECT_EQ(browser->GetProxyHandOverCount(), 1) << type;
-        EXPECT_EQ(browser->GetProxyUri(), "http://proxy.example:3128");
-        EXPECT_TRUE(browser->HasProxyCredentials());
-        for (const wxString& script : browser->GetScripts())
+        EXPECT_EQ(ProxyHandOvers(logBefore.size()),
+                  std::vector<std::string>{"http://proxy.example:3128"})
+            << type;
+        EXPECT_TRUE(CWebBrowserWinTestAccess::HasProxyCredentials(*browser));
+        for (const wxString& script : CWebBrowserWinTestAccess::Scripts(*browser))
             EXPECT_EQ(script.utf8_string().find("pa55"), std::string::npos) << script;
         // Another chooser of the same run is not given it again.
+        const size_t logAfterFirst = popup_test::LogText().size();
         wxFMModeChange* second = Chooser();
         second->Show(true);
         RunEvents(50);
         second->Show(false);
-        EXPECT_EQ(second->GetBrowser()->GetProxyHandOverCount(), 0);
+        EXPECT_TRUE(ProxyHandOvers(logAfterFirst).empty());
         EXPECT_TRUE(wxFMModeChange::WasProxyHandedOver());
         const std::string log = popup_test::LogText();
         EXPECT_EQ(log.find("pa55"), std::string::npos);
@@ -266,13 +284,14 @@ TEST_F(ModeChooserTest, NoProxyIsHandedOverForOtherProxyUseTypes) {
         general.SetProxyPort(3128);
         general.SetProxyUserName("ada");
         general.SetProxyPassword(wxString::FromUTF8(ScramblePassword("secret")));
+        const size_t logBefore = popup_test::LogText().size();
         wxFMModeChange* chooser = Chooser();
         chooser->Show(true);
         RunEvents(50);
         chooser->Show(false);
-        EXPECT_EQ(chooser->GetBrowser()->GetProxyHandOverCount(), 0) << type;
-        EXPECT_TRUE(chooser->GetBrowser()->GetProxyUri().empty()) << type;
-        EXPECT_FALSE(chooser->GetBrowser()->HasProxyCredentials()) << type;
+        // Neither an address nor credentials: nothing was handed over.
+        EXPECT_TRUE(ProxyHandOvers(logBefore).empty()) << type;
+        EXPECT_FALSE(CWebBrowserWinTestAccess::HasProxyCredentials(*chooser->GetBrowser())) << type;
         EXPECT_FALSE(wxFMModeChange::WasProxyHandedOver()) << type;
         chooser->Destroy();
         RunEvents(50);
@@ -298,7 +317,7 @@ TEST_F(ModeChooserTest, TheProxysCredentialsAnswerItsRequestForThem) {
     EXPECT_EQ(server.Count("/page"), 1);
     // The proxy carried it: the request without credentials and the one with them.
     EXPECT_GE(proxy.RequestCount(), 1);
-    for (const wxString& script : browser->GetScripts())
+    for (const wxString& script : CWebBrowserWinTestAccess::Scripts(*browser))
         EXPECT_EQ(script.utf8_string().find("pa55word"), std::string::npos) << script;
     EXPECT_EQ(popup_test::LogText().find("pa55word"), std::string::npos);
     browser->Destroy();
@@ -315,13 +334,14 @@ TEST_F(ModeChooserTest, TheProxyAddressIsTheHostAlone) {
         {"proxy.test", "http://proxy.test:8080"},
         {"user:s3cret@proxy.test", "http://proxy.test:8080"},
         {"http://user:s3cret@proxy.test/path", "http://proxy.test:8080"},
-        {"", ""},
+        {"", ""},  // none: the system's
     };
     auto* browser = new CWebBrowserWin(m_pParent, wxID_ANY, wxEmptyString);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
+        const size_t logBefore = popup_test::LogText().size();
         browser->SetProxy(c.server, "ada", "pa55word", 8080);
-        EXPECT_EQ(browser->GetProxyUri().utf8_string(), c.uri);
+        EXPECT_EQ(ProxyHandOvers(logBefore), std::vector<std::string>{*c.uri ? c.uri : "system"});
     }
     EXPECT_EQ(popup_test::LogText().find("s3cret"), std::string::npos);
     browser->Destroy();
@@ -348,7 +368,7 @@ TEST_F(ModeChooserTest, ATitleSplitsIntoCommandsAndFields) {
     probe->ProcessPageTitle("X,a!@#2b!@#1c");
     probe->ProcessPageTitle("@@@");
     EXPECT_EQ(probe->commands, (Commands{{"A", "1", "2"}, {"B"}, {"X", "a,b|c"}}));
-    const std::vector<wxString>& scripts = probe->GetScripts();
+    const std::vector<wxString>& scripts = CWebBrowserWinTestAccess::Scripts(*probe);
     EXPECT_EQ(std::count(scripts.begin(), scripts.end(), "ResetTitle()"), 2);
 }
 

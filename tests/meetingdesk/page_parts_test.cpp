@@ -20,6 +20,7 @@
 
 #include "pages/page_calls.h"
 #include "pages/page_transfers.h"
+#include "page_transfers_test_access.h"
 #include "pages/poll_requests.h"
 #include "md5_hex.h"
 #include "net/download/http_download.h"
@@ -32,6 +33,7 @@
 namespace {
 
 using meetingdesk::PageSession;
+using meetingdesk::PageTransfersTestAccess;
 using v7test::WaitUntil;
 
 std::string U8(const wxString& text) { return text.utf8_string(); }
@@ -474,11 +476,18 @@ protected:
     bool PumpUntilUploaded(size_t index, int limitMs = 60000) {
         return PumpUntil(
             [&] {
-                const std::vector<meetingdesk::UploadEntry> uploads = m_pTransfers->Uploads();
+                const std::vector<meetingdesk::UploadEntry> uploads = Uploads();
                 return index < uploads.size() && uploads[index].Complete() &&
                        !uploads[index].token.empty();
             },
             limitMs);
+    }
+    // Copies of the transfers' entries.
+    std::vector<meetingdesk::UploadEntry> Uploads() const {
+        return PageTransfersTestAccess::Uploads(*m_pTransfers);
+    }
+    std::vector<meetingdesk::DownloadEntry> Downloads() const {
+        return PageTransfersTestAccess::Downloads(*m_pTransfers);
     }
     bool Has(const std::vector<std::string>& scripts, const std::string& script) {
         return std::find(scripts.begin(), scripts.end(), script) != scripts.end();
@@ -507,7 +516,7 @@ TEST_F(TransfersTest, CommandsWithoutTransferObjectsAreIgnored) {
     m_pTransfers->AddUploadFileReceiver({"7", "3"});
     m_pTransfers->CancelAllUploadFile();
     m_pTransfers->CancelAllDownloadFile();
-    EXPECT_TRUE(m_pTransfers->Uploads().empty());
+    EXPECT_TRUE(Uploads().empty());
     EXPECT_TRUE(m_host.TakeParent().empty());
 }
 
@@ -517,12 +526,12 @@ TEST_F(TransfersTest, ProgressIsThrottledPerFileButTheEndAlwaysComes) {
     // The file is not sent while the test drives its callbacks.
     ASSERT_TRUE(s_server->Script(R"J({"path": "/opr/conf/upload.asp", "fault": {"stall": 3}})J"));
     Upload(7, "a.txt");
-    ASSERT_EQ(m_pTransfers->Uploads().size(), 1u);
+    ASSERT_EQ(Uploads().size(), 1u);
     m_host.TakeSelf();
     for (double done : {0.0, 10.0, 20.0})
-        meetingdesk::PageTransfers::OnUploadProgress(7, 1000, done, 0, m_pTransfers.get());
-    meetingdesk::PageTransfers::OnUploadProgress(7, 1000, 1000, 0, m_pTransfers.get());
-    meetingdesk::PageTransfers::OnUploadProgress(7, 1000, 1000, 0, m_pTransfers.get());
+        PageTransfersTestAccess::OnUploadProgress(7, 1000, done, 0, m_pTransfers.get());
+    PageTransfersTestAccess::OnUploadProgress(7, 1000, 1000, 0, m_pTransfers.get());
+    PageTransfersTestAccess::OnUploadProgress(7, 1000, 1000, 0, m_pTransfers.get());
     const std::vector<std::string> events = Describe(m_host.TakeSelf());
     EXPECT_EQ(events, (std::vector<std::string>{"11 7 1000", "11 7 1000 1000", "11 7 1000 1000"}));
     // Sizes past 32 bits stay whole.
@@ -531,7 +540,7 @@ TEST_F(TransfersTest, ProgressIsThrottledPerFileButTheEndAlwaysComes) {
     EXPECT_EQ(m_host.TakeScripts(),
               std::vector<std::string>{"UpdateUploadFileProgress('7','3221225472','1024');"});
     // An unknown file: no report.
-    meetingdesk::PageTransfers::OnUploadProgress(8, 1000, 10, 0, m_pTransfers.get());
+    PageTransfersTestAccess::OnUploadProgress(8, 1000, 10, 0, m_pTransfers.get());
     EXPECT_TRUE(m_host.TakeSelf().empty());
 }
 
@@ -543,11 +552,11 @@ TEST_F(TransfersTest, OnlyFilesPickedInTheWindowAreUploaded) {
     m_pTransfers->AddUploadFile({"2", "other.txt", wxString::FromUTF8(m_strDir)});
     m_pTransfers->AddUploadFile({"3", "passwd", "/etc"});
     m_pTransfers->AddUploadFile({"4", "../picked.txt", wxString::FromUTF8(m_strDir + "/recv")});
-    ASSERT_EQ(m_pTransfers->Uploads().size(), 2u);
-    EXPECT_EQ(m_pTransfers->Uploads()[0].fileId, 1);
-    EXPECT_EQ(m_pTransfers->Uploads()[1].fileId, 4);  // the same picked file, under another id
+    ASSERT_EQ(Uploads().size(), 2u);
+    EXPECT_EQ(Uploads()[0].fileId, 1);
+    EXPECT_EQ(Uploads()[1].fileId, 4);  // the same picked file, under another id
     Upload(1, "picked.txt");
-    EXPECT_EQ(m_pTransfers->Uploads().size(), 2u);
+    EXPECT_EQ(Uploads().size(), 2u);
 }
 
 TEST_F(TransfersTest, AnUploadIsOfferedWithItsTokenToEachReceiverOnce) {
@@ -561,7 +570,7 @@ TEST_F(TransfersTest, AnUploadIsOfferedWithItsTokenToEachReceiverOnce) {
     ASSERT_TRUE(PumpUntilUploaded(0));
     const std::vector<std::string> offers = Describe(m_host.TakeParent());
     ASSERT_EQ(offers.size(), 1u);
-    const std::string token = U8(m_pTransfers->Uploads()[0].token);
+    const std::string token = U8(Uploads()[0].token);
     EXPECT_FALSE(token.empty());
     EXPECT_EQ(offers[0], "10 7 3000 [a.txt] [" + token + "] r3 r4");
     EXPECT_TRUE(Has(m_host.TakeScripts(), "UpdateUploadFileProgress('7','3000','3000');"));
@@ -571,7 +580,7 @@ TEST_F(TransfersTest, AnUploadIsOfferedWithItsTokenToEachReceiverOnce) {
     EXPECT_EQ(Describe(m_host.TakeParent()),
               (std::vector<std::string>{"10 7 3000 [a.txt] [" + token + "] r3",
                                         "10 7 3000 [a.txt] [" + token + "] r9"}));
-    EXPECT_EQ(m_pTransfers->Uploads()[0].receivers, (std::vector<uint16_t>{3, 4, 9}));
+    EXPECT_EQ(Uploads()[0].receivers, (std::vector<uint16_t>{3, 4, 9}));
 }
 
 TEST_F(TransfersTest, UploadResultsContinueCancelAndFail) {
@@ -584,7 +593,7 @@ TEST_F(TransfersTest, UploadResultsContinueCancelAndFail) {
     result.nFileId = 7;
     for (int code : {1, 5, 3}) {
         result.nCode = code;
-        meetingdesk::PageTransfers::OnUploadResult(result, m_pTransfers.get());
+        PageTransfersTestAccess::OnUploadResult(result, m_pTransfers.get());
     }
     EXPECT_EQ(Describe(m_host.TakeSelf()), (std::vector<std::string>{"14 7", "12 7", "13 7 3"}));
     for (const auto& event :
@@ -608,7 +617,7 @@ TEST_F(TransfersTest, DownloadsLandInTheFolderFromTheServerOnly) {
               std::vector<std::string>{"AddDownloadFile(\"0\",\"5\",\"12\",\"x\",\"300\",\"" +
                                        m_strDir + "/recv/x\");"});
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(m_strDir + "/recv/x"); }));
-    ASSERT_TRUE(PumpUntil([&] { return m_pTransfers->Downloads()[0].received == 300; }));
+    ASSERT_TRUE(PumpUntil([&] { return Downloads()[0].received == 300; }));
     EXPECT_TRUE(Has(m_host.TakeScripts(), "UpdateDownloadFileProgress('0','300','300');"));
     const std::vector<std::string> parent = Describe(m_host.TakeParent());
     EXPECT_EQ(parent.back(), "15 12 5 300 300");
@@ -617,7 +626,7 @@ TEST_F(TransfersTest, DownloadsLandInTheFolderFromTheServerOnly) {
     EXPECT_FALSE(m_pTransfers->AddDownloadFile(
         Offer(14, "http://127.0.0.2:" + std::to_string(s_server->Port()) + "/x", "y", 300)));
     EXPECT_FALSE(m_pTransfers->AddDownloadFile(Offer(15, "file:///etc/passwd", "z", 300)));
-    EXPECT_EQ(m_pTransfers->Downloads().size(), 1u);
+    EXPECT_EQ(Downloads().size(), 1u);
     EXPECT_EQ(s_server->Count("/x"), s_server->Count());
 }
 
@@ -628,7 +637,7 @@ TEST_F(TransfersTest, ARestartKeepsItsKeyAndCancelAllSparesFinishedDownloads) {
         R"J({"path": "/slow", "body": "0123456789", "fault": {"stall_after": 2, "stall_body": 20}})J"));
     Root().Write("done", std::string(100, 'd'));
     ASSERT_TRUE(m_pTransfers->AddDownloadFile(Offer(1, s_server->Url("/done"), "done", 100)));
-    ASSERT_TRUE(PumpUntil([&] { return m_pTransfers->Downloads()[0].received == 100; }));
+    ASSERT_TRUE(PumpUntil([&] { return Downloads()[0].received == 100; }));
     ASSERT_TRUE(m_pTransfers->AddDownloadFile(Offer(2, s_server->Url("/slow"), "slow", 300)));
     // In progress (100 of 300): a second call does nothing.
     m_pTransfers->HandleEvent(MakePageEvent(1, 15, {1, 300, 100}));
@@ -636,7 +645,7 @@ TEST_F(TransfersTest, ARestartKeepsItsKeyAndCancelAllSparesFinishedDownloads) {
     ASSERT_TRUE(m_pTransfers->AddDownloadFile(Offer(2, s_server->Url("/slow"), "slow", 300)));
     EXPECT_TRUE(m_host.TakeScripts().empty());
     m_pTransfers->CancelAllDownloadFile();
-    const std::vector<meetingdesk::DownloadEntry> entries = m_pTransfers->Downloads();
+    const std::vector<meetingdesk::DownloadEntry> entries = Downloads();
     EXPECT_FALSE(entries[0].cancelled);
     EXPECT_TRUE(entries[1].cancelled);
     // Restarted after the cancel: the same key.
@@ -644,15 +653,15 @@ TEST_F(TransfersTest, ARestartKeepsItsKeyAndCancelAllSparesFinishedDownloads) {
     const std::vector<std::string> scripts = m_host.TakeScripts();
     ASSERT_EQ(scripts.size(), 1u);
     EXPECT_EQ(scripts[0].substr(0, 20), "AddDownloadFile(\"1\",");
-    EXPECT_EQ(m_pTransfers->Downloads().size(), 2u);
-    EXPECT_FALSE(m_pTransfers->Downloads()[1].cancelled);
+    EXPECT_EQ(Downloads().size(), 2u);
+    EXPECT_FALSE(Downloads()[1].cancelled);
 }
 
 TEST_F(TransfersTest, RefusedDownloadsAreQueuedOnceMoreThenFail) {
     Prepare();
     Root().Write("r", "r");
     ASSERT_TRUE(m_pTransfers->AddDownloadFile(Offer(3, s_server->Url("/r"), "r", 1)));
-    ASSERT_TRUE(PumpUntil([&] { return m_pTransfers->Downloads()[0].received == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Downloads()[0].received == 1; }));
     m_host.TakeParent();
     m_host.TakeScripts();
     for (int i = 0; i < 2; ++i) m_pTransfers->HandleEvent(MakePageEvent(1, 18, {0}));
@@ -678,18 +687,18 @@ TEST_F(TransfersTest, ASparseFileOfThreeGibibytesShowsItsWholeSize) {
     ASSERT_EQ(::truncate(path.c_str(), 3221225472LL), 0);
     ASSERT_TRUE(s_server->Script(R"J({"path": "/opr/conf/upload.asp", "fault": {"stall": 3}})J"));
     Upload(9, "big.bin");
-    ASSERT_EQ(m_pTransfers->Uploads().size(), 1u);
+    ASSERT_EQ(Uploads().size(), 1u);
     m_host.TakeSelf();
     // The uploader's counts, as its thread reports them, reach the page whole.
     const double size = static_cast<double>(std::filesystem::file_size(path));
-    meetingdesk::PageTransfers::OnUploadProgress(9, size, 1 << 20, 0, m_pTransfers.get());
-    meetingdesk::PageTransfers::OnUploadProgress(9, size, size, 0, m_pTransfers.get());
+    PageTransfersTestAccess::OnUploadProgress(9, size, 1 << 20, 0, m_pTransfers.get());
+    PageTransfersTestAccess::OnUploadProgress(9, size, size, 0, m_pTransfers.get());
     for (const wxWebBrowserWinEvent& event : m_host.TakeSelf()) m_pTransfers->HandleEvent(event);
     EXPECT_EQ(
         m_host.TakeScripts(),
         (std::vector<std::string>{"UpdateUploadFileProgress('9','3221225472','1048576');",
                                   "UpdateUploadFileProgress('9','3221225472','3221225472');"}));
-    EXPECT_TRUE(m_pTransfers->Uploads()[0].Complete());
+    EXPECT_TRUE(Uploads()[0].Complete());
 }
 
 TEST_F(TransfersTest, ALargeFileHasOneDigestAtBothEnds) {
@@ -698,14 +707,13 @@ TEST_F(TransfersTest, ALargeFileHasOneDigestAtBothEnds) {
     const std::string path = MakeFile("large.bin", size);
     Upload(1, "large.bin");
     ASSERT_TRUE(PumpUntilUploaded(0, 240000));
-    const std::string token = U8(m_pTransfers->Uploads()[0].token);
+    const std::string token = U8(Uploads()[0].token);
     const size_t at = token.find("/uploads/");
     ASSERT_NE(at, std::string::npos) << token;
     ASSERT_TRUE(m_pTransfers->AddDownloadFile(
         Offer(1, s_server->Url("/upload_store" + token.substr(at)), "large.bin", size)));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return m_pTransfers->Downloads()[0].received == static_cast<int64_t>(size); },
-        240000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Downloads()[0].received == static_cast<int64_t>(size); }, 240000));
     EXPECT_EQ(v7test::FileMd5(m_strDir + "/recv/large.bin"), v7test::FileMd5(path));
 }
 

@@ -16,6 +16,8 @@
 
 #include "frame/dialogs/web_browser_win.h"
 #include "page_snapshot.h"
+#include "page_transfers_test_access.h"
+#include "web_browser_win_test_access.h"
 #include "popup_test_env.h"
 #include "test_server.h"
 #include "v7_common/program_dir.h"
@@ -119,7 +121,7 @@ protected:
     // The calls made since the last look.
     std::vector<std::string> Scripts() {
         std::vector<std::string> out;
-        const std::vector<wxString>& all = m_pWin->GetScripts();
+        const std::vector<wxString>& all = CWebBrowserWinTestAccess::Scripts(*m_pWin);
         for (size_t i = m_nSeen; i < all.size(); ++i) out.push_back(U8(all[i]));
         m_nSeen = all.size();
         return out;
@@ -304,7 +306,8 @@ TEST_F(PageWindowTest, AClearedListSendsNothingOnLoad) {
 TEST_F(PageWindowTest, ARefreshedPollListReachesThePageFromATimer) {
     m_pWin->RefreshPollList(3);
     EXPECT_TRUE(Scripts().empty());
-    ASSERT_TRUE(RunEventsUntil([&] { return !m_pWin->GetScripts().empty(); }, 10000));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return !CWebBrowserWinTestAccess::Scripts(*m_pWin).empty(); }, 10000));
     EXPECT_EQ(Scripts(), std::vector<std::string>{"RefreshPollList('3');"});
 }
 
@@ -360,7 +363,8 @@ TEST_F(PageWindowTest, TheWebViewComesWithTheFirstPage) {
     win->Reload();
     EXPECT_FALSE(win->ShowsLocalPage());
     EXPECT_TRUE(win->GetChildren().empty());
-    EXPECT_EQ(win->GetScripts().size(), 1u) << "kept, though no page takes it";
+    EXPECT_EQ(CWebBrowserWinTestAccess::Scripts(*win).size(), 1u)
+        << "kept, though no page takes it";
     win->LoadURL("about:blank");
     ASSERT_EQ(win->GetChildren().size(), 1u);
     wxWebView* view = win->GetWebView();
@@ -379,7 +383,7 @@ TEST_F(PageWindowTest, PageKindsAndThePollLoop) {
     for (int i = 0; i < 3; ++i) m_pWin->LoadPage(CWebBrowserWin::kPagePoll);
     EXPECT_TRUE(m_pWin->Polls().LoopRunning());
     EXPECT_EQ(m_pWin->Polls().LoopThreads(), 1u);
-    EXPECT_EQ(m_pWin->GetPageLoads(CWebBrowserWin::kPagePoll), 3);
+    EXPECT_EQ(CWebBrowserWinTestAccess::PageLoads(*m_pWin, CWebBrowserWin::kPagePoll), 3);
     // The window's end stops the loop with it.
     m_pParent->Destroy();
     m_pParent = new RecordingParent();
@@ -453,7 +457,7 @@ TEST_F(PageWindowTest, TheFilePageWithTwoUploadsInProgress) {
         },
         20000));
     // Not picked in this window: the page asked, nothing was queued.
-    EXPECT_TRUE(m_pWin->Transfers().Uploads().empty());
+    EXPECT_TRUE(meetingdesk::PageTransfersTestAccess::Uploads(m_pWin->Transfers()).empty());
     RunEvents(300);
     EXPECT_GT(
         page_test::SavePageSnapshot(m_pWin->GetWebView(), popup_test::ScreenshotPath("file-page")),

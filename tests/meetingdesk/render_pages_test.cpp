@@ -39,6 +39,7 @@
 #include "logic/mouse_keyboard_sender.h"
 #include "logic/user_collection.h"
 #include "popups/program_folder.h"
+#include "screen_share_tip_wnd_test_access.h"
 #include "window_snapshot.h"
 
 namespace {
@@ -974,7 +975,7 @@ TEST_F(TipTest, ItSlidesUpEightPixelsATickAndComesBackUnderAResstingPointer) {
         EXPECT_EQ(m_pTip->GetState(), 0);
         EXPECT_EQ(m_pTip->GetPosition().y, target);
         EXPECT_EQ(ticks, (home.y - target) / 8 + 1);
-        EXPECT_EQ(m_pTip->GetDropDownTicks(), 20);
+        EXPECT_EQ(wxScrShareTipWndTestAccess::DropDownTicks(*m_pTip), 20);
         // The pointer resting on what is left: back after 500 ms.
         m_pointer = m_pTip->ClientToScreen(wxPoint(m_pTip->GetClientSize().x / 2, height - 1));
         for (int i = 0; i < 4; ++i) m_pTip->OnAniTimer();
@@ -982,7 +983,7 @@ TEST_F(TipTest, ItSlidesUpEightPixelsATickAndComesBackUnderAResstingPointer) {
         m_pTip->OnAniTimer();
         EXPECT_EQ(m_pTip->GetState(), 2);
         EXPECT_EQ(m_pTip->GetPosition(), home);
-        EXPECT_EQ(m_pTip->GetDropDownTicks(), 15);
+        EXPECT_EQ(wxScrShareTipWndTestAccess::DropDownTicks(*m_pTip), 15);
     }
 }
 

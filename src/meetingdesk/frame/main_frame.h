@@ -362,7 +362,6 @@ public:
         m_nAppBarSubState = subState;
     }
     [[nodiscard]] int GetAppBarSubState() const { return m_nAppBarSubState; }
-    void SetAppBarGuard(int ticks) { m_nAppBarGuard = ticks; }
     [[nodiscard]] const wxRect& GetAppShareRect() const { return m_rcAppShare; }
     [[nodiscard]] const wxRect& GetSavedAppShareRect() const { return m_rcAppShareSaved; }
     void SetSlideShowWindow(wxWindow* window) { m_pSlideShowWnd = window; }
@@ -611,6 +610,8 @@ protected:
                                    const wxPoint& pos, const wxSize& size, long style);
 
 private:
+    friend struct CMainFrameTestAccess;
+
     void CreateMenus();
     void BindHandlers();
     void OnBoundEvent(wxEvent& event);

@@ -514,14 +514,4 @@ bool PageTransfers::HandleEvent(const wxWebBrowserWinEvent& event) {
     }
 }
 
-std::vector<UploadEntry> PageTransfers::Uploads() const {
-    std::lock_guard<std::mutex> guard(m_uploadLock);
-    return m_uploads;
-}
-
-std::vector<DownloadEntry> PageTransfers::Downloads() const {
-    std::lock_guard<std::mutex> guard(m_downloadLock);
-    return m_downloads;
-}
-
 }  // namespace meetingdesk

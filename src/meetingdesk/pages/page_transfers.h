@@ -115,19 +115,15 @@ public:
     // Kinds 11 to 18; false for other kinds.
     bool HandleEvent(const wxWebBrowserWinEvent& event);
 
-    // The transfer objects' callbacks (their threads); public for tests.
+private:
+    friend struct PageTransfersTestAccess;
+
+    // The transfer objects' callbacks (their threads).
     static void OnUploadProgress(int fileId, double total, double done, double speed, void* self);
     static void OnUploadResult(const UploadResult& result, void* self);
     static void OnDownloadProgress(int key, double total, double done, double speed, void* self);
     static void OnDownloadResult(DownloadResult* result, void* self);
 
-    // Snapshots for tests.
-    [[nodiscard]] std::vector<UploadEntry> Uploads() const;
-    [[nodiscard]] std::vector<DownloadEntry> Downloads() const;
-    CHttpUpload* Uploader() const { return m_pUploader.get(); }
-    CHttpDownload* Downloader() const { return m_pDownloader.get(); }
-
-private:
     static int64_t NowMs();
     bool ShouldReport(bool upload, int id);
     void OnUploadFinished(int fileId, const std::string& token, uint64_t size);

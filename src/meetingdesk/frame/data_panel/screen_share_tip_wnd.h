@@ -69,7 +69,6 @@ public:
     [[nodiscard]] int GetState() const { return m_iState; }
     [[nodiscard]] wxPoint GetHome() const { return wxPoint(m_iHomeX, m_iHomeY); }
     [[nodiscard]] bool IsPinned() const { return m_bPinned; }
-    [[nodiscard]] int GetDropDownTicks() const { return m_iDropDownTicks; }
     [[nodiscard]] wxBitmapComboBox* GetUserCombo() const { return m_pUserCombo; }
     [[nodiscard]] wxAnimationCtrl* GetRequestAnimation() const { return m_pRequestAni; }
     [[nodiscard]] wxStaticText* GetRequestCountText() const { return m_pRequestCount; }
@@ -81,6 +80,8 @@ public:
     [[nodiscard]] int GetItemUserId(unsigned item) const;
 
 private:
+    friend struct wxScrShareTipWndTestAccess;
+
     void BuildContents();
     void OnButton(wxCommandEvent& event);
     void OnLink(wxHyperlinkEvent& event);

@@ -145,7 +145,7 @@ wxWebView* CWebBrowserWin::MakeWebView(const wxString& url) {
     m_pWebView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowserWin::OnTitleChanged, this,
                      m_pWebView->GetId());
     m_pWebView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowserWin::OnLoaded, this, m_pWebView->GetId());
-    if (m_nProxyHandOvers > 0) ApplyProxy();
+    if (m_bProxyHandedOver) ApplyProxy();
     return m_pWebView;
 }
 
@@ -207,11 +207,6 @@ void CWebBrowserWin::LoadPage(int kind) {
         m_pPolls->SetProxy(TransferProxy());
         m_pPolls->StartLoop();
     }
-}
-
-int CWebBrowserWin::GetPageLoads(int kind) const {
-    const auto found = m_pageLoads.find(kind);
-    return found == m_pageLoads.end() ? 0 : found->second;
 }
 
 bool CWebBrowserWin::IsLocalPageUrl(const wxString& url) {
@@ -478,7 +473,7 @@ void CWebBrowserWin::RunScript(const wxString& script) {
 
 void CWebBrowserWin::SetProxy(const wxString& server, const wxString& user,
                               const wxString& password, int port) {
-    ++m_nProxyHandOvers;
+    m_bProxyHandedOver = true;
     m_strProxyUser = user;
     m_strProxyPassword = password;
     m_strProxyUri.clear();

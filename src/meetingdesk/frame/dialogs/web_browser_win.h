@@ -120,8 +120,6 @@ public:
     // for SetSessionValue).
     [[nodiscard]] wxString GetStateValue(const wxString& name) const;
     void SetOwnParticipantId(int32_t id) { m_nOwnId = id; }
-    // How often LoadPage was asked for a kind.
-    [[nodiscard]] int GetPageLoads(int kind) const;
 
     // Participants of the file page: kept until the page is ready, then sent.
     void ClearParticipant();
@@ -171,15 +169,13 @@ public:
 
     // The web view, made with a blank page when no page has been loaded yet.
     [[nodiscard]] wxWebView* GetWebView();
-    // The proxy address given to the web view, without credentials.
-    [[nodiscard]] const wxString& GetProxyUri() const { return m_strProxyUri; }
-    [[nodiscard]] bool HasProxyCredentials() const { return !m_strProxyUser.empty(); }
-    [[nodiscard]] int GetProxyHandOverCount() const { return m_nProxyHandOvers; }
-    // The page calls made, oldest first (the last kMaxKeptScripts).
-    [[nodiscard]] const std::vector<wxString>& GetScripts() const { return m_scripts; }
-    static constexpr size_t kMaxKeptScripts = 20000;
 
 private:
+    friend struct CWebBrowserWinTestAccess;
+
+    // The page calls kept, oldest first: the last kMaxKeptScripts.
+    static constexpr size_t kMaxKeptScripts = 20000;
+
     wxWebView* MakeWebView(const wxString& url);
     // Hands the proxy of SetProxy to the web engine and answers its requests for credentials.
     void ApplyProxy();
@@ -209,15 +205,15 @@ private:
     std::vector<meetingdesk::ParticipantEntry> m_pending;  // m_participantLock
     wxString m_strProxyUri;
     wxString m_strProxyUser;
-    wxString m_strProxyPassword;  // kept only for the proxy's request; never shown or logged
-    int m_nProxyHandOvers = 0;
-    int m_nConfMode = -1;  // told again once the page has loaded; -1 not told
+    wxString m_strProxyPassword;      // kept only for the proxy's request; never shown or logged
+    bool m_bProxyHandedOver = false;  // SetProxy was called: a view made later takes it
+    int m_nConfMode = -1;             // told again once the page has loaded; -1 not told
     std::map<int, std::pair<bool, int>>
         m_panelEnables;  // panel -> (enabled, value), told again the same way
     unsigned long m_nAuthHandler = 0;
-    void* m_pCancellable = nullptr;  // the page calls still running; cancelled with the window
-    std::vector<wxString> m_scripts;
-    std::map<int, int> m_pageLoads;
+    void* m_pCancellable = nullptr;   // the page calls still running; cancelled with the window
+    std::vector<wxString> m_scripts;  // the page calls made, the last kMaxKeptScripts
+    std::map<int, int> m_pageLoads;   // how often LoadPage was asked for a kind
     PageTransferProxy m_transferProxy;
     int m_nTransferProxyKind = 0;
     wxTimer m_refreshTimer;
