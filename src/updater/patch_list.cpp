@@ -114,7 +114,7 @@ ServerProtocol EnsureServerProtocol(const std::string& server, bool ssl,
     return protocol;
 }
 
-void ResetServerProtocol() {
+void ServerProtocol::Forget() {
     const std::lock_guard<std::mutex> lock(g_protocolMutex);
     g_protocol = ServerProtocol();
 }

@@ -36,14 +36,18 @@ struct ServerProtocol {
     int nType = -1;             // -1 until asked, then the answer (0 when there was none)
     bool bRefused = false;      // the answer would lower the scheme to http: nothing is fetched
     bool bAlwaysHttps = false;  // the SSL choice: every request goes over https
+
+private:
+    friend struct ServerProtocolTestAccess;
+
+    // The process's answer back to "not asked", as in a new run of the program.
+    static void Forget();
 };
 
 // The server's protocol number for this process: -1 until asked, then the
 // answer (0 when there was none). 3 means https.
 int GetServerProtocol();
 ServerProtocol GetServerProtocolState();
-// Back to "not asked"; for tests.
-void ResetServerProtocol();
 
 // How the requests are made.
 struct PatchRequestOptions {

@@ -63,11 +63,12 @@ public:
     int GetProxyUseType() const;
     ProductVersions GetProducts() const;
 
-    // Back to the state of a new process; for tests.
-    void Reset();
-
 private:
+    friend struct UpdaterConfigTestAccess;
+
     UpdaterConfig() = default;
+    // Back to the state of a new process.
+    void Reset();
     // Whether the file keeps `server` on https; the lock is held.
     bool IsHttpsServer(const std::string& server) const;
 

@@ -57,7 +57,10 @@ public:
                                      const std::string& host, const std::string& location,
                                      bool secureProtocol, const std::string& company);
 
-    // The steps of connecting, open for tests.
+private:
+    friend struct OutLookInviteApiTestAccess;
+
+    // The steps of connecting.
     // True unless general.ini exists and its [Conference] Outlook is exactly "0".
     bool CheckOutlookSetting() const;
     // The whole recorded installation folder; false when it is missing or empty.
@@ -66,9 +69,6 @@ public:
     // (or US English) from the installation's lang/emailinvite folder.
     bool LoadTemplate(const std::string& installPath, bool templateVariant);
 
-    const std::string& GetSubject() const { return m_strSubject; }
-    const std::string& GetBody() const { return m_strBody; }
-
     // Replaces every occurrence, left to right, without searching the
     // inserted text again; case counts.
     static void ReplaceAll(std::string& text, const std::string& placeholder,
@@ -76,7 +76,6 @@ public:
     // The placeholders of the body, in order (the protocol last).
     void FillPlaceholders();
 
-private:
     std::string m_strAuthor;
     std::string m_strUserId;
     std::string m_strTitle;

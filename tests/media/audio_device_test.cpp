@@ -13,6 +13,7 @@
 
 #include "audio_session_fixture.h"
 #include "device_test_support.h"
+#include "direct_sound_test_access.h"
 #include "media/device/audio_backend_file.h"
 #include "media/device/direct_sound.h"
 #include "media/device/media_object_sound.h"
@@ -446,7 +447,7 @@ TEST(EchoCancelling, RefusedEffectsOpenWithoutEchoCancelling) {
     CVelDirectSound device(rig.backend);
     Enumerate(device);
     device.SetEchoCancel(true);
-    device.SetEffectsRefused(true);
+    CVelDirectSoundTestAccess::SetEffectsRefused(device, true);
     ASSERT_TRUE(device.Open("file-in", "file-out", kRate, 20, true, true));
     EXPECT_FALSE(device.IsEchoCancel());
     EXPECT_FALSE(device.HasCaptureEffects());

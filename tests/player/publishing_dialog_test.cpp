@@ -138,7 +138,7 @@ TEST_F(PublishDialogTest, BlackboardListsTheCoursesWithoutRegardToCase) {
     EXPECT_TRUE(Control<wxRadioButton>(GeneralInfoDialog::ID_COURSE_USERS)->GetValue());
     EXPECT_FALSE(Control<wxChoice>(GeneralInfoDialog::ID_CATEGORY)->IsShown());
     // Alpha is not the server's first course: its folders are asked for.
-    EXPECT_EQ(dialog.GetFolderRequestCount(), 1);
+    EXPECT_EQ(Targets(*s_server, "/lms/folder_list").size(), 1u);
     EXPECT_EQ(
         Targets(*s_server, "/lms/folder_list"),
         std::vector<std::string>{"/lms/folder_list?courseid=Alpha&key=key&common_qms_unique=Q1"});
@@ -149,7 +149,7 @@ TEST_F(PublishDialogTest, BlackboardListsTheCoursesWithoutRegardToCase) {
     // The server's first course brings its folders along.
     courses->SetSelection(1);
     dialog.RefreshFolders();
-    EXPECT_EQ(dialog.GetFolderRequestCount(), 1);
+    EXPECT_EQ(Targets(*s_server, "/lms/folder_list").size(), 1u);
     ASSERT_EQ(folders->GetCount(), 2u);
     EXPECT_EQ(folders->GetString(0), "Topic 2");
     EXPECT_EQ(folders->GetString(1), "Intro");

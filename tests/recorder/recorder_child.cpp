@@ -21,6 +21,7 @@
 #include "recorder/vel_mp4_recorder.h"
 #include "recorder/vel_recorder.h"
 #include "recorder_test_support.h"
+#include "vel_mp4_recorder_test_access.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     CVelMP4Recorder recorder;
     v7test::SetUpForClip(recorder, config, clip);
     if ((mode == "record" || mode == "marked") && argc > 4)
-        recorder.SetSnapshotPeriod(std::chrono::milliseconds(std::atoi(argv[4])));
+        CVelMP4RecorderTestAccess::SetSnapshotPeriod(recorder,
+                                                     std::chrono::milliseconds(std::atoi(argv[4])));
     if (!recorder.Start()) {
         std::printf("start failed: %s\n", recorder.GetStatusText());
         return 1;

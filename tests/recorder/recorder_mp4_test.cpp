@@ -20,6 +20,7 @@
 #include "mp4_fixtures.h"
 #include "recorder_test_support.h"
 #include "test_paths.h"
+#include "vel_mp4_recorder_test_access.h"
 
 namespace {
 
@@ -314,11 +315,12 @@ TEST(Mp4Recorder, NamesItsRecoveryFilesAfterTheOutputAndAlternates) {
 
     ReadyRecording r("names");
     std::vector<std::string> optimised;
-    r.recorder.SetOptimiser([&](const std::string& in, const std::string& out) {
-        optimised = {in, out};
-        return false;
-    });
-    r.recorder.SetSnapshotPeriod(std::chrono::milliseconds(20));
+    CVelMP4RecorderTestAccess::SetOptimiser(r.recorder,
+                                            [&](const std::string& in, const std::string& out) {
+                                                optimised = {in, out};
+                                                return false;
+                                            });
+    CVelMP4RecorderTestAccess::SetSnapshotPeriod(r.recorder, std::chrono::milliseconds(20));
     ASSERT_TRUE(r.recorder.Start());
     const std::string base = r.path.substr(0, r.path.size() - 4);
     for (const char* suffix : {".tmp1", ".tmp2", ".rev"})
@@ -350,11 +352,12 @@ TEST(Mp4Recorder, NamesItsRecoveryFilesAfterTheOutputAndAlternates) {
 TEST(Mp4Recorder, AFailedOptimiserLeavesTheFileAsWrittenAndNoCopy) {
     ReadyRecording r("optimise_fails");
     int attempts = 0;
-    r.recorder.SetOptimiser([&](const std::string&, const std::string& out) {
-        ++attempts;
-        v7test::WriteBytes(out, std::vector<uint8_t>(100, 0x55));  // a half-made copy
-        return false;
-    });
+    CVelMP4RecorderTestAccess::SetOptimiser(
+        r.recorder, [&](const std::string&, const std::string& out) {
+            ++attempts;
+            v7test::WriteBytes(out, std::vector<uint8_t>(100, 0x55));  // a half-made copy
+            return false;
+        });
     ASSERT_TRUE(r.recorder.Start());
     for (size_t i = 0; i < 30; ++i) r.Frame(i, 6000, i % 15 == 0);
     uint64_t duration = 0;

@@ -19,6 +19,7 @@
 #include "media_tools.h"
 #include "recorder_test_support.h"
 #include "test_paths.h"
+#include "vel_mp4_recorder_test_access.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(Recovery, NothingRemainsAfterStop) {
     v7test::ConfigureFor(config, out, true, true);
     CVelMP4Recorder recorder;
     v7test::SetUpForClip(recorder, config, clip);
-    recorder.SetSnapshotPeriod(std::chrono::milliseconds(10));
+    CVelMP4RecorderTestAccess::SetSnapshotPeriod(recorder, std::chrono::milliseconds(10));
     ASSERT_TRUE(recorder.Start());
     v7test::FeedClip(recorder, clip, true, true);
     uint64_t duration = 0;

@@ -16,6 +16,7 @@
 #include "updater_state.h"
 #include "patch_server.h"
 #include "server_test_suite.h"
+#include "updater_config_test_access.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(PatchListTest, FailuresEndWithOneEvent) {
     for (const Case& c : cases) {
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
-        ResetServerProtocol();
+        ServerProtocolTestAccess::Forget();
         m_folders.Configure(HostOf(*s_server));
         ASSERT_TRUE(SetPatch(*s_server, c.patch));
         if (!c.rule.empty()) {
@@ -186,8 +187,8 @@ TEST_F(PatchListTest, ServersThatCannotBeAskedSendNothing) {
     const std::string texts[] = {unreachable, "127.0.0.1:1/x?", "http://127.0.0.1", "a b",
                                  "127.0.0.1:99999"};
     for (const std::string& text : texts) {
-        UpdaterConfig::Instance().Reset();
-        ResetServerProtocol();
+        UpdaterConfigTestAccess::Reset();
+        ServerProtocolTestAccess::Forget();
         m_folders.Configure(text);
         CRecordingOwner owner;
         const Events events = RunPatchList(owner, m_folders.Settings());
@@ -226,7 +227,7 @@ TEST_F(PatchListTest, ProtocolAnswersChooseTheScheme) {
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(SetProtocolAnswer(*s_server, answer));
         ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
-        ResetServerProtocol();
+        ServerProtocolTestAccess::Forget();
         m_folders.Configure(HostOf(*s_server));
         CRecordingOwner owner;
         EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}))
@@ -550,7 +551,7 @@ TEST_F(PatchListHttpsTest, AServerThatAnsweredOverHttpsIsNotLoweredOnTheNextRun)
     }
     for (const char* overHttps : {"\"drop\"", "0"}) {
         SCOPED_TRACE(overHttps);
-        ResetServerProtocol();  // the next run of the program
+        ServerProtocolTestAccess::Forget();  // the next run of the program
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(updater_test::PostSetup(
             *s_server, "/__account/setup",

@@ -13,6 +13,7 @@
 #include "test_paths.h"
 #include "test_server.h"
 #include "updater_config.h"
+#include "updater_config_test_access.h"
 #include "updater_test_support.h"
 
 namespace updater_test {
@@ -69,13 +70,13 @@ public:
     CUpdaterFolders() {
         WriteFile(ConfigDir() + "/general.ini", "[Proxy]\r\nProxyUseType=0\r\n");
         WriteFile(ServerFile(), "[Servers]\r\nCount=0\r\nDefault=0\r\n");
-        UpdaterConfig::Instance().Reset();
-        ResetServerProtocol();
+        UpdaterConfigTestAccess::Reset();
+        ServerProtocolTestAccess::Forget();
         UpdaterConfig::Instance().LoadProxy(ConfigDir() + "/general.ini");
     }
     ~CUpdaterFolders() {
-        UpdaterConfig::Instance().Reset();
-        ResetServerProtocol();
+        UpdaterConfigTestAccess::Reset();
+        ServerProtocolTestAccess::Forget();
     }
 
     std::string ProfileDir() const { return m_profile.Path(); }

@@ -8,6 +8,7 @@
 
 #include "account/secret/text_scrambler.h"
 #include "updater_config.h"
+#include "updater_config_test_access.h"
 #include "updater_test_support.h"
 
 using namespace updater_test;
@@ -27,8 +28,8 @@ const char kThreeServers[] =
 
 class ServerFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { UpdaterConfig::Instance().Reset(); }
-    void TearDown() override { UpdaterConfig::Instance().Reset(); }
+    void SetUp() override { UpdaterConfigTestAccess::Reset(); }
+    void TearDown() override { UpdaterConfigTestAccess::Reset(); }
     std::string Path() const { return m_dir.Path() + "/server.ini"; }
     std::optional<std::string> Get(const std::string& group, const std::string& key) const {
         return CrudiniGet(Path(), group, key);
@@ -71,7 +72,7 @@ TEST_F(ServerFileTest, ListedServersStayAndTheGivenOneIsAddedAsDefault) {
             EXPECT_EQ(Get("Server1", "Password"), "secretletters");
         }
         // What the updater reads back is the server it stored.
-        UpdaterConfig::Instance().Reset();
+        UpdaterConfigTestAccess::Reset();
         ASSERT_TRUE(UpdaterConfig::Instance().LoadServers(Path()));
         EXPECT_EQ(UpdaterConfig::Instance().GetServerAddress(), "new.example");
     }
@@ -147,7 +148,7 @@ TEST_F(ServerFileTest, LoadServersFollowsDefaultAndLoadProxyUnscrambles) {
         {"[Server]\r\nIP=sched.example\r\nName=S\r\n", true, true, "S", "sched.example"},
     };
     for (const auto& c : cases) {
-        UpdaterConfig::Instance().Reset();
+        UpdaterConfigTestAccess::Reset();
         WriteFile(Path(), c.file);
         EXPECT_EQ(UpdaterConfig::Instance().LoadServers(Path(), c.fromSchedule), c.loaded)
             << c.file;

@@ -13,6 +13,7 @@
 #include "account/secret/text_scrambler.h"
 #include "platform/process/component_registration.h"
 #include "updater_config.h"
+#include "updater_config_test_access.h"
 #include "updater_startup.h"
 #include "updater_test_support.h"
 #include "test_paths.h"
@@ -53,11 +54,11 @@ public:
 class UpdaterStartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UpdaterConfig::Instance().Reset();
+        UpdaterConfigTestAccess::Reset();
         m_folders = {m_dir.Path() + "/program", m_dir.Path() + "/profile"};
         fs::create_directories(m_folders.strProgramDir);
     }
-    void TearDown() override { UpdaterConfig::Instance().Reset(); }
+    void TearDown() override { UpdaterConfigTestAccess::Reset(); }
 
     UpdaterEnd Run(const std::vector<std::string>& args) {
         return RunUpdaterStartup(args, m_folders, m_services, &m_nExitStatus);
@@ -184,7 +185,7 @@ TEST_F(UpdaterStartupTest, TheCommandLineServerAndItsSslChoice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
         WriteGeneralAndServer(c.servers);
-        UpdaterConfig::Instance().Reset();
+        UpdaterConfigTestAccess::Reset();
         EXPECT_EQ(Run(c.args), UpdaterEnd::kDialogClosed);
         EXPECT_EQ(UpdaterConfig::Instance().GetGivenServer(), c.given);
         EXPECT_EQ(UpdaterConfig::Instance().GetSslChoice(), c.sslChoice);

@@ -7,6 +7,7 @@
 
 #include "save_versions.h"
 #include "updater_config.h"
+#include "updater_config_test_access.h"
 #include "updater_test_support.h"
 
 using namespace updater_test;
@@ -44,8 +45,8 @@ const char kVersions[] =
 
 class VersionFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { UpdaterConfig::Instance().Reset(); }
-    void TearDown() override { UpdaterConfig::Instance().Reset(); }
+    void SetUp() override { UpdaterConfigTestAccess::Reset(); }
+    void TearDown() override { UpdaterConfigTestAccess::Reset(); }
     std::string Path() const { return m_dir.Path() + "/config/version.ini"; }
     void LoadAll() {
         for (int i = 0; i < kProductCount; ++i) UpdaterConfig::Instance().LoadProducts(Path(), i);
@@ -115,7 +116,7 @@ TEST_F(VersionFileTest, EveryEncodingReadsTheSameProducts) {
                                  wide32(true),
                                  "[conference]\r\nVersion=6\r\nLoad=\xe9\x80\r\n"};
     for (const auto& bytes : files) {
-        UpdaterConfig::Instance().Reset();
+        UpdaterConfigTestAccess::Reset();
         WriteFile(Path(), bytes);
         UpdaterConfig::Instance().LoadProducts(Path(), 2);
         EXPECT_EQ(UpdaterConfig::Instance().GetProducts()[2],
@@ -186,7 +187,7 @@ TEST_F(VersionFileTest, SaveVersionsKeepsALevelThatWasNotInstalled) {
         SCOPED_TRACE(c.announced.strVersion + "." + c.announced.strLoad + "." +
                      c.announced.strPatch);
         WriteFile(Path(), "[lumora]\r\nVersion=7\r\nLoad=120\r\nPatch=3\r\n");
-        UpdaterConfig::Instance().Reset();
+        UpdaterConfigTestAccess::Reset();
         LoadAll();
         EXPECT_EQ(SaveVersions(Path(), UpdaterConfig::Instance().GetProducts(), c.announced),
                   c.written ? std::vector<int>{0} : std::vector<int>{});

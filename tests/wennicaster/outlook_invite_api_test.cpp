@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "outlook_invite_api_test_access.h"
 #include "platform/desktop/invitation_automation_fake.h"
 #include "wennicaster_test_support.h"
 
@@ -63,6 +64,16 @@ protected:
         services.nUserLanguageId = langId;
         services.sleep = [this](Ms pause) { m_vecSleeps.push_back(pause); };
         return std::make_unique<OutLookInviteApi>(services);
+    }
+    // What the client is given when a connected invitation is composed with
+    // the usual details: of a template without placeholders, its own first
+    // line as the subject and the rest as the body.
+    std::vector<wtest::FakeCall> Compose(OutLookInviteApi& invite) {
+        std::remove(Record().c_str());
+        const Details d;
+        EXPECT_TRUE(invite.ComposeInvite(d.author, d.userId, d.title, d.description, d.accessCode,
+                                         d.link, d.host, d.location, d.secure, d.company));
+        return wtest::ReadFakeRecord(Record());
     }
 
     wtest::TempFolder m_folder;
@@ -160,13 +171,12 @@ TEST_F(InviteTest, TheTemplateOfTheUsersLanguageOrUsEnglish) {
         std::filesystem::remove_all(m_strInstall);
         for (const auto& file : c.files) Template(file, file + "\r\n");
         auto invite = MakeInvite(c.langId);
-        const bool loaded = invite->LoadTemplate(m_strInstall, c.variant);
-        EXPECT_EQ(loaded, !c.chosen.empty());
-        if (loaded) {
-            EXPECT_EQ(invite->GetSubject(), c.chosen);
+        const int connected = invite->ConnectOutLook(c.variant);
+        EXPECT_EQ(connected, c.chosen.empty() ? kConnectNotPossible : kConnectDone);
+        if (connected == kConnectDone) {
+            EXPECT_EQ(wtest::ArgumentsOf(Compose(*invite), "Subject"),
+                      std::vector<std::string>{c.chosen});
         }
-        EXPECT_EQ(invite->ConnectOutLook(c.variant),
-                  c.chosen.empty() ? kConnectNotPossible : kConnectDone);
     }
 }
 
@@ -175,12 +185,12 @@ TEST_F(InviteTest, ATemplateThatIsNoRegularFileIsNoTemplate) {
     std::filesystem::create_directories(m_strInstall + "/lang/emailinvite");
     ASSERT_EQ(::mkfifo((m_strInstall + "/lang/emailinvite/0804.txt").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((m_strInstall + "/lang/emailinvite/0409.txt").c_str(), 0600), 0);
-    EXPECT_FALSE(MakeInvite(0x0804)->LoadTemplate(m_strInstall, false));
+    EXPECT_EQ(MakeInvite(0x0804)->ConnectOutLook(false), kConnectNotPossible);
     std::filesystem::remove(m_strInstall + "/lang/emailinvite/0409.txt");
     Template("0409.txt", "English\r\n");
     auto invite = MakeInvite(0x0804);
-    ASSERT_TRUE(invite->LoadTemplate(m_strInstall, false));
-    EXPECT_EQ(invite->GetSubject(), "English");
+    ASSERT_EQ(invite->ConnectOutLook(false), kConnectDone);
+    EXPECT_EQ(wtest::ArgumentsOf(Compose(*invite), "Subject"), std::vector<std::string>{"English"});
 }
 
 TEST_F(InviteTest, AnAnsiTemplateIsReadInTheCodePageOfItsLanguage) {
@@ -188,12 +198,16 @@ TEST_F(InviteTest, AnAnsiTemplateIsReadInTheCodePageOfItsLanguage) {
     Template("0804.txt", "\xBB\xE1\xD2\xE9\r\n\xBB\xE1\xD2\xE9\r\n");
     Template("0409.txt", "caf\xE9\r\n");
     auto chinese = MakeInvite(0x0804);
-    ASSERT_TRUE(chinese->LoadTemplate(m_strInstall, false));
-    EXPECT_EQ(chinese->GetSubject(), "\xE4\xBC\x9A\xE8\xAE\xAE");
-    EXPECT_EQ(chinese->GetBody(), "\xE4\xBC\x9A\xE8\xAE\xAE\r\n");
+    ASSERT_EQ(chinese->ConnectOutLook(false), kConnectDone);
+    const auto calls = Compose(*chinese);
+    EXPECT_EQ(wtest::ArgumentsOf(calls, "Subject"),
+              std::vector<std::string>{"\xE4\xBC\x9A\xE8\xAE\xAE"});
+    EXPECT_EQ(wtest::ArgumentsOf(calls, "Body"),
+              std::vector<std::string>{"\xE4\xBC\x9A\xE8\xAE\xAE\r\n"});
     auto japanese = MakeInvite(0x0411);  // falls back to the English file and its code page
-    ASSERT_TRUE(japanese->LoadTemplate(m_strInstall, false));
-    EXPECT_EQ(japanese->GetSubject(), "caf\xC3\xA9");
+    ASSERT_EQ(japanese->ConnectOutLook(false), kConnectDone);
+    EXPECT_EQ(wtest::ArgumentsOf(Compose(*japanese), "Subject"),
+              std::vector<std::string>{"caf\xC3\xA9"});
 }
 
 TEST_F(InviteTest, OnlyAnOutlookValueOfZeroSwitchesTheInvitationOff) {
@@ -221,7 +235,7 @@ TEST_F(InviteTest, OnlyAnOutlookValueOfZeroSwitchesTheInvitationOff) {
         std::remove(Record().c_str());
         Template("0409.txt", "S\r\n");
         auto invite = MakeInvite();
-        EXPECT_EQ(invite->CheckOutlookSetting(), c.on);
+        EXPECT_EQ(OutLookInviteApiTestAccess::CheckOutlookSetting(*invite), c.on);
         EXPECT_EQ(invite->ConnectOutLook(false), c.on ? kConnectDone : kConnectNotPossible);
         if (!c.on) {
             EXPECT_FALSE(wtest::Exists(Record())) << "the client was asked";
@@ -230,7 +244,7 @@ TEST_F(InviteTest, OnlyAnOutlookValueOfZeroSwitchesTheInvitationOff) {
     // A settings file in UTF-16 with a mark is read as well.
     wtest::WriteFile(m_folder / "profile/config/general.ini",
                      wtest::Utf16Le("[Conference]\r\nOutlook=0\r\n", true));
-    EXPECT_FALSE(MakeInvite()->CheckOutlookSetting());
+    EXPECT_FALSE(OutLookInviteApiTestAccess::CheckOutlookSetting(*MakeInvite()));
 }
 
 TEST_F(InviteTest, TheInstallationPathIsReadWholeOrCountsAsMissing) {
@@ -242,7 +256,7 @@ TEST_F(InviteTest, TheInstallationPathIsReadWholeOrCountsAsMissing) {
         longPath.resize(length);
         UseInstallPath(longPath);
         invite = MakeInvite();
-        ASSERT_TRUE(invite->GetInstallPath(path));
+        ASSERT_TRUE(OutLookInviteApiTestAccess::GetInstallPath(*invite, path));
         EXPECT_EQ(path, longPath);
     }
     for (const std::string& text : {std::string(), std::string("[SOFTWARE\\morv@nex\\7.0]\n"),
@@ -250,7 +264,7 @@ TEST_F(InviteTest, TheInstallationPathIsReadWholeOrCountsAsMissing) {
                                     std::string("[SOFTWARE\\morv@nex\\6.0]\nInstallPath=/opt\n")}) {
         m_pValues = std::make_unique<CMachineValues>(CMachineValues::FromTexts({text}));
         invite = MakeInvite();
-        EXPECT_FALSE(invite->GetInstallPath(path)) << text;
+        EXPECT_FALSE(OutLookInviteApiTestAccess::GetInstallPath(*invite, path)) << text;
         EXPECT_EQ(invite->ConnectOutLook(false), kConnectNotPossible);
     }
 }
@@ -266,7 +280,8 @@ TEST_F(InviteTest, AnInstallationPathOf200CharactersWorksToTheEnd) {
     auto invite = MakeInvite();
     ASSERT_EQ(invite->ConnectOutLook(false), kConnectDone);
     // The subject is the first line of the one template written, at the path's end.
-    EXPECT_EQ(invite->GetSubject(), "Long way");
+    EXPECT_EQ(wtest::ArgumentsOf(Compose(*invite), "Subject"),
+              std::vector<std::string>{"Long way"});
 }
 
 TEST_F(InviteTest, AttachingIsTriedThreeTimes200MillisecondsApart) {

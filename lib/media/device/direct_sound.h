@@ -24,10 +24,10 @@ public:
 
     // Full duplex with the capture effects in place.
     bool HasCaptureEffects() const { return m_pEffects != nullptr; }
-    // For tests: the effects cannot be made, as on a system that refuses them.
-    void SetEffectsRefused(bool refused) { m_bEffectsRefused = refused; }
 
 private:
+    friend struct CVelDirectSoundTestAccess;
+
     void OnCapturedFrame(uint8_t* frame) override;
     void OnPlayedFrame(const uint8_t* frame) override;
 
@@ -35,5 +35,5 @@ private:
     CEchoReference m_reference;
     std::vector<uint8_t> m_referenceFrame;  // the capture tick's
     std::vector<uint8_t> m_cleanFrame;      // the capture tick's
-    bool m_bEffectsRefused = false;
+    bool m_bEffectsRefused = false;  // the effects cannot be made, as on a system that refuses them
 };

@@ -100,8 +100,8 @@ public:
     bool PostPlayFrom(double seconds, int stayPaused, bool firstSample) override;
     bool PostSeek(double seconds) override;
 
-    // The command worker's seek; public for tests, which call it with no worker running.
-    bool SeekTo(double seconds, bool firstSample);
+    // The samples of a medium that a seek to `seconds` lands on; the sync ones start at the
+    // key frame at or before it. The trim job and dialog ask them too.
     bool FindSeekSamples(double seconds, Medium medium, bool sync, SeekSamples* out);
     bool FindSyncSeekSamples(double seconds, Medium medium, SeekSamples* out);
 
@@ -138,6 +138,8 @@ private:
     void ClearQueues();
     void ClearCommands();
     void CommandWorker();
+    // The command worker's seek.
+    bool SeekTo(double seconds, bool firstSample);
     bool SeekLocked(double seconds, bool firstSample);
     bool SeekAudio(Medium medium, double seconds, const SeekSamples& exact);
     bool SeekVideo(Medium medium, double seconds, const SeekSamples& sync, const SeekSamples& exact,

@@ -129,8 +129,6 @@ public:
     // Whether the course-list worker runs; stopping it ends its request and joins it.
     bool IsCourseWorkerRunning() const { return m_worker.joinable(); }
     void StopCourseWorker();
-    // How many folder requests this dialog made (the first course's folders come along).
-    int GetFolderRequestCount() const { return m_nFolderRequests; }
     const std::vector<CourseEntry>& GetCourses() const { return m_courses; }
 
     // The row colours of the security list, for checks.
@@ -194,7 +192,6 @@ private:
     std::function<wxDateTime()> m_fnClock;
     bool m_bLoaded = false;
     bool m_bInsideToggle = false;
-    int m_nFolderRequests = 0;
     // The client group shown in each row of the security list.
     std::vector<size_t> m_rowGroups;
 

@@ -118,7 +118,6 @@ std::vector<wxString> GeneralInfoDialog::GetCourseFolders(const wxString& displa
     } else {
         wxString message;
         bool ok = false;
-        ++m_nFolderRequests;
         {
             wxWindowDisabler disabler(this);
             wxBusyInfo busy(_("Getting LMS course folders..."));

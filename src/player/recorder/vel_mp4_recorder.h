@@ -69,9 +69,6 @@ public:
     // "dir/a.mp4" -> "dir/a" (the extension of the file name only).
     static std::string BaseName(const std::string& path);
 
-    // For tests: the snapshot period, and the optimiser (RemuxMp4 with fast start).
-    void SetSnapshotPeriod(std::chrono::milliseconds period) { m_snapshotPeriod = period; }
-    void SetOptimiser(Optimiser optimiser) { m_optimiser = std::move(optimiser); }
     // The time scales of the last Start.
     uint32_t AudioScale() const { return m_nAudioScale; }
     uint32_t VideoScale() const { return m_nVideoScale; }
@@ -89,6 +86,8 @@ protected:
     virtual void WriteVideoSample(CVelMediaFrame* frame, int64_t duration);
 
 private:
+    friend struct CVelMP4RecorderTestAccess;
+
     void WriteSnapshot();
     void DrainQueue(int* video, int* audio, int* other);
     void MarkFailed();
@@ -151,7 +150,7 @@ private:
     int m_nRecovery1 = -1;
     int m_nRecovery2 = -1;
     int m_nRevFile = -1;
-    Optimiser m_optimiser;
+    Optimiser m_optimiser;  // RemuxMp4 with fast start
 };
 
 // The line FormatDuration writes for a duration in milliseconds.
