@@ -183,7 +183,6 @@ std::unique_ptr<IAudioStream> CFileAudioBackend::Open(AudioDirection direction,
             V7_LOG_ERROR("audio device", "%s", error.c_str());
             return nullptr;
         }
-        ++m_nOpened;
         return std::make_unique<FileCaptureStream>(std::move(samples), format.rate, m_clock);
     }
     FilePtr file(std::fopen(endpoint->path.c_str(), "wb"));
@@ -191,7 +190,6 @@ std::unique_ptr<IAudioStream> CFileAudioBackend::Open(AudioDirection direction,
         V7_LOG_ERROR("audio device", "cannot write %s", endpoint->path.c_str());
         return nullptr;
     }
-    ++m_nOpened;
     return std::make_unique<FilePlaybackStream>(std::move(file), format.rate, m_clock);
 }
 

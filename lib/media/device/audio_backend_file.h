@@ -52,16 +52,12 @@ public:
                                        const AudioStreamFormat& format) override;
     const char* Name() const override { return "file"; }
 
-    // Streams opened so far, for tests.
-    int Opened() const { return m_nOpened; }
-
 private:
     const FileAudioEndpoint* Find(AudioDirection direction, const std::string& id) const;
 
     std::vector<FileAudioEndpoint> m_capture;
     std::vector<FileAudioEndpoint> m_playback;
     Clock m_clock;
-    std::atomic<int> m_nOpened{0};
 };
 
 // The file back end of V7_AUDIO_FILE_CAPTURE and V7_AUDIO_FILE_PLAYBACK (each
