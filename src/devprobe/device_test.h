@@ -107,7 +107,7 @@ public:
 
 private:
     // Tests tap the input session's level reports, read the preview's session
-    // and hear every meter value set, in order.
+    // and whether the test sound plays, and hear every meter value set, in order.
     friend struct CDeviceTestTestAccess;
 
     bool DoStartMetering();

@@ -74,7 +74,9 @@ TEST(ConferenceStart, TheWizardRunsAndItsChoicesAreRead) {
     ASSERT_EQ(start.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_TRUE(start.get());
 
-    // The file was read again after the wizard: its choices are the values.
+    // The file was read before the wizard (its ShowAVWizard started it) and
+    // again after it: the wizard's choices are the values. A further read of the
+    // unchanged file would show nothing else.
     const meetingdesk::CGeneralConfig& read = ConfigHolder::Instance()->GetGeneral();
     EXPECT_EQ(read.GetVideoCaptureDeviceName(), "Test Pattern Camera");
     EXPECT_EQ(read.GetAudioCaptureDeviceName(), wxString::FromUTF8("Capture file " + capture));

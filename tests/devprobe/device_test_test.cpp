@@ -233,8 +233,9 @@ protected:
     }
     int Meter(int id) const { return Get<wxProgress>(id)->GetValue(); }
     std::string Tooltip(int id) const { return Get(id)->GetToolTipText().utf8_string(); }
-    // The play button offers to stop the sound while it plays.
-    bool SoundShownPlaying() const { return Tooltip(ID_PLAY_TEST_SOUND) == "Stop Test Sound"; }
+    // Whether the logic holds the test sound for playing, apart from what its
+    // button shows.
+    bool TestSoundPlaying() const { return CDeviceTestTestAccess::TestSoundPlaying(*m_pTest); }
     std::string Sentence() const { return m_pDialog->MicTestSentence()->GetLabel().utf8_string(); }
     std::string Instruction() const {
         return m_pDialog->MicTestInstruction()->GetLabel().utf8_string();
@@ -654,11 +655,11 @@ TEST_F(DeviceTestCase, PlayAndStopStartAndStopTheOutputSession) {
         EXPECT_CALL(*m_output, SetPlaybackMute(0));
     }
     Click(m_pDialog, ID_PLAY_TEST_SOUND);
-    EXPECT_TRUE(SoundShownPlaying());
+    EXPECT_TRUE(TestSoundPlaying());
     EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), "Stop Test Sound");
     m_pTest->ShowOutputLevel(4096);
     Click(m_pDialog, ID_PLAY_TEST_SOUND);
-    EXPECT_FALSE(SoundShownPlaying());
+    EXPECT_FALSE(TestSoundPlaying());
     EXPECT_FALSE(m_pTest->IsOutputStarted());
     EXPECT_EQ(Meter(ID_PLAYBACK_METER), 0);
     EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), "Play Test Sound");
@@ -673,7 +674,7 @@ TEST_F(DeviceTestCase, TheEndOfTheSoundFromAnEngineThreadStopsTheSession) {
     Click(m_pDialog, ID_PLAY_TEST_SOUND);
     EXPECT_CALL(*m_output, Stop());
     FromEngineThread([&] { m_pOutputTestEvent->OnTestSoundEnd(true); });
-    EXPECT_FALSE(SoundShownPlaying());
+    EXPECT_FALSE(TestSoundPlaying());
     EXPECT_FALSE(m_pTest->IsOutputStarted());
     EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), "Play Test Sound");
 }
@@ -691,7 +692,7 @@ TEST_F(DeviceTestCase, AMissingTestSoundShowsTheFatalError) {
         "Cannot find the test file or Sound device error.\n\nPlease install Morv@nex software again.");
     EXPECT_EQ(m_box.shown[0].caption, "Fatal Error");
     EXPECT_TRUE(m_box.shown[0].error);
-    EXPECT_FALSE(SoundShownPlaying());
+    EXPECT_FALSE(TestSoundPlaying());
     EXPECT_TRUE(m_pTest->IsOutputStarted());
     EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), "Play Test Sound");
 }
@@ -710,7 +711,7 @@ TEST_F(DeviceTestCase, AnotherSpeakerWhilePlayingRestartsTheSoundOnIt) {
         EXPECT_CALL(*m_output, PlayTestSound(_));
     }
     Choose(ID_SPEAKERS, 1);
-    EXPECT_TRUE(SoundShownPlaying());
+    EXPECT_TRUE(TestSoundPlaying());
     EXPECT_EQ(Get<wxSlider>(ID_PLAYBACK_VOLUME)->GetValue(), 60);
     ::testing::Mock::VerifyAndClearExpectations(m_output);
     // Not playing: only the volume control moves.
@@ -729,7 +730,7 @@ TEST_F(DeviceTestCase, LeavingThePlaybackPageStopsTheSoundAndItsMeter) {
     EXPECT_EQ(Meter(ID_PLAYBACK_METER), 100);
     EXPECT_CALL(*m_output, StopTestSound());
     m_pDialog->ShowPage(kPreviewPage);
-    EXPECT_FALSE(SoundShownPlaying());
+    EXPECT_FALSE(TestSoundPlaying());
     EXPECT_FALSE(m_pTest->IsOutputStarted());
     EXPECT_EQ(Meter(ID_PLAYBACK_METER), 0);
 }
@@ -745,7 +746,7 @@ TEST_F(DeviceTestCase, TheSpeakerChoiceIsEnabledByTheSoundAndTheMicrophoneTest) 
         if (m_pTest->IsMicTestRunning() != c.micTest) m_pTest->ToggleMicTest(true);
         if (m_pTest->IsMicTestRunning() != c.micTest) m_pTest->ToggleMicTest(false);
         m_pDialog->ShowPage(kAudioPlaybackPage);
-        if (SoundShownPlaying() != c.playing) Click(m_pDialog, ID_PLAY_TEST_SOUND);
+        if (TestSoundPlaying() != c.playing) Click(m_pDialog, ID_PLAY_TEST_SOUND);
         m_pTest->UpdateTestSoundUi();
         EXPECT_EQ(Get(ID_SPEAKERS)->IsEnabled(), c.enabled);
         EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), c.playing ? "Stop Test Sound" : "Play Test Sound");

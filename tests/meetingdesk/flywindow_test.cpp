@@ -62,11 +62,24 @@ TEST_F(FakeDialog, OneAtATimeAndTheParentIsDisabledUntilTheFirstIsDismissed) {
 
 TEST_F(FakeDialog, WithoutAParentItStaysOnTopAndDisablesNothing) {
     wxFrame* other = MakeParent();
+    wxFrame* another = MakeParent();
     wxFakeDialog* dialog = MakeFakeDialog(nullptr);
     EXPECT_NE(dialog->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
     EXPECT_EQ(dialog->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT, 0);
     EXPECT_TRUE(dialog->Show(true));
+    // Shown, it freezes no window: every window on the screen, itself too,
+    // still takes input, at once and after the events of the show.
     EXPECT_TRUE(other->IsEnabled());
+    EXPECT_TRUE(another->IsEnabled());
+    const auto disabled = [] {
+        int count = 0;
+        for (wxWindow* window : wxTopLevelWindows) count += !window->IsEnabled();
+        return count;
+    };
+    EXPECT_EQ(disabled(), 0);
+    RunEvents(20);
+    EXPECT_EQ(disabled(), 0);
+    EXPECT_TRUE(dialog->IsShown());
     EXPECT_TRUE(CloseCurrentFakeDialog());
     EXPECT_FALSE(CloseCurrentFakeDialog());
     ExpectTheNextParentFrozenAndThawed();

@@ -128,6 +128,16 @@ protected:
 
     std::string SessionLog() const { return U8(m_pLog->GetEventsLog()->GetValue()); }
 
+    // No wait is left counted: one more wait shows the window and its end hides
+    // it again. A count still above zero would keep the window hidden at that
+    // begin, or leave it shown after that end.
+    void ExpectNoWaitLeft() {
+        m_pWait->BeginWaiting(false, 0);
+        EXPECT_TRUE(m_pWait->IsShown()) << "a wait is still counted";
+        m_pWait->EndWaiting();
+        EXPECT_FALSE(m_pWait->IsShown()) << "a wait is still counted";
+    }
+
     void WriteRecordConfig(const std::string& ini) {
         fs::create_directories(m_profile / "config");
         std::ofstream(m_profile / "config" / "conf_record.ini", std::ios::trunc) << ini;
@@ -544,6 +554,7 @@ TEST_F(FrameMediaTest, RecordStartsWithItsRecordAndTraceThenPausesResumesAndStop
     EXPECT_FALSE(m_pModel->IsRecording());
     EXPECT_EQ(U8(m_pWait->GetText()), "");
     EXPECT_FALSE(m_pWait->IsShown());
+    ExpectNoWaitLeft();
     EXPECT_TRUE(fs::is_regular_file(outputFile)) << "the stand-in's saved recording";
     // Saved, the working folder is used up: the next entry finds nothing to repair.
     EXPECT_FALSE(fs::exists(temp)) << temp;
@@ -572,6 +583,7 @@ TEST_F(FrameMediaTest, SavingStatusAndRecordingRightVisitors) {
     EXPECT_EQ(U8(m_pWait->GetText()), "Saving record...");
     status(2);
     EXPECT_FALSE(m_pWait->IsShown());
+    ExpectNoWaitLeft();
     EXPECT_TRUE(m_view.Has("RecordNotice 1 1"));
     status(3);  // a report nobody waited for
     status(0);

@@ -26,6 +26,7 @@
 #include "frame/conn_info_wnd.h"
 #include "popups/custom_status_bar.h"
 #include "logic/core/conf_config.h"
+#include "logic/frame_events.h"
 #include "logic/core/conferece_notification_receiver.h"
 #include "frame/dialogs/exit_dialog.h"
 #include "frame/dialogs/mail_view.h"
@@ -418,6 +419,18 @@ TEST_F(FrameShellTest, LayoutSitsAtPositionTwoOnlyWhileTheUserMaySwitch) {
 
 // ---- Creation and the bindings ---------------------------------------------------
 
+// The rows of the table that an event of this type and id reaches: a row of
+// wxID_ANY takes every id, one of a range the ids from its first to its last.
+std::vector<int> RowsTaking(const std::vector<FrameBinding>& rows, wxEventType type, int id) {
+    std::vector<int> taking;
+    for (const FrameBinding& row : rows) {
+        if (row.type != type) continue;
+        if (row.first == wxID_ANY || (id >= row.first && id <= row.last))
+            taking.push_back(row.number);
+    }
+    return taking;
+}
+
 TEST_F(FrameShellTest, EachOfTheBindingsReachesItsHandler) {
     MakeFrame();
     const std::vector<FrameBinding>& rows = CMainFrame::Bindings();
@@ -426,6 +439,29 @@ TEST_F(FrameShellTest, EachOfTheBindingsReachesItsHandler) {
         const FrameBinding& row = rows[i];
         EXPECT_EQ(row.number, static_cast<int>(i) + 1);
         const int id = row.first == wxID_ANY ? 0 : row.first;
+        // No other row takes any id of this one, nor do the frame's commands
+        // bound beside the table: the event dispatched below, once handled,
+        // was handled by this row.
+        if (row.first == wxID_ANY) {
+            EXPECT_EQ(row.last, wxID_ANY) << row.number;
+            EXPECT_EQ(RowsTaking(rows, row.type, id), std::vector<int>{row.number}) << row.number;
+        } else {
+            EXPECT_LE(row.first, row.last) << row.number;
+            for (int each = row.first; each <= row.last; ++each)
+                EXPECT_EQ(RowsTaking(rows, row.type, each), std::vector<int>{row.number})
+                    << row.number << " " << each;
+        }
+        if (row.type == wxEVT_MENU) {
+            EXPECT_NE(row.first, wxID_ANY) << row.number;
+            EXPECT_TRUE(row.last < CMainFrame::ID_MODE_HOST_CONTROL ||
+                        row.first > CMainFrame::ID_MODE_BOSS_SECRETARY)
+                << row.number;
+            EXPECT_TRUE(row.last < CMainFrame::ID_RESTORE_FRAME ||
+                        row.first > CMainFrame::ID_RESTORE_FRAME)
+                << row.number;
+        }
+        EXPECT_NE(row.type, static_cast<wxEventType>(EVT_FRAME_CONF_MODE_CHANGE)) << row.number;
+        EXPECT_NE(row.type, static_cast<wxEventType>(EVT_CHANNEL_LOST)) << row.number;
         std::unique_ptr<wxEvent> event;
         if (row.type == wxEVT_CONF_MSG_NOTIFICATION)
             event =
@@ -457,7 +493,9 @@ TEST_F(FrameShellTest, EachOfTheBindingsReachesItsHandler) {
     EXPECT_EQ(m_nExitDialogs, 1);
     EXPECT_EQ(m_pFrame->nExits, 1);
     EXPECT_EQ(popup_test::TakeAssertions(), std::vector<std::string>{"target"});
-    // A command outside every range reaches no row and goes on unhandled.
+    // A command outside every range reaches no row (none takes its id) and goes
+    // on unhandled (nothing beside the table takes it either).
+    EXPECT_TRUE(RowsTaking(rows, wxEVT_MENU, 10800).empty());
     wxCommandEvent outside(wxEVT_MENU, 10800);
     outside.SetEventObject(m_pFrame);
     EXPECT_FALSE(m_pFrame->GetEventHandler()->ProcessEvent(outside));

@@ -2,6 +2,7 @@
 // full-screen attach window (lending a window, Alt+F4, the close box).
 #include <gtest/gtest.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "popup_test_env.h"
 #include "popups/wait_wnd.h"
@@ -44,8 +45,18 @@ TEST_F(WaitWindow, NestedWaitsShowItOnceAndTheLastEndHidesIt) {
 
 TEST_F(WaitWindow, ATimeOutOfTwentyStartsNoTimer) {
     m_wait->BeginWaiting(true, 20);
-    RunEvents(100);
+    // A timer of ten times that length, started after the wait: timers fire in
+    // the order they fall due however slowly the loop runs, so a 20 ms timer of
+    // the wait would have hidden the window before this one fires.
+    struct Mark : wxTimer {
+        bool fired = false;
+        void Notify() override { fired = true; }
+    } mark;
+    mark.StartOnce(200);
+    EXPECT_TRUE(RunEventsUntil([&] { return mark.fired; }, 30000));
+    RunEvents(20);
     EXPECT_TRUE(m_wait->IsShown());
+    EXPECT_FALSE(m_parent->IsEnabled());
 }
 
 TEST_F(WaitWindow, ATimeOutHidesItAndTheNextWaitShowsItAgain) {

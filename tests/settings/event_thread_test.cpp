@@ -96,25 +96,45 @@ TEST_F(EventThread, EveryPulseOfAnotherSaverIsQueuedToTheDialog) {
 }
 
 TEST_F(EventThread, TheStopFlagEndsAWaitingWatcher) {
-    // A step far longer than the test: the watcher ends only when a pulse ends
-    // the wait under way, so each wait it begins takes one pulse.
+    auto saver = CNamedPulseEvent::Open("Global\\settings_change_event");
+    ASSERT_TRUE(saver);
+
+    // Short steps: without a pulse every wait ends by its time-out, and none of
+    // them is a notice.
+    SetSettingsWatchStep(20);
+    StartWatcher(m_pEvent.get());
+    SetSettingsWatchStep(kSettingsWatchStepMs);
+    wxMilliSleep(200);
+    EXPECT_EQ(m_receiver.m_nNotices, 0) << "a notice without a pulse";
+    // The watcher's object has heard every pulse since it was opened, so this
+    // one is reported whenever the watcher gets to wait: it was listening.
+    saver->Pulse();
+    ASSERT_TRUE(WaitForNotices(1));
+    wxMilliSleep(200);
+    // Stopped without a pulse: the wait under way ends by its time-out, and the
+    // watcher sees the flag.
+    m_bStop = true;
+    m_pThread->Wait();
+    m_pThread.reset();
+    EXPECT_EQ(m_receiver.m_nNotices, 1) << "a time-out was a notice";
+
+    // A step far longer than the test: each wait the watcher begins ends only
+    // with a pulse, and gives one notice.
+    m_bStop = false;
     SetSettingsWatchStep(10 * 60 * 1000);
     StartWatcher(m_pEvent.get());
     SetSettingsWatchStep(kSettingsWatchStepMs);
-    auto saver = CNamedPulseEvent::Open("Global\\settings_change_event");
-    ASSERT_TRUE(saver);
-    // Pulsed until one is heard: the watcher is waiting.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_receiver.m_nNotices == 0 && std::chrono::steady_clock::now() < until) {
-        saver->Pulse();
-        wxMilliSleep(5);
-    }
-    ASSERT_GE(m_receiver.m_nNotices, 1);
+    // One pulse, and its notice: nothing is left to report, and the watcher
+    // goes on to its next wait.
+    saver->Pulse();
+    ASSERT_TRUE(WaitForNotices(2));
     const int noticesAtStop = m_receiver.m_nNotices;
+    EXPECT_EQ(noticesAtStop, 2);
     m_bStop = true;
     // Pulsed until the thread ends: the wait under way (or one the flag just
     // missed) ends with a pulse, and no other begins, so the stop takes at most
     // one more wait and its notice.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_pThread->IsAlive() && std::chrono::steady_clock::now() < until) {
         saver->Pulse();
         wxMilliSleep(5);
@@ -122,7 +142,7 @@ TEST_F(EventThread, TheStopFlagEndsAWaitingWatcher) {
     ASSERT_FALSE(m_pThread->IsAlive());
     m_pThread->Wait();
     m_pThread.reset();
-    EXPECT_LE(m_receiver.m_nNotices, noticesAtStop + 2);
+    EXPECT_LE(m_receiver.m_nNotices, noticesAtStop + 1);
 }
 
 TEST_F(EventThread, WithoutAnEventTheWatcherEndsAtOnce) {
