@@ -14,6 +14,7 @@
 #include "media/video_codec/video_decoder.h"
 #include "media/video_codec/video_decoder_h264.h"
 #include "media/video_codec/video_encoder.h"
+#include "platform/core/log.h"
 #include "playback/video_encoder_kind.h"
 #include "recorder/outside_video_encoder.h"
 #include "recorder/vel_mp4_recorder.h"
@@ -918,6 +919,8 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last,
             return false;
         }
     }
+    V7_LOG_DEBUG("recorder", "MP4 editor: re-encoded %zu pictures from %u, decoded from %u",
+                 frames->size(), first, group);
     return true;
 }
 
