@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -364,44 +365,104 @@ TEST_F(CaptureChain, RawAudioGetsTheFramesOrTheSubstituteUnlessHeld) {
     EXPECT_EQ(raw.Frames().size(), 2u);
 }
 
-TEST(CaptureChainEcho, AFarEndTheMicrophoneNeverHearsSwitchesTheGateOffAfterTwoCycles) {
-    // Every captured frame counts as voice and is silent: two cycles in which
-    // the far end spoke find no peaks.
-    v7test::EchoHarness harness;
-    ASSERT_TRUE(harness.Ready());
-    harness.Session().SetAudioTuning(1.0f, 10.0f, 120, 1.0f);
-    v7test::EchoPath path;
-    path.attenuationDb = -1;  // no echo
-    path.noiseDbfs = -300;    // no noise
-    harness.SetPath(path);
-    CVADObject().SetEnabled(false);
-    const Samples speech = v7test::Normalized(v7test::Speech16k(), -6);
-    ASSERT_FALSE(speech.empty());
-    // Speech with a faint hiss under it: no played frame is silent, and the far
-    // end stays active.
-    Samples far = v7test::Looped(speech, 16000 * 20);
-    for (size_t i = 0; i < far.size(); ++i)
-        far[i] = int16_t(std::clamp(far[i] + (i % 2 ? 40 : -40), -32768, 32767));
-    // A cycle ends 4 s (200 frames) after its first voice frame, and every frame
-    // here is voice: the first cycle ends at frame 200, the second about 200 later.
-    constexpr int kCycleFrames = 4000 / 20;
-    ASSERT_GT(harness.Session().EchoGate().Ratio(), 0.0f);
-    int frame = 0;
-    int off = -1;
-    for (size_t at = 0; at + kFrameSamples <= far.size(); at += kFrameSamples, ++frame) {
-        harness.Step(far.data() + at, nullptr);
-        if (harness.Session().EchoGate().Ratio() == 0.0f) {
-            off = frame;
-            break;
-        }
+// A microphone that hears nothing (every frame of it counted as voice) while the far
+// end speaks: each cycle of the echo estimator ends finding too few peaks, a miss.
+struct DeafMicrophone {
+    // A cycle ends 4 s (200 frames) after its first voice frame, and every frame here
+    // is voice.
+    static constexpr int kCycleFrames = 4000 / 20;
+
+    // Voice detection comes back however the test ends.
+    ~DeafMicrophone() { CVADObject().SetEnabled(true); }
+    // The gate tuned on (120 ms, ratio 1), the microphone deaf; false when the harness or
+    // the far end's speech is missing.
+    bool Start() {
+        const Samples speech = v7test::Normalized(v7test::Speech16k(), -6);
+        if (!harness.Ready() || speech.empty()) return false;
+        harness.Session().SetAudioTuning(1.0f, 10.0f, 120, 1.0f);
+        Hear(false);
+        CVADObject().SetEnabled(false);
+        // Speech with a faint hiss under it: no played frame is silent, and the far
+        // end stays active.
+        far = v7test::Looped(speech, 16000 * 20);
+        for (size_t i = 0; i < far.size(); ++i)
+            far[i] = int16_t(std::clamp(far[i] + (i % 2 ? 40 : -40), -32768, 32767));
+        return true;
     }
-    CVADObject().SetEnabled(true);
+    // The microphone hears the far end's echo (200 ms late, 12 dB down) or nothing.
+    void Hear(bool echo) {
+        v7test::EchoPath path;
+        path.attenuationDb = echo ? 12 : -1;  // -1: no echo
+        path.noiseDbfs = -300;                // no noise
+        harness.SetPath(path);
+    }
+    const EchoSuppressor& Gate() { return harness.Session().EchoGate(); }
+    // Plays frames from the next on until `done` holds after one: that frame's number,
+    // or -1 when it did not within `limit` frames.
+    template <typename Done>
+    int RunUntil(int limit, Done done) {
+        const size_t farFrames = far.size() / kFrameSamples;
+        for (const int end = frame + limit; frame < end; ++frame) {
+            harness.Step(far.data() + size_t(frame) % farFrames * kFrameSamples, nullptr);
+            if (done()) return frame++;
+        }
+        return -1;
+    }
+    int RunUntilOff(int limit) {
+        return RunUntil(limit, [this] { return Gate().Ratio() == 0.0f; });
+    }
+
+    v7test::EchoHarness harness;
+    Samples far;
+    int frame = 0;
+};
+
+TEST(CaptureChainEcho, AFarEndTheMicrophoneNeverHearsSwitchesTheGateOffAfterTwoCycles) {
+    constexpr int kCycleFrames = DeafMicrophone::kCycleFrames;
+    DeafMicrophone mic;
+    ASSERT_TRUE(mic.Start());
+    ASSERT_GT(mic.Gate().Ratio(), 0.0f);
+    const int off = mic.RunUntilOff(4 * kCycleFrames);
     // The first cycle's miss leaves the gate on; the second, in a row, switches it off.
     ASSERT_GE(off, 2 * kCycleFrames);
     EXPECT_LT(off, 3 * kCycleFrames);
-    EXPECT_EQ(harness.Session().EchoGate().Multiplier(), 0.0f);
-    EXPECT_EQ(harness.Session().EchoGate().Ratio(), 0.0f);
-    EXPECT_EQ(harness.Session().EchoGate().Delay(), 120);  // a delay of 0 leaves the learnt one
+    EXPECT_EQ(mic.Gate().Multiplier(), 0.0f);
+    EXPECT_EQ(mic.Gate().Ratio(), 0.0f);
+    EXPECT_EQ(mic.Gate().Delay(), 120);  // a delay of 0 leaves the learnt one
+
+    // Switching off counted the misses from 0 again: the gate switched on anew (as the
+    // device tester's saved tuning does) stays on through the next cycle's miss and goes
+    // off at the one after, two cycles on, as it did from the start.
+    mic.harness.Session().SetAudioTuning(1.0f, 10.0f, 120, 1.0f);
+    ASSERT_GT(mic.Gate().Ratio(), 0.0f);
+    const int again = mic.RunUntilOff(4 * kCycleFrames);
+    std::printf("the gate went off after %d frames, and again %d frames after it\n", off + 1,
+                again - off);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(again - off, off + 1);
+}
+
+// A cycle that finds the echo between two misses counts the misses from 0 again: the gate
+// goes off only two cycles after it, not at the next miss.
+TEST(CaptureChainEcho, AnEchoFoundBetweenTwoMissesKeepsTheGateOnForTwoMoreCycles) {
+    constexpr int kCycleFrames = DeafMicrophone::kCycleFrames;
+    DeafMicrophone mic;
+    ASSERT_TRUE(mic.Start());
+    // The first cycle's miss (it ends a frame or two after its 200th); then the echo,
+    // until a cycle finds it and the gate takes the delay it learnt.
+    ASSERT_EQ(mic.RunUntil(kCycleFrames + 5, [] { return false; }), -1);
+    EXPECT_GT(mic.Gate().Ratio(), 0.0f);
+    mic.Hear(true);
+    const int found = mic.RunUntil(8 * kCycleFrames, [&] { return mic.Gate().Delay() != 120; });
+    ASSERT_GE(found, 0) << "no echo found";
+    EXPECT_GT(mic.Gate().Ratio(), 0.0f);
+    mic.Hear(false);
+    const int off = mic.RunUntilOff(4 * kCycleFrames);
+    std::printf("the echo was found at frame %d, the gate went off %d frames later\n", found,
+                off - found);
+    ASSERT_GE(off, 0);
+    EXPECT_GT(off - found, kCycleFrames * 3 / 2);
+    EXPECT_LT(off - found, 3 * kCycleFrames);
 }
 
 // The microphone test, a frame every 20 ms from SetTestMode(true).

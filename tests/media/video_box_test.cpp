@@ -355,6 +355,8 @@ const BoxCase kBoxCases[] = {
          EXPECT_LT(v7test::ResidentBytes() - before, int64_t{64} << 20);
          EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0), decoder);
          EXPECT_EQ(CVelVideoSessionBoxTestAccess::DecoderOf(f.box, 2, 0)->GetWidth(), 320);
+         EXPECT_EQ(CVelVideoSessionBoxTestAccess::ScratchSize(f.box),
+                   CVelVideoSessionBox::kScratchSize);
      }},
 };
 

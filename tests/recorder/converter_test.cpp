@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor_trace.h"
 #include "media/mp4/mp4_file_reader.h"
 #include "media_tools.h"
 #include "recorder/mp4_to_mp3_converter.h"
@@ -183,16 +184,27 @@ TEST(MP4ToMP3, BitRateIsClampedAndUsed) {
         const std::string* source;
         int given;
         int used;
-        int tagged;  // the tag's rate; 8 kbit/s at 44.1 kHz stereo is raised by LAME itself
+        int tagged;  // the tag's rate: LAME raises 8 kbit/s to 32, its least at 44.1 kHz
     };
-    for (const Case& c : {Case{&source, 500, 320, 255}, Case{&source, 4, 8, -1},
+    for (const Case& c : {Case{&source, 500, 320, 255}, Case{&source, 4, 8, 32},
                           Case{&low, 4, 8, 8}, Case{&source, 64, 64, 64}}) {
         SCOPED_TRACE(std::to_string(c.given) + (c.source == &low ? " at 8 kHz" : ""));
         const std::string out = Folder("rate") + "/" + std::to_string(c.given) +
                                 (c.source == &low ? "_8k" : "") + ".mp3";
         MP4ToMP3Converter::Settings settings;
         settings.bitRate = c.given;
+        v7test::TraceLines trace;
         ASSERT_TRUE(MP4ToMP3Converter::Convert(settings, *c.source, out));
+        // The rate handed to LAME, as the log tells it. The file cannot: LAME itself keeps
+        // the mean within its own table of rates (32 .. 320 kbit/s at 44.1 kHz, 8 .. 64 at
+        // 8 kHz), and 4 or 500 handed on unclamped give the file that 8 or 320 give.
+        const std::string clamped = "recorder: MP3 converter: a mean bit rate of ";
+        if (c.used != c.given) {
+            EXPECT_EQ(
+                1, trace.Count(clamped + std::to_string(c.given) + " kbit/s is outside 8 .. 320, " +
+                               std::to_string(c.used) + " kbit/s is used"));
+        }
+        EXPECT_EQ(c.used != c.given ? 1 : 0, trace.Count(clamped));
         if (c.tagged >= 0) {
             EXPECT_EQ(c.tagged, TaggedMeanBitRate(v7test::ReadBytes(out)));
         }

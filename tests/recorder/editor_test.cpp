@@ -134,6 +134,9 @@ int ThreadCount() {
 
 using v7test::Segments;
 
+// The log's line as the outside encoder library is loaded.
+const std::string kOutsideLoaded = "recorder: Loaded the outside video encoder ";
+
 // Runs one job to its end; its final status.
 int Edit(const std::string& source, const std::string& target, const Segments& ranges,
          v7test::StatusLog& log, bool video = true, bool audio = true) {
@@ -201,12 +204,18 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
             std::printf("re-encoded pictures %u..%u: luma PSNR %.1f dB\n", from,
                         from + uint32_t(c.reEncoded) - 1, psnr);
             EXPECT_GT(psnr, 30.0);
-            // x264 coded those pictures, and they came out in place of the source's.
+            // Decoded from the group's sync sample, x264 coded those pictures, and they came
+            // out in place of the source's.
+            EXPECT_EQ(
+                1, trace.Count("recorder: MP4 editor: re-encoded " + std::to_string(c.reEncoded) +
+                               " pictures from " + std::to_string(from) + ", decoded from 31"));
+            EXPECT_EQ(1, trace.Count("recorder: MP4 editor: re-encoded "));
             EXPECT_EQ(c.reEncoded, trace.X264Coded());
             for (int k = 0; k < c.reEncoded && size_t(k) < digests.size(); ++k)
                 EXPECT_NE(source[from - 1 + uint32_t(k)], digests[size_t(k)])
                     << "picture " << from + uint32_t(k);
         } else {
+            EXPECT_EQ(0, trace.Count("recorder: MP4 editor: re-encoded "));
             EXPECT_EQ(0, trace.X264Opened());
             EXPECT_EQ(0, trace.X264Coded());
         }
@@ -405,8 +414,10 @@ TEST(MP4Editor, KindFourWithoutTheOutsideLibraryFails) {
     SetVideoEncoderKind(4);
     v7test::StatusLog log;
     EXPECT_EQ(kEditorFailed, Edit(clip, Folder("kind4") + "/x.mp4", {{40, 120}}, log));
-    // x264 was not opened, and the empty folder holds no outside encoder to load.
+    // Neither x264 nor an outside encoder was loaded, and nothing was written.
     EXPECT_EQ(0, trace.X264Opened());
+    EXPECT_EQ(0, trace.Count(kOutsideLoaded));
+    EXPECT_EQ(0, trace.Count("recorder: MP4 editor: re-encoded "));
     EXPECT_FALSE(Exists(Folder("kind4") + "/x.mp4"));
     // A sync start needs no encoder at all.
     v7test::StatusLog copied;
@@ -491,6 +502,8 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
         EXPECT_EQ(c.stubFrames, encoded() - before);
         EXPECT_EQ(c.x264, trace.X264Opened() > 0);
         EXPECT_EQ(1, opened() - openedBefore);
+        EXPECT_EQ(
+            1, trace.Count(kOutsideLoaded + folder + "/" + COutsideVideoEncoderLibrary::kFileName));
         EXPECT_EQ(1, option());
         if (c.status == kEditorFinished) {
             EXPECT_EQ("", v7test::DecodeErrors(out));

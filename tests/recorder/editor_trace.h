@@ -1,6 +1,7 @@
 #pragma once
-// The trace lines written while a TraceLines lives, for the editor's tests: the
-// editor's x264 traces its notes, "x264: using cpu capabilities: ..." as it opens and
+// The trace lines written while a TraceLines lives, for the recorder's and the editor's
+// tests: the log's lines as "module: text" ("recorder: Watermark: ..."), and the notes
+// the editor's x264 traces, "x264: using cpu capabilities: ..." as it opens and
 // "x264: frame P:20 ..." for each kind of picture it coded as it closes.
 
 #include <cstdio>

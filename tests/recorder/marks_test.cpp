@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_trace.h"
 #include "media/picture/picture_format.h"
 #include "media/video_codec/video_encoder.h"
 #include "media_tools.h"
@@ -99,6 +100,7 @@ TEST(Watermark, EachPositionPutsTheLogoWhereFfmpegsOverlayDoes) {
     };
     for (const Case& c : cases) {
         const int kind = CVelMediaSource::WatermarkKind(c.position);
+        v7test::TraceLines trace;
         CVelWaterMarkFromFile watermark;
         Bytes picture = Grey(kPictureI420);
         ASSERT_TRUE(
@@ -116,6 +118,12 @@ TEST(Watermark, EachPositionPutsTheLogoWhereFfmpegsOverlayDoes) {
         ASSERT_TRUE(
             watermark.Apply(kind, kHeight, second.data(), kWidth, kPictureI420, Logo().c_str()));
         EXPECT_EQ(picture, second);
+        // One graph for both pictures, of the source, the logo, the overlay and the sink.
+        EXPECT_EQ(1, trace.Count("recorder: Watermark: a graph of "));
+        EXPECT_EQ(
+            1, trace.Count("recorder: Watermark: a graph of 4 filters lays file:" + Logo() +
+                           " at " + CVelWaterMarkFromFile::OverlayArguments(kind) + " on 320x240"))
+            << "position " << c.position;
     }
 }
 
@@ -155,8 +163,10 @@ TEST(Watermark, PunctuationInTheLogosPathAddsNoFilters) {
     ::mkdir((folder + "/x.png',movie=").c_str(), 0700);
     ::mkdir((folder + "/x.png',movie=/etc").c_str(), 0700);
     ASSERT_TRUE(v7test::WriteBytes(folder + "/" + attack, logo));
+    v7test::TraceLines trace;
     CVelWaterMarkFromFile present;
     EXPECT_TRUE(present.Apply(0, kHeight, untouched.data(), kWidth, kPictureI420, attack.c_str()));
+    EXPECT_EQ(1, trace.Count("recorder: Watermark: a graph of 4 filters lays file:"));
     // The same logo in the same place, and nothing else laid over it.
     EXPECT_EQ(picture, untouched);
     ::chdir("/");

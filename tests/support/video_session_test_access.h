@@ -55,6 +55,11 @@ struct CVelVideoSessionBoxTestAccess {
         return box.m_nDisplayFormat;
     }
     static int RendererType(const CVelVideoSessionBox& box) { return box.m_nRendererType; }
+    // The size of the buffer streams without a window decode into.
+    static int64_t ScratchSize(CVelVideoSessionBox& box) {
+        std::lock_guard<std::mutex> hold(box.m_scratchLock);
+        return int64_t(box.m_scratch.size());
+    }
 };
 
 struct CVelVideoSessionLocalManagerTestAccess {

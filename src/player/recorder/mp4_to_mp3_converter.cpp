@@ -16,6 +16,7 @@
 #include "media/codec/audio_codec.h"
 #include "media/mp4/mp4_file_reader.h"
 #include "media/queue/byte_ring_buffer.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -93,8 +94,16 @@ bool MP4ToMP3Converter::Convert(Settings& settings, const std::string& input,
             break;
     }
     lame_set_VBR_mean_bitrate_kbps(gf, settings.bitRate);
-    const int mean = std::max(8, std::min(320, lame_get_VBR_mean_bitrate_kbps(gf)));
+    const int asked = lame_get_VBR_mean_bitrate_kbps(gf);
+    const int mean = std::max(8, std::min(320, asked));
     lame_set_VBR_mean_bitrate_kbps(gf, mean);
+    // The file's rate is not the one the settings ask for: the log says why.
+    const int used = lame_get_VBR_mean_bitrate_kbps(gf);
+    if (used != asked)
+        V7_LOG_INFO("recorder",
+                    "MP3 converter: a mean bit rate of %d kbit/s is outside 8 .. 320, %d kbit/s "
+                    "is used",
+                    asked, used);
     lame_set_copyright(gf, settings.copyrightBit != 0);
     lame_set_original(gf, settings.originalBit != 0);
     lame_set_error_protection(gf, settings.errorProtection != 0);

@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+#include "platform/core/log.h"
+
 namespace {
 
 std::mutex g_folderMutex;
@@ -59,6 +61,8 @@ bool COutsideVideoEncoderLibrary::Load(const std::string& folder) {
         Unload();
         return false;
     }
+    // Code from outside runs in the program from now on: the log says whose.
+    V7_LOG_INFO("recorder", "Loaded the outside video encoder %s", path.c_str());
     return true;
 }
 

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "media/video_codec/h264_parameter_sets.h"
 #include "media/video_codec/video_decoder.h"
 #include "media/video_codec/video_decoder_h264.h"
 #include "media/video_codec/video_encoder.h"
+#include "platform/core/log.h"
 #include "playback/video_encoder_kind.h"
 #include "recorder/outside_video_encoder.h"
 #include "recorder/vel_mp4_recorder.h"
@@ -805,10 +807,13 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last,
         }
     }
 
-    std::vector<uint8_t> prefix(kStartCode, kStartCode + 4);
-    prefix.insert(prefix.end(), m_sps.begin(), m_sps.end());
-    prefix.insert(prefix.end(), kStartCode, kStartCode + 4);
-    prefix.insert(prefix.end(), m_pps.begin(), m_pps.end());
+    // The parameter sets, each behind a start code, before a sync sample's units.
+    std::vector<uint8_t> prefix;
+    prefix.reserve(2 * sizeof kStartCode + m_sps.size() + m_pps.size());
+    for (const std::vector<uint8_t>* set : {&m_sps, &m_pps}) {
+        prefix.insert(prefix.end(), std::begin(kStartCode), std::end(kStartCode));
+        prefix.insert(prefix.end(), set->begin(), set->end());
+    }
     const size_t bufferBytes = size_t(width) * size_t(height) * 4;
     std::vector<uint8_t> picture(bufferBytes);
     std::vector<uint8_t> coded(bufferBytes);
@@ -918,6 +923,8 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last,
             return false;
         }
     }
+    V7_LOG_DEBUG("recorder", "MP4 editor: re-encoded %zu pictures from %u, decoded from %u",
+                 frames->size(), first, group);
     return true;
 }
 

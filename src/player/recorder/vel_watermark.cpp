@@ -165,7 +165,11 @@ bool CVelWaterMarkFromFile::Init(int width, int height, int format, int kind, co
     if (avfilter_link(m_pSource, 0, overlay, 0) < 0 || avfilter_link(movie, 0, overlay, 1) < 0 ||
         avfilter_link(overlay, 0, m_pSink, 0) < 0)
         return false;
+    // Counted before FFmpeg adds the conversions it needs between them.
+    const unsigned filters = m_pGraph->nb_filters;
     if (avfilter_graph_config(m_pGraph, nullptr) < 0) return false;
+    V7_LOG_DEBUG("recorder", "Watermark: a graph of %u filters lays %s at %s on %dx%d pictures",
+                 filters, m_strMovieFile.c_str(), OverlayArguments(kind), width, height);
     m_nPts = 0;
     m_bInitialised = true;
     return true;
