@@ -190,11 +190,19 @@ TEST(SessionEndToEnd, CaptureEncodedAndDecodedIntoASecondWindow) {
                 psnr);
     EXPECT_GE(psnr, 30.0);
 
-    // Both windows on the screen: the preview and the decoded stream with its caption.
-    v7test::RunEvents(500);
+    // Both windows on the screen: the preview and the decoded stream with its caption. The
+    // renderers' drawing threads put their last pictures up in their own time, which on a loaded
+    // machine can be long after the frames were handed over.
     int grabWidth = 0;
     int grabHeight = 0;
-    const std::vector<uint8_t> rgb = Grab(window.frame, grabWidth, grabHeight);
+    std::vector<uint8_t> rgb;
+    const auto bothLit = [&] {
+        rgb = Grab(window.frame, grabWidth, grabHeight);
+        return grabWidth == 2 * kWidth + 8 &&
+               LitShare(rgb, grabWidth, 0, kWidth, grabHeight) > 0.5 &&
+               LitShare(rgb, grabWidth, kWidth + 8, grabWidth, grabHeight) > 0.5;
+    };
+    v7test::RunUntil(bothLit);
     ASSERT_EQ(grabWidth, 2 * kWidth + 8);
     EXPECT_GT(LitShare(rgb, grabWidth, 0, kWidth, grabHeight), 0.5);
     EXPECT_GT(LitShare(rgb, grabWidth, kWidth + 8, grabWidth, grabHeight), 0.5);
@@ -226,10 +234,13 @@ TEST(SessionTestWindow, ListsCamerasAndSizesAndRunsThePreview) {
     ASSERT_TRUE(window->StartPreview());
     IVelVideoSession* session = window->Session();
     ASSERT_TRUE(v7test::RunUntil([&] { return session->GetDisplayedStreamCount() == 1; }));
-    v7test::RunEvents(300);
     int width = 0;
     int height = 0;
-    const std::vector<uint8_t> rgb = Grab(window->Preview(), width, height);
+    std::vector<uint8_t> rgb;
+    v7test::RunUntil([&] {
+        rgb = Grab(window->Preview(), width, height);
+        return width == kWidth && LitShare(rgb, width, 0, width, height) > 0.5;
+    });
     ASSERT_EQ(width, kWidth);
     EXPECT_GT(LitShare(rgb, width, 0, width, height), 0.5);
     EXPECT_TRUE(window->ShowControls());
