@@ -351,6 +351,7 @@ TEST(MP4EditorBFrames, CutsAndJoinsShowTheSourcesPicturesInOrder) {
         std::printf("%s: x264 coded %d B-frames of %d pictures\n", source.name, bFrames,
                     trace.X264Coded());
         // Cut between sync samples, every source needs x264 fitted to its B-frames.
+        EXPECT_GT(trace.Count("recorder: MP4 editor: x264 fitted with runs of "), 0);
         EXPECT_GT(bFrames, 0);
     }
     SetVideoEncoderKind(1);

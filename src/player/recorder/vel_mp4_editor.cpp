@@ -804,6 +804,10 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last,
                         difference + ")");
                 return false;
             }
+            if (m_bReordered)
+                V7_LOG_DEBUG("recorder",
+                             "MP4 editor: x264 fitted with runs of %d B-frames, pyramid %d",
+                             m_nFittedBFrames, m_nFittedPyramid);
         }
     }
 
