@@ -374,6 +374,7 @@ TEST(MP4Editor, StopInTheMiddle) {
             EXPECT_FALSE(editor.Stop());
             EXPECT_FALSE(Exists(out));
             if (reEncoding) {
+                EXPECT_GT(trace.Count("recorder: MP4 editor: re-encoded "), 0);
                 EXPECT_GT(trace.X264Coded(), 0);
             }
         }
