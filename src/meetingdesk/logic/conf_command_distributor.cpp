@@ -85,6 +85,15 @@ const TableRow kBpsTable[] = {
 };
 
 // The table's cell for the layout and tier; null for a layout the table has no row of.
+// The column of a slide layout in the slide and share tables (10303, 10301, 10304, 10313,
+// 10302); -1 for a layout that is not one.
+int SlideLayoutColumn(int layoutId) {
+    constexpr int kColumns[] = {10303, 10301, 10304, 10313, 10302};
+    for (int column = 0; column < 5; ++column)
+        if (kColumns[column] == layoutId) return column;
+    return -1;
+}
+
 template <size_t Rows>
 const TableCell* FindCell(const TableRow (&table)[Rows], int layoutId, int tier) {
     const int row = layoutId - kFirstTableLayout;
@@ -632,26 +641,7 @@ bool ConfCommandDistributor::GetSlideLayoutVideoParams(int layoutId, int tier, i
          {1280, 720, 1024},
          {1280, 720, 1024}},
     };
-    int column = -1;
-    switch (layoutId) {
-        case 10303:
-            column = 0;
-            break;
-        case 10301:
-            column = 1;
-            break;
-        case 10304:
-            column = 2;
-            break;
-        case 10313:
-            column = 3;
-            break;
-        case 10302:
-            column = 4;
-            break;
-        default:
-            break;
-    }
+    const int column = SlideLayoutColumn(layoutId);
     Cell cell{320, 240, 128};
     if (tier >= 0 && tier <= 4 && column >= 0) {
         cell = kTable[tier][column];
@@ -805,26 +795,7 @@ bool ConfCommandDistributor::GetScreenShareParamsForLayout(int layoutId, int tie
         {{1024, 10}, {512, 10}, {512, 10}, {512, 10}, {512, 10}},
         {{1024, 15}, {1024, 15}, {1024, 15}, {1024, 15}, {1024, 15}},
     };
-    int column = -1;
-    switch (layoutId) {
-        case 10303:
-            column = 0;
-            break;
-        case 10301:
-            column = 1;
-            break;
-        case 10304:
-            column = 2;
-            break;
-        case 10313:
-            column = 3;
-            break;
-        case 10302:
-            column = 4;
-            break;
-        default:
-            break;
-    }
+    const int column = SlideLayoutColumn(layoutId);
     if (tier < 0 || tier > 4 || column < 0) {
         *kbps = 128;
         *fps = 15;
