@@ -245,16 +245,12 @@ bool InstallPatchFile(const std::string& programDir, const std::string& patchDir
     if (!to.Replace(target)) {
         reason =
             std::string("cannot put the new file in place: ") + std::strerror(to.ErrorNumber());
-        // The installed file goes back; should that fail too, the next run's
-        // SettleBackup tries again, and the log says why it is missing meanwhile.
-        if (hadTarget && ::rename(backup.c_str(), target.c_str()) != 0)
-            V7_LOG_ERROR("updater", "cannot put %s back from its backup: %s", target.c_str(),
-                         std::strerror(errno));
+        // The installed file goes back; should that fail too, the next run tries again,
+        // and the log says why it is missing meanwhile.
+        if (hadTarget) SettleBackup(target);
         return false;
     }
-    if (hadTarget && ::unlink(backup.c_str()) != 0)
-        V7_LOG_WARN("updater", "cannot remove the backup %s: %s", backup.c_str(),
-                    std::strerror(errno));
+    if (hadTarget) SettleBackup(target);
     return true;
 }
 

@@ -98,12 +98,11 @@ bool MP4ToMP3Converter::Convert(Settings& settings, const std::string& input,
     const int mean = std::max(8, std::min(320, asked));
     lame_set_VBR_mean_bitrate_kbps(gf, mean);
     // The file's rate is not the one the settings ask for: the log says why.
-    const int used = lame_get_VBR_mean_bitrate_kbps(gf);
-    if (used != asked)
+    if (mean != asked)
         V7_LOG_INFO("recorder",
                     "MP3 converter: a mean bit rate of %d kbit/s is outside 8 .. 320, %d kbit/s "
                     "is used",
-                    asked, used);
+                    asked, mean);
     lame_set_copyright(gf, settings.copyrightBit != 0);
     lame_set_original(gf, settings.originalBit != 0);
     lame_set_error_protection(gf, settings.errorProtection != 0);
