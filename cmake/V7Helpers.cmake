@@ -49,10 +49,12 @@ function(v7_add_test)
   v7_test_code_options(${T_NAME})
   v7_use_test_pch(${T_NAME} ${T_LIBS})
   # Under the sanitizers a bare ctest still needs the leak suppressions for the
-  # system libraries (GTK, fontconfig) that scripts/test hands over.
+  # system libraries (GTK, fontconfig) and the thread-local option that scripts/test
+  # hands over (it says why).
   set(T_ENV_CHANGES "")
   if(V7_SANITIZE)
-    set(T_ENV_CHANGES "LSAN_OPTIONS=string_append::suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp")
+    set(T_ENV_CHANGES "LSAN_OPTIONS=string_append::suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp"
+                      "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
   endif()
   if(V7_SANITIZE_THREAD)
     set(T_ENV_CHANGES "TSAN_OPTIONS=string_append::suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/tsan.supp")
