@@ -121,6 +121,65 @@ protected:
         return window;
     }
 
+    // Opens the trim dialog with the keys of the frame's Edit menu (its first item is the one
+    // they land on) once the frame showing `sample` is maximized and active; the dialog's X
+    // window, or empty.
+    std::string OpenTrimDialog(v7test::ProgramRun& run, const std::string& sample) {
+        std::string window;
+        v7test::WaitFor(
+            [&] {
+                window = g_pScreen->FindWindow(std::string(kTitle) + " - " + sample);
+                return !window.empty() || !run.Running();
+            },
+            kWindowMs);
+        EXPECT_FALSE(window.empty()) << "no frame titled with the sample's path";
+        if (window.empty()) return "";
+        EXPECT_TRUE(v7test::WaitFor(
+            [&] {
+                return g_pScreen->State(window).find("_NET_WM_STATE_MAXIMIZED_VERT") !=
+                       std::string::npos;
+            },
+            kWindowMs));
+        EXPECT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
+        g_pScreen->Key(window, "alt+e");
+        ::usleep(700 * 1000);
+        g_pScreen->Run("xdotool key Return", 10);
+        std::string dialog;
+        EXPECT_TRUE(v7test::WaitFor(
+            [&] { return !(dialog = g_pScreen->FindWindow("VideoTrim")).empty(); }, kWindowMs))
+            << "no trim dialog";
+        return dialog;
+    }
+
+    // Where a new window stands once placed. While the window manager frames it, the window
+    // stands at the frame's corner (x 1 below the title) until it is placed: the place is read
+    // once the frame is shown and two reads agree.
+    static v7test::WindowGeometry PlacedGeometry(const std::string& window) {
+        v7test::WindowGeometry area;
+        EXPECT_TRUE(v7test::WaitFor(
+            [&] {
+                v7test::WindowGeometry before;
+                if (!g_pScreen->IsShown(window)) return false;
+                if (!g_pScreen->Geometry(window, before) || before.width <= 300) return false;
+                ::usleep(300 * 1000);
+                return g_pScreen->Geometry(window, area) && area.x == before.x &&
+                       area.y == before.y && area.width == before.width &&
+                       area.height == before.height;
+            },
+            kWindowMs));
+        return area;
+    }
+
+    static void ExpectInTheMiddle(const std::string& window, const v7test::WindowGeometry& area) {
+        EXPECT_LE(std::abs(area.x + area.width / 2 - g_pScreen->Width() / 2), 20)
+            << "x " << area.x << ", width " << area.width << "; "
+            << g_pScreen->Run(
+                   "xprop -id " + window + " WM_NORMAL_HINTS WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE",
+                   10);
+        EXPECT_LE(std::abs(area.y + area.height / 2 - g_pScreen->Height() / 2), 40)
+            << "y " << area.y;
+    }
+
     std::string m_strRoot, m_strProgramDir, m_strHome, m_strProgram, m_strLog;
     std::vector<std::string> m_environment;
 };
@@ -513,50 +572,12 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
     Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
     v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
     ASSERT_TRUE(run.Started());
-    std::string window;
-    ASSERT_TRUE(v7test::WaitFor(
-        [&] {
-            window = g_pScreen->FindWindow(std::string(kTitle) + " - " + sample);
-            return !window.empty() || !run.Running();
-        },
-        kWindowMs));
-    ASSERT_FALSE(window.empty()) << "no frame titled with the sample's path";
-    ASSERT_TRUE(v7test::WaitFor(
-        [&] {
-            return g_pScreen->State(window).find("_NET_WM_STATE_MAXIMIZED_VERT") !=
-                   std::string::npos;
-        },
-        kWindowMs));
-    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
-    // The menu's first item is the one its keys land on.
-    g_pScreen->Key(window, "alt+e");
-    ::usleep(700 * 1000);
-    g_pScreen->Run("xdotool key Return", 10);
-    std::string dialog;
-    ASSERT_TRUE(v7test::WaitFor(
-        [&] { return !(dialog = g_pScreen->FindWindow("VideoTrim")).empty(); }, kWindowMs))
-        << "no trim dialog";
-    // While the window manager frames a new window, the window stands at the frame's corner
-    // (x 1 below the title) until it is placed: the place is read once the frame is shown
-    // and two reads agree.
-    v7test::WindowGeometry area;
-    ASSERT_TRUE(v7test::WaitFor(
-        [&] {
-            v7test::WindowGeometry before;
-            if (!g_pScreen->IsShown(dialog)) return false;
-            if (!g_pScreen->Geometry(dialog, before) || before.width <= 300) return false;
-            ::usleep(300 * 1000);
-            return g_pScreen->Geometry(dialog, area) && area.x == before.x && area.y == before.y &&
-                   area.width == before.width && area.height == before.height;
-        },
-        kWindowMs));
+    const std::string dialog = OpenTrimDialog(run, sample);
+    ASSERT_FALSE(dialog.empty());
+    const v7test::WindowGeometry area = PlacedGeometry(dialog);
+    ExpectInTheMiddle(dialog, area);
     const std::string folder = v7test::ArtifactDir("player_app");
     std::system(("mkdir -p " + v7test::ShellQuote(folder)).c_str());
-    EXPECT_LE(std::abs(area.x + area.width / 2 - g_pScreen->Width() / 2), 20)
-        << "x " << area.x << ", width " << area.width << "; "
-        << g_pScreen->Run(
-               "xprop -id " + dialog + " WM_NORMAL_HINTS WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE", 10);
-    EXPECT_LE(std::abs(area.y + area.height / 2 - g_pScreen->Height() / 2), 40) << "y " << area.y;
     // A word the OCR reads in the dialog, waited for; its middle on the screen.
     const auto word = [&](const std::string& text, size_t index = 0) -> std::pair<int, int> {
         std::vector<std::pair<int, int>> found;
@@ -584,8 +605,12 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
     const std::pair<int, int> start = word("Start:");
     ASSERT_GE(start.first, 0) << "no section shown";
     // The first section from 3 s on; its end field takes the focus when the start is whole.
+    // Its digits are typed while the player is held, as on a busy machine: they reach it
+    // together, each before the field has moved on from the one before.
     click(start.first + 55, start.second);
+    ::kill(run.Pid(), SIGSTOP);
     type("000003");
+    ::kill(run.Pid(), SIGCONT);
     EXPECT_TRUE(g_pScreen->Picture(dialog, folder + "/program-trim-start-typed.png"));
     const std::pair<int, int> summary = word("Section,");
     ASSERT_GE(summary.first, 0);
@@ -602,17 +627,17 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
                           60);
     click(secondEnd.first + 48, secondEnd.second);
     type("000001");
+    std::string read;
     EXPECT_TRUE(v7test::WaitFor(
         [&] {
-            return g_pScreen
-                       ->Run(
-                           "import -window " + dialog +
-                               " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
-                           60)
-                       .find("2 Sections, Duration: 00:00:02") != std::string::npos;
+            read = g_pScreen->Run("import -window " + dialog +
+                                      " -colorspace Gray -resize 200% png:- | tesseract stdin "
+                                      "stdout 2>/dev/null",
+                                  60);
+            return read.find("2 Sections, Duration: 00:00:02") != std::string::npos;
         },
         20000))
-        << "what stays: 1 s to 3 s";
+        << "what stays: 1 s to 3 s; the dialog reads: " << read;
     EXPECT_TRUE(g_pScreen->Picture(dialog, folder + "/program-trim-two-sections.png"));
     const std::pair<int, int> ok = word("OK");
     ASSERT_GE(ok.first, 0);
@@ -652,6 +677,40 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
         EXPECT_EQ(outOfOrder, 0);
     }
     // The changed recording's question at the exit is another road's: the run ends with the test.
+}
+
+// A window manager slow to answer at the program's start, as on a loaded machine, makes the
+// toolkit stop waiting for the frame's size (after a second) and show its windows without it
+// from then on; the trim dialog opened at the screen's corner after that. The window manager
+// is held from before the start until the frame has waited for it three seconds.
+TEST_F(PlayerProgram, TheTrimDialogOpensInTheMiddleAfterAWindowManagerSlowAtTheStart) {
+    const std::string sample = m_strRoot + "/two-second-chapters.zyph";
+    ASSERT_EQ(
+        std::system(("python3 " +
+                     v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
+                     " --seconds 2,2 " + v7test::ShellQuote(sample) + " >/dev/null")
+                        .c_str()),
+        0);
+    std::system(
+        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
+    const std::string title = "\"" + std::string(kTitle) + " - " + sample + "\"";
+    std::unique_ptr<v7test::XScreen::WindowManagerPause> pause = g_pScreen->PauseWindowManager();
+    v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
+    ASSERT_TRUE(run.Started());
+    // The frame's window exists (unmanaged, the window manager being held) once the toolkit
+    // has asked for its frame's size.
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] {
+            return g_pScreen->Run("xwininfo -root -tree").find(title) != std::string::npos ||
+                   !run.Running();
+        },
+        kWindowMs));
+    ::usleep(3000 * 1000);
+    pause.reset();
+    const std::string dialog = OpenTrimDialog(run, sample);
+    ASSERT_FALSE(dialog.empty());
+    ExpectInTheMiddle(dialog, PlacedGeometry(dialog));
 }
 
 // A user clicks the close box just as the last chapter ends, while the player stops its

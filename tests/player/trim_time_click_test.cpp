@@ -178,4 +178,22 @@ TEST_F(TimeFieldClickTest, AClickCompletesWhatWasTypedHalf) {
     }
 }
 
+// A click and the keys typed right after it reach a busy program together: the keys
+// replace the field the click selected, not the text around the caret the toolkit placed.
+TEST_F(TimeFieldClickTest, KeysThatCameWithTheClickReplaceTheFieldItSelected) {
+    m_edit->SetValue("01:02:03");
+    v7test::RunEvents(50);
+    Focus(m_other);
+    m_pointer.MoveTo(m_edit, CharacterPoint(m_edit, 4));
+    const int before = m_keyUps;
+    wxUIActionSimulator simulator;
+    simulator.MouseClick();
+    for (int key : {'4', '5'}) simulator.Char(key);
+    ASSERT_TRUE(v7test::RunUntil([&] { return m_keyUps >= before + 2; }));
+    v7test::RunEvents(100);
+    EXPECT_EQ(Shown(), "01:45:03");
+    EXPECT_EQ(m_edit->GetCurrentField(), 2);
+    EXPECT_EQ(Selected(), "03");
+}
+
 }  // namespace

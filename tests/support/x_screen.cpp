@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,6 +36,18 @@ std::string ShellQuote(const std::string& text) {
         }
     }
     return quoted + "'";
+}
+
+XScreen::WindowManagerPause::WindowManagerPause(pid_t pid) : m_pid(pid) {
+    if (m_pid > 0) ::kill(m_pid, SIGSTOP);
+}
+
+XScreen::WindowManagerPause::~WindowManagerPause() {
+    if (m_pid > 0) ::kill(m_pid, SIGCONT);
+}
+
+std::unique_ptr<XScreen::WindowManagerPause> XScreen::PauseWindowManager() const {
+    return std::make_unique<WindowManagerPause>(m_options.windowManager ? m_wm.Pid() : 0);
 }
 
 XScreen::~XScreen() {

@@ -93,6 +93,20 @@ public:
     bool Picture(const std::string& window, const std::string& pngPath) const;
     bool Screenshot(const std::string& pngPath) const { return Picture("root", pngPath); }
 
+    // The window manager stopped (SIGSTOP) until this goes: one slow to answer, as on a loaded
+    // machine. Nothing is framed, placed or focused meanwhile; the X server still answers.
+    class WindowManagerPause {
+    public:
+        explicit WindowManagerPause(pid_t pid);
+        ~WindowManagerPause();
+        WindowManagerPause(const WindowManagerPause&) = delete;
+        WindowManagerPause& operator=(const WindowManagerPause&) = delete;
+
+    private:
+        pid_t m_pid;
+    };
+    [[nodiscard]] std::unique_ptr<WindowManagerPause> PauseWindowManager() const;
+
 private:
     ChildProcess m_xvfb;
     ChildProcess m_wm;

@@ -1,20 +1,10 @@
 #include "trim/time_edit_ctrl.h"
 
-#include <wx/clntdata.h>
-
 #include <cmath>
 
 #include "util/player_helpers.h"
 
 namespace {
-
-// The selection an 11611 carries.
-class SelectionData : public wxClientData {
-public:
-    SelectionData(long from, long to) : nFrom(from), nTo(to) {}
-    long nFrom;
-    long nTo;
-};
 
 int DigitOfKey(int code) {
     if (code >= '0' && code <= '9') return code - '0';
@@ -51,10 +41,7 @@ TimeEditCtrl::TimeEditCtrl(wxWindow* parent, wxWindowID id, const wxString&, con
     Bind(TimeEditEventType(ID_TIME_EDIT_CHANGED), &TimeEditCtrl::OnChangedSelf, this);
 }
 
-TimeEditCtrl::~TimeEditCtrl() {
-    // A selection still queued carries its positions as a client object.
-    FreeQueuedPayloads(m_pendingEvents, m_pendingEventsLock);
-}
+TimeEditCtrl::~TimeEditCtrl() = default;
 
 void TimeEditCtrl::Split() {
     const wxString text = GetValue();
@@ -166,6 +153,10 @@ bool TimeEditCtrl::KeyPasses(int code) {
 }
 
 void TimeEditCtrl::OnKeyDown(wxKeyEvent& event) {
+    // Keys typed while the program was busy arrive together, ahead of the work this control
+    // left for after the toolkit's own handling (a click's selection, the shape after an
+    // edit): that work is done first, so that each key meets the control as the last left it.
+    FinishPending();
     const int code = event.GetKeyCode();
     if (code == WXK_TAB && !event.ShiftDown()) {
         if (m_nField < 2) {
@@ -184,7 +175,28 @@ void TimeEditCtrl::OnKeyDown(wxKeyEvent& event) {
         event.Skip();
         return;
     }
+    // A digit is typed here rather than by the toolkit, so that the field it completes moves
+    // on before the next key: the caret and the focus are where that key must land.
+    const int digit = DigitOfKey(code);
+    if (digit >= 0 && !event.HasModifiers()) {
+        if (KeyPasses(code)) TypeDigit(digit);
+        return;
+    }
     if (KeyPasses(code)) event.Skip();
+}
+
+void TimeEditCtrl::TypeDigit(int digit) {
+    long from = 0;
+    long to = 0;
+    GetSelection(&from, &to);
+    if (from == to) from = to = GetInsertionPoint();
+    const wxString text = GetValue();
+    m_bChanging = true;
+    ChangeValue(text.Left(from) + wxString(static_cast<wxChar>('0' + digit)) + text.Mid(to));
+    m_bChanging = false;
+    SetInsertionPoint(from + 1);
+    TakeEdit();
+    ShowEdit();
 }
 
 void TimeEditCtrl::NormaliseOnLeaving() {
@@ -215,10 +227,8 @@ void TimeEditCtrl::OnSetFocus(wxFocusEvent& event) {
 }
 
 void TimeEditCtrl::RequestSelection(long from, long to) {
-    wxCommandEvent* select =
-        new wxCommandEvent(TimeEditEventType(ID_TIME_EDIT_SELECT), ID_TIME_EDIT_SELECT);
-    select->SetClientObject(new SelectionData(from, to));
-    QueueEvent(select);
+    m_pendingSelection = Selection{from, to};
+    QueueEvent(new wxCommandEvent(TimeEditEventType(ID_TIME_EDIT_SELECT), ID_TIME_EDIT_SELECT));
 }
 
 void TimeEditCtrl::OnLeftDown(wxMouseEvent& event) {
@@ -285,21 +295,35 @@ void TimeEditCtrl::OnLeftUp(wxMouseEvent& event) {
     event.Skip();
 }
 
-void TimeEditCtrl::OnApplySelection(wxCommandEvent& event) {
-    auto* data = dynamic_cast<SelectionData*>(event.GetClientObject());
-    if (data) {
-        m_nRequestedFrom = data->nFrom;
-        m_nRequestedTo = data->nTo;
-        SetSelection(data->nFrom, data->nTo);
+void TimeEditCtrl::OnApplySelection(wxCommandEvent&) { FinishPending(); }
+
+void TimeEditCtrl::FinishPending() {
+    // What an edit left to do is older than a selection asked for since the last key.
+    if (m_bEditPending) {
+        m_bEditPending = false;
+        ShowEdit();
+    }
+    if (m_pendingSelection.nFrom >= 0) {
+        const Selection selection = m_pendingSelection;
+        m_pendingSelection = Selection();
+        m_nRequestedFrom = selection.nFrom;
+        m_nRequestedTo = selection.nTo;
+        SetSelection(selection.nFrom, selection.nTo);
         Refresh();
     }
-    event.SetClientObject(nullptr);
-    delete data;
 }
 
 void TimeEditCtrl::OnTextChanged(wxCommandEvent& event) {
     event.Skip();
     if (m_bChanging) return;
+    TakeEdit();
+    // The toolkit places the caret after the edited text once this handler returned: the
+    // text and the next field are shown after that, or at the next key if it comes first.
+    m_bEditPending = true;
+    CallAfter([this] { FinishPending(); });
+}
+
+void TimeEditCtrl::TakeEdit() {
     Split();
     for (wxString& field : m_fields) {
         if (field.length() > 2) field = field.Left(2);
@@ -312,17 +336,16 @@ void TimeEditCtrl::OnTextChanged(wxCommandEvent& event) {
                                        Number(m_fields[2]));
         PostChanged();
     }
-    // The toolkit places the caret after the typed text once this handler returned: the
-    // text and the next field are shown after that.
-    CallAfter([this] {
-        ShowText(Joined());
-        if (m_nField == 0 && m_fields[0].length() == 2)
-            SelectField(1);
-        else if (m_nField == 1 && m_fields[1].length() == 2)
-            SelectField(2);
-        else if (m_pNext && m_nField == 2 && IsComplete())
-            m_pNext->SetFocus();
-    });
+}
+
+void TimeEditCtrl::ShowEdit() {
+    ShowText(Joined());
+    if (m_nField == 0 && m_fields[0].length() == 2)
+        SelectField(1);
+    else if (m_nField == 1 && m_fields[1].length() == 2)
+        SelectField(2);
+    else if (m_pNext && m_nField == 2 && IsComplete())
+        m_pNext->SetFocus();
 }
 
 void TimeEditCtrl::OnChangedSelf(wxCommandEvent& event) { event.Skip(); }

@@ -10,7 +10,7 @@
 #include "trim/trim_sections.h"
 
 enum TimeEditEventId : int {
-    // Apply a selection after the toolkit's own click handling.
+    // Apply the selection asked for after the toolkit's own click handling.
     ID_TIME_EDIT_SELECT = 11611,
     // The value is complete and may have changed.
     ID_TIME_EDIT_CHANGED = 11612,
@@ -56,6 +56,14 @@ private:
     void PostChanged();
     void RequestSelection(long from, long to);
     void NormaliseOnLeaving();
+    void TypeDigit(int digit);
+    // An edit's fields cut to shape and its value taken; then the text shown and the field
+    // (or the next control) moved on to once a field is full.
+    void TakeEdit();
+    void ShowEdit();
+    // The selection asked for and the shape of an edit, where the toolkit's own handling of
+    // the click or the key had still to run when they were asked for.
+    void FinishPending();
 
     void OnKeyDown(wxKeyEvent& event);
     void OnKillFocus(wxFocusEvent& event);
@@ -74,6 +82,12 @@ private:
     long m_nRequestedFrom = -1;
     long m_nRequestedTo = -1;
     bool m_bChanging = false;
+    struct Selection {
+        long nFrom = -1;
+        long nTo = -1;
+    };
+    Selection m_pendingSelection;
+    bool m_bEditPending = false;
     // The press of the click under way: the character it hit (-1 for none) and the
     // selection it asked for.
     struct Click {

@@ -181,7 +181,10 @@ wxBitmapButton* VideoTrimDialog::MakeButton(wxWindow* parent, int id, const wxSt
 
 void VideoTrimDialog::CreateControls() {
     SetMinSize(wxSize(550, 500));
-    SetSize(550, 600);
+    // 550x600 overall, set as the client area within the frame the toolkit expects. A dialog
+    // given its overall size before it is first shown opened at the screen's corner when the
+    // window manager had been slow to tell the frame's size at the program's start.
+    SetClientSize(wxSize(550, 600) - (GetSize() - GetClientSize()));
     m_playStrip = LoadSkinBitmap("btn_preview_play.png");
     m_playSectionStrip = LoadSkinBitmap("btn_previewbar_playall.png");
     m_pauseStrip = LoadSkinBitmap("btn_preview_pause.png");
