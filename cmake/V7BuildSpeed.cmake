@@ -33,16 +33,16 @@ exec '@V7_CCACHE_PROGRAM@' "$@"
   endif()
 endif()
 
-# mold, else lld, else the toolchain's default linker.
+# lld, else the toolchain's default linker. Not mold: Debian 12's mold 1.10 can start the
+# read-only-after-relocation range at a thread-local section that ends a page before the
+# writable segment begins. The loader's mprotect then covers an unmapped page and the program
+# cannot start ("cannot apply additional memory protection after relocation"). Where that
+# happens depends on the section sizes, so on the checkout's path.
 include(CheckLinkerFlag)
-foreach(_linker mold lld)
-  string(TOUPPER ${_linker} _upper)
-  check_linker_flag(CXX -fuse-ld=${_linker} V7_HAVE_LINKER_${_upper})
-  if(V7_HAVE_LINKER_${_upper})
-    add_link_options(-fuse-ld=${_linker})
-    break()
-  endif()
-endforeach()
+check_linker_flag(CXX -fuse-ld=lld V7_HAVE_LINKER_LLD)
+if(V7_HAVE_LINKER_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 # Precompiled headers for the test programs. Nearly every test compiles GoogleTest and
 # GoogleMock, and most compile wxWidgets; parsed once per build and reused by every test of
