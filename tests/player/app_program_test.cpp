@@ -121,6 +121,27 @@ protected:
         return window;
     }
 
+    // A recording made by the samples' script with `options` ("--seconds 2,2"), in the
+    // test's folder; empty when the script failed.
+    std::string MakeSample(const std::string& name, const std::string& options) {
+        const std::string sample = m_strRoot + "/" + name;
+        const int status = std::system(
+            ("python3 " +
+             v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") + " " +
+             options + " " + v7test::ShellQuote(sample) + " >/dev/null")
+                .c_str());
+        EXPECT_EQ(status, 0) << options;
+        return status == 0 ? sample : "";
+    }
+
+    // The player's volume in the general settings the program reads at its start.
+    void WritePlayerVolume(int volume) {
+        std::system(
+            ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+        Write(m_strHome + "/Documents/Pellinord/config/general.ini",
+              "[Player]\nPlayerVolume=" + std::to_string(volume) + "\n");
+    }
+
     // Opens the trim dialog with the keys of the frame's Edit menu (its first item is the one
     // they land on) once the frame showing `sample` is maximized and active; the dialog's X
     // window, or empty.
@@ -212,11 +233,7 @@ TEST_F(PlayerProgram, FirstRunSettingsThenTheFrameThenExit) {
             ::chmod(settings.c_str(), 0755);
         }
         if (c.generalIni) {
-            std::system(
-                ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config"))
-                    .c_str());
-            Write(m_strHome + "/Documents/Pellinord/config/general.ini",
-                  "[Player]\nPlayerVolume=100\n");
+            WritePlayerVolume(100);
         }
 
         v7test::ProgramRun run(m_strProgram, {}, m_environment);
@@ -286,9 +303,7 @@ std::string ProfileLog(const std::string& home) {
 // folder holds the unpacked container, and the exit removes that folder.
 TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
     const std::string sample = V7_SAMPLE_RECORDING;
-    std::system(
-        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
-    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
+    WritePlayerVolume(0);
     v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
     ASSERT_TRUE(run.Started());
     std::string window;
@@ -332,9 +347,7 @@ TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
 // named otherwise stay.
 TEST_F(PlayerProgram, TheWorkFolderOfAKilledPlayerGoesAtTheNextStart) {
     const std::string players = m_strHome + "/Documents/Pellinord/player";
-    std::system(
-        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
-    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
+    WritePlayerVolume(0);
     std::vector<std::string> left;
     {
         v7test::ProgramRun run(m_strProgram, {V7_SHORT_SAMPLE_RECORDING}, m_environment);
@@ -448,9 +461,7 @@ TEST_F(PlayerProgram, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
     constexpr double kFirstSeconds = 4.0;
     constexpr double kSecondSeconds = 3.0;
     const std::string sample = V7_SHORT_SAMPLE_RECORDING;
-    std::system(
-        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
-    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=100\n");
+    WritePlayerVolume(100);
     // The sound goes through ALSA's pulse plugin to the server's null sink, whose monitor
     // is recorded. Without a server the pictures are still measured.
     v7test::PulseTestServer server;
@@ -559,17 +570,9 @@ TEST_F(PlayerProgram, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
 // below the first, and OK cuts both sections out of the chapter's media, which then decode
 // without an error, their pictures in order.
 TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFrames) {
-    const std::string sample = m_strRoot + "/bframes.zyph";
-    ASSERT_EQ(
-        std::system(("python3 " +
-                     v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
-                     " --seconds 30,3 --coding defaults " + v7test::ShellQuote(sample) +
-                     " >/dev/null")
-                        .c_str()),
-        0);
-    std::system(
-        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
-    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
+    const std::string sample = MakeSample("bframes.zyph", "--seconds 30,3 --coding defaults");
+    ASSERT_FALSE(sample.empty());
+    WritePlayerVolume(0);
     v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
     ASSERT_TRUE(run.Started());
     const std::string dialog = OpenTrimDialog(run, sample);
@@ -684,16 +687,9 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
 // from then on; the trim dialog opened at the screen's corner after that. The window manager
 // is held from before the start until the frame has waited for it three seconds.
 TEST_F(PlayerProgram, TheTrimDialogOpensInTheMiddleAfterAWindowManagerSlowAtTheStart) {
-    const std::string sample = m_strRoot + "/two-second-chapters.zyph";
-    ASSERT_EQ(
-        std::system(("python3 " +
-                     v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
-                     " --seconds 2,2 " + v7test::ShellQuote(sample) + " >/dev/null")
-                        .c_str()),
-        0);
-    std::system(
-        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
-    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
+    const std::string sample = MakeSample("two-second-chapters.zyph", "--seconds 2,2");
+    ASSERT_FALSE(sample.empty());
+    WritePlayerVolume(0);
     const std::string title = "\"" + std::string(kTitle) + " - " + sample + "\"";
     std::unique_ptr<v7test::XScreen::WindowManagerPause> pause = g_pScreen->PauseWindowManager();
     v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
@@ -718,16 +714,9 @@ TEST_F(PlayerProgram, TheTrimDialogOpensInTheMiddleAfterAWindowManagerSlowAtTheS
 // manager's (its Alt+F4), sent as soon as the log says the last chapter has ended, for a
 // few rounds, since the moment is short.
 TEST_F(PlayerProgram, ClosedJustAsItsLastChapterEndsItEndsAtThatClose) {
-    const std::string sample = m_strRoot + "/two-second-chapters.zyph";
-    ASSERT_EQ(
-        std::system(("python3 " +
-                     v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
-                     " --seconds 2,2 " + v7test::ShellQuote(sample) + " >/dev/null")
-                        .c_str()),
-        0);
-    std::system(
-        ("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
-    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=100\n");
+    const std::string sample = MakeSample("two-second-chapters.zyph", "--seconds 2,2");
+    ASSERT_FALSE(sample.empty());
+    WritePlayerVolume(100);
     const std::string title = std::string(kTitle) + " - " + sample;
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));

@@ -84,7 +84,6 @@ const TableRow kBpsTable[] = {
     /* 10313 */ {{{64}, {128}, {128}, {128}, {256}}},
 };
 
-// The table's cell for the layout and tier; null for a layout the table has no row of.
 // The column of a slide layout in the slide and share tables (10303, 10301, 10304, 10313,
 // 10302); -1 for a layout that is not one.
 int SlideLayoutColumn(int layoutId) {
@@ -94,6 +93,7 @@ int SlideLayoutColumn(int layoutId) {
     return -1;
 }
 
+// The table's cell for the layout and tier; null for a layout the table has no row of.
 template <size_t Rows>
 const TableCell* FindCell(const TableRow (&table)[Rows], int layoutId, int tier) {
     const int row = layoutId - kFirstTableLayout;
